@@ -1,0 +1,64 @@
+#include "base/floats.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST(Floats, MinMaxIgnoreNaNOperand) {
+  EXPECT_EQ(base::min_f(kNaN, 2.0f), 2.0f);
+  EXPECT_EQ(base::min_f(2.0f, kNaN), 2.0f);
+  EXPECT_EQ(base::max_f(kNaN, -3.0f), -3.0f);
+  EXPECT_EQ(base::max_f(1.0f, 4.0f), 4.0f);
+}
+
+TEST(Floats, SaturatingConversions) {
+  struct Case { double in; int32_t i32; uint32_t u32; uint8_t u8; };
+  const Case cases[] = {
+      {0.0, 0, 0, 0},
+      {1.9, 1, 1, 1},
+      {-1.9, -1, 0, 0},
+      {std::nan(""), 0, 0, 0},
+      {1e30, INT32_MAX, UINT32_MAX, 255},
+      {-1e30, INT32_MIN, 0, 0},
+      {double(kInf), INT32_MAX, UINT32_MAX, 255},
+      {-double(kInf), INT32_MIN, 0, 0},
+      {300.0, 300, 300, 255},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(base::sat_i32(c.in), c.i32) << c.in;
+    EXPECT_EQ(base::sat_u32(c.in), c.u32) << c.in;
+    EXPECT_EQ(base::sat_u8(c.in), c.u8) << c.in;
+  }
+  EXPECT_EQ(base::sat_u64(1e300), UINT64_MAX);
+  EXPECT_EQ(base::sat_i64(-1e300), INT64_MIN);
+  EXPECT_EQ(base::sat_u64(18446744073709549568.0), 18446744073709549568ull);
+}
+
+TEST(Floats, RoundsHalfAwayFromZero) {
+  EXPECT_EQ(base::round_half_away(2.5f), 3.0f);
+  EXPECT_EQ(base::round_half_away(-2.5f), -3.0f);
+  EXPECT_EQ(base::round_half_away(0.49999997f), 0.0f);
+}
+
+TEST(Floats, TotalOrderSortsSignedZerosAndNaN) {
+  std::vector<float> v = {kNaN, 1.0f, -0.0f, -kInf, 0.0f, -kNaN, kInf, -1.0f};
+  std::stable_sort(v.begin(), v.end(), [](float a, float b) { return base::total_order_less(a, b); });
+  EXPECT_TRUE(std::isnan(v[0]) && std::signbit(v[0]));
+  EXPECT_EQ(v[1], -kInf);
+  EXPECT_EQ(v[2], -1.0f);
+  EXPECT_TRUE(v[3] == 0.0f && std::signbit(v[3]));
+  EXPECT_TRUE(v[4] == 0.0f && !std::signbit(v[4]));
+  EXPECT_EQ(v[5], 1.0f);
+  EXPECT_EQ(v[6], kInf);
+  EXPECT_TRUE(std::isnan(v[7]) && !std::signbit(v[7]));
+}
+
+}  // namespace
