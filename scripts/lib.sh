@@ -1,5 +1,7 @@
 # Shared by the scripts in this folder. Source it; do not run it.
 set -euo pipefail
+# ccache hits across work trees of this repository: paths are hashed relative to the root.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}" CCACHE_NOHASHDIR=1
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # install_packages FILE: apt-get installs the packages of FILE that are missing.
