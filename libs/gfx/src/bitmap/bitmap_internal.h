@@ -1,0 +1,26 @@
+#pragma once
+// Pieces of the bitmap module shared between its source files and its tests.
+
+#include <cstdint>
+#include <span>
+
+#include "gfx/bitmap.h"
+
+namespace gfx::bitmap {
+
+// The next image id from the process-wide counter (starts at 1, never reused).
+uint64_t next_bitmap_id();
+
+// An RGBA bitmap made from an NV12 conversion: fresh id, version 0, opaque.
+Bitmap make_converted_bitmap(SharedBytes rgba, uint32_t width, uint32_t height, bool nearest);
+
+// Threads for converting a frame of `pixels` pixels when the machine reports `available`
+// hardware threads (0 = unknown): 1 below 500,000 pixels, else min(available, 8), at least 1.
+unsigned nv12_thread_count(uint64_t pixels, unsigned available);
+
+// Converts checked planes into `out` (width * height * 4 bytes) on `threads` threads, each
+// taking a run of ceil(height / threads) rows.
+void nv12_convert(std::span<const uint8_t> luma, std::span<const uint8_t> chroma, uint32_t width,
+                  uint32_t height, unsigned threads, std::span<uint8_t> out);
+
+}  // namespace gfx::bitmap

@@ -1,0 +1,45 @@
+// The converted-frame cache: each thread keeps its last two NV12 -> RGBA conversions, so every
+// band drawn on one thread shares a conversion and a video's current and previous frames stay.
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "base/fatal.h"
+#include "bitmap_internal.h"
+#include "gfx/bitmap.h"
+
+namespace gfx::image {
+
+namespace {
+
+struct CacheEntry {
+  uint64_t id;
+  uint64_t version;
+  bitmap::Bitmap rgba;
+};
+
+constexpr size_t kCacheEntries = 2;
+
+}  // namespace
+
+bitmap::Bitmap nv12_as_rgba(const bitmap::Bitmap& nv12) {
+  thread_local std::vector<CacheEntry> cache;
+  for (const CacheEntry& e : cache) {
+    if (e.id == nv12.id() && e.version == nv12.version()) return e.rgba;
+  }
+  if (!nv12.is_nv12()) base::fatal("nv12_as_rgba on RGBA bitmap");
+  // The factories checked the planes, so the conversion cannot fail here.
+  auto out = std::make_shared<bitmap::Bytes>(size_t{nv12.width()} * nv12.height() * 4, 0);
+  bitmap::nv12_convert(*nv12.luma(), nv12.data(), nv12.width(), nv12.height(),
+                       bitmap::nv12_thread_count(uint64_t{nv12.width()} * nv12.height(),
+                                                 std::thread::hardware_concurrency()),
+                       *out);
+  bitmap::Bitmap result =
+      bitmap::make_converted_bitmap(std::move(out), nv12.width(), nv12.height(), nv12.nearest());
+  cache.push_back({nv12.id(), nv12.version(), result});
+  while (cache.size() > kCacheEntries) cache.erase(cache.begin());
+  return result;
+}
+
+}  // namespace gfx::image
