@@ -1,0 +1,90 @@
+#include "gfx/pixel.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+using gfx::Rgba;
+using gfx::image::BandTarget;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
+
+TEST(PackColor, TruncatesAndClamps) {
+  struct Case { const char* name; Rgba c; uint32_t want; };
+  const Case cases[] = {
+      {"half truncates to 127", {1, 0.5f, 0, 0.3f}, rgb(255, 127, 0)},
+      {"above 1 and below 0", {1.5f, -0.2f, 7, 1}, rgb(255, 0, 255)},
+      {"NaN is 0", {kNaN, 1, kNaN, kNaN}, rgb(0, 255, 0)},
+      {"just under 1", {0.999f, 0.004f, 0.003f, 1}, rgb(254, 1, 0)},
+      {"alpha ignored", {0, 0, 1, 0}, rgb(0, 0, 255)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gfx::image::pack_color(c.c), c.want) << c.name;
+}
+
+TEST(BlendPixel, ThreeAlphaCases) {
+  const uint32_t blue = rgb(0, 0, 255), mixed = rgb(10, 200, 30);
+  struct Case { const char* name; uint32_t before; Rgba c; uint32_t want; };
+  const Case cases[] = {
+      {"half red over blue", blue, {1, 0, 0, 0.5f}, rgb(127, 0, 127)},
+      {"opaque grey replaces", mixed, {0.5f, 0.5f, 0.5f, 1}, rgb(127, 127, 127)},
+      {"alpha above 1 replaces", mixed, {0, 0, 0, 3}, rgb(0, 0, 0)},
+      {"alpha 0 leaves", mixed, {1, 1, 1, 0}, mixed},
+      {"negative alpha leaves", mixed, {1, 1, 1, -1}, mixed},
+      {"NaN alpha leaves", mixed, {1, 1, 1, kNaN}, mixed},
+      {"quarter white over black", 0, {1, 1, 1, 0.25f}, rgb(63, 63, 63)},
+      // src * a + dst * (1 - a) clamps before truncating: out-of-range channels cannot wrap.
+      {"channels beyond 0..1 clamp", mixed, {4, -4, 1, 0.5f}, rgb(255, 0, 142)},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> px = {c.before};
+    gfx::image::blend_pixel({px, 1, 0, 1}, 0, 0, c.c);
+    EXPECT_EQ(px[0], c.want) << c.name;
+  }
+}
+
+TEST(BlendPixel, SkipsOutsideTheBandAndAddressesByFrameRow) {
+  // Rows 10 and 11 of a frame 3 pixels wide.
+  std::vector<uint32_t> px(6, 0);
+  const BandTarget t{px, 3, 10, 12};
+  const Rgba white{1, 1, 1, 1};
+  const struct { int32_t x, y; } outside[] = {{3, 10}, {-1, 10}, {0, 12}, {0, 9}, {INT32_MAX, 10},
+                                              {INT32_MIN, 11}};
+  for (auto p : outside) gfx::image::blend_pixel(t, p.x, p.y, white);
+  EXPECT_EQ(px, std::vector<uint32_t>(6, 0));
+  gfx::image::blend_pixel(t, 2, 11, white);
+  gfx::image::blend_pixel(t, 0, 10, white);
+  EXPECT_EQ(px, (std::vector<uint32_t>{0xffffff, 0, 0, 0, 0, 0xffffff}));
+}
+
+TEST(BlendSpan, EqualsBlendingEachPixel) {
+  std::mt19937 rng(5);
+  std::vector<uint32_t> row(64);
+  // Runs of repeated pixels exercise the reuse of the last blended value.
+  for (size_t i = 0; i < row.size(); ++i) row[i] = (i / 5 % 3 == 0) ? 0x123456 : rng() & 0xffffff;
+  const Rgba c{0.9f, 0.2f, 0.6f, 0.8f};
+  for (float alpha : {0.3f, 1.0f, 0.0f}) {
+    std::vector<uint32_t> a = row, b = row;
+    gfx::image::blend_span({a, 64, 0, 1}, 0, -5, 40, c, alpha);
+    for (int32_t x = 0; x < 40; ++x) {
+      gfx::image::blend_pixel({b, 64, 0, 1}, x, 0, Rgba{c.r, c.g, c.b, alpha * c.a});
+    }
+    EXPECT_EQ(a, b) << alpha;
+  }
+}
+
+TEST(BlendPixel, TargetSmallerThanItsRowsStops) {
+  std::vector<uint32_t> px(5);
+  const BandTarget t{px, 3, 0, 2};  // claims 6 pixels
+  EXPECT_FALSE(t.consistent());
+  EXPECT_TRUE((BandTarget{px, 5, 0, 1}.consistent()));
+  gfx::image::blend_pixel(t, 2, 0, {1, 1, 1, 1});  // inside the buffer: fine
+  EXPECT_DEATH(gfx::image::blend_pixel(t, 0, 1, {1, 1, 1, 1}), "band target smaller than its rows");
+}
+
+}  // namespace
