@@ -1,0 +1,472 @@
+#include "api/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace quarndesk::api {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Piecewise reading keeps at most this much unread body before it stops taking data from the
+// socket, so a fast server cannot fill memory while the reader is busy with what it has.
+constexpr size_t kReadAhead = 256 * 1024;
+// Longest single wait inside the transfer loop; deadlines are checked at least this often.
+constexpr int kMaxPollMs = 1000;
+
+void init_curl_once() {
+  // Never cleaned up: detached workers may still be inside curl when the program ends.
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string ms_text(Millis ms) { return std::to_string(ms.count()) + " ms"; }
+
+bool is_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct UrlHandle {
+  CURLU* h = curl_url();
+  ~UrlHandle() { curl_url_cleanup(h); }
+  std::string get(CURLUPart part) const {
+    char* out = nullptr;
+    if (curl_url_get(h, part, &out, 0) != CURLUE_OK) return {};
+    std::string s = out;
+    curl_free(out);
+    return s;
+  }
+};
+
+// Checks that the URL is an absolute http or https URL (no guessing of a missing scheme) and
+// gives it back in curl's normal form, along with its scheme. `base` resolves a relative URL.
+base::Result<std::pair<std::string, std::string>> check_url(const std::string& url, const std::string* base) {
+  UrlHandle u;
+  if (!u.h) return base::Err("out of memory");
+  if (base && curl_url_set(u.h, CURLUPART_URL, base->c_str(), 0) != CURLUE_OK)
+    return base::Err("invalid URL");
+  if (CURLUcode rc = curl_url_set(u.h, CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
+    return base::Err(std::string("invalid URL: ") + curl_url_strerror(rc));
+  std::string scheme = u.get(CURLUPART_SCHEME);
+  for (char& c : scheme) c = ascii_lower(c);
+  if (scheme != "http" && scheme != "https") return base::Err("unsupported URL scheme (only http and https)");
+  return std::make_pair(u.get(CURLUPART_URL), scheme);
+}
+
+const char* env_first(const std::function<const char*(const char*)>& getenv,
+                      std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    const char* v = getenv(n);
+    if (v && *v) return v;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TimeLimits ordinary_limits() {
+  return {Millis{120'000}, Millis{10'000}, Millis{10'000}, Millis{60'000}, Millis{0}};
+}
+
+TimeLimits streaming_limits() {
+  return {Millis{0}, Millis{10'000}, Millis{10'000}, Millis{60'000}, Millis{1'800'000}};
+}
+
+ProxySettings proxy_from_env(const std::function<const char*(const char*)>& getenv) {
+  ProxySettings p;
+  const char* all = env_first(getenv, {"all_proxy", "ALL_PROXY"});
+  const char* http = env_first(getenv, {"http_proxy", "HTTP_PROXY"});
+  const char* https = env_first(getenv, {"https_proxy", "HTTPS_PROXY"});
+  const char* no = env_first(getenv, {"no_proxy", "NO_PROXY"});
+  p.http = http ? http : (all ? all : "");
+  p.https = https ? https : (all ? all : "");
+  p.no_proxy = no ? no : "";
+  return p;
+}
+
+ProxySettings proxy_from_env() {
+  return proxy_from_env([](const char* n) -> const char* { return std::getenv(n); });
+}
+
+Agent make_agent(bool streaming, const AgentTweaks& tweaks) {
+  Agent a;
+  if (streaming)
+    a.limits = tweaks.streaming.value_or(streaming_limits());
+  else
+    a.limits = tweaks.ordinary.value_or(ordinary_limits());
+  a.proxy = tweaks.proxy ? *tweaks.proxy : proxy_from_env();
+  a.ca_file = tweaks.ca_file;
+  return a;
+}
+
+std::string_view method_name(Method m) {
+  switch (m) {
+    case Method::Get: return "GET";
+    case Method::Post: return "POST";
+    case Method::Put: return "PUT";
+    case Method::Delete: return "DELETE";
+  }
+  return "GET";
+}
+
+// One transfer: a curl easy handle driven by a multi handle, so the caller can read the body
+// in pieces and every time limit is checked by us between socket events.
+struct Response::Impl {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  curl_slist* header_list = nullptr;
+  std::string upload;
+  char errbuf[CURL_ERROR_SIZE] = {};
+
+  // Response head.
+  int status = 0;
+  bool head_done = false;
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  // Body bytes received and not yet handed out: buf[pos..].
+  std::string buf;
+  size_t pos = 0;
+  size_t cap = kReadAhead;
+  bool cap_is_limit = false;  // true: more than cap is an error; false: pause the transfer
+  bool over_limit = false;
+  bool paused = false;
+
+  bool finished = false;
+  CURLcode result = CURLE_OK;
+  std::string failure;  // our own reason for ending the transfer early (time limits)
+
+  TimeLimits limits;
+  Clock::time_point call_start;
+  Clock::time_point hop_start;
+  std::optional<Clock::time_point> sent_at;
+  std::optional<Clock::time_point> head_at;
+
+  ~Impl() {
+    if (multi && easy) curl_multi_remove_handle(multi, easy);
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+    if (header_list) curl_slist_free_all(header_list);
+  }
+
+  size_t buffered() const { return buf.size() - pos; }
+
+  std::string curl_error() const {
+    if (over_limit) return "response body is larger than " + std::to_string(cap) + " bytes";
+    if (!failure.empty()) return failure;
+    if (errbuf[0]) return errbuf;
+    return curl_easy_strerror(result);
+  }
+
+  static size_t on_header(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Impl*>(user);
+    std::string_view line(data, size * n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") {
+      // A new response head (after a 100 Continue, or the first one).
+      t->headers.clear();
+      t->head_done = false;
+      size_t sp = line.find(' ');
+      t->status = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
+    } else if (line.empty()) {
+      if (t->status >= 200) {
+        t->head_done = true;
+        t->head_at = Clock::now();
+      }
+    } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
+      std::string_view value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      t->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+    }
+    return size * n;
+  }
+
+  static size_t on_body(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Impl*>(user);
+    size_t len = size * n;
+    if (t->buffered() + len > t->cap) {
+      if (t->cap_is_limit) {
+        t->over_limit = true;
+        return 0;  // ends the transfer with a write error
+      }
+      if (t->buffered() > 0) {
+        t->paused = true;
+        return CURL_WRITEFUNC_PAUSE;  // curl hands the same bytes again after unpausing
+      }
+    }
+    if (t->pos > 0 && t->pos >= t->buf.size() / 2) {
+      t->buf.erase(0, t->pos);
+      t->pos = 0;
+    }
+    t->buf.append(data, len);
+    return len;
+  }
+
+  // The nearest time limit that applies in the current phase, with the text it fails with.
+  std::optional<std::pair<Clock::time_point, std::string>> deadline() {
+    std::optional<std::pair<Clock::time_point, std::string>> best;
+    auto consider = [&](Clock::time_point at, std::string what) {
+      if (!best || at < best->first) best.emplace(at, std::move(what));
+    };
+    if (limits.whole_call.count() > 0)
+      consider(call_start + limits.whole_call, "timed out after " + ms_text(limits.whole_call) + " (whole call)");
+    if (!head_done) {
+      if (sent_at) {
+        if (limits.response_head.count() > 0)
+          consider(*sent_at + limits.response_head,
+                   "timed out after " + ms_text(limits.response_head) + " waiting for the response head");
+      } else if (limits.request_head.count() > 0) {
+        curl_off_t connected_us = 0;
+        curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &connected_us);
+        if (connected_us > 0)
+          consider(hop_start + std::chrono::microseconds(connected_us) + limits.request_head,
+                   "timed out after " + ms_text(limits.request_head) + " sending the request head");
+      }
+    } else if (limits.body.count() > 0 && head_at) {
+      consider(*head_at + limits.body, "timed out after " + ms_text(limits.body) + " reading the body");
+    }
+    return best;
+  }
+
+  void abort_with(std::string why) {
+    failure = std::move(why);
+    curl_multi_remove_handle(multi, easy);
+    finished = true;
+  }
+
+  void resume() {
+    if (paused && !finished) {
+      paused = false;
+      curl_easy_pause(easy, CURLPAUSE_CONT);
+    }
+  }
+
+  // Drives the transfer until `done()` holds or the transfer has ended. False when a time
+  // limit ended it (the reason is in `failure`).
+  template <class Pred>
+  bool pump(Pred done) {
+    for (;;) {
+      if (done() || finished) return failure.empty();
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int queued = 0;
+      while (CURLMsg* m = curl_multi_info_read(multi, &queued)) {
+        if (m->msg == CURLMSG_DONE) {
+          finished = true;
+          result = m->data.result;
+        }
+      }
+      if (!sent_at) {
+        long request_size = 0;
+        curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &request_size);
+        if (request_size > 0) sent_at = Clock::now();
+      }
+      if (done() || finished) return true;
+      auto dl = deadline();
+      int wait_ms = kMaxPollMs;
+      if (dl) {
+        auto now = Clock::now();
+        if (now >= dl->first) {
+          abort_with(dl->second);
+          return false;
+        }
+        auto left = std::chrono::duration_cast<Millis>(dl->first - now).count() + 1;
+        wait_ms = static_cast<int>(std::min<long long>(left, kMaxPollMs));
+      }
+      curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
+    }
+  }
+};
+
+namespace {
+
+// Sets up one hop of the request. The error is a description for "request failed".
+base::Result<std::unique_ptr<Response::Impl>> start_hop(const Agent& agent, const Request& req,
+                                                         const std::string& url, const std::string& scheme,
+                                                         bool with_authorization, Clock::time_point call_start) {
+  auto t = std::make_unique<Response::Impl>();
+  t->limits = agent.limits;
+  t->call_start = call_start;
+  t->hop_start = Clock::now();
+  t->multi = curl_multi_init();
+  t->easy = curl_easy_init();
+  if (!t->multi || !t->easy) return base::Err("cannot create an HTTP transfer");
+  CURL* e = t->easy;
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  // Redirects are ours: curl would keep the Authorization header on a same-host redirect.
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "quarndesk/0.3.0");
+  if (agent.limits.connect.count() > 0)
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(agent.limits.connect.count()));
+  // Proxies are always set explicitly ("" = direct), so curl reads no variable by itself.
+  const std::string& proxy = scheme == "https" ? agent.proxy.https : agent.proxy.http;
+  curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(e, CURLOPT_NOPROXY, agent.proxy.no_proxy.c_str());
+  if (!agent.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, agent.ca_file.c_str());
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+
+  auto add_header = [&](std::string line) {
+    curl_slist* next = curl_slist_append(t->header_list, line.c_str());
+    if (next) t->header_list = next;
+    return next != nullptr;
+  };
+  if (with_authorization && !req.authorization.empty()) {
+    if (has_line_break(req.authorization)) return base::Err("the Authorization value holds a line break");
+    add_header("Authorization: " + req.authorization);
+  }
+  for (const auto& [name, value] : req.headers) {
+    if (has_line_break(name) || has_line_break(value) || name.find(':') != std::string::npos)
+      return base::Err("a request header holds a line break or colon");
+    add_header(name + ": " + value);
+  }
+  // No "Expect: 100-continue" round trip for larger bodies.
+  add_header("Expect:");
+
+  switch (req.method) {
+    case Method::Get:
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      break;
+    case Method::Delete:
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
+      break;
+    case Method::Post:
+    case Method::Put:
+      t->upload = req.body.value_or("");
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->upload.data());
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->upload.size()));
+      if (req.method == Method::Put) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+      // Without a type of our own curl would label the body as a form.
+      if (req.content_type.empty() || has_line_break(req.content_type))
+        add_header("Content-Type:");
+      else
+        add_header("Content-Type: " + req.content_type);
+      break;
+  }
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->header_list);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Response::Impl::on_header);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Response::Impl::on_body);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  if (curl_multi_add_handle(t->multi, e) != CURLM_OK) return base::Err("cannot start an HTTP transfer");
+  return t;
+}
+
+}  // namespace
+
+base::Result<Response> send(const Agent& agent, const Request& request) {
+  init_curl_once();
+  auto first = check_url(request.url, nullptr);
+  if (!first) return base::Err(first.error());
+  std::string url = first->first;
+  std::string scheme = first->second;
+  Request req = request;
+  const Clock::time_point call_start = Clock::now();
+  for (int hop = 0;; ++hop) {
+    auto started = start_hop(agent, req, url, scheme, hop == 0, call_start);
+    if (!started) return base::Err(started.error());
+    std::unique_ptr<Response::Impl> t = std::move(*started);
+    if (!t->pump([&] { return t->head_done; })) return base::Err(t->failure);
+    if (!t->head_done) {
+      if (t->result != CURLE_OK) return base::Err(t->curl_error());
+      return base::Err("the connection closed before a complete response head");
+    }
+    if (!is_redirect(t->status)) return Response(std::move(t));
+    std::optional<std::string> location;
+    for (const auto& [k, v] : t->headers)
+      if (iequals(k, "Location")) {
+        location = v;
+        break;
+      }
+    if (!location) return Response(std::move(t));  // a 3xx without a target is an ordinary reply
+    if (hop + 1 > agent.max_redirects)
+      return base::Err("too many redirects (more than " + std::to_string(agent.max_redirects) + ")");
+    auto next = check_url(*location, &url);
+    if (!next) return base::Err("redirect rejected: " + next.error());
+    url = next->first;
+    scheme = next->second;
+    // 303 always, and 301/302 after a POST, continue as a GET without body (what browsers
+    // and curl do); 307 and 308 repeat the method and the body.
+    if (t->status == 303 || ((t->status == 301 || t->status == 302) && req.method == Method::Post)) {
+      req.method = Method::Get;
+      req.body.reset();
+      req.content_type.clear();
+    }
+  }
+}
+
+Response::Response(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Response::Response(Response&&) noexcept = default;
+Response& Response::operator=(Response&&) noexcept = default;
+Response::~Response() = default;
+
+int Response::status() const { return impl_->status; }
+
+std::optional<std::string> Response::header(std::string_view name) const {
+  for (const auto& [k, v] : impl_->headers)
+    if (iequals(k, name)) return v;
+  return std::nullopt;
+}
+
+base::Result<std::string> Response::read_all(size_t limit) {
+  Impl& t = *impl_;
+  if (t.buffered() > limit) {
+    t.cap = limit;
+    t.over_limit = true;
+    return base::Err(t.curl_error());
+  }
+  t.cap = limit;
+  t.cap_is_limit = true;
+  t.resume();
+  t.pump([] { return false; });
+  if (!t.failure.empty() || t.over_limit || t.result != CURLE_OK) return base::Err(t.curl_error());
+  std::string out = t.buf.substr(t.pos);
+  t.buf.clear();
+  t.pos = 0;
+  return out;
+}
+
+base::Result<size_t> Response::read(char* out, size_t n) {
+  Impl& t = *impl_;
+  t.cap = kReadAhead;
+  t.cap_is_limit = false;
+  if (n == 0) return size_t{0};
+  if (t.buffered() == 0) {
+    t.resume();
+    t.pump([&] { return t.buffered() > 0; });
+  }
+  if (t.buffered() > 0) {
+    size_t k = std::min(n, t.buffered());
+    std::memcpy(out, t.buf.data() + t.pos, k);
+    t.pos += k;
+    if (t.pos == t.buf.size()) {
+      t.buf.clear();
+      t.pos = 0;
+    }
+    return k;
+  }
+  if (!t.failure.empty() || t.result != CURLE_OK) return base::Err(t.curl_error());
+  return size_t{0};
+}
+
+}  // namespace quarndesk::api

@@ -1,0 +1,57 @@
+#pragma once
+// The blocking request operations the request workers run: send to the server with the
+// Authorization header, read the reply, check its status, and fail with one of four texts,
+// the first failure winning:
+//   "request failed: {}"            no response (URL, name, connection, TLS, time limit, ...)
+//   "failed to read response: {}"   body broken off, over 10 MiB, or not UTF-8
+//   "HTTP {}: {}"                   status outside 200..299, with the body trimmed of white space
+//   "unexpected response shape: {}" a 2xx body that does not decode (JSON requests; http_json.h)
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/http.h"
+#include "base/result.h"
+
+namespace quarndesk::api {
+
+inline constexpr size_t kMaxReplyBytes = 10 * 1024 * 1024;
+inline constexpr std::string_view kJsonContentType = "application/json; charset=utf-8";
+
+// Where requests go and as whom. The request workers' context carries one.
+struct Target {
+  std::string base_url;       // without a trailing "/"; paths are appended as they are
+  std::string authorization;  // the whole "Authorization" value; never logged or shown
+  AgentTweaks tweaks;         // unset in the program; tests shorten limits here
+};
+
+// Sends method + base URL + path with a fresh ordinary agent. A body goes with the JSON content
+// type. The error is the client's description (not yet a "request failed" text).
+base::Result<Response> send_request(const Target& target, Method method, std::string_view path,
+                                    std::optional<std::string> json_body = std::nullopt);
+
+// The reply steps shared by every operation: no response, then the body (read before the
+// status is looked at, at most 10 MiB, UTF-8), then the status. Gives the 2xx body.
+base::Result<std::string> read_checked_body(base::Result<Response> sent);
+
+// The body of an action reply with every leading and trailing '"' removed (nothing else).
+std::string strip_quotes(std::string_view body);
+
+// read_checked_body, then strip_quotes.
+base::Result<std::string> read_reply_text(base::Result<Response> sent);
+
+// POST with an empty body; the reply text.
+base::Result<std::string> post_action(const Target& target, std::string_view path);
+// DELETE without a body; the reply text.
+base::Result<std::string> delete_action(const Target& target, std::string_view path);
+
+// A JSON request up to the decoding step: the 2xx body for the reply type's decoder.
+base::Result<std::string> fetch_reply_body(const Target& target, Method method, std::string_view path,
+                                           std::optional<std::string> json_body = std::nullopt);
+
+// "unexpected response shape: {}" with the JSON reader's description.
+std::string unexpected_shape(std::string_view reader_error);
+
+}  // namespace quarndesk::api

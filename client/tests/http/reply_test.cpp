@@ -1,0 +1,173 @@
+// The reply road of one request against the fake server: status check, body reading limits,
+// UTF-8, the action reply text, and which of the error texts wins.
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace quarndesk::api::testing {
+namespace {
+
+using fake_server::Script;
+
+struct ReplyCase {
+  const char* name;
+  Script script;
+  bool ok;
+  std::string expected;  // the reply text, or the whole error, or its start when `prefix`
+  bool prefix = false;
+};
+
+std::vector<ReplyCase> reply_cases() {
+  return {
+      {"action_text_loses_its_quotes", Script::reply(200, "\"ok\""), true, "ok"},
+      {"blanks_around_keep_both_quotes", Script::reply(200, " \"ok\" "), true, " \"ok\" "},
+      {"no_content_gives_empty_text", Script::reply(204, ""), true, ""},
+      {"any_2xx_counts", Script::reply(202, "\"queued\""), true, "queued"},
+      {"not_found_with_newline_is_trimmed", Script::reply(404, "no such strategy\n", "text/plain"), false,
+       "HTTP 404: no such strategy"},
+      {"server_error_with_empty_body", Script::reply(500, "", "text/plain"), false, "HTTP 500: "},
+      {"unicode_white_space_trimmed", Script::reply(503, "\xe3\x80\x80 busy \xc2\xa0\t", "text/plain"), false,
+       "HTTP 503: busy"},
+      {"unauthorized_is_just_a_status", Script::reply(401, "unauthorized"), false, "HTTP 401: unauthorized"},
+      {"redirect_without_location_is_a_status", Script::head(302, {{"Content-Length", "5"}}).send("\r\nmoved"),
+       false, "HTTP 302: moved"},
+      {"invalid_utf8_body", Script::reply(200, "\"ok\xff\""), false, "failed to read response: ", true},
+      {"invalid_utf8_wins_over_status", Script::reply(500, "bad \xc3", "text/plain"), false,
+       "failed to read response: ", true},
+      {"body_broken_off",
+       Script::head(200, {{"Content-Length", "100"}, {"Connection", "close"}}).send("\r\nonly a part"), false,
+       "failed to read response: ", true},
+      {"closed_without_reply", Script().send(""), false, "request failed: ", true},
+      {"garbage_instead_of_http", Script().send("hello there\r\n\r\n"), false, "request failed: ", true},
+  };
+}
+
+class Replies : public ServerTest {};
+
+TEST_F(Replies, ActionRepliesFollowTheFirstFailureRule) {
+  for (auto& c : reply_cases()) {
+    SCOPED_TRACE(c.name);
+    server->clear_scripts();
+    server->script("POST", "/api/act", c.script);
+    auto r = post_action(target, "/api/act");
+    ASSERT_EQ(r.ok(), c.ok) << (r ? *r : r.error());
+    const std::string got = r ? *r : r.error();
+    if (c.prefix)
+      EXPECT_EQ(got.rfind(c.expected, 0), 0u) << got;
+    else
+      EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST_F(Replies, BodyCapIsTenMebibytesWhateverTheStatus) {
+  struct Case {
+    const char* name;
+    int status;
+    size_t size;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"exactly_the_cap", 200, kMaxReplyBytes, true},
+      {"one_byte_over", 200, kMaxReplyBytes + 1, false},
+      {"over_with_error_status", 500, kMaxReplyBytes + 4096, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clear_scripts();
+    server->script("GET", "/big", Script::reply(c.status, filler(c.size), "text/plain"));
+    auto r = fetch_reply_body(target, Method::Get, "/big");
+    ASSERT_EQ(r.ok(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(r->size(), c.size);
+    } else {
+      EXPECT_EQ(r.error(), "failed to read response: response body is larger than 10485760 bytes");
+    }
+  }
+}
+
+TEST_F(Replies, RequestsCarryAuthorizationAndTheRightBodies) {
+  server->script("", "/api/x", Script::reply(200, "\"done\""));
+  ASSERT_TRUE(post_action(target, "/api/x?id=a%20b"));
+  ASSERT_TRUE(delete_action(target, "/api/x?strategy=s"));
+  ASSERT_TRUE(fetch_reply_body(target, Method::Put, "/api/x", std::string("{\n  \"a\": 1\n}")));
+  ASSERT_TRUE(fetch_reply_body(target, Method::Get, "/api/x"));
+
+  auto log = server->requests();
+  ASSERT_EQ(log.size(), 4u);
+  for (const auto& req : log) EXPECT_EQ(req.header("Authorization"), server->authorization()) << req.method;
+
+  EXPECT_EQ(log[0].method, "POST");
+  EXPECT_EQ(log[0].target, "/api/x?id=a%20b");
+  EXPECT_EQ(log[0].header("Content-Length"), "0");
+  EXPECT_FALSE(log[0].header("Content-Type")) << "an empty action body is not labelled as a form";
+
+  EXPECT_EQ(log[1].method, "DELETE");
+  EXPECT_EQ(log[1].body, "");
+  EXPECT_FALSE(log[1].header("Content-Type"));
+
+  EXPECT_EQ(log[2].method, "PUT");
+  EXPECT_EQ(log[2].body, "{\n  \"a\": 1\n}");
+  EXPECT_EQ(log[2].header("Content-Type"), "application/json; charset=utf-8");
+
+  EXPECT_EQ(log[3].method, "GET");
+  EXPECT_FALSE(log[3].header("Content-Type"));
+}
+
+TEST_F(Replies, UnusableAddressesFailBeforeAnyResponse) {
+  const uint16_t port = server->port();
+  server->stop();  // nothing listens there any more
+  const std::string host = "127.0.0.1:" + std::to_string(port);
+  struct Case {
+    const char* name;
+    std::string base_url;
+  };
+  const Case cases[] = {
+      {"connection_refused", "http://" + host},
+      {"no_scheme", host},
+      {"bare_host_and_path", "localhost"},
+      {"unsupported_scheme", "ftp://" + host},
+      {"empty", ""},
+      {"blank_inside", "http://exa mple"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Target t = target;
+    t.base_url = c.base_url;
+    auto r = fetch_reply_body(t, Method::Get, "/api/strats/list");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind("request failed: ", 0), 0u) << r.error();
+    EXPECT_GT(r.error().size(), std::string("request failed: ").size());
+  }
+}
+
+TEST_F(Replies, ErrorTextsNeverShowCredentials) {
+  const uint16_t port = server->port();
+  server->stop();
+  Target t = target;
+  t.authorization = "Basic c2VjcmV0Omh1bnRlcjI=";
+  const std::string urls[] = {
+      "http://alice:hunter2@127.0.0.1:" + std::to_string(port),
+      "http://alice:hunter2@[::1",
+      "ftp://alice:hunter2@127.0.0.1",
+  };
+  for (const auto& url : urls) {
+    t.base_url = url;
+    auto r = post_action(t, "/api/strats/start?strategy=x");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().find("hunter2"), std::string::npos) << r.error();
+    EXPECT_EQ(r.error().find("c2VjcmV0"), std::string::npos) << r.error();
+  }
+}
+
+TEST_F(Replies, HeaderValuesWithLineBreaksAreRefusedNotSent) {
+  Target t = target;
+  t.authorization = "Basic abc\r\nX-Injected: 1";
+  auto r = post_action(t, "/api/strats/stopall");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().rfind("request failed: ", 0), 0u);
+  EXPECT_TRUE(server->requests().empty());
+}
+
+}  // namespace
+}  // namespace quarndesk::api::testing
