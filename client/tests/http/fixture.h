@@ -1,6 +1,5 @@
 #pragma once
-// A fake platform server on loopback for each test, and a Target pointing at it with short
-// time limits, so failures that take a minute in the program take milliseconds here.
+// A fake platform server on loopback for each test, and a Target pointing at it.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +10,10 @@
 
 namespace quarndesk::api::testing {
 
-inline TimeLimits short_limits() {
-  return {Millis{10000}, Millis{5000}, Millis{5000}, Millis{5000}, Millis{0}};
+// Generous on purpose: a loaded test machine must not trip them. Tests of a time limit set
+// their own short limit for the phase they test.
+inline TimeLimits test_limits() {
+  return {Millis{60000}, Millis{30000}, Millis{30000}, Millis{30000}, Millis{0}};
 }
 
 class ServerTest : public ::testing::Test {
@@ -25,7 +26,7 @@ class ServerTest : public ::testing::Test {
     server = std::move(*s);
     target.base_url = server->base_url();
     target.authorization = server->authorization();
-    target.tweaks.ordinary = short_limits();
+    target.tweaks.ordinary = test_limits();
     target.tweaks.proxy = ProxySettings{};  // direct, whatever the test machine's environment says
   }
 

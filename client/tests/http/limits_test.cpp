@@ -10,16 +10,25 @@ namespace {
 
 using fake_server::Script;
 
+// The head at once, then the body a byte at a time.
 Script slow_body(std::string_view body, Millis gap) {
   return Script::head(200, {{"Content-Length", std::to_string(body.size())}, {"Connection", "close"}})
       .send("\r\n")
       .drip(body, 1, gap);
 }
 
+TimeLimits with(Millis whole_call, Millis response_head, Millis body) {
+  TimeLimits t = test_limits();
+  t.whole_call = whole_call;
+  t.response_head = response_head;
+  t.body = body;
+  return t;
+}
+
 class Limits : public ServerTest {};
 
 TEST_F(Limits, ASilentServerFailsAtTheResponseHeadLimit) {
-  target.tweaks.ordinary = TimeLimits{Millis{5000}, Millis{1000}, Millis{1000}, Millis{150}, Millis{0}};
+  target.tweaks.ordinary = with(Millis{60000}, Millis{150}, Millis{0});
   server->script("GET", "/silent", Script::silence());
   auto r = fetch_reply_body(target, Method::Get, "/silent");
   ASSERT_FALSE(r);
@@ -27,15 +36,15 @@ TEST_F(Limits, ASilentServerFailsAtTheResponseHeadLimit) {
 }
 
 TEST_F(Limits, ASlowBodyFailsAtTheWholeCallLimitAsAReadFailure) {
-  target.tweaks.ordinary = TimeLimits{Millis{300}, Millis{1000}, Millis{1000}, Millis{1000}, Millis{0}};
-  server->script("GET", "/drip", slow_body("\"a slow reply\"", Millis{100}));
+  target.tweaks.ordinary = with(Millis{1500}, Millis{60000}, Millis{0});
+  server->script("GET", "/drip", slow_body(std::string(1000, 'x'), Millis{50}));  // 50 s in all
   auto r = fetch_reply_body(target, Method::Get, "/drip");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "failed to read response: timed out after 300 ms (whole call)");
+  EXPECT_EQ(r.error(), "failed to read response: timed out after 1500 ms (whole call)");
 }
 
 TEST_F(Limits, TheWholeCallLimitAlsoCoversAHeadThatNeverComes) {
-  target.tweaks.ordinary = TimeLimits{Millis{120}, Millis{1000}, Millis{1000}, Millis{5000}, Millis{0}};
+  target.tweaks.ordinary = with(Millis{120}, Millis{60000}, Millis{0});
   server->script("GET", "/silent", Script::silence());
   auto r = fetch_reply_body(target, Method::Get, "/silent");
   ASSERT_FALSE(r);
@@ -53,7 +62,7 @@ TEST_F(Limits, ASlowButSteadyBodyWithinTheLimitsIsRead) {
 
 TEST_F(Limits, TheStreamingBodyLimitEndsAPieceByPieceRead) {
   AgentTweaks tw = target.tweaks;
-  tw.streaming = TimeLimits{Millis{0}, Millis{1000}, Millis{1000}, Millis{1000}, Millis{250}};
+  tw.streaming = with(Millis{0}, Millis{60000}, Millis{250});
   server->script("POST", "/stream",
                  Script::head(200, {{"Content-Type", "text/event-stream"}, {"Connection", "close"}})
                      .send("\r\ndata: 1\n\n")
