@@ -13,6 +13,14 @@ constexpr float kMinEntry = 1e-6f;
 // screen shows (65536 dashes of a tenth of a cell span thousands of cells).
 constexpr std::size_t kMaxBoundaries = 1u << 16;
 
+// Room for a quad and a join pair per point, or a quad and a disc, reserved once per call
+// (reserving per polyline would regrow the list every time).
+std::size_t piece_estimate(std::span<const Polyline> lines, LineCap cap) {
+  std::size_t points = 0;
+  for (const Polyline& l : lines) points += l.size();
+  return (cap == LineCap::Round ? 2 : 3) * points;
+}
+
 float pattern_sum(std::span<const float> dash) {
   float s = 0.0f;
   for (float e : dash) s += e;
@@ -99,10 +107,13 @@ std::vector<Polyline> dash_and_stroke(std::span<const Polyline> lines, float wid
   const float h = base::max_f(width, 0.01f) * 0.5f;
   std::vector<Polyline> out;
   if (dash.empty() || !(pattern_sum(dash) > 0.0f)) {
+    out.reserve(piece_estimate(lines, cap));
     for (const Polyline& l : lines) stroke_polyline(l, h, cap, out);
     return out;
   }
-  for (const Polyline& d : dash_polylines(lines, dash, phase)) stroke_polyline(d, h, cap, out);
+  const std::vector<Polyline> dashes = dash_polylines(lines, dash, phase);
+  out.reserve(piece_estimate(dashes, cap));
+  for (const Polyline& d : dashes) stroke_polyline(d, h, cap, out);
   return out;
 }
 
