@@ -16,7 +16,8 @@ Vec2 to_cells(double x, double y, float s) {
 void push_string_chars(InputQueue& queue, std::string_view text, const Modifiers& mods) {
   for (size_t i = 0; i < text.size();) {
     const base::Utf8Step step = base::utf8_next(text, i);
-    queue.push_back(ev::Char{mods, step.scalar});
+    // Built in place: a moved temporary variant trips a false uninitialised-use warning.
+    queue.emplace_back(std::in_place_type<ev::Char>, mods, step.scalar);
     i += step.length;
   }
 }
