@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   // Demo credentials only: this server holds no real data and listens on loopback alone.
-  std::printf("quarn-fake-server: listening on %s\nport %u\nuser %s, password %s\n",
-              (*server)->base_url().c_str(), (*server)->port(), opts.user.c_str(), opts.password.c_str());
+  // The last line names the port alone, for scripts that started it with --port 0.
+  std::printf("quarn-fake-server: listening on %s\nquarn-fake-server: user %s, password %s\nport %u\n",
+              (*server)->base_url().c_str(), opts.user.c_str(), opts.password.c_str(), (*server)->port());
   std::fflush(stdout);
   while (!g_stop) pause();
   (*server)->stop();

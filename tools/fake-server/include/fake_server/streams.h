@@ -1,0 +1,38 @@
+#pragma once
+// Ready-made event-stream replies for the backtest sweep, byte for byte, including the broken
+// ones a reader must survive. Register them with Server::script for
+// "/api/strats/backtest_cartesian/stream".
+
+#include <string>
+#include <vector>
+
+#include "fake_server/server.h"
+
+namespace fake_server::streams {
+
+// A "result" frame (compact JSON) for run `completed` of `total`.
+std::string result_frame(int completed, int total);
+// A "done" frame.
+std::string done_frame(int completed, int total);
+// An "orders" frame, which readers take and drop.
+std::string orders_frame(int run);
+
+// Status 200, "text/event-stream", no length (the body ends when the connection closes), and
+// the blank line ending the head.
+Script head();
+
+// Each frame as one "data: " line and a blank line, then the end of the body.
+Script events(const std::vector<std::string>& frames);
+// Two results and done, every line ending in CR LF.
+Script crlf();
+// A done frame whose JSON is cut across two data lines, sent in pieces that split lines and
+// even the "data:" prefix, with pauses between the pieces.
+Script split_lines(Millis gap);
+// Two results, then the body ends without a done frame (and without a last blank line).
+Script without_done();
+// One result, then nothing more until the server stops (for cancelling).
+Script hang_after_first();
+// A non-2xx reply whose body is `size` bytes: one word padded with blanks and a line feed.
+Script error_status(int status, size_t size);
+
+}  // namespace fake_server::streams

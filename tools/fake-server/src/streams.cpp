@@ -1,0 +1,80 @@
+#include "fake_server/streams.h"
+
+
+namespace fake_server::streams {
+
+std::string result_frame(int completed, int total) {
+  return "{\"event_type\":\"result\",\"execution_id\":\"bt-" + std::to_string(completed) +
+         "\",\"strategy_name\":\"momentum-nifty\",\"config\":{\"entry\":{\"lookback\":" +
+         std::to_string(10 * completed) + "}},\"status\":\"completed\",\"pnl\":" + std::to_string(100 * completed) +
+         ".5,\"orders_count\":" + std::to_string(completed) + ",\"order_updates_count\":" +
+         std::to_string(2 * completed) + ",\"error\":null,\"completed\":" + std::to_string(completed) +
+         ",\"total\":" + std::to_string(total) + "}";
+}
+
+std::string done_frame(int completed, int total) {
+  return "{\"event_type\":\"done\",\"completed\":" + std::to_string(completed) + ",\"total\":" +
+         std::to_string(total) + "}";
+}
+
+std::string orders_frame(int run) {
+  return "{\"event_type\":\"orders\",\"execution_id\":\"bt-" + std::to_string(run) + "\",\"orders\":[]}";
+}
+
+Script head() {
+  Script s = Script::head(200, {{"Content-Type", "text/event-stream"},
+                                {"Cache-Control", "no-cache"},
+                                {"Connection", "close"}});
+  s.send("\r\n");
+  return s;
+}
+
+Script events(const std::vector<std::string>& frames) {
+  Script s = head();
+  for (const auto& f : frames) s.send("data: " + f + "\n\n");
+  return s;
+}
+
+Script crlf() {
+  Script s = head();
+  s.send(": crlf stream\r\n\r\n");
+  s.send("event: result\r\ndata: " + result_frame(1, 2) + "\r\n\r\n");
+  s.send("data:" + result_frame(2, 2) + "\r\n\r\n");
+  s.send("data:   " + done_frame(2, 2) + "\r\n\r\n");
+  return s;
+}
+
+Script split_lines(Millis gap) {
+  const std::string done = done_frame(1, 1);
+  const std::string first = done.substr(0, done.size() / 2);
+  const std::string second = done.substr(done.size() / 2);
+  const std::string body = "data: " + first + "\n" + "data: " + second + "\n\n";
+  Script s = head();
+  // Pieces of 7 bytes cut lines, the JSON and the "data:" prefix at arbitrary places.
+  s.drip(body, 7, gap);
+  return s;
+}
+
+Script without_done() {
+  Script s = head();
+  s.send("data: " + result_frame(1, 3) + "\n\n");
+  s.send("data: " + orders_frame(1) + "\n\n");
+  s.send("data: " + result_frame(2, 3));  // no line feed, no blank line: the body just ends
+  return s;
+}
+
+Script hang_after_first() {
+  Script s = head();
+  s.send("data: " + result_frame(1, 5) + "\n\n");
+  s.hang();
+  return s;
+}
+
+Script error_status(int status, size_t size) {
+  std::string body = "  overloaded";
+  if (body.size() + 1 < size) body += std::string(size - body.size() - 1, ' ');
+  body += "\n";
+  return Script::reply(status, body, "text/plain");
+}
+
+}  // namespace fake_server::streams
