@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace loglib::detail {
+
+// Writes text to standard error in one piece, holding a process-wide lock, so lines of
+// concurrent threads never interleave.
+void print_stderr(std::string_view text);
+
+}  // namespace loglib::detail
