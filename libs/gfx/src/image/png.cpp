@@ -21,7 +21,7 @@ constexpr uint32_t kAdlerMod = 65521;
 // PNG limits chunk lengths and image sizes to 2^31 - 1.
 constexpr uint64_t kPngMax = 0x7fffffff;
 // Image data is split into IDAT chunks of this size; decoders accept any split.
-constexpr size_t kIdatChunk = 1 << 20;
+constexpr size_t kIdatChunk = 1 << 18;
 
 constexpr std::array<uint32_t, 256> make_crc_table() {
   std::array<uint32_t, 256> t{};

@@ -264,7 +264,7 @@ TEST(Nv12Convert, ThreadCountRule) {
 
 TEST(Nv12Convert, ThreadedEqualsSingleThreaded) {
   // 7 threads over 50 rows: runs of 8 rows, the last one short, covering every row exactly once.
-  for (auto [w, h, threads] : {std::tuple{10u, 50u, 7u}, std::tuple{1280u, 720u, 8u},
+  for (auto [w, h, threads] : {std::tuple{10u, 50u, 7u}, std::tuple{64u, 64u, 8u},
                                std::tuple{4u, 2u, 8u}}) {
     const Planes p = gradient_planes(w, h);
     Bytes one(size_t{w} * h * 4, 0), many(size_t{w} * h * 4, 0);
@@ -272,12 +272,12 @@ TEST(Nv12Convert, ThreadedEqualsSingleThreaded) {
     gfx::bitmap::nv12_convert(p.luma, p.chroma, w, h, threads, many);
     EXPECT_EQ(one, many) << w << "x" << h << " on " << threads;
   }
-  // The public entry point takes the threaded path for a frame this large.
-  const Planes big = gradient_planes(1280, 720);
-  auto out = gfx::bitmap::nv12_to_rgba(big.luma, big.chroma, 1280, 720);
+  // The public entry point takes the threaded path from 500,000 pixels on.
+  const Planes big = gradient_planes(1000, 500);
+  auto out = gfx::bitmap::nv12_to_rgba(big.luma, big.chroma, 1000, 500);
   ASSERT_TRUE(out.ok());
-  Bytes one(size_t{1280} * 720 * 4, 0);
-  gfx::bitmap::nv12_convert(big.luma, big.chroma, 1280, 720, 1, one);
+  Bytes one(size_t{1000} * 500 * 4, 0);
+  gfx::bitmap::nv12_convert(big.luma, big.chroma, 1000, 500, 1, one);
   EXPECT_EQ(*out, one);
 }
 

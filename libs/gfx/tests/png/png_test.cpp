@@ -95,9 +95,9 @@ TEST(PngChunk, LayoutAndCrcAgainstZlib) {
 
 TEST(PngEncode, RgbaReadsBackEqual) {
   struct Case { const char* name; uint32_t w, h; };
-  // 600 x 600 random pixels compress to more than one image data chunk.
+  // 300 x 300 random pixels compress to more than one image data chunk (256 KiB each).
   const Case cases[] = {{"one pixel", 1, 1}, {"odd sizes", 3, 5}, {"wide row", 1000, 2},
-                        {"several chunks", 600, 600}};
+                        {"several chunks", 300, 300}};
   for (const Case& c : cases) {
     const Bytes px = random_bytes(size_t{c.w} * c.h * 4, c.w * 31 + c.h);
     auto file = gfx::image::encode_png_rgba(c.w, c.h, px);
