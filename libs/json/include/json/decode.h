@@ -1,0 +1,184 @@
+#pragma once
+// Typed decoding: Decode<T>::read(reader, out) reads one T at the reader's position, straight
+// from the tokens. Decode<T>::expecting() names T in invalid-type errors.
+//
+// Kinds provided here:
+//   std::string "a string"   bool "a boolean"   uint32_t "u32"   uint64_t "u64"   UsizeCodec "usize"
+//   int64_t "i64"   double "f64" (integers convert)   json::Value (anything, null included)
+//   std::vector<T> "a sequence"   std::optional<T> (null gives nothing)
+//   std::map<std::string, T> "a map" (a repeated key keeps the later value)
+// Records (json/record.h) and the envelopes (json/envelopes.h) add their own.
+//
+//   base::Result<T> from_text(text)   the whole text must be exactly one T (white space around it
+//                                     allowed); errors carry " at line L column C".
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "json/reader.h"
+#include "json/value.h"
+
+namespace json {
+
+template <class T>
+struct Decode;
+
+template <>
+struct Decode<std::string> {
+  static std::string expecting() { return "a string"; }
+  static bool read(Reader& r, std::string& out) { return r.read_string(out); }
+};
+
+template <>
+struct Decode<bool> {
+  static std::string expecting() { return "a boolean"; }
+  static bool read(Reader& r, bool& out) { return r.read_bool(out); }
+};
+
+template <>
+struct Decode<Value> {
+  static std::string expecting() { return "any valid JSON value"; }
+  static bool read(Reader& r, Value& out) { return r.read_value(out); }
+};
+
+namespace detail {
+
+// Integer kinds accept only integers written without fraction or exponent, within range.
+template <class Int>
+bool read_integer(Reader& r, Int& out, std::string_view word) {
+  Number n;
+  if (!r.read_number(n, word)) return false;
+  switch (n.form) {
+    case Number::Form::Float:
+      return r.fail("invalid type: " + Reader::describe(n) + ", expected " + std::string(word));
+    case Number::Form::Unsigned:
+      if (n.u > static_cast<uint64_t>(std::numeric_limits<Int>::max()))
+        return r.fail_invalid_value(Reader::describe(n), word);
+      out = static_cast<Int>(n.u);
+      return true;
+    case Number::Form::Signed:
+      if constexpr (std::numeric_limits<Int>::is_signed) {
+        if (n.i >= static_cast<int64_t>(std::numeric_limits<Int>::min())) {
+          out = static_cast<Int>(n.i);
+          return true;
+        }
+      }
+      return r.fail_invalid_value(Reader::describe(n), word);
+  }
+  return false;
+}
+
+}  // namespace detail
+
+template <>
+struct Decode<uint32_t> {
+  static std::string expecting() { return "u32"; }
+  static bool read(Reader& r, uint32_t& out) { return detail::read_integer(r, out, "u32"); }
+};
+
+template <>
+struct Decode<uint64_t> {
+  static std::string expecting() { return "u64"; }
+  static bool read(Reader& r, uint64_t& out) { return detail::read_integer(r, out, "u64"); }
+};
+
+// Counts held as unsigned 64-bit whose errors name a kind of their own.
+struct UsizeCodec {
+  static std::string expecting() { return "usize"; }
+  static bool read(Reader& r, uint64_t& out) { return detail::read_integer(r, out, "usize"); }
+};
+
+template <>
+struct Decode<int64_t> {
+  static std::string expecting() { return "i64"; }
+  static bool read(Reader& r, int64_t& out) { return detail::read_integer(r, out, "i64"); }
+};
+
+template <>
+struct Decode<double> {
+  static std::string expecting() { return "f64"; }
+  static bool read(Reader& r, double& out) {
+    Number n;
+    if (!r.read_number(n, "f64")) return false;
+    switch (n.form) {
+      case Number::Form::Unsigned: out = static_cast<double>(n.u); break;
+      case Number::Form::Signed: out = static_cast<double>(n.i); break;
+      case Number::Form::Float: out = n.f; break;
+    }
+    return true;
+  }
+};
+
+template <class T>
+struct Decode<std::optional<T>> {
+  static std::string expecting() { return "option"; }
+  static bool read(Reader& r, std::optional<T>& out) {
+    bool was_null = false;
+    if (!r.take_null(was_null)) return false;
+    if (was_null) {
+      out.reset();
+      return true;
+    }
+    return Decode<T>::read(r, out.emplace());
+  }
+};
+
+// Lists grow as elements arrive; nothing is reserved from what the text claims.
+template <class T, class Codec = Decode<T>>
+bool read_list(Reader& r, std::vector<T>& out) {
+  if (!r.enter_array("a sequence")) return false;
+  out.clear();
+  bool first = true, has = false;
+  for (;;) {
+    if (!r.next_element(first, has)) return false;
+    if (!has) return true;
+    out.emplace_back();
+    if (!Codec::read(r, out.back())) return false;
+  }
+}
+
+template <class T>
+struct Decode<std::vector<T>> {
+  static std::string expecting() { return "a sequence"; }
+  static bool read(Reader& r, std::vector<T>& out) { return read_list(r, out); }
+};
+
+template <class T>
+struct Decode<std::map<std::string, T>> {
+  static std::string expecting() { return "a map"; }
+  static bool read(Reader& r, std::map<std::string, T>& out) {
+    if (!r.enter_object("a map")) return false;
+    out.clear();
+    bool first = true, has = false;
+    std::string_view key;
+    for (;;) {
+      if (!r.next_key(first, has, key)) return false;
+      if (!has) return true;
+      std::string k(key);
+      if (!r.colon()) return false;
+      T v{};
+      if (!Decode<T>::read(r, v)) return false;
+      out.insert_or_assign(std::move(k), std::move(v));
+    }
+  }
+};
+
+// Reads the whole text as exactly one T.
+template <class T, class Codec = Decode<T>>
+base::Result<T> from_text(std::string_view text) {
+  Reader r(text);
+  T value{};
+  if (!Codec::read(r, value) || !r.finish()) return base::Err(r.error_text());
+  return value;
+}
+
+// The value tree of a whole text.
+inline base::Result<Value> parse(std::string_view text) { return from_text<Value>(text); }
+
+}  // namespace json

@@ -1,0 +1,111 @@
+#pragma once
+// json::Reader: a pull reader over one JSON text, the ground the typed decoding stands on.
+//
+// It never builds a tree unless asked (read_value); typed readers take tokens straight from the
+// text. The first error is kept and every later call fails at once; error_text() gives the
+// message with " at line L column C" (line from 1, column in bytes within the line).
+//
+// Limits that keep hostile input harmless:
+// - at most 127 objects/arrays open at once while reading (enter() spends one unit of a budget
+//   of 128, leave() gives it back); deeper input fails "recursion limit exceeded";
+// - skip_value() walks values it throws away without recursion and without the budget;
+// - every step consumes input, so the work is linear in the text length.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "json/value.h"
+
+namespace json {
+
+// A number as it was written: integers that fit stay integers.
+struct Number {
+  enum class Form : uint8_t { Unsigned, Signed, Float } form = Form::Unsigned;
+  uint64_t u = 0;
+  int64_t i = 0;
+  double f = 0.0;
+};
+
+class Reader {
+ public:
+  static constexpr int kDepthBudget = 128;
+
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  // ---- state ----
+  bool failed() const { return failed_; }
+  const std::string& message() const { return message_; }  // without the position
+  std::string error_text() const;                          // message + " at line L column C"
+  size_t offset() const { return pos_; }
+
+  // ---- tokens ----
+  // Skips JSON white space; the next byte, or -1 at the end of the text.
+  int peek();
+  // Whole-text mode: only white space may follow the value.
+  bool finish();
+
+  // A value of any kind into a tree (uses the depth budget).
+  bool read_value(Value& out);
+  // Throws the next value away after checking that it is well formed.
+  bool skip_value();
+
+  // Typed leaves. On a value of another kind they fail "invalid type: {found}, expected {exp}".
+  bool read_string(std::string& out, std::string_view expecting = "a string");
+  bool read_bool(bool& out, std::string_view expecting = "a boolean");
+  bool read_number(Number& out, std::string_view expecting);
+  // Reads a null when one is next; false without consuming anything otherwise.
+  bool take_null(bool& was_null);
+
+  // ---- containers ----
+  // enter_object / enter_array: the next value must open with "{" / "["; any other value fails
+  // the invalid-type error with `expecting`.
+  bool enter_object(std::string_view expecting);
+  bool enter_array(std::string_view expecting);
+  // Inside an object: has=true with key set when another member follows (call colon() next);
+  // has=false at "}", which is consumed and gives the depth unit back. `first` starts true and
+  // is kept by the caller. The key is a view into the text, or into a scratch buffer when it
+  // holds escapes; it stays valid until the next string is read.
+  bool next_key(bool& first, bool& has, std::string_view& key);
+  bool colon();
+  // Inside an array: has=true when another element follows; at "]" has=false (consumed, depth
+  // unit given back).
+  bool next_element(bool& first, bool& has);
+  // A fixed-length array (record or tuple) has had all its elements: "]" must follow.
+  bool end_fixed_array();
+
+  // ---- errors ----
+  bool fail(std::string message);       // at the consumed position
+  bool fail_peek(std::string message);  // at the next byte (its 1-based column)
+  // Describes the value at the current position (consuming scalars) and fails
+  // "invalid type: {description}, expected {expecting}".
+  bool fail_invalid_type(std::string_view expecting);
+  bool fail_invalid_value(std::string description, std::string_view expecting);
+
+  // Description of a number as the invalid-type/value errors show it.
+  static std::string describe(const Number& n);
+  static std::string describe_string(std::string_view s);
+
+ private:
+  bool parse_ident(std::string_view rest);
+  bool parse_string_raw(std::string_view& out, std::string& scratch);
+  bool parse_number(Number& out);
+  bool read_value_at(Value& out);
+  bool skip_string();
+  bool skip_number();
+  bool check_depth();
+  bool scan_number(bool skipping, Number* out);
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  int depth_ = kDepthBudget;
+  bool failed_ = false;
+  std::string message_;
+  size_t error_offset_ = 0;
+  std::string scratch_;
+  std::string key_scratch_;
+  std::string skip_stack_;
+};
+
+}  // namespace json

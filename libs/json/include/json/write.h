@@ -1,0 +1,62 @@
+#pragma once
+// JSON writers.
+//
+//   to_compact(v)  {"a":1,"b":[true,null]}
+//   to_pretty(v)   two-space indent, one element per line, "{}"/"[]" when empty, no final line feed
+//
+// Strings: quote, backslash and control characters escaped (\b \f \n \r \t, others \u00xx in
+// lower-case hex); everything else as it is in UTF-8 (invalid UTF-8 becomes U+FFFD, so the
+// output is always valid JSON). Floats: shortest round-trip digits, ".0" on integral values,
+// exponent form only far from the point (1e16, 1e-7); a non-finite float is written null.
+//
+// Writer streams records whose members keep their own order:
+//   json::Writer w(out, json::Style::Pretty);
+//   w.begin_object(); w.key("status"); w.string(s); w.key("capital"); w.f64(c); w.end_object();
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/value.h"
+
+namespace json {
+
+enum class Style : uint8_t { Compact, Pretty };
+
+std::string to_compact(const Value& v);
+std::string to_pretty(const Value& v);
+void write_compact(std::string& out, const Value& v);
+void write_pretty(std::string& out, const Value& v);
+// A JSON string literal of s, quotes included.
+void write_string(std::string& out, std::string_view s);
+
+class Writer {
+ public:
+  Writer(std::string& out, Style style) : out_(out), style_(style) {}
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  void key(std::string_view k);  // inside an object, before each member's value
+
+  void null();
+  void boolean(bool b);
+  void u64(uint64_t u);
+  void i64(int64_t i);
+  void f64(double d);            // non-finite: null
+  void string(std::string_view s);
+  void value(const Value& v);
+
+ private:
+  void before_value();
+  void newline_indent(size_t depth);
+
+  std::string& out_;
+  Style style_;
+  std::vector<bool> has_elements_;  // one entry per open object or array
+  bool after_key_ = false;
+};
+
+}  // namespace json

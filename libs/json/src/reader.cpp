@@ -1,0 +1,656 @@
+#include "json/reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/numtext.h"
+#include "base/utf8.h"
+
+namespace json {
+namespace {
+
+inline bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Bytes that end a plain run inside a string.
+inline bool string_special(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- errors
+
+bool Reader::fail(std::string message) {
+  if (failed_) return false;
+  failed_ = true;
+  message_ = std::move(message);
+  error_offset_ = pos_;
+  return false;
+}
+
+bool Reader::fail_peek(std::string message) {
+  if (failed_) return false;
+  failed_ = true;
+  message_ = std::move(message);
+  error_offset_ = pos_ < text_.size() ? pos_ + 1 : text_.size();
+  return false;
+}
+
+std::string Reader::error_text() const {
+  const size_t end = error_offset_ < text_.size() ? error_offset_ : text_.size();
+  size_t line = 1, line_start = 0;
+  for (size_t i = 0; i < end; ++i) {
+    if (text_[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return message_ + " at line " + std::to_string(line) + " column " + std::to_string(end - line_start);
+}
+
+std::string Reader::describe(const Number& n) {
+  switch (n.form) {
+    case Number::Form::Unsigned: return "integer `" + std::to_string(n.u) + "`";
+    case Number::Form::Signed: return "integer `" + std::to_string(n.i) + "`";
+    case Number::Form::Float: return "floating point `" + base::format_plain_point(n.f) + "`";
+  }
+  return {};
+}
+
+std::string Reader::describe_string(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "string \"";
+  for (size_t i = 0; i < s.size();) {
+    const base::Utf8Step st = base::utf8_next(s, i);
+    const char32_t c = st.scalar;
+    if (c == '"') out += "\\\"";
+    else if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c == 0) out += "\\0";
+    else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      out += "\\u{";
+      if (c >= 0x10) out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+      out += "}";
+    } else {
+      base::utf8_append(out, c);
+    }
+    i += st.length;
+  }
+  out += "\"";
+  return out;
+}
+
+bool Reader::fail_invalid_type(std::string_view expecting) {
+  if (failed_) return false;
+  const int c = peek();
+  std::string found;
+  switch (c) {
+    case -1: return fail_peek("EOF while parsing a value");
+    case 'n':
+      ++pos_;
+      if (!parse_ident("ull")) return false;
+      found = "null";
+      break;
+    case 't':
+      ++pos_;
+      if (!parse_ident("rue")) return false;
+      found = "boolean `true`";
+      break;
+    case 'f':
+      ++pos_;
+      if (!parse_ident("alse")) return false;
+      found = "boolean `false`";
+      break;
+    case '"': {
+      ++pos_;
+      std::string_view s;
+      if (!parse_string_raw(s, scratch_)) return false;
+      found = describe_string(s);
+      break;
+    }
+    case '[': found = "sequence"; break;
+    case '{': found = "map"; break;
+    default:
+      if (c == '-' || is_digit(static_cast<char>(c))) {
+        Number n;
+        if (!parse_number(n)) return false;
+        found = describe(n);
+        break;
+      }
+      return fail_peek("expected value");
+  }
+  return fail("invalid type: " + found + ", expected " + std::string(expecting));
+}
+
+bool Reader::fail_invalid_value(std::string description, std::string_view expecting) {
+  return fail("invalid value: " + description + ", expected " + std::string(expecting));
+}
+
+// ---------------------------------------------------------------- tokens
+
+int Reader::peek() {
+  while (pos_ < text_.size() && is_ws(text_[pos_])) ++pos_;
+  return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1;
+}
+
+bool Reader::finish() {
+  if (failed_) return false;
+  if (peek() != -1) return fail_peek("trailing characters");
+  return true;
+}
+
+bool Reader::parse_ident(std::string_view rest) {
+  for (char want : rest) {
+    if (pos_ >= text_.size()) return fail("EOF while parsing a value");
+    if (text_[pos_++] != want) return fail("expected ident");
+  }
+  return true;
+}
+
+bool Reader::take_null(bool& was_null) {
+  was_null = false;
+  if (failed_) return false;
+  if (peek() != 'n') return true;
+  ++pos_;
+  if (!parse_ident("ull")) return false;
+  was_null = true;
+  return true;
+}
+
+// pos_ is just past the opening quote. Plain strings come back as a view into the text; a
+// string with escapes is decoded into scratch.
+bool Reader::parse_string_raw(std::string_view& out, std::string& scratch) {
+  const size_t n = text_.size();
+  const char* d = text_.data();
+  size_t start = pos_;
+  bool escaped = false;
+  for (;;) {
+    while (pos_ < n && !string_special(static_cast<unsigned char>(d[pos_]))) ++pos_;
+    if (pos_ >= n) return fail("EOF while parsing a string");
+    const char c = d[pos_];
+    if (c == '"') {
+      if (!escaped) {
+        out = text_.substr(start, pos_ - start);
+      } else {
+        scratch.append(d + start, pos_ - start);
+        out = scratch;
+      }
+      ++pos_;
+      // Strings are text: raw bytes must be UTF-8 (escapes only ever produce valid UTF-8).
+      if (!base::utf8_is_valid(out)) return fail("invalid unicode code point");
+      return true;
+    }
+    if (c != '\\') {
+      ++pos_;
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    if (!escaped) {
+      escaped = true;
+      scratch.clear();
+    }
+    scratch.append(d + start, pos_ - start);
+    ++pos_;
+    if (pos_ >= n) return fail("EOF while parsing a string");
+    const char e = d[pos_++];
+    switch (e) {
+      case '"': scratch.push_back('"'); break;
+      case '\\': scratch.push_back('\\'); break;
+      case '/': scratch.push_back('/'); break;
+      case 'b': scratch.push_back('\b'); break;
+      case 'f': scratch.push_back('\f'); break;
+      case 'n': scratch.push_back('\n'); break;
+      case 'r': scratch.push_back('\r'); break;
+      case 't': scratch.push_back('\t'); break;
+      case 'u': {
+        auto hex4 = [&](uint32_t& v) {
+          if (n - pos_ < 4) {
+            pos_ = n;
+            return fail("EOF while parsing a string");
+          }
+          v = 0;
+          bool ok = true;
+          for (int k = 0; k < 4; ++k) {
+            const int h = hex_value(d[pos_ + k]);
+            if (h < 0) ok = false;
+            v = (v << 4) | static_cast<uint32_t>(h < 0 ? 0 : h);
+          }
+          pos_ += 4;
+          return ok ? true : fail("invalid escape");
+        };
+        uint32_t u = 0;
+        if (!hex4(u)) return false;
+        if (u >= 0xDC00 && u <= 0xDFFF) return fail("lone leading surrogate in hex escape");
+        if (u >= 0xD800 && u <= 0xDBFF) {
+          if (pos_ >= n) return fail("EOF while parsing a string");
+          if (d[pos_] != '\\') {
+            ++pos_;
+            return fail("unexpected end of hex escape");
+          }
+          ++pos_;
+          if (pos_ >= n) return fail("EOF while parsing a string");
+          if (d[pos_] != 'u') {
+            ++pos_;
+            return fail("unexpected end of hex escape");
+          }
+          ++pos_;
+          uint32_t lo = 0;
+          if (!hex4(lo)) return false;
+          if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone leading surrogate in hex escape");
+          u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+        }
+        base::utf8_append(scratch, u);
+        break;
+      }
+      default: return fail("invalid escape");
+    }
+    start = pos_;
+  }
+}
+
+// Checks the number grammar from pos_ (at "-" or a digit). While skipping, the end of the text
+// inside a number counts as an invalid number; while reading, as the end of a value.
+bool Reader::scan_number(bool skipping, Number* out) {
+  const size_t n = text_.size();
+  const char* d = text_.data();
+  const size_t start = pos_;
+  bool negative = false;
+  if (d[pos_] == '-') {
+    negative = true;
+    ++pos_;
+  }
+  if (pos_ >= n) return fail(skipping ? "invalid number" : "EOF while parsing a value");
+  const char first = d[pos_++];
+  uint64_t mantissa = 0;
+  bool overflow = false;
+  if (first == '0') {
+    if (pos_ < n && is_digit(d[pos_])) return fail_peek("invalid number");
+  } else if (first >= '1' && first <= '9') {
+    mantissa = static_cast<uint64_t>(first - '0');
+    while (pos_ < n && is_digit(d[pos_])) {
+      const unsigned digit = static_cast<unsigned>(d[pos_] - '0');
+      if (!overflow) {
+        if (mantissa > (UINT64_MAX - digit) / 10) overflow = true;
+        else mantissa = mantissa * 10 + digit;
+      }
+      ++pos_;
+    }
+  } else {
+    return fail("invalid number");
+  }
+  bool is_float = overflow;
+  if (pos_ < n && d[pos_] == '.') {
+    ++pos_;
+    const size_t digits = pos_;
+    while (pos_ < n && is_digit(d[pos_])) ++pos_;
+    if (pos_ == digits) {
+      if (pos_ < n || skipping) return fail_peek("invalid number");
+      return fail_peek("EOF while parsing a value");
+    }
+    is_float = true;
+  }
+  if (pos_ < n && (d[pos_] == 'e' || d[pos_] == 'E')) {
+    ++pos_;
+    if (pos_ < n && (d[pos_] == '+' || d[pos_] == '-')) ++pos_;
+    if (pos_ >= n) return fail(skipping ? "invalid number" : "EOF while parsing a value");
+    if (!is_digit(d[pos_++])) return fail("invalid number");
+    while (pos_ < n && is_digit(d[pos_])) ++pos_;
+    is_float = true;
+  }
+  if (!out) return true;
+  if (!is_float) {
+    if (!negative) {
+      out->form = Number::Form::Unsigned;
+      out->u = mantissa;
+      return true;
+    }
+    // -0 and magnitudes beyond the signed range are kept as floats.
+    if (mantissa != 0 && mantissa <= (uint64_t{1} << 63)) {
+      out->form = Number::Form::Signed;
+      out->i = static_cast<int64_t>(0 - mantissa);
+      return true;
+    }
+    if (mantissa == 0) {
+      out->form = Number::Form::Float;
+      out->f = -0.0;
+      return true;
+    }
+  }
+  double v = 0.0;
+  const auto res = std::from_chars(d + start, d + pos_, v);
+  if (res.ec == std::errc::result_out_of_range) {
+    const std::string copy(d + start, pos_ - start);
+    v = std::strtod(copy.c_str(), nullptr);
+  }
+  if (!std::isfinite(v)) return fail("number out of range");
+  out->form = Number::Form::Float;
+  out->f = v;
+  return true;
+}
+
+bool Reader::parse_number(Number& out) { return scan_number(false, &out); }
+bool Reader::skip_number() { return scan_number(true, nullptr); }
+
+bool Reader::skip_string() {
+  const size_t n = text_.size();
+  const char* d = text_.data();
+  for (;;) {
+    while (pos_ < n && !string_special(static_cast<unsigned char>(d[pos_]))) ++pos_;
+    if (pos_ >= n) return fail("EOF while parsing a string");
+    const char c = d[pos_++];
+    if (c == '"') return true;
+    if (c != '\\') return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    if (pos_ >= n) return fail("EOF while parsing a string");
+    switch (d[pos_++]) {
+      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+      case 'u': {
+        // A skipped string is only checked for form: four hex digits, pairing not required.
+        if (n - pos_ < 4) {
+          pos_ = n;
+          return fail("EOF while parsing a string");
+        }
+        bool ok = true;
+        for (int k = 0; k < 4; ++k) ok &= hex_value(d[pos_ + k]) >= 0;
+        pos_ += 4;
+        if (!ok) return fail("invalid escape");
+        break;
+      }
+      default: return fail("invalid escape");
+    }
+  }
+}
+
+// ---------------------------------------------------------------- typed leaves
+
+bool Reader::read_string(std::string& out, std::string_view expecting) {
+  if (failed_) return false;
+  const int c = peek();
+  if (c == '"') {
+    ++pos_;
+    std::string_view s;
+    if (!parse_string_raw(s, scratch_)) return false;
+    out.assign(s);
+    return true;
+  }
+  if (c == -1) return fail_peek("EOF while parsing a value");
+  return fail_invalid_type(expecting);
+}
+
+bool Reader::read_bool(bool& out, std::string_view expecting) {
+  if (failed_) return false;
+  const int c = peek();
+  if (c == 't') {
+    ++pos_;
+    out = true;
+    return parse_ident("rue");
+  }
+  if (c == 'f') {
+    ++pos_;
+    out = false;
+    return parse_ident("alse");
+  }
+  if (c == -1) return fail_peek("EOF while parsing a value");
+  return fail_invalid_type(expecting);
+}
+
+bool Reader::read_number(Number& out, std::string_view expecting) {
+  if (failed_) return false;
+  const int c = peek();
+  if (c == '-' || (c >= '0' && c <= '9')) return parse_number(out);
+  if (c == -1) return fail_peek("EOF while parsing a value");
+  return fail_invalid_type(expecting);
+}
+
+// ---------------------------------------------------------------- containers
+
+bool Reader::check_depth() {
+  if (--depth_ == 0) return fail_peek("recursion limit exceeded");
+  return true;
+}
+
+bool Reader::enter_object(std::string_view expecting) {
+  if (failed_) return false;
+  const int c = peek();
+  if (c == '{') {
+    if (!check_depth()) return false;
+    ++pos_;
+    return true;
+  }
+  if (c == -1) return fail_peek("EOF while parsing a value");
+  return fail_invalid_type(expecting);
+}
+
+bool Reader::enter_array(std::string_view expecting) {
+  if (failed_) return false;
+  const int c = peek();
+  if (c == '[') {
+    if (!check_depth()) return false;
+    ++pos_;
+    return true;
+  }
+  if (c == -1) return fail_peek("EOF while parsing a value");
+  return fail_invalid_type(expecting);
+}
+
+bool Reader::next_key(bool& first, bool& has, std::string_view& key) {
+  has = false;
+  if (failed_) return false;
+  int c = peek();
+  if (c == -1) return fail_peek("EOF while parsing an object");
+  if (c == '}') {
+    ++pos_;
+    ++depth_;
+    return true;
+  }
+  if (first) {
+    first = false;
+    if (c != '"') return fail_peek("key must be a string");
+  } else if (c == ',') {
+    ++pos_;
+    c = peek();
+    if (c == '}') return fail_peek("trailing comma");
+    if (c == -1) return fail_peek("EOF while parsing a value");
+    if (c != '"') return fail_peek("key must be a string");
+  } else {
+    return fail_peek("expected `,` or `}`");
+  }
+  ++pos_;
+  if (!parse_string_raw(key, key_scratch_)) return false;
+  has = true;
+  return true;
+}
+
+bool Reader::colon() {
+  if (failed_) return false;
+  const int c = peek();
+  if (c == ':') {
+    ++pos_;
+    return true;
+  }
+  if (c == -1) return fail_peek("EOF while parsing an object");
+  return fail_peek("expected `:`");
+}
+
+bool Reader::next_element(bool& first, bool& has) {
+  has = false;
+  if (failed_) return false;
+  int c = peek();
+  if (c == -1) return fail_peek("EOF while parsing a list");
+  if (c == ']') {
+    ++pos_;
+    ++depth_;
+    return true;
+  }
+  if (first) {
+    first = false;
+  } else if (c == ',') {
+    ++pos_;
+    c = peek();
+    if (c == ']') return fail_peek("trailing comma");
+    if (c == -1) return fail_peek("EOF while parsing a value");
+  } else {
+    return fail_peek("expected `,` or `]`");
+  }
+  has = true;
+  return true;
+}
+
+bool Reader::end_fixed_array() {
+  if (failed_) return false;
+  const int c = peek();
+  if (c == ']') {
+    ++pos_;
+    ++depth_;
+    return true;
+  }
+  if (c == -1) return fail_peek("EOF while parsing a list");
+  if (c == ',') {
+    ++pos_;
+    if (peek() == ']') return fail_peek("trailing comma");
+  }
+  return fail_peek("trailing characters");
+}
+
+// ---------------------------------------------------------------- whole values
+
+bool Reader::read_value(Value& out) { return !failed_ && read_value_at(out); }
+
+bool Reader::read_value_at(Value& out) {
+  const int c = peek();
+  switch (c) {
+    case -1: return fail_peek("EOF while parsing a value");
+    case 'n':
+      ++pos_;
+      out = Value();
+      return parse_ident("ull");
+    case 't':
+      ++pos_;
+      out = Value(true);
+      return parse_ident("rue");
+    case 'f':
+      ++pos_;
+      out = Value(false);
+      return parse_ident("alse");
+    case '"': {
+      ++pos_;
+      std::string_view s;
+      if (!parse_string_raw(s, scratch_)) return false;
+      out = Value(std::string(s));
+      return true;
+    }
+    case '[': {
+      if (!check_depth()) return false;
+      ++pos_;
+      Array items;
+      bool first = true, has = false;
+      for (;;) {
+        if (!next_element(first, has)) return false;
+        if (!has) break;
+        items.emplace_back();
+        if (!read_value_at(items.back())) return false;
+      }
+      out = Value(std::move(items));
+      return true;
+    }
+    case '{': {
+      if (!check_depth()) return false;
+      ++pos_;
+      Object members;
+      bool first = true, has = false;
+      std::string_view key;
+      for (;;) {
+        if (!next_key(first, has, key)) return false;
+        if (!has) break;
+        std::string k(key);
+        if (!colon()) return false;
+        Value v;
+        if (!read_value_at(v)) return false;
+        members.insert_or_assign(std::move(k), std::move(v));  // a repeated key keeps its last value
+      }
+      out = Value(std::move(members));
+      return true;
+    }
+    default: break;
+  }
+  if (c == '-' || is_digit(static_cast<char>(c))) {
+    Number n;
+    if (!parse_number(n)) return false;
+    switch (n.form) {
+      case Number::Form::Unsigned: out = Value::from_u64(n.u); break;
+      case Number::Form::Signed: out = Value::from_i64(n.i); break;
+      case Number::Form::Float: out = Value(n.f); break;
+    }
+    return true;
+  }
+  return fail_peek("expected value");
+}
+
+// Walks a value of any depth with an explicit stack of open brackets, so that a skipped member
+// costs no native stack and no depth budget however deeply it nests.
+bool Reader::skip_value() {
+  if (failed_) return false;
+  std::string& stack = skip_stack_;
+  stack.clear();
+  for (;;) {
+    // A value.
+    int c = peek();
+    bool opened = false;
+    switch (c) {
+      case -1: return fail_peek("EOF while parsing a value");
+      case 'n': ++pos_; if (!parse_ident("ull")) return false; break;
+      case 't': ++pos_; if (!parse_ident("rue")) return false; break;
+      case 'f': ++pos_; if (!parse_ident("alse")) return false; break;
+      case '"': ++pos_; if (!skip_string()) return false; break;
+      case '[': case '{':
+        ++pos_;
+        stack.push_back(static_cast<char>(c));
+        opened = true;
+        break;
+      default:
+        if (c == '-' || is_digit(static_cast<char>(c))) {
+          if (!skip_number()) return false;
+          break;
+        }
+        return fail_peek("expected value");
+    }
+    // After the value: close finished containers, then find where the next value starts.
+    bool accept_comma = !opened;
+    for (;;) {
+      if (stack.empty()) return true;
+      const char frame = stack.back();
+      c = peek();
+      if (c == -1) return fail_peek(frame == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
+      if ((frame == '[' && c == ']') || (frame == '{' && c == '}')) {
+        ++pos_;
+        stack.pop_back();
+        accept_comma = true;
+        continue;
+      }
+      if (accept_comma) {
+        if (c != ',') return fail_peek(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+        ++pos_;
+      }
+      break;
+    }
+    if (stack.back() == '{') {
+      const int k = peek();
+      if (k == -1) return fail_peek("EOF while parsing a value");
+      if (k != '"') return fail_peek("key must be a string");
+      ++pos_;
+      if (!skip_string()) return false;
+      if (!colon()) return false;
+    }
+  }
+}
+
+}  // namespace json
