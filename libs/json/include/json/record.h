@@ -124,7 +124,7 @@ bool read_object(Reader& r, R& out, std::index_sequence<I...>) {
     if (!r.next_key(first, has, key)) return false;
     if (!has) break;
     size_t index = sizeof...(I);
-    ((std::get<I>(fields).key == key ? (index = I, true) : false) || ...);
+    (void)((std::get<I>(fields).key == key ? (index = I, true) : false) || ...);
     if (index == sizeof...(I)) {
       if (!r.colon() || !r.skip_value()) return false;
       continue;
@@ -136,7 +136,7 @@ bool read_object(Reader& r, R& out, std::index_sequence<I...>) {
     seen |= uint64_t{1} << index;
     if (!r.colon()) return false;
     bool ok = true;
-    ((index == I ? (ok = read_field(r, out, std::get<I>(fields)), true) : false) || ...);
+    (void)((index == I ? (ok = read_field(r, out, std::get<I>(fields)), true) : false) || ...);
     if (!ok) return false;
   }
   // Declaration order decides which absent required field is named.
