@@ -9,6 +9,7 @@
 //         json::required("x", &Point::x),
 //         json::optional("w", &Point::w),          // member is std::optional<...>
 //         json::defaulted("tags", &Point::tags));  // absent gives the empty value
+//   (an optional member may also be a std::unique_ptr, for records that nest themselves)
 //   };
 //   auto p = json::from_text<Point>(text);
 //
@@ -26,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +68,13 @@ constexpr auto optional(std::string_view key, std::optional<M> R::*member) {
   return Field<R, std::optional<M>, Need::Optional, C>{key, member};
 }
 
+// An optional child record held by pointer (a record that contains itself).
+template <class Codec = void, class R, class M>
+constexpr auto optional(std::string_view key, std::unique_ptr<M> R::*member) {
+  using C = std::conditional_t<std::is_void_v<Codec>, Decode<M>, Codec>;
+  return Field<R, std::unique_ptr<M>, Need::Optional, C>{key, member};
+}
+
 template <class Codec = void, class R, class M>
 constexpr auto defaulted(std::string_view key, M R::*member) {
   using C = std::conditional_t<std::is_void_v<Codec>, Decode<M>, Codec>;
@@ -97,7 +106,14 @@ bool read_field(Reader& r, R& out, const Field<R, M, N, C>& f) {
       (out.*f.member).reset();
       return true;
     }
-    return C::read(r, (out.*f.member).emplace());
+    if constexpr (requires { (out.*f.member).emplace(); }) {
+      return C::read(r, (out.*f.member).emplace());
+    } else {
+      auto child = std::make_unique<typename M::element_type>();
+      if (!C::read(r, *child)) return false;
+      out.*f.member = std::move(child);
+      return true;
+    }
   } else {
     return C::read(r, out.*f.member);
   }

@@ -1,0 +1,82 @@
+#include "api/bodies.h"
+
+#include <cmath>
+
+namespace quarndesk::api {
+namespace {
+
+std::string new_buffer() {
+  std::string out;
+  out.reserve(128);
+  return out;
+}
+
+}  // namespace
+
+std::string json_body(const json::Value& body) {
+  std::string out = new_buffer();
+  json::write_pretty(out, body);
+  return out;
+}
+
+base::Result<std::string> config_body(const StrategyRuntimeConfig& config) {
+  if (!std::isfinite(config.capital)) return base::Err(kCapitalNotNumber);
+  std::string out = new_buffer();
+  json::Writer w(out, json::Style::Pretty);
+  w.begin_object();
+  w.key("status");
+  w.string(config.status);
+  w.key("capital");
+  w.f64(config.capital);
+  w.key("custom_config");
+  if (config.custom_config) w.value(*config.custom_config);
+  else w.null();
+  w.end_object();
+  return out;
+}
+
+base::Result<std::string> backtest_init_body(const BacktestInitRequest& request) {
+  if (request.capital && !std::isfinite(*request.capital)) return base::Err(kCapitalNotNumber);
+  std::string out = new_buffer();
+  json::Writer w(out, json::Style::Pretty);
+  w.begin_object();
+  w.key("strategy_name");
+  w.string(request.strategy_name);
+  w.key("date");
+  w.string(request.date);
+  if (request.capital) {
+    w.key("capital");
+    w.f64(*request.capital);
+  }
+  if (request.custom_config) {
+    w.key("custom_config");
+    w.value(*request.custom_config);
+  }
+  w.end_object();
+  return out;
+}
+
+void write_path_value_option(json::Writer& w, const json::PathValueOption& option) {
+  w.begin_array();
+  w.string(option.path);
+  w.begin_array();
+  for (const json::Value& v : option.values) w.value(v);
+  w.end_array();
+  w.end_array();
+}
+
+std::string cartesian_body(const CartesianProductRequest& request) {
+  std::string out = new_buffer();
+  json::Writer w(out, json::Style::Pretty);
+  w.begin_object();
+  w.key("base_config");
+  w.value(request.base_config);
+  w.key("path_value_options");
+  w.begin_array();
+  for (const auto& option : request.path_value_options) write_path_value_option(w, option);
+  w.end_array();
+  w.end_object();
+  return out;
+}
+
+}  // namespace quarndesk::api

@@ -1,0 +1,47 @@
+#pragma once
+// JSON request bodies, in the pretty form (two-space indent, no final line feed): record members
+// in the record's own order, members of a JSON value's objects in key order. Send them with the
+// content type "application/json; charset=utf-8" (kJsonContentType of the HTTP layer).
+//
+// A non-finite capital is refused ("capital must be a number") rather than written as null: the
+// server would store null while the client reported the save as done.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/records_strategy.h"
+#include "base/result.h"
+#include "json/envelopes.h"
+#include "json/value.h"
+#include "json/write.h"
+
+namespace quarndesk::api {
+
+// Body of the backtest initialisation request.
+struct BacktestInitRequest {
+  std::string strategy_name;
+  std::string date;
+  std::optional<double> capital;            // left out when absent
+  std::optional<json::Value> custom_config;  // left out when absent
+};
+
+// Body of the configuration cartesian product request.
+struct CartesianProductRequest {
+  json::Value base_config;
+  std::vector<json::PathValueOption> path_value_options;
+};
+
+inline constexpr const char* kCapitalNotNumber = "capital must be a number";
+
+// A JSON value as a body (creating datasets and training jobs).
+std::string json_body(const json::Value& body);
+// The strategy configuration save body: status, capital, custom_config (null when absent).
+base::Result<std::string> config_body(const StrategyRuntimeConfig& config);
+base::Result<std::string> backtest_init_body(const BacktestInitRequest& request);
+std::string cartesian_body(const CartesianProductRequest& request);
+
+// Pieces for writers of other bodies.
+void write_path_value_option(json::Writer& w, const json::PathValueOption& option);
+
+}  // namespace quarndesk::api

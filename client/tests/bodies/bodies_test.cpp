@@ -1,0 +1,84 @@
+// Request bodies compared byte for byte.
+#include "api/bodies.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace quarndesk::api;
+
+TEST(Bodies, ConfigBody) {
+  struct Case { const char* name; StrategyRuntimeConfig config; std::string text; };
+  json::Value custom;
+  custom["window"] = 20;
+  custom["alpha"] = 0.5;
+  custom["names"] = json::Value::array();
+  const Case cases[] = {
+      {"no custom settings", {"running", 250000.0, std::nullopt},
+       "{\n  \"status\": \"running\",\n  \"capital\": 250000.0,\n  \"custom_config\": null\n}"},
+      {"settings one level deeper in key order", {"s", 1e6, custom},
+       "{\n  \"status\": \"s\",\n  \"capital\": 1000000.0,\n  \"custom_config\": {\n    \"alpha\": 0.5,\n"
+       "    \"names\": [],\n    \"window\": 20\n  }\n}"},
+      {"status with tab and non-ascii", {"a\tb \xC3\xA9", 2.5, json::Value::object()},
+       "{\n  \"status\": \"a\\tb \xC3\xA9\",\n  \"capital\": 2.5,\n  \"custom_config\": {}\n}"},
+  };
+  for (const auto& c : cases) {
+    auto body = config_body(c.config);
+    ASSERT_TRUE(body.ok()) << c.name;
+    EXPECT_EQ(*body, c.text) << c.name;
+  }
+}
+
+TEST(Bodies, NonFiniteCapitalIsRefusedNotWrittenNull) {
+  for (double capital : {INFINITY, -INFINITY, NAN}) {
+    auto config = config_body({"s", capital, std::nullopt});
+    ASSERT_FALSE(config.ok()) << capital;
+    EXPECT_EQ(config.error(), "capital must be a number");
+    auto init = backtest_init_body({"strat", "2024-01-01", capital, std::nullopt});
+    ASSERT_FALSE(init.ok()) << capital;
+    EXPECT_EQ(init.error(), "capital must be a number");
+  }
+}
+
+TEST(Bodies, BacktestInitLeavesOutAbsentMembers) {
+  auto bare = backtest_init_body({"strat", "2024-01-01", std::nullopt, std::nullopt});
+  ASSERT_TRUE(bare.ok());
+  EXPECT_EQ(*bare, "{\n  \"strategy_name\": \"strat\",\n  \"date\": \"2024-01-01\"\n}");
+  json::Value cfg;
+  cfg["k"] = "v";
+  auto full = backtest_init_body({"strat", "2024-01-01", 100000.0, cfg});
+  ASSERT_TRUE(full.ok());
+  EXPECT_EQ(*full,
+            "{\n  \"strategy_name\": \"strat\",\n  \"date\": \"2024-01-01\",\n  \"capital\": 100000.0,\n"
+            "  \"custom_config\": {\n    \"k\": \"v\"\n  }\n}");
+}
+
+TEST(Bodies, JsonValueBodyInKeyOrder) {
+  json::Value job;
+  job["model_name"] = "m";
+  job["dataset_id"] = "d";
+  job["purpose"] = "p";
+  job["hyperparameters"] = json::Value::object();
+  EXPECT_EQ(json_body(job),
+            "{\n  \"dataset_id\": \"d\",\n  \"hyperparameters\": {},\n  \"model_name\": \"m\",\n  \"purpose\": \"p\"\n}");
+}
+
+TEST(Bodies, CartesianBody) {
+  CartesianProductRequest none{json::Value(), {}};
+  EXPECT_EQ(cartesian_body(none), "{\n  \"base_config\": null,\n  \"path_value_options\": []\n}");
+  json::Value base;
+  base["a"] = 1;
+  CartesianProductRequest one{base, {{"p", {}}, {"q.r", {json::Value(1), json::Value("x")}}}};
+  EXPECT_EQ(cartesian_body(one),
+            "{\n"
+            "  \"base_config\": {\n    \"a\": 1\n  },\n"
+            "  \"path_value_options\": [\n"
+            "    [\n      \"p\",\n      []\n    ],\n"
+            "    [\n      \"q.r\",\n      [\n        1,\n        \"x\"\n      ]\n    ]\n"
+            "  ]\n"
+            "}");
+}
+
+}  // namespace
