@@ -15,7 +15,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "font/utf8.h"
+#include "base/text.h"
+#include "base/utf8.h"
 #include "gfx/font.h"
 
 extern char** environ;
@@ -23,28 +24,11 @@ extern char** environ;
 namespace gfx::font {
 namespace {
 
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::size_t at = i;
-    // A decoded U+FFFD is an error unless the text spelled that character itself.
-    if (next_char(s, i) == U'\uFFFD' && s.substr(at, i - at) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
 // An environment variable that is set to valid text (an empty value counts).
 std::optional<std::string> env_text(const char* name) {
   const char* v = std::getenv(name);
-  if (v == nullptr || !valid_utf8(v)) return std::nullopt;
+  if (v == nullptr || !base::utf8_is_valid(v)) return std::nullopt;
   return std::string(v);
-}
-
-std::string_view trim(std::string_view s) {
-  const auto ws = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 // The file name without its last extension, compared without regard to case: the matcher
@@ -197,10 +181,11 @@ std::optional<std::string> FallbackSet::ask_matcher(char32_t c) {
   char query[32];
   std::snprintf(query, sizeof query, ":charset=%x", static_cast<unsigned>(c));
   ++matcher_runs_;
+  if (options_.matcher.empty()) return std::nullopt;  // no matcher on this system
   auto out = run_captured(options_.matcher, {"-f", "%{file}", query}, options_.timeout,
                           options_.poll, kMatcherOutputLimit);
-  if (!out || !valid_utf8(*out)) return std::nullopt;
-  const std::string_view path = trim(*out);
+  if (!out || !base::utf8_is_valid(*out)) return std::nullopt;
+  const std::string_view path = base::trim_white_space(*out);
   if (path.empty() || is_last_resort(path)) return std::nullopt;
   return std::string(path);
 }

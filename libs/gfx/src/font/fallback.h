@@ -32,7 +32,7 @@ struct FallbackFace {
 };
 
 struct FallbackOptions {
-  std::string matcher = "fc-match";  // run without a shell, looked up on PATH
+  std::string matcher = "fc-match";  // run without a shell, looked up on PATH; empty: none
   std::chrono::milliseconds timeout{2000};
   std::chrono::milliseconds poll{10};
 };

@@ -1,6 +1,7 @@
 // Monospace and proportional glyph rasters, synthetic bold and the per-thread raster caches.
 #include "gfx/glyph.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "font/face.h"
 #include "font/fallback.h"
 #include "font/registry.h"
-#include "font/utf8.h"
+#include "base/utf8.h"
 #include "gfx/font.h"
 #include "gfx/font_face.h"
 
@@ -110,7 +110,11 @@ float char_advance(char32_t c, FontId id) {
 
 float text_width(std::string_view text, FontId id) {
   float sum = -0.0f;
-  for (std::size_t i = 0; i < text.size();) sum += char_advance(next_char(text, i), id);
+  for (std::size_t i = 0; i < text.size();) {
+    const base::Utf8Step st = base::utf8_next(text, i);
+    sum += char_advance(st.scalar, id);
+    i += st.length;
+  }
   return sum;
 }
 
@@ -120,7 +124,9 @@ std::vector<float> advances(std::string_view text, FontId id) {
   out.push_back(0.0f);
   float sum = 0.0f;
   for (std::size_t i = 0; i < text.size();) {
-    sum += char_advance(next_char(text, i), id);
+    const base::Utf8Step st = base::utf8_next(text, i);
+    sum += char_advance(st.scalar, id);
+    i += st.length;
     out.push_back(sum);
   }
   return out;
