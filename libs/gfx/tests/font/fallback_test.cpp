@@ -260,6 +260,11 @@ TEST(FallbackRaster, AbsurdSizesGiveEmptyRasters) {
     EXPECT_LE(r.height, 4096u) << px;
   }
   EXPECT_EQ(rasterize_fallback_glyph(*face, kGrin, 1e7f).width, 0u);
+  // The same bound holds for registered fonts and the code font.
+  const GlyphRaster huge = rasterize_glyph(code_font(), U'M', 1e7f);
+  EXPECT_EQ(huge.width, 0u);
+  EXPECT_GT(huge.advance, 1e6f) << "the advance is still measured";
+  EXPECT_GT(rasterize_glyph(code_font(), U'M', 12.78f).width, 0u);
 }
 
 }  // namespace
