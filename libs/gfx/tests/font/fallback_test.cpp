@@ -55,9 +55,11 @@ class FakeMatcher {
   std::string saved_path_;
 };
 
+// A loaded machine may take long to start even a small script: the limit only matters in the
+// timeout case, which sets its own.
 FallbackOptions fast() {
   FallbackOptions o;
-  o.timeout = 300ms;
+  o.timeout = 30s;
   o.poll = 1ms;
   return o;
 }
@@ -84,11 +86,11 @@ TEST(Fallback, MatcherFailuresFallThroughToTheCandidates) {
     const char* name;
     std::string answer;  // "$EMOJI" / "$LAST" are replaced by real font files
     int status;
-    int sleep_s;
+    int sleep_s;  // the matcher outlives the 200 ms limit of this case
   } cases[] = {
       {"not found", "", 1, 0},
       {"exit status", "$EMOJI", 2, 0},
-      {"timeout", "$EMOJI", 0, 5},
+      {"timeout", "$EMOJI", 0, 60},
       {"empty output", "  \n", 0, 0},
       {"not utf-8", std::string("/tmp/\xFF\xFE.ttf"), 0, 0},
       {"last resort", "$LAST", 0, 0},
@@ -110,7 +112,9 @@ TEST(Fallback, MatcherFailuresFallThroughToTheCandidates) {
     m.status(k.status);
     if (k.sleep_s) m.sleep_seconds(k.sleep_s);
     const std::string candidate = m.dir().write("candidate.ttf", embedded::noto_emoji());
-    FallbackSet set({"/nonexistent/first.ttf", candidate, "/nonexistent/last.ttf"}, fast());
+    FallbackOptions o = fast();
+    if (k.sleep_s) o.timeout = 200ms;
+    FallbackSet set({"/nonexistent/first.ttf", candidate, "/nonexistent/last.ttf"}, o);
     const Face* face = set.find(kGrin);
     ASSERT_NE(face, nullptr) << k.name;
     const auto names = set.face_names();
