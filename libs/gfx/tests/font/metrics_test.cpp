@@ -130,9 +130,6 @@ TEST(Measure, CharacterNoFaceMapsUsesMissingGlyphAdvance) {
 
 TEST(Registry, RegisterErrors) {
   struct Case { const char* name; std::vector<uint8_t> bytes; std::string error_prefix; } cases[] = {
-      {"one byte over the limit", std::vector<uint8_t>(kMaxFontFileBytes + 1, 0),
-       "font file exceeds 67108864 bytes"},
-      {"exactly the limit is parsed", std::vector<uint8_t>(kMaxFontFileBytes, 0), "font parse: "},
       {"empty", {}, "font parse: "},
       {"not a font", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}, "font parse: "},
       {"truncated font", fonttest::copy(embedded::dm_sans_regular().first(300)), "font parse: "},
@@ -146,19 +143,19 @@ TEST(Registry, RegisterErrors) {
   EXPECT_EQ(registry().size(), before) << "failures leave the registry unchanged";
 }
 
-TEST(Registry, SeventeenthFontIsRefusedAndTheOthersKeepWorking) {
-  std::vector<FontId> mine;
-  base::Result<FontId> last = FontId{0};
-  while ((last = register_font(embedded::dm_sans_regular())).ok()) {
-    EXPECT_EQ(*last, registry().size());
-    mine.push_back(*last);
-    ASSERT_LE(registry().size(), kMaxRegisteredFonts);
-  }
-  EXPECT_EQ(last.error(), "at most 16 proportional fonts can be registered");
-  EXPECT_EQ(registry().size(), 16u);
-  EXPECT_FALSE(mine.empty());
-  for (FontId id : mine) EXPECT_NEAR(char_advance(U'M', id), 2.0f * 841 / 1302, 1e-5) << id;
-  for (FontId id = 1; id <= 16; ++id) EXPECT_NE(registry().get(id), nullptr) << id;
+TEST(Registry, SizeLimitIsCheckedBeforeParsing) {
+  // One buffer, viewed at the limit and one byte past it.
+  const std::vector<uint8_t> big(kMaxFontFileBytes + 1, 0);
+  const std::span<const uint8_t> all(big);
+  auto over = register_font(all);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error(), "font file exceeds 67108864 bytes");
+  auto at_limit = parse_font_file(all.first(kMaxFontFileBytes), nullptr);
+  ASSERT_FALSE(at_limit.ok());
+  EXPECT_EQ(at_limit.error().rfind("font parse: ", 0), 0u) << at_limit.error();
+  auto over_parse = parse_font_file(all, nullptr);
+  ASSERT_FALSE(over_parse.ok());
+  EXPECT_EQ(over_parse.error(), "font file exceeds 67108864 bytes");
 }
 
 TEST(Registry, FaceWithoutLineHeightMeasuresCellWidths) {
@@ -213,6 +210,22 @@ TEST(CodeFont, ParsedOnceAcrossThreads) {
   EXPECT_EQ(code_font().face->units_per_em(), 2000);
   EXPECT_EQ(code_font().face->ascender(), 1932);
   EXPECT_EQ(code_font().face->descender(), -572);
+}
+
+// Last: it fills the process-wide registry.
+TEST(RegistryLimit, SeventeenthFontIsRefusedAndTheOthersKeepWorking) {
+  std::vector<FontId> mine;
+  base::Result<FontId> last = FontId{0};
+  while ((last = register_font(embedded::dm_sans_regular())).ok()) {
+    EXPECT_EQ(*last, registry().size());
+    mine.push_back(*last);
+    ASSERT_LE(registry().size(), kMaxRegisteredFonts);
+  }
+  EXPECT_EQ(last.error(), "at most 16 proportional fonts can be registered");
+  EXPECT_EQ(registry().size(), 16u);
+  EXPECT_FALSE(mine.empty());
+  for (FontId id : mine) EXPECT_NEAR(char_advance(U'M', id), 2.0f * 841 / 1302, 1e-5) << id;
+  for (FontId id = 1; id <= 16; ++id) EXPECT_NE(registry().get(id), nullptr) << id;
 }
 
 }  // namespace
