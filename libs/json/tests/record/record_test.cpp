@@ -233,3 +233,23 @@ TEST(PathValueOptions, TuplesOfTwo) {
 }
 
 }  // namespace
+
+#include "json/from_value.h"
+
+namespace {
+
+TEST(FromValue, ReadsARecordFromABufferedTree) {
+  json::Value v;
+  v["event_type"] = "result";
+  v["type"] = "t";
+  v["count"] = 4;
+  auto h = json::from_value<Holder>(v);
+  ASSERT_TRUE(h.ok()) << h.error();
+  EXPECT_EQ(h->type, "t");
+  EXPECT_EQ(h->count, 4u);
+  json::Value bad;
+  bad["count"] = 1;
+  EXPECT_EQ(json::from_value<Holder>(bad).error(), "missing field `type` at line 1 column 11");
+}
+
+}  // namespace
