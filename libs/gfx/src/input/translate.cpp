@@ -17,7 +17,10 @@ void push_string_chars(InputQueue& queue, std::string_view text, const Modifiers
   for (size_t i = 0; i < text.size();) {
     const base::Utf8Step step = base::utf8_next(text, i);
     // Built in place: a moved temporary variant trips a false uninitialised-use warning.
-    queue.emplace_back(std::in_place_type<ev::Char>, mods, step.scalar);
+    ev::Char ch;
+    ch.modifiers = mods;
+    ch.ch = step.scalar;
+    queue.emplace_back(std::in_place_type<ev::Char>, ch);
     i += step.length;
   }
 }
