@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+#include "api/http_json.h"
+#include "api/records.h"
 #include "fake_server/streams.h"
 #include "fixture.h"
 
@@ -106,6 +108,40 @@ TEST_F(FakeServer, EveryRouteAnswersWithCredentialsAndRefusesWithout) {
   }
 }
 
+TEST_F(FakeServer, BadBodiesAreRefusedWithAReason) {
+  struct Case {
+    const char* path;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"/api/strats/config?strategy=momentum-nifty", "not json"},
+      {"/api/strats/config?strategy=momentum-nifty", "{\"status\": 1}"},
+      {"/api/models/datasets", "[]"},
+      {"/api/models/jobs", "{\"dataset_id\": \"ds-1\"}"},
+      {"/api/strats/config_cartesian_product", "{\"base_config\": 1, \"path_value_options\": [[\"a\", [1]]]}"},
+      {"/api/strats/backtest_cartesian/stream", "{\"date\": \"2025-12-01\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Method m = std::string_view(c.path).find("config?") != std::string_view::npos ? Method::Put : Method::Post;
+    auto r = fetch_reply_body(target, m, c.path, std::string(c.body));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind("HTTP 400: ", 0), 0u) << r.error();
+  }
+}
+
+TEST_F(FakeServer, TheCartesianProductCombinesEveryPathValue) {
+  auto r = fetch_reply_body(target, Method::Post, "/api/strats/config_cartesian_product",
+                            std::string(R"({"base_config": {"entry": {"lookback": 1}, "mode": "paper"},)"
+                                        R"( "path_value_options": [["entry.lookback", [10, 20]], ["$.exit.stop", [0.5, 1.5]]]})"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r,
+            R"([{"entry":{"lookback":10},"exit":{"stop":0.5},"mode":"paper"},)"
+            R"({"entry":{"lookback":10},"exit":{"stop":1.5},"mode":"paper"},)"
+            R"({"entry":{"lookback":20},"exit":{"stop":0.5},"mode":"paper"},)"
+            R"({"entry":{"lookback":20},"exit":{"stop":1.5},"mode":"paper"}])");
+}
+
 TEST_F(FakeServer, UnknownThingsAreNotFound) {
   const char* paths[] = {"/api/nothing", "/api/strats/config?strategy=ghost", "/api/strats/execution?id=x",
                          "/api/models/job?id=none"};
@@ -122,6 +158,14 @@ TEST_F(FakeServer, UnknownThingsAreNotFound) {
 
 TEST_F(FakeServer, ActionsChangeWhatLaterReadsShow) {
   auto overview = [&] { return fetch_reply_body(target, Method::Get, "/api/strats/overview").value_or("?"); };
+  // A saved configuration is what the next read shows.
+  const std::string saved = "{\n  \"status\": \"paused\",\n  \"capital\": 5000.5,\n  \"custom_config\": {\n    \"band\": 3\n  }\n}";
+  ASSERT_EQ(fetch_reply_body(target, Method::Put, "/api/strats/config?strategy=mean-revert-bank", saved).value_or("?"),
+            "\"config saved\"");
+  EXPECT_EQ(fetch_reply_body(target, Method::Get, "/api/strats/config?strategy=mean-revert-bank").value_or("?"),
+            "{\"status\":\"paused\",\"capital\":5000.5,\"custom_config\":{\"band\":3}}");
+  ASSERT_TRUE(post_action(target, "/api/strats/stop?strategy=mean-revert-bank"));
+
   const std::string bank_stopped = "\"name\":\"mean-revert-bank\",\"type\":\"mean_reversion\",\"active_executions\":0";
   const std::string bank_running = "\"name\":\"mean-revert-bank\",\"type\":\"mean_reversion\",\"active_executions\":1";
   ASSERT_NE(overview().find(bank_stopped), std::string::npos);
@@ -136,21 +180,42 @@ TEST_F(FakeServer, ActionsChangeWhatLaterReadsShow) {
   ASSERT_TRUE(delete_action(target, "/api/strats?strategy=mean-revert-bank"));
   EXPECT_EQ(overview().find("mean-revert-bank"), std::string::npos);
 
-  const size_t before = fetch_reply_body(target, Method::Get, "/api/models/datasets")->size();
-  ASSERT_TRUE(fetch_reply_body(target, Method::Post, "/api/models/datasets", std::string("{\"name\": \"x\", \"spec\": {}}")));
-  EXPECT_GT(fetch_reply_body(target, Method::Get, "/api/models/datasets")->size(), before);
+  ASSERT_TRUE(fetch_reply_body(target, Method::Post, "/api/models/datasets",
+                               std::string("{\"name\": \"fresh set\", \"spec\": {\"rows\": 5}}")));
+  EXPECT_NE(fetch_reply_body(target, Method::Get, "/api/models/datasets")->find("\"name\":\"fresh set\",\"spec\":{\"rows\":5}"),
+            std::string::npos);
 
   ASSERT_TRUE(post_action(target, "/api/models/jobs/cancel?id=job-1"));
   EXPECT_NE(fetch_reply_body(target, Method::Get, "/api/models/job?id=job-1")->find("\"status\":\"cancelled\""),
             std::string::npos);
 }
 
-std::string read_stream(const Target& t, std::string_view path) {
+// A sweep request of two configurations, as the client writes it.
+const char kSweep[] = R"({
+  "date": "2025-12-01",
+  "data_source": null,
+  "cartesian_configs": [
+    {
+      "strategy_name": "momentum-nifty",
+      "capital": 100000.0,
+      "base_custom_config": {"entry": {"lookback": 10}},
+      "json_path_values_vec": []
+    },
+    {
+      "strategy_name": "momentum-nifty",
+      "capital": 100000.0,
+      "base_custom_config": {"entry": {"lookback": 20}},
+      "json_path_values_vec": []
+    }
+  ]
+})";
+
+std::string read_stream(const Target& t, std::string_view path, std::string body = kSweep) {
   Request req;
   req.method = Method::Post;
   req.url = t.base_url + std::string(path);
   req.authorization = t.authorization;
-  req.body = "{}";
+  req.body = std::move(body);
   req.content_type = std::string(kJsonContentType);
   req.headers = {{"Accept", "text/event-stream"}};
   auto sent = send(make_agent(true, t.tweaks), req);
@@ -191,11 +256,14 @@ TEST_F(FakeServer, ScriptedStreamsArriveByteForByte) {
   }
 }
 
-TEST_F(FakeServer, TheDemoStreamEndsWithDone) {
+TEST_F(FakeServer, TheDemoStreamRunsEachConfigurationAndEndsWithDone) {
   std::string body = read_stream(target, "/api/strats/backtest_cartesian/stream");
-  EXPECT_NE(body.find("data: {\"event_type\":\"result\""), std::string::npos) << body;
+  EXPECT_NE(body.find("data: {\"event_type\":\"result\",\"execution_id\":\"bt-2\",\"strategy_name\":\"momentum-nifty\","
+                      "\"config\":{\"entry\":{\"lookback\":20}}"),
+            std::string::npos)
+      << body;
   EXPECT_NE(body.find("\"event_type\":\"orders\""), std::string::npos);
-  const std::string tail = "data: {\"event_type\":\"done\",\"completed\":3,\"total\":3}\n\n";
+  const std::string tail = "data: {\"event_type\":\"done\",\"completed\":2,\"total\":2}\n\n";
   ASSERT_GE(body.size(), tail.size());
   EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
 }
@@ -240,13 +308,14 @@ TEST(FakeServerProgram, PrintsItsPortAndServesTheDemo) {
   t.authorization = "Basic ZGVtbzpkZW1v";  // demo:demo
   t.tweaks.proxy = ProxySettings{};
   t.tweaks.ordinary = test_limits();
-  auto r = fetch_reply_body(t, Method::Get, "/api/strats/overview");
+  auto r = get_json<std::vector<StrategyOverview>>(t, "/api/strats/overview");
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
   std::fclose(f);
   ASSERT_TRUE(r) << r.error();
-  EXPECT_NE(r->find("\"name\":\"momentum-nifty\""), std::string::npos);
+  ASSERT_FALSE(r->empty());
+  EXPECT_EQ(r->front().name, "momentum-nifty");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

@@ -1,6 +1,10 @@
 #include "demo.h"
 
+#include "json/decode.h"
+#include "json/write.h"
+
 #include <algorithm>
+#include <variant>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -77,6 +81,46 @@ std::string page_envelope(const std::vector<std::string>& items, long long total
 }
 
 Script json(std::string body) { return Script::reply(200, body); }
+
+// The request body as a JSON object, or the 400 reply saying why not.
+std::variant<json::Value, Script> body_object(const LoggedRequest& req) {
+  auto v = json::parse(req.body);
+  if (!v) return Script::reply(400, "invalid JSON body: " + v.error(), "text/plain");
+  if (!v->is_object()) return Script::reply(400, "the body must be a JSON object", "text/plain");
+  return std::move(*v);
+}
+
+const std::string* member_string(const json::Value& obj, std::string_view key) {
+  const json::Value* m = obj.find(key);
+  return m ? m->as_string() : nullptr;
+}
+
+std::string compact_member(const json::Value& obj, std::string_view key) {
+  const json::Value* m = obj.find(key);
+  return m ? json::to_compact(*m) : "null";
+}
+
+// Sets the value at a dotted path ("entry.lookback", a leading "$." allowed), making objects
+// on the way. False when the path runs through something that is not an object.
+bool set_path(json::Value& root, std::string_view path, const json::Value& value) {
+  if (path.substr(0, 2) == "$.") path.remove_prefix(2);
+  if (path.empty()) return false;
+  json::Value* at = &root;
+  for (;;) {
+    size_t dot = path.find('.');
+    std::string_view key = path.substr(0, dot);
+    if (key.empty() || !(at->is_object() || at->is_null())) return false;
+    at = &(*at)[key];
+    if (dot == std::string_view::npos) break;
+    path.remove_prefix(dot + 1);
+  }
+  *at = value;
+  return true;
+}
+
+// Cap on the configurations one cartesian product may make, so a request cannot make the
+// server build millions of objects.
+constexpr size_t kMaxVariants = 1000;
 Script text_reply(std::string_view word) { return Script::reply(200, json_string(word)); }
 Script not_found(std::string_view what) { return Script::reply(404, what, "text/plain"); }
 Script bad_request(std::string_view what) { return Script::reply(400, what, "text/plain"); }
@@ -261,9 +305,16 @@ Script Demo::handle(const LoggedRequest& req) {
       return json(Obj().str("status", st->status).f64("capital", st->capital)
                       .raw("custom_config", st->custom_config).done());
     if (p == "/api/strats/config" && need("PUT")) {
-      // The body is kept as it came; the client writes it, and a later read shows it back.
-      if (req.body.empty()) return bad_request("missing body");
-      st->custom_config = req.body;  // replaced by the parsed members once a reader is wired in
+      auto body = body_object(req);
+      if (auto* err = std::get_if<Script>(&body)) return *err;
+      const json::Value& cfg = std::get<json::Value>(body);
+      const std::string* status = member_string(cfg, "status");
+      const json::Value* capital = cfg.find("capital");
+      if (!status || !capital || !capital->as_f64())
+        return bad_request("a configuration needs a status text and a capital number");
+      st->status = *status;
+      st->capital = *capital->as_f64();
+      st->custom_config = compact_member(cfg, "custom_config");
       return text_reply("config saved");
     }
     if (p == "/api/strats/schema" && need("GET")) {
@@ -313,11 +364,43 @@ Script Demo::handle(const LoggedRequest& req) {
   }
   if (p == "/api/strats/backtest/init" && need("POST"))
     return json(Obj().str("status", "initialised").raw("config", R"({"entry":{"lookback":20}})").done());
-  if (p == "/api/strats/config_cartesian_product" && need("POST"))
-    return json(R"([{"entry":{"lookback":10,"threshold":1.5}},{"entry":{"lookback":20,"threshold":1.5}},)"
-                R"({"entry":{"lookback":30,"threshold":1.5}}])");
+  if (p == "/api/strats/config_cartesian_product" && need("POST")) {
+    auto body = body_object(req);
+    if (auto* err = std::get_if<Script>(&body)) return *err;
+    const json::Value& rq = std::get<json::Value>(body);
+    json::Value base = rq.find("base_config") ? *rq.find("base_config") : json::Value::object();
+    std::vector<json::Value> variants{base};
+    const json::Value* options = rq.find("path_value_options");
+    if (!options || !options->as_array()) return bad_request("path_value_options must be an array");
+    for (const json::Value& pair : *options->as_array()) {
+      const json::Array* two = pair.as_array();
+      if (!two || two->size() != 2 || !(*two)[0].as_string() || !(*two)[1].as_array())
+        return bad_request("each path value option is [path, [values...]]");
+      const json::Array& values = *(*two)[1].as_array();
+      if (values.empty()) continue;
+      if (variants.size() * values.size() > kMaxVariants)
+        return bad_request("more than " + std::to_string(kMaxVariants) + " variants");
+      std::vector<json::Value> next;
+      for (const json::Value& v : variants)
+        for (const json::Value& value : values) {
+          json::Value copy = v;
+          if (!set_path(copy, *(*two)[0].as_string(), value))
+            return bad_request("path does not lead through objects: " + *(*two)[0].as_string());
+          next.push_back(std::move(copy));
+        }
+      variants = std::move(next);
+    }
+    std::vector<std::string> items;
+    for (const auto& v : variants) items.push_back(json::to_compact(v));
+    return json(array(items));
+  }
   if (p == "/api/strats/backtest_cartesian/stream" && need("POST")) {
-    const int runs = 3;
+    auto body = body_object(req);
+    if (auto* err = std::get_if<Script>(&body)) return *err;
+    const json::Value* configs = std::get<json::Value>(body).find("cartesian_configs");
+    if (!configs || !configs->as_array()) return bad_request("cartesian_configs must be an array");
+    if (configs->size() > kMaxVariants) return bad_request("too many configurations");
+    const int runs = static_cast<int>(configs->size());
     Script sc = Script::head(200, {{"Content-Type", "text/event-stream"},
                                    {"Cache-Control", "no-cache"},
                                    {"Connection", "close"}});
@@ -325,9 +408,12 @@ Script Demo::handle(const LoggedRequest& req) {
     for (int i = 1; i <= runs; ++i) {
       if (s.stream_pause.count() > 0) sc.pause(s.stream_pause);
       std::string id = "bt-" + std::to_string(i);
+      const json::Value& c = (*configs->as_array())[static_cast<size_t>(i - 1)];
+      const std::string* strategy = member_string(c, "strategy_name");
       sc.send("event: result\ndata: " +
-              Obj().str("event_type", "result").str("execution_id", id).str("strategy_name", "momentum-nifty")
-                  .raw("config", "{\"entry\":{\"lookback\":" + std::to_string(i * 10) + "}}").str("status", "completed")
+              Obj().str("event_type", "result").str("execution_id", id)
+                  .str("strategy_name", strategy ? *strategy : "unknown")
+                  .raw("config", compact_member(c, "base_custom_config")).str("status", "completed")
                   .f64("pnl", 1500.25 * i - 2000.0).i64("orders_count", 2 * i).i64("order_updates_count", 5 * i)
                   .raw("error", "null").i64("completed", i).i64("total", runs).done() +
               "\n\n");
@@ -470,9 +556,12 @@ Script Demo::handle(const LoggedRequest& req) {
     return json(array(items));
   }
   if (p == "/api/models/datasets" && need("POST")) {
-    if (req.body.empty()) return bad_request("missing body");
-    Dataset d{"ds-" + std::to_string(++s.next_id), "dataset " + std::to_string(s.next_id), req.body, "pending",
-              kEpoch, kEpoch};
+    auto body = body_object(req);
+    if (auto* err = std::get_if<Script>(&body)) return *err;
+    const std::string* name = member_string(std::get<json::Value>(body), "name");
+    if (!name) return bad_request("a dataset needs a name");
+    Dataset d{"ds-" + std::to_string(++s.next_id), *name, compact_member(std::get<json::Value>(body), "spec"),
+              "pending", kEpoch, kEpoch};
     s.datasets.push_back(d);
     return json(s.dataset(d));
   }
@@ -482,9 +571,17 @@ Script Demo::handle(const LoggedRequest& req) {
     return json(array(items));
   }
   if (p == "/api/models/jobs" && need("POST")) {
-    if (req.body.empty()) return bad_request("missing body");
-    Job j{"job-" + std::to_string(++s.next_id), s.datasets.front().id, "model " + std::to_string(s.next_id),
-          "direction", "queued", req.body, kEpoch, kEpoch};
+    auto body = body_object(req);
+    if (auto* err = std::get_if<Script>(&body)) return *err;
+    const json::Value& rq = std::get<json::Value>(body);
+    const std::string* dataset = member_string(rq, "dataset_id");
+    const std::string* model = member_string(rq, "model_name");
+    const std::string* purpose = member_string(rq, "purpose");
+    if (!dataset || !model || !purpose) return bad_request("a job needs dataset_id, model_name and purpose");
+    bool known = std::any_of(s.datasets.begin(), s.datasets.end(), [&](const Dataset& d) { return d.id == *dataset; });
+    if (!known) return not_found("dataset not found: " + *dataset);
+    Job j{"job-" + std::to_string(++s.next_id), *dataset, *model, *purpose, "queued",
+          compact_member(rq, "hyperparameters"), kEpoch, kEpoch};
     s.jobs.push_back(j);
     return json(s.job(j));
   }

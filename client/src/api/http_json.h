@@ -1,0 +1,48 @@
+#pragma once
+// JSON requests: the request operations of http_request.h followed by decoding the 2xx body as
+// the reply type. The whole body must be exactly one value of that type, white space around it
+// allowed; anything else fails with "unexpected response shape: {}" and the reader's words.
+//
+//   auto r = get_json<std::vector<StrategyOverview>>(target, "/api/strats/overview");
+//   auto s = put_json<std::string>(target, "/api/strats/config?strategy=x", config_body(cfg));
+
+#include <string>
+#include <string_view>
+
+#include "api/http_request.h"
+#include "json/decode.h"
+#include "json/value.h"
+
+namespace quarndesk::api {
+
+// Decodes a 2xx body as T.
+template <class T>
+base::Result<T> decode_reply(base::Result<std::string> body) {
+  if (!body) return base::Err(body.error());
+  auto value = json::from_text<T>(*body);
+  if (!value) return base::Err(unexpected_shape(value.error()));
+  return value;
+}
+
+template <class T>
+base::Result<T> get_json(const Target& target, std::string_view path) {
+  return decode_reply<T>(fetch_reply_body(target, Method::Get, path));
+}
+
+// `body` is the request body as the body writers give it (JSON text).
+template <class T>
+base::Result<T> put_json(const Target& target, std::string_view path, std::string body) {
+  return decode_reply<T>(fetch_reply_body(target, Method::Put, path, std::move(body)));
+}
+
+template <class T>
+base::Result<T> post_json(const Target& target, std::string_view path, std::string body) {
+  return decode_reply<T>(fetch_reply_body(target, Method::Post, path, std::move(body)));
+}
+
+// The reply step of the requests whose reply is a plain JSON value.
+inline base::Result<json::Value> read_json_reply(base::Result<Response> sent) {
+  return decode_reply<json::Value>(read_checked_body(std::move(sent)));
+}
+
+}  // namespace quarndesk::api
