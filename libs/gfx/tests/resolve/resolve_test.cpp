@@ -209,6 +209,28 @@ TEST(Resolve, StrokeWidthIsMeasuredInCellWidths) {
   }
 }
 
+TEST(Resolve, DashLengthsAreCellWidthsInBothDirections) {
+  // Pattern [2, 2]: along x a dash spans 2 cells; along y it spans 1 cell (2 cell widths).
+  const struct {
+    const char* name;
+    path::Path path;
+    std::vector<Rect> dashes;
+  } cases[] = {
+      {"horizontal", path::Path{}.move_to(0, 1).line_to(8, 1), {{0, 0.75f, 2, 0.5f}, {4, 0.75f, 2, 0.5f}}},
+      {"vertical", path::Path{}.move_to(1, 0).line_to(1, 4), {{0.5f, 0, 1, 1}, {0.5f, 2, 1, 1}}},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    s.stroke_path_with(c.path, Stroke{{2, 2}, rgba(1), 1, 0, LineCap::Butt});
+    const Recorder r = walk(s);
+    ASSERT_EQ(r.got.size(), 1u);
+    const auto& pieces = r.at<item::Polygons>(0).polylines;
+    ASSERT_EQ(pieces.size(), c.dashes.size()) << c.name;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      EXPECT_EQ(bounds_of({pieces[i]}), c.dashes[i]) << c.name << " dash " << i;
+  }
+}
+
 TEST(Resolve, ExtraPopsNeverRemoveTheSeeds) {
   Scene s;
   s.pop_clip();
