@@ -50,10 +50,13 @@ void EdgeTable::build(std::span<const Polyline> polys, float sx, float sy) {
   }
   // The edge index doubles as the tie-break of the crossing sort, so it must follow input order:
   // it is the position in edges_, and by_top_ only reorders activation.
-  by_top_.resize(edges_.size());
-  for (uint32_t i = 0; i < by_top_.size(); ++i) by_top_[i] = i;
-  std::sort(by_top_.begin(), by_top_.end(),
-            [&](uint32_t a, uint32_t b) { return edges_[a].ylo < edges_[b].ylo; });
+  // Sorting (top, index) pairs keeps the comparisons in one array instead of chasing indices.
+  tops_.resize(edges_.size());
+  for (uint32_t i = 0; i < tops_.size(); ++i) tops_[i] = {edges_[i].ylo, i};
+  std::sort(tops_.begin(), tops_.end(),
+            [](const Top& a, const Top& b) { return a.y < b.y || (a.y == b.y && a.index < b.index); });
+  by_top_.resize(tops_.size());
+  for (size_t i = 0; i < tops_.size(); ++i) by_top_[i] = tops_[i].index;
   next_ = 0;
   active_.clear();
 }

@@ -8,6 +8,7 @@
 // Only the edges whose y range holds y are visited, so many short edges (stroke pieces, text)
 // cost what a scanline touches, not the whole list.
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -16,6 +17,20 @@
 #include "gfx/raster.h"
 
 namespace gfx::raster {
+
+// Inline forms of the float rules for the scanline loops (the library calls are not inlined):
+// min/max return the other operand when one is NaN; floor/ceil to an integer saturate to the
+// 32-bit range with NaN giving 0, widened so later arithmetic cannot overflow.
+inline float fmin_fast(float a, float b) { return (b < a || a != a) ? b : a; }
+inline float fmax_fast(float a, float b) { return (b > a || a != a) ? b : a; }
+inline int64_t sat_whole(float w) {  // w already integral
+  if (!(w == w)) return 0;
+  if (w <= -2147483648.0f) return INT32_MIN;
+  if (w >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int64_t>(w);
+}
+inline int64_t floor_i(float x) { return sat_whole(std::floor(x)); }
+inline int64_t ceil_i(float x) { return sat_whole(std::ceil(x)); }
 
 struct Crossing {
   int64_t key;  // total-order key of x in the high half, edge index in the low half
@@ -45,6 +60,11 @@ class EdgeTable {
     float ylo, yhi;  // active for ylo <= y < yhi
   };
   std::vector<Edge> edges_;
+  struct Top {
+    float y;
+    uint32_t index;
+  };
+  std::vector<Top> tops_;
   std::vector<uint32_t> by_top_;  // edge indices sorted by ylo
   size_t next_ = 0;               // next entry of by_top_ to activate
   std::vector<uint32_t> active_;

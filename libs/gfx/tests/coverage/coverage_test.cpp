@@ -134,8 +134,10 @@ TEST(EdgeTable, CrossingsEqualTestingEveryEdge) {
 
 TEST(FillPolygons, MatchesTheEveryEdgeReferencePixelForPixel) {
   std::mt19937 rng(7);
-  for (int round = 0; round < 60; ++round) {
-    const auto polys = random_polys(rng, 1 + int(rng() % 3), 3 + int(rng() % 9), 24.0f);
+  for (int round = 0; round < 150; ++round) {
+    // Every third round: many tiny pieces, so spans of different sub-scanlines share pixels.
+    const auto polys = round % 3 == 2 ? random_polys(rng, 12, 3, 24.0f)
+                                      : random_polys(rng, 1 + int(rng() % 3), 3 + int(rng() % 9), 24.0f);
     const FillRule rule = round % 2 ? FillRule::EvenOdd : FillRule::NonZero;
     const gfx::Rect clip = round % 3 ? gfx::Rect{0, 0, 24, 24} : gfx::Rect{3.3f, 2.7f, 15.2f, 11.9f};
     Canvas got(24, 24), want(24, 24);
