@@ -1,6 +1,8 @@
 // NV12 to RGBA: BT.709 limited range in 16.16 fixed point, whole frames on scoped threads.
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -24,25 +26,36 @@ constexpr unsigned kMaxThreads = 8;
 
 inline uint8_t clamp_byte(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
+inline uint32_t pack(int32_t l, int32_t r_add, int32_t g_add, int32_t b_add) {
+  return uint32_t{clamp_byte((l + r_add) >> 16)} | uint32_t{clamp_byte((l + g_add) >> 16)} << 8 |
+         uint32_t{clamp_byte((l + b_add) >> 16)} << 16 | 0xff000000u;
+}
+
+// One 2 x 1 pixel pair per step, each pixel stored as one word whose bytes are R, G, B, A:
+// this shape lets the compiler vectorise the loop.
 void convert_rows(const uint8_t* luma, const uint8_t* chroma, uint32_t width, uint32_t row0,
                   uint32_t row1, uint8_t* out) {
   for (uint32_t y = row0; y < row1; ++y) {
-    const uint8_t* yrow = luma + size_t{y} * width;
-    const uint8_t* crow = chroma + size_t{y / 2} * width;
-    uint8_t* o = out + size_t{y} * width * 4;
-    for (uint32_t x = 0; x < width; x += 2) {
-      const int32_t cb = int32_t{crow[x]} - 128, cr = int32_t{crow[x + 1]} - 128;
+    const uint8_t* __restrict yrow = luma + size_t{y} * width;
+    const uint8_t* __restrict crow = chroma + size_t{y / 2} * width;
+    uint8_t* __restrict o = out + size_t{y} * width * 4;
+    // width is even (checked), so every pair is whole.
+    for (uint32_t i = 0; i < width / 2; ++i) {
+      const int32_t cb = int32_t{crow[2 * i]} - 128, cr = int32_t{crow[2 * i + 1]} - 128;
       const int32_t r_add = kCrR * cr - kOffset;
       const int32_t g_add = -kCbG * cb - kCrG * cr - kOffset;
       const int32_t b_add = kCbB * cb - kOffset;
-      // width is even (checked), so every pair is whole.
-      for (uint32_t k = 0; k < 2; ++k) {
-        const int32_t l = kY * int32_t{yrow[x + k]};
-        uint8_t* p = o + size_t{x + k} * 4;
-        p[0] = clamp_byte((l + r_add) >> 16);
-        p[1] = clamp_byte((l + g_add) >> 16);
-        p[2] = clamp_byte((l + b_add) >> 16);
-        p[3] = 255;
+      const uint32_t p0 = pack(kY * int32_t{yrow[2 * i]}, r_add, g_add, b_add);
+      const uint32_t p1 = pack(kY * int32_t{yrow[2 * i + 1]}, r_add, g_add, b_add);
+      uint8_t* p = o + size_t{i} * 8;
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &p0, 4);
+        std::memcpy(p + 4, &p1, 4);
+      } else {
+        for (int k = 0; k < 4; ++k) {
+          p[k] = static_cast<uint8_t>(p0 >> (8 * k));
+          p[4 + k] = static_cast<uint8_t>(p1 >> (8 * k));
+        }
       }
     }
   }
