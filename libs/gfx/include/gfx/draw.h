@@ -1,0 +1,108 @@
+#pragma once
+// CPU drawing of resolved items into a band of 0x00RRGGBB pixels.
+//
+//   CpuSink                       the CPU backend's ResolveSink: one per band walk
+//   draw_item(sink, item, clip)   converts one item from cells to pixels and paints it
+//   fill_rect / mask_fill_row     axis-aligned rectangles (pixel centres; rows by edges under a mask)
+//   fill_rounded_rect / stroke_rounded_rect / draw_shadow   signed-distance rounded boxes
+//   border_edges                  a one-pixel outline as four rectangles (corners painted twice)
+//   draw_image / blit / sample_blit   bitmaps stretched over a destination
+//   fill_polys                    anti-aliased polygons through the coverage rasteriser
+//   draw_text / glyph_blit        text runs in the cell font and in proportional fonts
+//
+// Units: at zoom level z a cell is sx = 2z by sy = 4z pixels and s = z / 4. Corner radii count
+// in cell heights, border lines are 1.4 s pixels, shadow blur is blur * 7 * s pixels.
+// Every routine paints only rows of its target and columns inside the frame, so bands can be
+// painted on several threads at once. Nothing here fails: shapes outside the band, outside the
+// clip, of zero or NaN size paint nothing.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "gfx/bitmap.h"
+#include "gfx/clip_cache.h"
+#include "gfx/geom.h"
+#include "gfx/pixel.h"
+#include "gfx/raster.h"
+#include "gfx/resolve.h"
+
+namespace gfx::image {
+
+using raster::ClipMask;
+
+// The band context of one CPU walk: the target, the zoom and the walk's clip-mask cache.
+class CpuSink final : public scene::ResolveSink {
+ public:
+  CpuSink(const BandTarget& target, uint32_t zoom);
+  void draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) override;
+
+  BandTarget target;
+  uint32_t z;
+  float sx, sy, s;
+  raster::ClipMaskCache masks;
+};
+
+void draw_item(CpuSink& sink, scene::ResolvedItem& item, const scene::ClipEntry& clip);
+
+// ---- Rectangles and rounded boxes (all geometry in pixels) --------------------------------
+void fill_rect(const BandTarget& t, const Rect& r, const Rgba& color, const ClipMask* mask);
+// Blends `color` over the columns of [left, right) of row y whose centres lie in the mask's spans.
+void mask_fill_row(const ClipMask& mask, int32_t y, float left, float right, const BandTarget& t,
+                   const Rgba& color);
+void fill_rounded_rect(const BandTarget& t, const Rect& r, float radius, const Rect& clip,
+                       const Rgba& color, const ClipMask* mask);
+void stroke_rounded_rect(const BandTarget& t, const Rect& r, float radius, float line_width,
+                         const Rect& clip, const Rgba& color, const ClipMask* mask);
+void border_edges(const BandTarget& t, const Rect& r, const Rect& clip, const Rgba& color,
+                  const ClipMask* mask);
+void draw_shadow(const BandTarget& t, const Rect& r, float radius, float blur, float dx, float dy,
+                 const Rect& clip, const Rgba& color, const ClipMask* mask);
+// Signed distance from pixel centre (px, py) to a box with corner radius r (negative inside).
+// NaN when the box has a negative or NaN half size.
+float rounded_box_distance(const Rect& box, float radius, float px, float py);
+
+// ---- Images --------------------------------------------------------------------------------
+// NV12 bitmaps are converted first (cached per thread). u and v are relative to the whole
+// destination, so a clipped image is cut, not squeezed.
+void draw_image(const BandTarget& t, const Rect& dest, const Bitmap& bitmap, float opacity,
+                const Rect& clip, const ClipMask* mask);
+// One row of the scaled RGBA bitmap at full opacity, columns [first, end), 16.16 fixed point.
+// An NV12 bitmap stops the program ("blit requires RGBA texels").
+void blit(const BandTarget& t, const Rect& dest, const Bitmap& bitmap, int32_t y, int32_t first,
+          int32_t end, float v);
+struct ImageRow {
+  int32_t y = 0;
+  Rect dest;
+  float opacity = 1.0f;
+  const BandTarget* target = nullptr;
+  const Bitmap* bitmap = nullptr;
+};
+// The part of one image row [left, right) that lies inside the mask's spans.
+void sample_blit(const ClipMask& mask, int32_t y, float left, float right, const ImageRow& row);
+
+// ---- Polygons ------------------------------------------------------------------------------
+void fill_polys(const BandTarget& t, std::span<const Polyline> polys, uint8_t fill_rule,
+                const Rect& clip, const Rgba& color, const ClipMask* mask);
+
+// ---- Text ----------------------------------------------------------------------------------
+struct TextStyle {
+  float size = 1.0f;  // in cell rows
+  FontId font = 0;    // 0: the cell font; other ids place by advances at quarter pixels
+  bool bold = false, italic = false, underline = false;
+};
+// One run whose first cell row has its top-left corner at (x, y) pixels.
+void draw_text(const BandTarget& t, float x, float y, std::string_view text, const Rect& clip,
+               const Rgba& color, uint32_t z, const TextStyle& style, const ClipMask* mask);
+// One coverage bitmap at 1:1 with its top-left texel at (x0, y0). Clip and mask are tested
+// against each texel's top-left corner.
+void glyph_blit(const BandTarget& t, float x0, float y0, std::span<const uint8_t> coverage,
+                uint32_t width, uint32_t height, const Rect& clip, const Rgba& color,
+                const ClipMask* mask);
+
+// The subpixel variant of a pen position: trunc(fract(p) * 4) mod 4, 0 for negative or NaN.
+uint8_t subpixel_variant(float pen);
+// The proportional size key: round(size * 8) clamped to 1..64.
+uint16_t text_size_key(float size);
+
+}  // namespace gfx::image

@@ -1,0 +1,407 @@
+// The CPU sink and the pixel routines for rectangles, rounded boxes, shadows, images and polygons.
+#include "gfx/draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "base/fatal.h"
+#include "base/floats.h"
+
+namespace gfx::image {
+
+namespace {
+
+using base::max_f;
+using base::min_f;
+using base::sat_i32;
+
+int32_t ceil_centre(float x) { return sat_i32(std::ceil(x - 0.5f)); }
+
+Rect to_pixels(const Rect& r, float sx, float sy) { return Rect{r.x * sx, r.y * sy, r.w * sx, r.h * sy}; }
+
+// Whether the mask row of pixel row `row` has a span holding column `col` by its centre.
+bool mask_holds(const ClipMask& m, int32_t row, int32_t col) {
+  const int64_t k = int64_t{row} - m.first_row;
+  if (k < 0 || k >= static_cast<int64_t>(m.rows.size())) return false;
+  for (const raster::Span& s : m.rows[static_cast<size_t>(k)]) {
+    if (ceil_centre(s.x0) <= col && col < ceil_centre(s.x1)) return true;
+  }
+  return false;
+}
+
+const std::vector<raster::Span>* mask_row(const ClipMask& m, int32_t row) {
+  const int64_t k = int64_t{row} - m.first_row;
+  if (k < 0 || k >= static_cast<int64_t>(m.rows.size())) return nullptr;
+  return &m.rows[static_cast<size_t>(k)];
+}
+
+// Edges (L, T, R, B) of a box intersected with the clip; NaN parts of the box take the clip's.
+struct Edges {
+  float l, t, r, b;
+};
+Edges clip_edges(float x0, float y0, float x1, float y1, const Rect& clip) {
+  return Edges{max_f(x0, clip.x), max_f(y0, clip.y), min_f(x1, clip.x + clip.w), min_f(y1, clip.y + clip.h)};
+}
+
+// The rounded-box scan shared by fills, strokes and shadows. `coverage(X, Y)` gives k for a
+// pixel centre; `full_run` (may be null-behaving) lets the caller skip the per-pixel work in the
+// part of a row that is certainly fully covered: it returns the interval [a, b) of columns of
+// that row whose coverage is exactly 1, or an empty interval.
+template <class Coverage, class FullRun>
+void scan_box(const BandTarget& t, const Edges& e, const Rgba& color, const ClipMask* mask,
+              Coverage&& coverage, FullRun&& full_run) {
+  if (!(e.r - e.l > 0.0f) || !(e.b - e.t > 0.0f)) return;
+  if (!(color.a > 0.0f)) return;
+  const int32_t row0 = std::max(sat_i32(std::floor(e.t)), t.first_row);
+  const int32_t row1 = std::min(sat_i32(std::ceil(e.b)), t.end_row);
+  const int32_t col0 = std::max(sat_i32(std::floor(e.l)), 0);
+  const int32_t col1 = std::min(sat_i32(std::ceil(e.r)), t.width);
+  for (int32_t k = row0; k < row1; ++k) {
+    const float Y = static_cast<float>(k) + 0.5f;
+    if (!(e.t <= Y && Y <= e.b)) continue;
+    const std::vector<raster::Span>* spans = mask ? mask_row(*mask, k) : nullptr;
+    if (mask && !spans) continue;
+    auto [fa, fb] = mask ? std::pair<int32_t, int32_t>{0, 0} : full_run(Y, col0, col1);
+    int32_t i = col0;
+    while (i < col1) {
+      if (i == fa && fa < fb) {
+        // Columns of the full run lie inside [col0, col1) and inside L..R by construction.
+        blend_span(t, k, fa, fb, color, 1.0f);
+        i = fb;
+        continue;
+      }
+      const float X = static_cast<float>(i) + 0.5f;
+      if (e.l <= X && X <= e.r && (!mask || mask_holds(*mask, k, i))) {
+        const float c = coverage(X, Y);
+        if (c > 0.0f) blend_span(t, k, i, i + 1, color, min_f(c, 1.0f));
+      }
+      ++i;
+    }
+  }
+}
+
+struct Box {
+  float cx, cy, hw, hh, rr;
+  bool valid;
+};
+Box make_box(const Rect& r, float radius) {
+  Box b{};
+  b.hw = r.w / 2.0f;
+  b.hh = r.h / 2.0f;
+  b.cx = r.x + b.hw;
+  b.cy = r.y + b.hh;
+  const float m = min_f(b.hw, b.hh);
+  // An inverted or NaN box paints nothing, and so does one whose centre is not a number (a NaN
+  // position would otherwise turn every distance into NaN inside the clip).
+  b.valid = m >= 0.0f && b.cx == b.cx && b.cy == b.cy;
+  b.rr = min_f(max_f(radius, 0.0f), m);
+  return b;
+}
+inline float distance(const Box& b, float X, float Y) {
+  const float qx = std::fabs(X - b.cx) + b.rr - b.hw;
+  const float qy = std::fabs(Y - b.cy) + b.rr - b.hh;
+  const float ox = max_f(qx, 0.0f), oy = max_f(qy, 0.0f);
+  return min_f(max_f(qx, qy), 0.0f) + std::sqrt(ox * ox + oy * oy) - b.rr;
+}
+
+// Columns [a, b) of row centre Y, within [col0, col1), where `is_full(X)` holds. The distance
+// grows with |X - cx| along a row, so the full pixels form one interval around the centre;
+// binary searches find its ends with the same formula the per-pixel path uses.
+template <class IsFull>
+std::pair<int32_t, int32_t> full_interval(const Box& b, const Edges& e, int32_t col0, int32_t col1,
+                                          IsFull&& is_full) {
+  if (col0 >= col1) return {0, 0};
+  auto ok = [&](int32_t i) {
+    const float X = static_cast<float>(i) + 0.5f;
+    return e.l <= X && X <= e.r && is_full(X);
+  };
+  const float c = std::floor(b.cx);
+  if (!(c == c)) return {0, 0};
+  int32_t mid = std::clamp(sat_i32(c), col0, col1 - 1);
+  if (!ok(mid)) return {0, 0};
+  int32_t lo = col0, hi = mid;  // first full column in [lo, hi]
+  while (lo < hi) {
+    const int32_t m = lo + (hi - lo) / 2;
+    if (ok(m)) hi = m; else lo = m + 1;
+  }
+  const int32_t a = lo;
+  lo = mid;
+  hi = col1 - 1;  // last full column in [lo, hi]
+  while (lo < hi) {
+    const int32_t m = lo + (hi - lo + 1) / 2;
+    if (ok(m)) lo = m; else hi = m - 1;
+  }
+  return {a, lo + 1};
+}
+
+}  // namespace
+
+// ---- The sink ----------------------------------------------------------------------------
+
+CpuSink::CpuSink(const BandTarget& t, uint32_t zoom)
+    : target(t),
+      z(zoom),
+      sx(2.0f * static_cast<float>(zoom)),
+      sy(4.0f * static_cast<float>(zoom)),
+      s(static_cast<float>(zoom) * 0.25f) {}
+
+void CpuSink::draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) { draw_item(*this, item, clip); }
+
+void draw_item(CpuSink& k, scene::ResolvedItem& item, const scene::ClipEntry& clip) {
+  const Rect cr = to_pixels(clip.rect, k.sx, k.sy);
+  const std::shared_ptr<const ClipMask> held = raster::clip_mask_cached(k.masks, clip, k.sx, k.sy, cr);
+  const ClipMask* mask = held.get();
+  const BandTarget& t = k.target;
+  std::visit(
+      [&](auto& it) {
+        using T = std::decay_t<decltype(it)>;
+        if constexpr (std::is_same_v<T, scene::item::Rectangle>) {
+          const Rect r = to_pixels(it.rect, k.sx, k.sy);
+          if (it.radius > 0.0f) {
+            fill_rounded_rect(t, r, it.radius * k.sy, cr, it.color, mask);
+          } else {
+            fill_rect(t, scene::intersect_clip(cr, r), it.color, mask);
+          }
+        } else if constexpr (std::is_same_v<T, scene::item::Border>) {
+          const Rect r = to_pixels(it.rect, k.sx, k.sy);
+          if (it.radius > 0.0f) {
+            stroke_rounded_rect(t, r, it.radius * k.sy, 1.4f * k.s, cr, it.color, mask);
+          } else {
+            border_edges(t, r, cr, it.color, mask);
+          }
+        } else if constexpr (std::is_same_v<T, scene::item::Text>) {
+          draw_text(t, it.pos.x * k.sx, it.pos.y * k.sy, it.text, cr, it.color, k.z,
+                    TextStyle{it.size, it.font, it.bold, it.italic, it.underline}, mask);
+        } else if constexpr (std::is_same_v<T, scene::item::Polygons>) {
+          // The sink owns the item's polylines: scale them in place and release them after.
+          std::vector<Polyline> polys = std::move(it.polylines);
+          for (Polyline& p : polys) {
+            for (Vec2& v : p) v = Vec2{v.x * k.sx, v.y * k.sy};
+          }
+          fill_polys(t, polys, it.fill_rule, cr, it.color, mask);
+        } else if constexpr (std::is_same_v<T, scene::item::Image>) {
+          if (it.bitmap) draw_image(t, to_pixels(it.rect, k.sx, k.sy), *it.bitmap, it.opacity, cr, mask);
+        } else if constexpr (std::is_same_v<T, scene::item::Shadow>) {
+          draw_shadow(t, to_pixels(it.rect, k.sx, k.sy), it.radius * k.sy, it.blur * 7.0f * k.s,
+                      it.dx * k.sx, it.dy * k.sy, cr, it.color, mask);
+        }
+      },
+      item);
+}
+
+// ---- Rectangles --------------------------------------------------------------------------
+
+void fill_rect(const BandTarget& t, const Rect& r, const Rgba& color, const ClipMask* mask) {
+  if (!(color.a > 0.0f)) return;
+  if (mask) {
+    const int32_t row0 = std::max(sat_i32(std::floor(r.y)), t.first_row);
+    const int32_t row1 = std::min(sat_i32(std::ceil(r.y + r.h)), t.end_row);
+    for (int32_t y = row0; y < row1; ++y) mask_fill_row(*mask, y, r.x, r.x + r.w, t, color);
+    return;
+  }
+  const int32_t c0 = std::max(ceil_centre(r.x), 0);
+  const int32_t c1 = std::min(ceil_centre(r.x + r.w), t.width);
+  const int32_t row0 = std::max(ceil_centre(r.y), t.first_row);
+  const int32_t row1 = std::min(ceil_centre(r.y + r.h), t.end_row);
+  if (c0 >= c1 || row0 >= row1) return;
+  for (int32_t y = row0; y < row1; ++y) blend_span(t, y, c0, c1, color, 1.0f);
+}
+
+void mask_fill_row(const ClipMask& mask, int32_t y, float left, float right, const BandTarget& t,
+                   const Rgba& color) {
+  const std::vector<raster::Span>* spans = mask_row(mask, y);
+  if (!spans) return;
+  for (const raster::Span& s : *spans) {
+    const float lo = max_f(left, s.x0), hi = min_f(right, s.x1);
+    if (hi > lo) blend_span(t, y, ceil_centre(lo), ceil_centre(hi), color, 1.0f);
+  }
+}
+
+float rounded_box_distance(const Rect& box, float radius, float px, float py) {
+  const Box b = make_box(box, radius);
+  if (!b.valid) return NAN;
+  return distance(b, px, py);
+}
+
+void fill_rounded_rect(const BandTarget& t, const Rect& r, float radius, const Rect& clip,
+                       const Rgba& color, const ClipMask* mask) {
+  const Box b = make_box(r, radius);
+  if (!b.valid) return;
+  const Edges e = clip_edges(r.x, r.y, r.x + r.w, r.y + r.h, clip);
+  auto cov = [&](float X, float Y) { return 0.5f - distance(b, X, Y); };
+  scan_box(t, e, color, mask, cov, [&](float Y, int32_t c0, int32_t c1) {
+    return full_interval(b, e, c0, c1, [&](float X) { return cov(X, Y) >= 1.0f; });
+  });
+}
+
+void stroke_rounded_rect(const BandTarget& t, const Rect& r, float radius, float line_width,
+                         const Rect& clip, const Rgba& color, const ClipMask* mask) {
+  const Box b = make_box(r, radius);
+  if (!b.valid) return;
+  const float g = 1.0f + line_width / 2.0f;
+  const Edges e = clip_edges(r.x - g, r.y - g, r.x + r.w + g, r.y + r.h + g, clip);
+  const float half = line_width / 2.0f + 0.5f;
+  scan_box(t, e, color, mask, [&](float X, float Y) { return half - std::fabs(distance(b, X, Y)); },
+           [](float, int32_t, int32_t) { return std::pair<int32_t, int32_t>{0, 0}; });
+}
+
+void border_edges(const BandTarget& t, const Rect& r, const Rect& clip, const Rgba& color,
+                  const ClipMask* mask) {
+  const Rect edges[4] = {
+      {r.x, r.y, r.w, 1.0f},
+      {r.x, r.y + r.h - 1.0f, r.w, 1.0f},
+      {r.x, r.y, 1.0f, r.h},
+      {r.x + r.w - 1.0f, r.y, 1.0f, r.h},
+  };
+  for (const Rect& e : edges) fill_rect(t, scene::intersect_clip(clip, e), color, mask);
+}
+
+void draw_shadow(const BandTarget& t, const Rect& r, float radius, float blur, float dx, float dy,
+                 const Rect& clip, const Rgba& color, const ClipMask* mask) {
+  const Rect moved{r.x + dx, r.y + dy, r.w, r.h};
+  const Box b = make_box(moved, radius);
+  if (!b.valid) return;
+  const float beta = max_f(blur, 0.6f);
+  const float g = 3.0f * beta;
+  const Edges e = clip_edges(moved.x - g, moved.y - g, moved.x + moved.w + g, moved.y + moved.h + g, clip);
+  const float two_b2 = 2.0f * beta * beta;
+  auto cov = [&](float X, float Y) {
+    const float d = distance(b, X, Y);
+    if (d <= 0.0f) return 1.0f;
+    return min_f(std::exp(-(d * d) / two_b2), 1.0f);
+  };
+  scan_box(t, e, color, mask, cov, [&](float Y, int32_t c0, int32_t c1) {
+    return full_interval(b, e, c0, c1, [&](float X) { return distance(b, X, Y) <= 0.0f; });
+  });
+}
+
+// ---- Images ------------------------------------------------------------------------------
+
+namespace {
+
+// Paints columns [c0, c1) of row y of an image: a row copy at full opacity, otherwise blended
+// bilinear samples.
+void image_columns(const ImageRow& row, int32_t c0, int32_t c1, float v) {
+  const BandTarget& t = *row.target;
+  if (row.opacity >= 1.0f) {
+    blit(t, row.dest, *row.bitmap, row.y, c0, c1, v);
+    return;
+  }
+  c0 = std::max(c0, 0);
+  c1 = std::min(c1, t.width);
+  for (int32_t j = c0; j < c1; ++j) {
+    const float u = (static_cast<float>(j) + 0.5f - row.dest.x) / row.dest.w;
+    const bitmap::Texel px = row.bitmap->sample_bilinear(u, v);
+    const Rgba c{bitmap::texel_r(px) / 255.0f, bitmap::texel_g(px) / 255.0f, bitmap::texel_b(px) / 255.0f,
+                 (bitmap::texel_a(px) / 255.0f) * row.opacity};
+    blend_pixel(t, j, row.y, c);
+  }
+}
+
+float row_v(int32_t y, const Rect& dest) { return (static_cast<float>(y) + 0.5f - dest.y) / dest.h; }
+
+}  // namespace
+
+void draw_image(const BandTarget& t, const Rect& dest, const Bitmap& source, float opacity,
+                const Rect& clip, const ClipMask* mask) {
+  if (!(dest.w > 0.0f) || !(dest.h > 0.0f)) return;
+  const Edges e = clip_edges(dest.x, dest.y, dest.x + dest.w, dest.y + dest.h, clip);
+  if (!(e.r - e.l > 0.0f) || !(e.b - e.t > 0.0f)) return;
+  const int32_t row0 = std::max(ceil_centre(e.t), t.first_row);
+  const int32_t row1 = std::min(ceil_centre(e.b), t.end_row);
+  if (row0 >= row1) return;
+  const Bitmap bmp = source.is_nv12() ? nv12_as_rgba(source) : source;
+  for (int32_t y = row0; y < row1; ++y) {
+    const ImageRow row{y, dest, opacity, &t, &bmp};
+    if (mask) {
+      sample_blit(*mask, y, e.l, e.r, row);
+    } else {
+      image_columns(row, ceil_centre(e.l), ceil_centre(e.r), row_v(y, dest));
+    }
+  }
+}
+
+void sample_blit(const ClipMask& mask, int32_t y, float left, float right, const ImageRow& row) {
+  const std::vector<raster::Span>* spans = mask_row(mask, y);
+  if (!spans) return;
+  const float v = row_v(y, row.dest);
+  for (const raster::Span& s : *spans) {
+    const float lo = max_f(left, s.x0), hi = min_f(right, s.x1);
+    if (hi > lo) image_columns(row, ceil_centre(lo), ceil_centre(hi), v);
+  }
+}
+
+void blit(const BandTarget& t, const Rect& dest, const Bitmap& bmp, int32_t y, int32_t first,
+          int32_t end, float v) {
+  if (bmp.is_nv12()) base::fatal("blit requires RGBA texels");
+  if (first >= end || y < t.first_row || y >= t.end_row) return;
+  const int64_t W = bmp.width(), H = bmp.height();
+  const uint8_t* tex = bmp.data().data();
+  const float fy_src = base::clamp_f(static_cast<float>(H) * v - 0.5f, 0.0f, static_cast<float>(H - 1));
+  const int64_t ty = base::sat_i64(std::trunc(fy_src * 65536.0f));
+  const int64_t r0 = ty >> 16, r1 = std::min(r0 + 1, H - 1);
+  const int64_t fy = ty & 0xFFFF;
+  // A scale so extreme that one pixel spans more than 32768 texels only ever samples one column
+  // per pixel: capping the step and the start keeps the running sum inside 64 bits.
+  const int64_t step = std::clamp<int64_t>(
+      base::sat_i64(std::trunc(static_cast<float>(W) / dest.w * 65536.0f)), -(int64_t{1} << 31), int64_t{1} << 31);
+  const int32_t c0 = std::max(first, 0), c1 = std::min(end, t.width);
+  if (c0 >= c1) return;
+  int64_t F = std::clamp<int64_t>(
+      base::sat_i64(std::trunc(((static_cast<float>(c0) + 0.5f - dest.x) / dest.w * static_cast<float>(W) - 0.5f) *
+                               65536.0f)),
+      -(int64_t{1} << 61), int64_t{1} << 61);
+  uint32_t* out = t.pixels.data() + static_cast<size_t>(int64_t{y} - t.first_row) * static_cast<size_t>(t.width);
+  if (static_cast<size_t>(int64_t{y} - t.first_row + 1) * static_cast<size_t>(t.width) > t.pixels.size()) {
+    base::fatal("band target smaller than its rows");
+  }
+  const uint8_t* t0 = tex + static_cast<size_t>(r0 * W * 4);
+  const uint8_t* t1 = tex + static_cast<size_t>(r1 * W * 4);
+  const bool nearest = bmp.opaque() && (std::llabs(step - 65536) <= 16 || bmp.nearest());
+  if (nearest) {
+    const uint8_t* src = fy < 0x8000 ? t0 : t1;
+    for (int32_t j = c0; j < c1; ++j, F += step) {
+      const int64_t sc = std::clamp<int64_t>((F + 0x8000) >> 16, 0, W - 1);
+      const uint8_t* p = src + sc * 4;
+      out[j] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    }
+    return;
+  }
+  const uint64_t wy1 = static_cast<uint64_t>(fy), wy0 = 65536 - wy1;
+  for (int32_t j = c0; j < c1; ++j, F += step) {
+    const int64_t Fc = std::clamp<int64_t>(F, 0, (W - 1) * 65536);
+    const int64_t x0 = Fc >> 16, x1 = std::min(x0 + 1, W - 1);
+    const uint64_t wx1 = static_cast<uint64_t>(Fc & 0xFFFF), wx0 = 65536 - wx1;
+    auto ch = [&](int c) -> uint32_t {
+      const uint64_t top = t0[x0 * 4 + c] * wx0 + t0[x1 * 4 + c] * wx1;
+      const uint64_t bot = t1[x0 * 4 + c] * wx0 + t1[x1 * 4 + c] * wx1;
+      return static_cast<uint32_t>((wy0 * top + wy1 * bot) >> 32);
+    };
+    const uint32_t r = ch(0), g = ch(1), b = ch(2);
+    if (bmp.opaque()) {
+      out[j] = r << 16 | g << 8 | b;
+      continue;
+    }
+    const uint32_t a = ch(3);
+    if (a == 0) continue;
+    if (a == 255) {
+      out[j] = r << 16 | g << 8 | b;
+      continue;
+    }
+    const uint32_t d = out[j];
+    const uint32_t nr = (a * r + (255 - a) * ((d >> 16) & 0xff)) / 255;
+    const uint32_t ng = (a * g + (255 - a) * ((d >> 8) & 0xff)) / 255;
+    const uint32_t nb = (a * b + (255 - a) * (d & 0xff)) / 255;
+    out[j] = nr << 16 | ng << 8 | nb;
+  }
+}
+
+// ---- Polygons ----------------------------------------------------------------------------
+
+void fill_polys(const BandTarget& t, std::span<const Polyline> polys, uint8_t fill_rule,
+                const Rect& clip, const Rgba& color, const ClipMask* mask) {
+  fill_polygons(polys, raster::fill_rule_from_byte(fill_rule), clip, PaintContext{color, t, mask});
+}
+
+}  // namespace gfx::image

@@ -1,0 +1,207 @@
+// Banded drawing: how rows are cut, the persistent workers, the offscreen calls and their errors,
+// and the property that matters most: the number of bands never changes a pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "gfx/bands.h"
+#include "gfx/font.h"
+#include "gfx/pixel.h"
+
+namespace gfx::image {
+namespace {
+
+using Bands = std::vector<std::pair<int32_t, int32_t>>;
+
+TEST(PlanBands, CutsRowsByPixelCountAndWorkers) {
+  struct Case {
+    const char* name;
+    int32_t r0, r1;
+    uint32_t width, workers;
+    Bands want;
+  } cases[] = {
+      {"4 workers, 10 very wide rows", 0, 10, 1u << 19, 4, {{0, 3}, {3, 6}, {6, 9}, {9, 10}}},
+      {"small frame: one band", 0, 100, 640, 8, {{0, 100}}},
+      {"no rows", 5, 5, 1920, 8, {}},
+      {"one worker", 0, 1080, 1920, 1, {{0, 1080}}},
+      {"1080p on 8 workers: 3 bands of 360", 0, 1080, 1920, 8, {{0, 360}, {360, 720}, {720, 1080}}},
+      {"starts at the first row", 40, 50, 1u << 20, 16, {{40, 41}, {41, 42}, {42, 43}, {43, 44}, {44, 45},
+                                                        {45, 46}, {46, 47}, {47, 48}, {48, 49}, {49, 50}}},
+      {"fewer bands than b when rows divide unevenly", 0, 5, 1u << 20, 4, {{0, 2}, {2, 4}, {4, 5}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plan_bands(c.r0, c.r1, c.width, c.workers), c.want) << c.name;
+}
+
+TEST(PlanBands, WorkerCount) {
+  EXPECT_EQ(band_workers(0u), 1u) << "unknown parallelism draws on the caller";
+  EXPECT_EQ(band_workers(3u), 3u);
+  EXPECT_EQ(band_workers(64u), 16u);
+  EXPECT_GE(band_workers(), 1u);
+}
+
+TEST(BandPool, WorkersPersistAcrossRuns) {
+  BandPool pool(2);
+  std::mutex m;
+  std::set<std::thread::id> ids;
+  std::vector<std::function<void()>> jobs(8, [&] {
+    std::lock_guard<std::mutex> g(m);
+    ids.insert(std::this_thread::get_id());
+  });
+  for (int run = 0; run < 5; ++run) pool.run(jobs);
+  EXPECT_LE(ids.size(), 2u);
+  EXPECT_FALSE(ids.count(std::this_thread::get_id())) << "the caller takes no band";
+  EXPECT_EQ(pool.jobs_run(), 40u);
+}
+
+TEST(BandPool, CallersTakeTurns) {
+  BandPool pool(3);
+  std::atomic<int> done{0};
+  std::vector<std::function<void()>> jobs(5, [&] { done.fetch_add(1); });
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; ++i) callers.emplace_back([&] { pool.run(jobs); });
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(done.load(), 20);
+}
+
+// Items that straddle band borders: rounded panels with shadows, borders, text in both font
+// kinds, a clipped path, an image and a translucent group.
+Scene busy_scene() {
+  Scene s;
+  s.background = {0.08f, 0.09f, 0.1f, 1};
+  std::vector<uint8_t> px;
+  for (int i = 0; i < 16 * 16; ++i) px.insert(px.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 255});
+  const Bitmap img = *Bitmap::from_rgba(16, 16, px);
+  const FontId prop = font::primary_font().value_or(0);
+  for (int i = 0; i < 12; ++i) {
+    const float x = 3.0f + float(i % 4) * 120.0f, y = 2.0f + float(i / 4) * 41.3f;
+    s.shadow({x, y, 100, 35}, {0, 0, 0, 0.6f}, 0.5f, 1.5f, 0.5f, 0.25f);
+    s.fill_rounded_rect({x, y, 100, 35}, {0.2f, 0.22f, 0.25f, 1}, 0.5f);
+    s.rounded_border({x, y, 100, 35}, {0.4f, 0.5f, 0.6f, 1}, 0.5f);
+    s.text({"Order book " + std::to_string(i), {x + 2, y + 1.3f}, {1, 1, 1, 1}, 1, 0});
+    s.text({"Bid 101.25 Ask 101.30", {x + 2.3f, y + 3.1f}, {0.9f, 0.8f, 0.3f, 1}, 1.0f, prop, false, false, true});
+    s.push_clip_path(path::Path::rounded_rect({x + 50, y + 8, 40, 20}, 3, 3));
+    s.fill_path_ref(path::Path::circle(x + 70, y + 18, 12), {0.3f, 0.7f, 0.4f, 0.8f});
+    s.image({x + 45, y + 10, 30, 15}, img);
+    s.pop_clip();
+    s.push_opacity(0.5f);
+    s.border({x + 5, y + 20, 30, 10}, {1, 0, 0, 1});
+    s.pop_opacity();
+  }
+  return s;
+}
+
+TEST(DrawBands, OutputDoesNotDependOnTheNumberOfBands) {
+  const Scene s = busy_scene();
+  const uint32_t w = 4096;
+  const int32_t h = 2048;  // 16 bands of 2^19 pixels
+  std::vector<uint32_t> single(size_t(w) * h, pack_color(s.background));
+  const Rect area{0, 0, float(w) / 8, float(h) / 16};
+  ASSERT_TRUE(draw_bands(s, single, w, h, 4, area, {.parallelism = 1}).ok());
+  for (uint32_t workers : {2u, 4u, 16u}) {
+    std::vector<uint32_t> banded(size_t(w) * h, pack_color(s.background));
+    ASSERT_TRUE(draw_bands(s, banded, w, h, 4, area, {.parallelism = workers}).ok());
+    const auto diff = std::mismatch(single.begin(), single.end(), banded.begin());
+    EXPECT_TRUE(diff.first == single.end())
+        << workers << " workers differ at pixel " << (diff.first - single.begin());
+  }
+}
+
+TEST(DrawBands, RowsClampToTheFrame) {
+  Scene s;
+  s.fill_rect({-10, -10, 1000, 1000}, {1, 1, 1, 1});
+  struct Case {
+    const char* name;
+    Rect area;
+    int32_t first, end;  // rows expected painted
+  } cases[] = {
+      {"area above the frame starts at row 0", {0, -3, 10, 4}, 0, 16},
+      {"area past the end stops at the last row", {0, 2, 10, 100}, 32, 48},
+      {"zero height draws nothing", {0, 1, 10, 0}, 0, 0},
+      {"NaN area draws nothing", {0, NAN, 10, NAN}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> px(8 * 48 + 8, 0);  // one guard row past the frame
+    BandPool pool(2);
+    ASSERT_TRUE(draw_bands(s, px, 8, 48, 4, c.area, {.parallelism = 16, .pool = &pool}).ok()) << c.name;
+    for (int32_t y = 0; y < 49; ++y) {
+      const bool want = y >= c.first && y < c.end;
+      EXPECT_EQ(px[size_t(y) * 8 + 3] != 0, want) << c.name << " row " << y;
+    }
+    EXPECT_EQ(pool.jobs_run(), 0u) << "a small frame draws on the caller: " << c.name;
+  }
+}
+
+TEST(DrawBands, RejectsBuffersThatDoNotFit) {
+  Scene s;
+  std::vector<uint32_t> px(100);
+  struct Case {
+    const char* name;
+    uint32_t w;
+    int32_t h;
+    const char* error;
+  } cases[] = {
+      {"too small", 10, 11, "draw: buffer of 100 pixels for 10x11"},
+      {"negative height", 10, -1, "draw: height -1 is negative"},
+      {"width beyond 32 bits signed", 3000000000u, 0, "draw: width 3000000000 exceeds 2147483647"},
+  };
+  for (const Case& c : cases) {
+    const base::Status st = draw_bands(s, px, c.w, c.h, 4, {0, 0, 10, 10});
+    ASSERT_FALSE(st.ok()) << c.name;
+    EXPECT_EQ(st.error(), c.error) << c.name;
+    EXPECT_FALSE(draw_scene(s, px, c.w, c.h).ok()) << c.name;
+  }
+  EXPECT_TRUE(draw_scene(s, px, 10, 10).ok()) << "an exact fit";
+  auto big = render_scene(s, 70000, 70000);
+  ASSERT_FALSE(big.ok());
+  EXPECT_EQ(big.error(), "draw: image 70000x70000 exceeds 268435456 pixels");
+  EXPECT_FALSE(render_scene(s, 4, -4).ok());
+}
+
+TEST(DrawScene, RegionClampsToTheBuffer) {
+  Scene s;
+  s.fill_rect({-100, -100, 1000, 1000}, {1, 1, 1, 1});
+  std::vector<uint32_t> px(16 * 32 + 4, 0);
+  ASSERT_TRUE(draw_scene_region(s, std::span(px).first(16 * 32), 16, 32, 4, {-2, -2, 3, 3}).ok());
+  EXPECT_EQ(px[0], 0xffffffu);
+  EXPECT_EQ(px[7], 0xffffffu);
+  EXPECT_EQ(px[8], 0u) << "the region ends at cell x = 1";
+  EXPECT_EQ(px[15 * 16], 0xffffffu);
+  EXPECT_EQ(px[16 * 16], 0u) << "and at cell y = 1";
+  for (size_t i = 16 * 32; i < px.size(); ++i) EXPECT_EQ(px[i], 0u);
+}
+
+TEST(DrawScene, RenderClearsToTheBackground) {
+  Scene s;
+  s.background = {0.2f, 0.4f, 0.6f, 1};
+  auto px = render_scene(s, 7, 5);
+  ASSERT_TRUE(px.ok());
+  ASSERT_EQ(px->size(), 35u);
+  for (uint32_t p : *px) EXPECT_EQ(p, pack_color(s.background));
+  s.fill_rect({0, 0, 1, 1}, {1, 0, 0, 1});
+  auto one = render_scene(s, 16, 32);
+  ASSERT_TRUE(one.ok());
+  EXPECT_EQ((*one)[0], 0xff0000u);
+  EXPECT_EQ((*one)[8], pack_color(s.background));
+  EXPECT_EQ((*one)[16 * 16], pack_color(s.background));
+}
+
+TEST(DrawScene, ZoomScalesCells) {
+  Scene s;
+  s.fill_rect({1, 1, 1, 1}, {1, 1, 1, 1});
+  std::vector<uint32_t> px(48 * 96, 0);
+  ASSERT_TRUE(draw_scene_zoomed(s, px, 48, 96, 8).ok());  // 16 x 32 pixels a cell
+  EXPECT_EQ(px[32 * 48 + 16], 0xffffffu);
+  EXPECT_EQ(px[63 * 48 + 31], 0xffffffu);
+  EXPECT_EQ(px[64 * 48 + 31], 0u);
+  EXPECT_EQ(px[31 * 48 + 16], 0u);
+}
+
+}  // namespace
+}  // namespace gfx::image

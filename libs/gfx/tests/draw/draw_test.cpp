@@ -1,0 +1,318 @@
+// Pixel routines of the CPU sink: rectangles, rounded boxes, borders, shadows, images, and the
+// sink's conversion from cells to pixels. White paint over a black frame, so the blue byte of a
+// pixel is the coverage the routine blended with.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/draw.h"
+#include "gfx/scene.h"
+
+namespace gfx::image {
+namespace {
+
+constexpr Rgba kWhite{1, 1, 1, 1};
+
+struct Canvas {
+  int32_t w, h;
+  std::vector<uint32_t> px;
+  Canvas(int32_t w_, int32_t h_, uint32_t fill = 0) : w(w_), h(h_), px(size_t(w_) * size_t(h_), fill) {}
+  BandTarget target() { return {px, w, 0, h}; }
+  Rect full() const { return {0, 0, float(w), float(h)}; }
+  uint32_t& at(int32_t x, int32_t y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
+  uint8_t cov(int32_t x, int32_t y) { return at(x, y) & 0xff; }
+  int painted() const {
+    int n = 0;
+    for (uint32_t p : px) n += p != 0;
+    return n;
+  }
+};
+
+// Coverage byte expected for coverage k painted white over black.
+uint8_t shade(float k) { return channel_byte(k); }
+
+// A mask whose rows 0..rows-1 each hold one span.
+raster::ClipMask band_mask(int32_t rows, float x0, float x1) {
+  raster::ClipMask m;
+  m.rows.assign(size_t(rows), {raster::Span{x0, x1}});
+  return m;
+}
+
+TEST(FillRect, PaintsPixelsWhoseCentresLieInside) {
+  struct Case {
+    const char* name;
+    Rect r;
+    std::vector<std::pair<int, int>> painted;
+  } cases[] = {
+      {"half-pixel offset", {0.5f, 0.5f, 2, 1}, {{0, 0}, {1, 0}}},
+      {"narrower than a centre", {0, 0, 0.4f, 1}, {}},
+      {"whole pixels", {1, 1, 2, 2}, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}},
+      {"past the left edge", {-5, 0, 6, 1}, {{0, 0}}},
+      {"NaN", {NAN, 0, 2, 2}, {}},
+      {"negative width", {3, 0, -2, 2}, {}},
+  };
+  for (const Case& c : cases) {
+    Canvas cv(6, 4);
+    fill_rect(cv.target(), c.r, kWhite, nullptr);
+    EXPECT_EQ(cv.painted(), int(c.painted.size())) << c.name;
+    for (auto [x, y] : c.painted) EXPECT_EQ(cv.at(x, y), 0xffffffu & 0xffffff) << c.name;
+  }
+}
+
+TEST(FillRect, UnderAMaskRowsCountByEdgesNotCentres) {
+  const raster::ClipMask mask = band_mask(20, 0, 4);
+  Canvas masked(8, 20), plain(8, 20);
+  fill_rect(masked.target(), {0, 10.7f, 8, 3}, kWhite, &mask);
+  fill_rect(plain.target(), {0, 10.7f, 8, 3}, kWhite, nullptr);
+  EXPECT_EQ(masked.cov(0, 10), 255);
+  EXPECT_EQ(masked.cov(3, 10), 255);
+  EXPECT_EQ(masked.cov(4, 10), 0) << "outside the mask's span";
+  EXPECT_EQ(plain.cov(0, 10), 0);
+  EXPECT_EQ(plain.cov(0, 11), 255);
+}
+
+TEST(FillRect, TranslucentBlendsOpaqueWrites) {
+  Canvas cv(2, 1, 0x00ff0000);
+  fill_rect(cv.target(), {0, 0, 1, 1}, {0, 0, 1, 0.5f}, nullptr);
+  fill_rect(cv.target(), {1, 0, 1, 1}, {0, 0, 1, 1}, nullptr);
+  EXPECT_EQ(cv.at(0, 0), 0x007f007fu);
+  EXPECT_EQ(cv.at(1, 0), 0x000000ffu);
+}
+
+TEST(RoundedRect, SignedDistanceCoverage) {
+  struct Case {
+    const char* name;
+    float radius;
+    int x, y;
+    uint8_t expect;
+  } cases[] = {
+      {"corner pixel outside the arc", 5, 0, 0, 0},
+      {"edge pixel", 5, 0, 10, 255},
+      {"centre", 5, 10, 10, 255},
+      {"corner of a square box", 0, 0, 0, 255},
+      {"radius above half the side acts as a circle", 15, 0, 0, 0},
+      {"circle: pixel beyond the diagonal", 15, 2, 2, 0},
+      {"circle: pixel inside the diagonal", 15, 3, 3, 255},
+  };
+  for (const Case& c : cases) {
+    Canvas cv(20, 20);
+    fill_rounded_rect(cv.target(), {0, 0, 20, 20}, c.radius, cv.full(), kWhite, nullptr);
+    EXPECT_EQ(cv.cov(c.x, c.y), c.expect) << c.name;
+  }
+  // Radius 15 and radius 10 give the same circle.
+  Canvas a(20, 20), b(20, 20);
+  fill_rounded_rect(a.target(), {0, 0, 20, 20}, 15, a.full(), kWhite, nullptr);
+  fill_rounded_rect(b.target(), {0, 0, 20, 20}, 10, b.full(), kWhite, nullptr);
+  EXPECT_EQ(a.px, b.px);
+}
+
+// The full-run shortcut must give exactly what the per-pixel formula gives.
+TEST(RoundedRect, MatchesDistanceFormulaEverywhere) {
+  const Rect boxes[] = {{1.3f, 2.7f, 30.2f, 17.9f}, {-4, -3, 50, 12}, {5, 5, 3, 30}};
+  for (const Rect& box : boxes) {
+    for (float radius : {0.0f, 2.5f, 6.0f}) {
+      Canvas cv(40, 30);
+      const Rect clip{2.2f, 0, 35, 28.6f};
+      fill_rounded_rect(cv.target(), box, radius, clip, kWhite, nullptr);
+      for (int y = 0; y < cv.h; ++y) {
+        for (int x = 0; x < cv.w; ++x) {
+          const float X = x + 0.5f, Y = y + 0.5f;
+          // The scan covers the box itself (its anti-aliased edge lies inside it) within the clip.
+          const bool in_clip = X >= std::fmax(2.2f, box.x) && X <= std::fmin(37.2f, box.x + box.w) &&
+                               Y >= box.y && Y <= std::fmin(28.6f, box.y + box.h);
+          const float k = 0.5f - rounded_box_distance(box, radius, X, Y);
+          const uint8_t want = in_clip && k > 0 ? shade(std::fmin(k, 1.0f)) : 0;
+          ASSERT_EQ(cv.cov(x, y), want) << x << "," << y << " r " << radius;
+        }
+      }
+    }
+  }
+}
+
+TEST(RoundedRect, InvalidBoxesPaintNothing) {
+  const Rect boxes[] = {{0, 0, -2, 10}, {0, 0, 10, NAN}, {NAN, 0, 10, 10}, {0, NAN, 10, 10}};
+  for (const Rect& r : boxes) {
+    Canvas cv(12, 12);
+    fill_rounded_rect(cv.target(), r, 2, cv.full(), kWhite, nullptr);
+    stroke_rounded_rect(cv.target(), r, 2, 1.4f, cv.full(), kWhite, nullptr);
+    draw_shadow(cv.target(), r, 2, 3, 0, 0, cv.full(), kWhite, nullptr);
+    EXPECT_EQ(cv.painted(), 0) << r.x << " " << r.w << " " << r.h;
+  }
+}
+
+TEST(RoundedBorder, LineCentredOnTheOutline) {
+  Canvas cv(24, 24);
+  stroke_rounded_rect(cv.target(), {0, 0, 20, 20}, 5, 1.4f, cv.full(), kWhite, nullptr);
+  EXPECT_NEAR(cv.cov(0, 10), shade(0.7f), 1);
+  EXPECT_EQ(cv.cov(1, 10), 0);
+  EXPECT_EQ(cv.cov(10, 10), 0) << "the inside stays empty";
+}
+
+TEST(Shadow, GaussianFalloffAndReach) {
+  // Box left edge at x = 29.5, so column c has its centre 29.5 - (c + 0.5) pixels outside.
+  Canvas cv(60, 40);
+  draw_shadow(cv.target(), {29.5f, 0, 20, 40}, 0, 7, 0, 0, cv.full(), kWhite, nullptr);
+  EXPECT_EQ(cv.cov(22, 20), shade(std::exp(-0.5f)));  // 7 pixels outside
+  EXPECT_EQ(cv.cov(35, 20), 255);                     // inside
+  EXPECT_GT(cv.cov(8, 20), 0);                        // 21 pixels out: the end of the scan
+  EXPECT_EQ(cv.cov(7, 20), 0);
+  // The offset moves the box; a blur below 0.6 pixels counts as 0.6.
+  Canvas moved(60, 40), tiny(20, 20);
+  draw_shadow(moved.target(), {19.5f, 0, 20, 40}, 0, 7, 10, 0, moved.full(), kWhite, nullptr);
+  EXPECT_EQ(moved.px, cv.px);
+  draw_shadow(tiny.target(), {5, 5, 10, 10}, 0, 0, 0, 0, tiny.full(), kWhite, nullptr);
+  EXPECT_EQ(tiny.cov(3, 10), shade(std::exp(-(1.5f * 1.5f) / (2 * 0.36f))));
+  EXPECT_EQ(tiny.cov(2, 10), 0) << "scan ends 1.8 pixels out";
+}
+
+TEST(BorderEdges, TranslucentCornersArePaintedTwice) {
+  Canvas cv(6, 6);
+  border_edges(cv.target(), {1, 1, 4, 4}, cv.full(), {1, 1, 1, 0.5f}, nullptr);
+  EXPECT_EQ(cv.cov(1, 1), 191);
+  EXPECT_EQ(cv.cov(4, 4), 191);
+  EXPECT_EQ(cv.cov(2, 1), 127);
+  EXPECT_EQ(cv.cov(1, 3), 127);
+  EXPECT_EQ(cv.cov(2, 2), 0);
+}
+
+Bitmap rgba(uint32_t w, uint32_t h, std::vector<uint8_t> bytes, bitmap::BitmapFlags f = {}) {
+  auto b = Bitmap::from_rgba(w, h, std::move(bytes), f);
+  EXPECT_TRUE(b.ok());
+  return *b;
+}
+
+// A 3x2 opaque image with distinct texels.
+Bitmap sample_image(uint8_t alpha = 255) {
+  std::vector<uint8_t> px;
+  for (int i = 0; i < 6; ++i) {
+    px.insert(px.end(), {uint8_t(40 * i), uint8_t(200 - 30 * i), uint8_t(7 * i), alpha});
+  }
+  return rgba(3, 2, px);
+}
+
+TEST(Image, OpaqueAtItsOwnSizeCopiesTexels) {
+  const Bitmap img = sample_image();
+  Canvas cv(8, 6, 0x123456);
+  draw_image(cv.target(), {2, 3, 3, 2}, img, 1.0f, cv.full(), nullptr);
+  for (uint32_t y = 0; y < 2; ++y) {
+    for (uint32_t x = 0; x < 3; ++x) {
+      const bitmap::Texel t = img.texel(x, y);
+      const uint32_t want = uint32_t{bitmap::texel_r(t)} << 16 | uint32_t{bitmap::texel_g(t)} << 8 | bitmap::texel_b(t);
+      EXPECT_EQ(cv.at(int(x) + 2, int(y) + 3), want) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(cv.at(1, 3), 0x123456u);
+  EXPECT_EQ(cv.at(5, 3), 0x123456u);
+}
+
+TEST(Image, HalfOpacityBlendsBilinearSamples) {
+  const Bitmap img = sample_image();
+  Canvas cv(3, 2);
+  draw_image(cv.target(), {0, 0, 3, 2}, img, 0.5f, cv.full(), nullptr);
+  const bitmap::Texel t = img.sample_bilinear(0.5f / 3, 0.25f);
+  EXPECT_EQ(cv.at(0, 0) >> 16, channel_byte(bitmap::texel_r(t) / 255.0f * 0.5f));
+  EXPECT_EQ(cv.at(0, 0) & 0xff, channel_byte(bitmap::texel_b(t) / 255.0f * 0.5f));
+}
+
+TEST(Image, ScaledOpaqueInterpolatesAndClipCutsNotSqueezes) {
+  // A 2x1 black-to-white ramp over 4 pixels: the ends clamp, the middle interpolates.
+  const Bitmap ramp = rgba(2, 1, {0, 0, 0, 255, 255, 255, 255, 255});
+  Canvas cv(4, 1);
+  draw_image(cv.target(), {0, 0, 4, 1}, ramp, 1.0f, cv.full(), nullptr);
+  const uint8_t want[4] = {0, 63, 191, 255};
+  for (int x = 0; x < 4; ++x) EXPECT_NEAR(cv.cov(x, 0), want[x], 1) << x;
+  Canvas clipped(4, 1);
+  draw_image(clipped.target(), {0, 0, 4, 1}, ramp, 1.0f, {2, 0, 2, 1}, nullptr);
+  EXPECT_EQ(clipped.cov(1, 0), 0);
+  EXPECT_EQ(clipped.cov(2, 0), cv.cov(2, 0));
+  EXPECT_EQ(clipped.cov(3, 0), cv.cov(3, 0));
+}
+
+TEST(Image, TranslucentTexels) {
+  // Texel alphas 0, 255 and 128 at 1:1 (translucent images always interpolate).
+  const Bitmap img = rgba(3, 1, {255, 255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 128});
+  Canvas cv(3, 1, 0x00102030);
+  draw_image(cv.target(), {0, 0, 3, 1}, img, 1.0f, cv.full(), nullptr);
+  EXPECT_EQ(cv.at(0, 0), 0x00102030u) << "alpha 0 leaves the pixel";
+  EXPECT_EQ(cv.at(1, 0), 0x00ffffffu);
+  EXPECT_EQ(cv.at(2, 0) & 0xff, (128u * 255 + 127u * 0x30) / 255);
+}
+
+TEST(Image, MaskLimitsColumns) {
+  const Bitmap img = rgba(1, 1, {255, 255, 255, 255});
+  const raster::ClipMask mask = band_mask(4, 1, 3);
+  Canvas cv(4, 4);
+  draw_image(cv.target(), {0, 0, 4, 4}, img, 1.0f, cv.full(), &mask);
+  EXPECT_EQ(cv.cov(0, 2), 0);
+  EXPECT_EQ(cv.cov(1, 2), 255);
+  EXPECT_EQ(cv.cov(2, 2), 255);
+  EXPECT_EQ(cv.cov(3, 2), 0);
+}
+
+TEST(Image, Nv12FramesAreConvertedBeforeDrawing) {
+  auto frame = Bitmap::from_nv12(2, 2, bitmap::Bytes(4, 235), bitmap::Bytes(2, 128));
+  ASSERT_TRUE(frame.ok());
+  Canvas cv(2, 2);
+  draw_image(cv.target(), {0, 0, 2, 2}, *frame, 1.0f, cv.full(), nullptr);
+  EXPECT_EQ(cv.at(1, 1), 0x00ffffffu);
+}
+
+TEST(ImageDeathTest, BlitOfNv12StopsTheProgram) {
+  auto frame = Bitmap::from_nv12(2, 2, bitmap::Bytes(4, 16), bitmap::Bytes(2, 128));
+  ASSERT_TRUE(frame.ok());
+  Canvas cv(2, 2);
+  EXPECT_DEATH(blit(cv.target(), {0, 0, 2, 2}, *frame, 0, 0, 2, 0.5f), "blit requires RGBA texels");
+}
+
+TEST(Image, AbsurdScalesStayInside) {
+  const Bitmap img = sample_image();
+  const Rect dests[] = {{0, 0, 1e-30f, 4}, {-1e30f, 0, 2e30f, 4}, {0, 0, 1e9f, 1e-9f}, {0, 0, INFINITY, 4}};
+  for (const Rect& d : dests) {
+    Canvas cv(8, 4);
+    draw_image(cv.target(), d, img, 1.0f, cv.full(), nullptr);
+    draw_image(cv.target(), d, img, 0.5f, cv.full(), nullptr);
+  }
+}
+
+// The sink converts cells to pixels: at zoom 4 a cell is 8 x 16 pixels, radii count in cell
+// heights, the border line is 1.4 s pixels.
+TEST(Sink, ConvertsCellsToPixels) {
+  Scene s;
+  s.fill_rect({1, 1, 2, 1}, kWhite);
+  s.rounded_border({0, 3, 4, 2}, kWhite, 0.25f);
+  Canvas cv(40, 96), direct(40, 96);
+  CpuSink sink(cv.target(), 4);
+  scene::resolve_cpu(s.commands, {0, 0, 5, 6}, sink);
+  fill_rect(direct.target(), {8, 16, 16, 16}, kWhite, nullptr);
+  stroke_rounded_rect(direct.target(), {0, 48, 32, 32}, 4, 1.4f, {0, 0, 40, 96}, kWhite, nullptr);
+  EXPECT_EQ(cv.px, direct.px);
+}
+
+TEST(Sink, ClipPathMasksEveryKind) {
+  // The left half of a 4 x 2 cell area is the clip path; each kind covers the whole area.
+  const Bitmap img = rgba(1, 1, {255, 255, 255, 255});
+  for (int kind = 0; kind < 4; ++kind) {
+    Scene s;
+    s.push_clip_path(path::Path::rect({0, 0, 2, 2}));
+    switch (kind) {
+      case 0: s.fill_rect({0, 0, 4, 2}, kWhite); break;
+      case 1: s.fill_rounded_rect({0, 0, 4, 2}, kWhite, 0.1f); break;
+      case 2: s.image({0, 0, 4, 2}, img); break;
+      case 3: s.fill_path_ref(path::Path::rect({0, 0, 4, 2}), kWhite); break;
+    }
+    s.pop_clip();
+    Canvas cv(32, 32);
+    CpuSink sink(cv.target(), 4);
+    scene::resolve_cpu(s.commands, {0, 0, 4, 2}, sink);
+    EXPECT_EQ(cv.cov(8, 16), 255) << kind;
+    EXPECT_EQ(cv.cov(15, 16), 255) << kind;
+    EXPECT_EQ(cv.cov(16, 16), 0) << kind;
+    EXPECT_EQ(cv.cov(30, 5), 0) << kind;
+  }
+}
+
+}  // namespace
+}  // namespace gfx::image

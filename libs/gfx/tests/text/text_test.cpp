@@ -1,0 +1,220 @@
+// Text runs on the CPU: placement of cell-font and proportional glyphs, reduced glyphs,
+// underlines, clip rectangles and clip masks. Glyph shapes come from the font library, so the
+// tests compare with its rasters rather than with fixed pixel images.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "gfx/draw.h"
+#include "gfx/font.h"
+#include "gfx/glyph.h"
+
+namespace gfx::image {
+namespace {
+
+constexpr Rgba kWhite{1, 1, 1, 1};
+
+struct Canvas {
+  int32_t w, h;
+  std::vector<uint32_t> px;
+  Canvas(int32_t w_, int32_t h_) : w(w_), h(h_), px(size_t(w_) * size_t(h_), 0) {}
+  BandTarget target() { return {px, w, 0, h}; }
+  Rect full() const { return {0, 0, float(w), float(h)}; }
+  uint8_t cov(int32_t x, int32_t y) const { return px[size_t(y) * size_t(w) + size_t(x)] & 0xff; }
+  // Whether any pixel in columns [x0, x1) is painted.
+  bool any_in_columns(int32_t x0, int32_t x1) const {
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = x0; x < x1; ++x)
+        if (cov(x, y)) return true;
+    return false;
+  }
+  void text(float x, float y, std::string_view s, TextStyle st, const raster::ClipMask* mask = nullptr,
+            uint32_t z = 4) {
+    draw_text(target(), x, y, s, full(), kWhite, z, st, mask);
+  }
+};
+
+// The glyph as it would be blitted at (x0, y0) with nothing else on the canvas.
+Canvas blitted(const font::CellGlyph& g, int32_t w, int32_t h, float x0, float y0) {
+  Canvas c(w, h);
+  glyph_blit(c.target(), x0, y0, *g.bytes, g.width, g.height, c.full(), kWhite, nullptr);
+  return c;
+}
+
+TEST(CellText, GlyphsSitInWholeCells) {
+  Canvas cv(40, 16);
+  cv.text(2.4f, 0, "a b", {});
+  const font::CellGlyph a = font::mono_glyph_cached(U'a', 4, false, false);
+  const font::CellGlyph b = font::mono_glyph_cached(U'b', 4, false, false);
+  Canvas want = blitted(a, 40, 16, 2, 0);
+  glyph_blit(want.target(), 18, 0, *b.bytes, b.width, b.height, want.full(), kWhite, nullptr);
+  EXPECT_EQ(cv.px, want.px) << "'a' at round(x), 'b' 16 pixels on, the space draws nothing";
+  EXPECT_TRUE(cv.any_in_columns(2, 10));
+  EXPECT_FALSE(cv.any_in_columns(10, 18));
+}
+
+TEST(CellText, LargeSizeKeepsTheGlyphAndWidensTheAdvance) {
+  Canvas cv(40, 32);
+  cv.text(0, 0, "ab", {.size = 2});
+  const font::CellGlyph a = font::mono_glyph_cached(U'a', 4, false, false);
+  const font::CellGlyph b = font::mono_glyph_cached(U'b', 4, false, false);
+  Canvas want = blitted(a, 40, 32, 0, 0);
+  glyph_blit(want.target(), 16, 0, *b.bytes, b.width, b.height, want.full(), kWhite, nullptr);
+  EXPECT_EQ(cv.px, want.px);
+}
+
+TEST(CellText, ReducedGlyphSamplesEverySecondTexel) {
+  Canvas cv(16, 16);
+  cv.text(0, 0, "W", {.size = 0.5f});
+  const font::CellGlyph g = font::mono_glyph_cached(U'W', 4, false, false);
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) {
+      uint8_t want = 0;
+      if (x >= 2 && x < 6 && y >= 8) want = channel_byte((*g.bytes)[size_t(y - 8) * 2 * 8 + size_t(x - 2) * 2] / 255.0f);
+      ASSERT_EQ(cv.cov(x, y), want) << x << "," << y;
+    }
+  }
+}
+
+TEST(CellText, WideCharactersTakeTwoCells) {
+  ASSERT_EQ(font::cell_width(U'日'), 2u);
+  Canvas cv(48, 16);
+  cv.text(0, 0, "日x", {});
+  const font::CellGlyph wide = font::mono_glyph_cached(U'日', 4, false, false);
+  const font::CellGlyph x = font::mono_glyph_cached(U'x', 4, false, false);
+  EXPECT_EQ(wide.width, 16u);
+  Canvas want = blitted(wide, 48, 16, 0, 0);
+  glyph_blit(want.target(), 16, 0, *x.bytes, x.width, x.height, want.full(), kWhite, nullptr);
+  EXPECT_EQ(cv.px, want.px);
+}
+
+TEST(CellText, Underline) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    float y;
+    int32_t row;      // painted row, -1 for none
+    int32_t columns;  // painted columns from 0
+  } cases[] = {
+      {"two characters", "  ", 0, 14, 16},
+      {"half-pixel y rounds by the pixel-centre rule", "   ", 0.4f, 14, 24},
+      {"empty text", "", 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    Canvas cv(32, 20);
+    cv.text(0, c.y, c.text, {.underline = true});
+    for (int32_t y = 0; y < cv.h; ++y) {
+      for (int32_t x = 0; x < cv.w; ++x) {
+        const bool want = y == c.row && x < c.columns;
+        ASSERT_EQ(cv.cov(x, y) != 0, want) << c.name << " " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(CellText, ClipMaskDropsTexelsOutsideItsSpans) {
+  raster::ClipMask mask;
+  mask.rows.assign(16, {raster::Span{0, 4}});
+  Canvas masked(16, 16), plain(16, 16);
+  masked.text(0, 0, "M", {}, &mask);
+  plain.text(0, 0, "M", {});
+  ASSERT_TRUE(plain.any_in_columns(4, 8));
+  EXPECT_FALSE(masked.any_in_columns(4, 16));
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(masked.cov(x, y), plain.cov(x, y));
+}
+
+TEST(GlyphBlit, ClipTestsTheTexelCorner) {
+  const std::vector<uint8_t> cov(4, 255);  // 2 x 2
+  struct Case {
+    const char* name;
+    float x0, y0;
+    Rect clip;
+    int painted;
+  } cases[] = {
+      {"inside", 1, 1, {0, 0, 8, 8}, 4},
+      {"corner on the clip's right edge is out", 1, 1, {0, 0, 2, 8}, 2},
+      {"fractional origin: corner 0.5 is inside clip from 0.5", 0.5f, 0, {0.5f, 0, 8, 8}, 4},
+      {"above the clip", 0, 0, {0, 1, 8, 8}, 2},
+      {"NaN clip", 0, 0, {NAN, 0, 8, 8}, 0},
+  };
+  for (const Case& c : cases) {
+    Canvas cv(8, 8);
+    glyph_blit(cv.target(), c.x0, c.y0, cov, 2, 2, c.clip, kWhite, nullptr);
+    int n = 0;
+    for (uint32_t p : cv.px) n += p != 0;
+    EXPECT_EQ(n, c.painted) << c.name;
+  }
+  Canvas cv(4, 4);
+  glyph_blit(cv.target(), 0, 0, std::span(cov).first(2), 2, 2, cv.full(), kWhite, nullptr);
+  EXPECT_EQ(cv.cov(0, 1), 0) << "a short coverage buffer draws only the rows it holds";
+}
+
+TEST(PropText, PenVariantAndSizeKey) {
+  struct V {
+    float pen;
+    uint8_t want;
+  } variants[] = {{10.3f, 1}, {10.8f, 3}, {10.0f, 0}, {10.5f, 2}, {-0.3f, 0}, {NAN, 0}, {1e30f, 0}};
+  for (const V& v : variants) EXPECT_EQ(subpixel_variant(v.pen), v.want) << v.pen;
+  struct Q {
+    float size;
+    uint16_t want;
+  } keys[] = {{0.01f, 1}, {9, 64}, {1, 8}, {0.5f, 4}, {NAN, 1}, {-3, 1}, {1e9f, 64}};
+  for (const Q& q : keys) EXPECT_EQ(text_size_key(q.size), q.want) << q.size;
+}
+
+TEST(PropText, GlyphsGoToFloorOfPenPlusOffset) {
+  const auto dm = font::primary_font();
+  ASSERT_TRUE(dm.has_value());
+  for (float x : {10.3f, 10.8f}) {
+    Canvas cv(64, 24);
+    cv.text(x, 0, "H", {.font = *dm});
+    const font::PropGlyph g = font::prop_glyph_cached(U'H', *dm, 4, false, false, subpixel_variant(x), 8);
+    ASSERT_GT(g.width, 0u);
+    Canvas want(64, 24);
+    glyph_blit(want.target(), 10.0f + float(g.left), float(g.top), *g.bytes, g.width, g.height, want.full(), kWhite,
+               nullptr);
+    EXPECT_EQ(cv.px, want.px) << x;
+  }
+  // The second glyph starts at the first one's advance.
+  Canvas two(64, 24);
+  two.text(0, 0, "HH", {.font = *dm});
+  const float adv = font::advance_cached(*dm, U'H') * 8.0f;
+  const font::PropGlyph g = font::prop_glyph_cached(U'H', *dm, 4, false, false, subpixel_variant(adv), 8);
+  Canvas want(64, 24);
+  const font::PropGlyph g0 = font::prop_glyph_cached(U'H', *dm, 4, false, false, 0, 8);
+  glyph_blit(want.target(), float(g0.left), float(g0.top), *g0.bytes, g0.width, g0.height, want.full(), kWhite,
+             nullptr);
+  glyph_blit(want.target(), std::floor(adv) + float(g.left), float(g.top), *g.bytes, g.width, g.height,
+             want.full(), kWhite, nullptr);
+  EXPECT_EQ(two.px, want.px);
+}
+
+TEST(PropText, UnderlineUsesTheTextWidth) {
+  const auto dm = font::primary_font();
+  ASSERT_TRUE(dm.has_value());
+  Canvas cv(64, 24);
+  cv.text(0, 0, "  ", {.font = *dm, .underline = true});
+  const float w = font::text_width("  ", *dm) * 8.0f;
+  for (int32_t x = 0; x < 64; ++x) {
+    EXPECT_EQ(cv.cov(x, 14) != 0, float(x) + 0.5f < w) << x;
+    EXPECT_EQ(cv.cov(x, 13), 0);
+  }
+}
+
+TEST(Text, HostileInputDrawsSafely) {
+  Canvas cv(16, 16);
+  const std::string bad = "\xff\xfe\xc3";
+  for (float size : {NAN, -1.0f, 0.0f, 1e30f, INFINITY}) {
+    for (FontId f : {FontId(0), FontId(1), FontId(999)}) {
+      draw_text(cv.target(), NAN, 1e30f, bad, cv.full(), kWhite, 4, {.size = size, .font = f, .underline = true},
+                nullptr);
+      draw_text(cv.target(), -5, -5, "x\tW", cv.full(), kWhite, 4, {.size = size, .font = f}, nullptr);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gfx::image
