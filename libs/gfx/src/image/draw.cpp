@@ -18,6 +18,11 @@ using base::sat_i32;
 
 int32_t ceil_centre(float x) { return sat_i32(std::ceil(x - 0.5f)); }
 
+// fmax / fmin with their NaN rule (a NaN operand yields the other), inlined for the per-pixel
+// loops where the library calls showed up in profiles.
+inline float fmax_in(float a, float b) { return a != a ? b : (b != b ? a : (a > b ? a : b)); }
+inline float fmin_in(float a, float b) { return a != a ? b : (b != b ? a : (a < b ? a : b)); }
+
 Rect to_pixels(const Rect& r, float sx, float sy) { return Rect{r.x * sx, r.y * sy, r.w * sx, r.h * sy}; }
 
 // Whether the mask row of pixel row `row` has a span holding column `col` by its centre.
@@ -44,10 +49,17 @@ Edges clip_edges(float x0, float y0, float x1, float y1, const Rect& clip) {
   return Edges{max_f(x0, clip.x), max_f(y0, clip.y), min_f(x1, clip.x + clip.w), min_f(y1, clip.y + clip.h)};
 }
 
+// A run of columns [a, b) of one row that needs no per-pixel work: painted at coverage 1 when
+// `paint`, else left alone (coverage 0).
+struct Run {
+  int32_t a = 0, b = 0;
+  bool paint = true;
+};
+
 // The rounded-box scan shared by fills, strokes and shadows. `coverage(X, Y)` gives k for a
-// pixel centre; `full_run` (may be null-behaving) lets the caller skip the per-pixel work in the
-// part of a row that is certainly fully covered: it returns the interval [a, b) of columns of
-// that row whose coverage is exactly 1, or an empty interval.
+// pixel centre; `run(Y, col0, col1)` names the part of the row around the box's centre whose
+// outcome is known without the per-pixel formula (the full inside of a fill or shadow, the
+// empty inside of a stroke), found with the same formula so the output is unchanged.
 template <class Coverage, class FullRun>
 void scan_box(const BandTarget& t, const Edges& e, const Rgba& color, const ClipMask* mask,
               Coverage&& coverage, FullRun&& full_run) {
@@ -62,13 +74,13 @@ void scan_box(const BandTarget& t, const Edges& e, const Rgba& color, const Clip
     if (!(e.t <= Y && Y <= e.b)) continue;
     const std::vector<raster::Span>* spans = mask ? mask_row(*mask, k) : nullptr;
     if (mask && !spans) continue;
-    auto [fa, fb] = mask ? std::pair<int32_t, int32_t>{0, 0} : full_run(Y, col0, col1);
+    const Run run = mask ? Run{} : full_run(Y, col0, col1);
     int32_t i = col0;
     while (i < col1) {
-      if (i == fa && fa < fb) {
-        // Columns of the full run lie inside [col0, col1) and inside L..R by construction.
-        blend_span(t, k, fa, fb, color, 1.0f);
-        i = fb;
+      if (i == run.a && run.a < run.b) {
+        // Columns of the run lie inside [col0, col1) and inside L..R by construction.
+        if (run.paint) blend_span(t, k, run.a, run.b, color, 1.0f);
+        i = run.b;
         continue;
       }
       const float X = static_cast<float>(i) + 0.5f;
@@ -101,25 +113,25 @@ Box make_box(const Rect& r, float radius) {
 inline float distance(const Box& b, float X, float Y) {
   const float qx = std::fabs(X - b.cx) + b.rr - b.hw;
   const float qy = std::fabs(Y - b.cy) + b.rr - b.hh;
-  const float ox = max_f(qx, 0.0f), oy = max_f(qy, 0.0f);
-  return min_f(max_f(qx, qy), 0.0f) + std::sqrt(ox * ox + oy * oy) - b.rr;
+  const float ox = fmax_in(qx, 0.0f), oy = fmax_in(qy, 0.0f);
+  return fmin_in(fmax_in(qx, qy), 0.0f) + std::sqrt(ox * ox + oy * oy) - b.rr;
 }
 
 // Columns [a, b) of row centre Y, within [col0, col1), where `is_full(X)` holds. The distance
 // grows with |X - cx| along a row, so the full pixels form one interval around the centre;
 // binary searches find its ends with the same formula the per-pixel path uses.
 template <class IsFull>
-std::pair<int32_t, int32_t> full_interval(const Box& b, const Edges& e, int32_t col0, int32_t col1,
+Run full_interval(const Box& b, const Edges& e, int32_t col0, int32_t col1,
                                           IsFull&& is_full) {
-  if (col0 >= col1) return {0, 0};
+  if (col0 >= col1) return {};
   auto ok = [&](int32_t i) {
     const float X = static_cast<float>(i) + 0.5f;
     return e.l <= X && X <= e.r && is_full(X);
   };
   const float c = std::floor(b.cx);
-  if (!(c == c)) return {0, 0};
+  if (!(c == c)) return {};
   int32_t mid = std::clamp(sat_i32(c), col0, col1 - 1);
-  if (!ok(mid)) return {0, 0};
+  if (!ok(mid)) return {};
   int32_t lo = col0, hi = mid;  // first full column in [lo, hi]
   while (lo < hi) {
     const int32_t m = lo + (hi - lo) / 2;
@@ -132,7 +144,7 @@ std::pair<int32_t, int32_t> full_interval(const Box& b, const Edges& e, int32_t 
     const int32_t m = lo + (hi - lo + 1) / 2;
     if (ok(m)) lo = m; else hi = m - 1;
   }
-  return {a, lo + 1};
+  return {a, lo + 1, true};
 }
 
 }  // namespace
@@ -243,7 +255,12 @@ void stroke_rounded_rect(const BandTarget& t, const Rect& r, float radius, float
   const Edges e = clip_edges(r.x - g, r.y - g, r.x + r.w + g, r.y + r.h + g, clip);
   const float half = line_width / 2.0f + 0.5f;
   scan_box(t, e, color, mask, [&](float X, float Y) { return half - std::fabs(distance(b, X, Y)); },
-           [](float, int32_t, int32_t) { return std::pair<int32_t, int32_t>{0, 0}; });
+           [&](float Y, int32_t c0, int32_t c1) {
+             // Deep inside the outline (d <= -half) the line leaves pixels untouched.
+             Run r = full_interval(b, e, c0, c1, [&](float X) { return distance(b, X, Y) <= -half; });
+             r.paint = false;
+             return r;
+           });
 }
 
 void border_edges(const BandTarget& t, const Rect& r, const Rect& clip, const Rgba& color,
@@ -269,7 +286,7 @@ void draw_shadow(const BandTarget& t, const Rect& r, float radius, float blur, f
   auto cov = [&](float X, float Y) {
     const float d = distance(b, X, Y);
     if (d <= 0.0f) return 1.0f;
-    return min_f(std::exp(-(d * d) / two_b2), 1.0f);
+    return fmin_in(std::exp(-(d * d) / two_b2), 1.0f);
   };
   scan_box(t, e, color, mask, cov, [&](float Y, int32_t c0, int32_t c1) {
     return full_interval(b, e, c0, c1, [&](float X) { return distance(b, X, Y) <= 0.0f; });

@@ -132,6 +132,24 @@ TEST(RoundedRect, MatchesDistanceFormulaEverywhere) {
   }
 }
 
+TEST(RoundedBorder, MatchesDistanceFormulaEverywhere) {
+  const Rect box{3.3f, 2.7f, 30.2f, 20.9f};
+  for (float lw : {1.4f, 4.0f}) {
+    Canvas cv(40, 30);
+    stroke_rounded_rect(cv.target(), box, 5, lw, cv.full(), kWhite, nullptr);
+    const float g = 1 + lw / 2;
+    for (int y = 0; y < cv.h; ++y) {
+      for (int x = 0; x < cv.w; ++x) {
+        const float X = x + 0.5f, Y = y + 0.5f;
+        const bool in_scan = X >= box.x - g && X <= box.x + box.w + g && Y >= box.y - g && Y <= box.y + box.h + g;
+        const float k = lw / 2 + 0.5f - std::fabs(rounded_box_distance(box, 5, X, Y));
+        const uint8_t want = in_scan && k > 0 ? shade(std::fmin(k, 1.0f)) : 0;
+        ASSERT_EQ(cv.cov(x, y), want) << x << "," << y << " lw " << lw;
+      }
+    }
+  }
+}
+
 TEST(RoundedRect, InvalidBoxesPaintNothing) {
   const Rect boxes[] = {{0, 0, -2, 10}, {0, 0, 10, NAN}, {NAN, 0, 10, 10}, {0, NAN, 10, 10}};
   for (const Rect& r : boxes) {
