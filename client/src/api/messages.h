@@ -1,0 +1,121 @@
+#pragma once
+// The result messages that request workers post to the UI thread, and the small argument
+// types of the endpoint operations.
+//
+// Every ApiMsg alternative holds the outcome of one request: a base::Result (the decoded reply
+// or the error text) and, where the result handler needs to recognise a stale reply, the
+// request argument carried back unchanged. The alternatives stand in a fixed order; `index()`
+// of the variant is that order (SignedIn = 0 ... ShoonyaLoginUrl = 39).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/records.h"
+#include "base/result.h"
+#include "json/envelopes.h"
+#include "json/value.h"
+
+namespace quarndesk::api {
+
+// What to stop: one execution by id, or every execution of a strategy by name.
+struct StopTarget {
+  enum class Kind : uint8_t { Execution, Strategy };
+  Kind kind = Kind::Strategy;
+  std::string value;  // the execution id or the strategy name
+  static StopTarget execution(std::string id) { return {Kind::Execution, std::move(id)}; }
+  static StopTarget strategy(std::string name) { return {Kind::Strategy, std::move(name)}; }
+};
+
+enum class SyncKind : uint8_t { All, Daily, Minute };
+enum class DailySource : uint8_t { Kite, Shoonya, Nse };
+enum class MinuteBroker : uint8_t { Kite, Shoonya };
+
+// One message of the backtest sweep stream.
+struct BacktestEvent {
+  struct Result {  // one finished run of the sweep
+    std::optional<std::string> execution_id;
+    std::string strategy_name;
+    json::Value config;
+    std::string status;
+    std::optional<double> pnl;
+    std::optional<uint64_t> orders_count;
+    std::optional<uint64_t> order_updates_count;
+    std::optional<std::string> error;
+    uint64_t completed = 0;
+    uint64_t total = 0;
+  };
+  struct Done {
+    uint64_t completed = 0;
+    uint64_t total = 0;
+  };
+  std::variant<Result, Done> v;
+};
+
+using Status = base::Status;
+template <class T>
+using Res = base::Result<T>;
+
+struct ApiMsg {
+  struct SignedIn { Status result; };
+  struct StrategiesOverview { Res<std::vector<StrategyOverview>> result; };
+  struct ActiveStrategies { Res<std::vector<StrategyOverview>> result; };
+  struct StrategyNames { Res<std::vector<std::string>> result; };
+  struct StrategyState { std::string strategy; Res<json::Value> result; };
+  struct StrategyConfig { std::string strategy; Res<StrategyRuntimeConfig> result; };
+  struct StrategySchema { std::string strategy; Res<std::optional<SchemaNode>> result; };
+  struct TradingSymbols { std::string strategy; Res<std::vector<std::string>> result; };
+  struct ConfigSaved { std::string strategy; Status result; };
+  struct StrategyStarted { Res<std::string> result; };
+  struct StrategyStopped { Res<std::string> result; };
+  struct AllStrategiesStopped { Res<std::string> result; };
+  struct StrategyDeleted { std::string strategy; Status result; };
+  struct ConfigVariants { Res<std::vector<json::Value>> result; };
+  struct BacktestFrame { BacktestEvent event; };
+  struct SymbolSearchResults { std::string query; Res<std::vector<SymbolMeta>> result; };
+  struct DailySamples { std::string symbol; Res<std::vector<DaySummary>> result; };
+  struct MinuteSamples { std::string symbol; Res<std::vector<Sample>> result; };
+  struct LiveQuote { std::string symbol; Res<LiveData> result; };
+  struct SymbolSyncStarted { Res<std::string> result; };
+  struct Executions { Res<json::DataTotal<StrategyExecution>> result; };
+  struct ExecutionDetailLoaded { std::string execution_id; Res<ExecutionDetail> result; };
+  struct SymbolSummary { std::string trading_symbol; Res<json::Value> result; };
+  struct Events { Res<json::DataTotal<json::Value>> result; };
+  struct EventsSynced { Status result; };
+  struct News { Res<json::DataTotal<Webpage>> result; };
+  struct Datasets { Res<std::vector<DatasetRecord>> result; };
+  struct DatasetCreated { Status result; };
+  struct TrainingJobs { Res<std::vector<TrainingJobRecord>> result; };
+  struct TrainingJob { std::string job_id; Res<TrainingJobRecord> result; };
+  struct JobCreated { Status result; };
+  struct JobCancelled { Status result; };
+  struct Models { Res<std::vector<ModelVersionRecord>> result; };
+  struct ModelCatalogLoaded { Res<ModelCatalog> result; };
+  struct ModelActivated { Status result; };
+  struct Brokers { Res<std::vector<BrokerAccounts>> result; };
+  struct KiteStatusLoaded { Res<KiteStatus> result; };
+  struct ShoonyaStatusLoaded { Res<ShoonyaStatus> result; };
+  struct KiteLoginUrl { Res<std::string> result; };
+  struct ShoonyaLoginUrl { Res<std::string> result; };
+
+  using Variant = std::variant<
+      SignedIn, StrategiesOverview, ActiveStrategies, StrategyNames, StrategyState, StrategyConfig,
+      StrategySchema, TradingSymbols, ConfigSaved, StrategyStarted, StrategyStopped,
+      AllStrategiesStopped, StrategyDeleted, ConfigVariants, BacktestFrame, SymbolSearchResults,
+      DailySamples, MinuteSamples, LiveQuote, SymbolSyncStarted, Executions, ExecutionDetailLoaded,
+      SymbolSummary, Events, EventsSynced, News, Datasets, DatasetCreated, TrainingJobs, TrainingJob,
+      JobCreated, JobCancelled, Models, ModelCatalogLoaded, ModelActivated, Brokers, KiteStatusLoaded,
+      ShoonyaStatusLoaded, KiteLoginUrl, ShoonyaLoginUrl>;
+
+  template <class M>
+    requires(!std::is_same_v<std::decay_t<M>, ApiMsg>)
+  ApiMsg(M&& m) : v(std::forward<M>(m)) {}  // NOLINT: any alternative converts
+
+  Variant v;
+};
+
+static_assert(std::variant_size_v<ApiMsg::Variant> == 40);
+
+}  // namespace quarndesk::api

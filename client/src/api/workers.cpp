@@ -1,0 +1,460 @@
+// Request workers: one detached thread per request, one message per request.
+
+#include "api/workers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <system_error>
+#include <thread>
+
+#include "api/accounts.h"
+#include "api/bodies.h"
+#include "api/http_request.h"
+#include "json/decode.h"
+
+namespace quarndesk::api {
+
+namespace {
+
+std::atomic<int> g_failing_spawns{0};
+std::atomic<int> g_running{0};
+
+// Starts `job` on a detached thread of its own. False when no thread could be started.
+bool spawn_detached(std::function<void()> job) {
+  int left = g_failing_spawns.load();
+  while (left > 0) {
+    if (g_failing_spawns.compare_exchange_weak(left, left - 1)) return false;
+  }
+  try {
+    std::thread(std::move(job)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
+Target target_of(const ApiContext& ctx) { return Target{ctx.base_url, ctx.authorization, ctx.tweaks}; }
+
+// Starts one request: `run` performs it on the worker and gives the message. When no thread can
+// be started, `failed` builds the same message with the spawn error, posted at once without
+// waiting (the caller is the UI thread, the channel's only reader).
+void start(const ApiContext& ctx, std::function<ApiMsg(const Target&)> run,
+           std::function<ApiMsg(std::string)> failed) {
+  ApiContext copy = ctx;
+  ++g_running;
+  bool started = spawn_detached([copy = std::move(copy), run = std::move(run)]() mutable {
+    {
+      ApiMsg msg = run(target_of(copy));
+      post_result(copy, std::move(msg));
+      ApiContext done = std::move(copy);  // the sender handle goes before the worker counts as ended
+    }
+    --g_running;
+  });
+  if (!started) {
+    --g_running;
+    (void)ctx.results.send_now(failed(kSpawnFailed));
+  }
+}
+
+template <class T>
+base::Result<T> decode(base::Result<std::string> body) {
+  if (!body) return base::Err(body.error());
+  auto value = json::from_text<T>(*body);
+  if (!value) return base::Err(unexpected_shape(value.error()));
+  return std::move(*value);
+}
+
+template <class T>
+base::Result<T> get_json(const Target& t, const std::string& path) {
+  return decode<T>(fetch_reply_body(t, Method::Get, path));
+}
+
+template <class T>
+base::Result<T> send_json(const Target& t, Method m, const std::string& path, base::Result<std::string> body) {
+  if (!body) return base::Err(body.error());
+  return decode<T>(fetch_reply_body(t, m, path, std::move(*body)));
+}
+
+template <class T>
+base::Status no_value(const base::Result<T>& r) {
+  if (!r) return base::Err(r.error());
+  return {};
+}
+
+template <class T>
+base::Result<std::vector<T>> list_of(base::Result<json::DataTotal<T>> r) {
+  if (!r) return base::Err(r.error());
+  return std::move(r->data);
+}
+template <class T>
+base::Result<std::vector<T>> list_of(base::Result<json::DataPage<T>> r) {
+  if (!r) return base::Err(r.error());
+  return std::move(r->data);
+}
+
+base::Result<std::string> login_url_of(base::Result<LoginUrl> r) {
+  if (!r) return base::Err(r.error());
+  return std::move(r->login_url);
+}
+
+std::string q(std::string_view text) { return percent_encode(text); }
+
+// A message without argument whose error form is `M{Err}`.
+template <class M>
+std::function<ApiMsg(std::string)> fails() {
+  return [](std::string e) { return ApiMsg(M{base::Err(std::move(e))}); };
+}
+// The same for messages that carry an argument back.
+template <class M>
+std::function<ApiMsg(std::string)> fails_with(std::string arg) {
+  return [arg = std::move(arg)](std::string e) { return ApiMsg(M{arg, base::Err(std::move(e))}); };
+}
+
+}  // namespace
+
+void post_result(const ApiContext& ctx, ApiMsg msg) { (void)ctx.results.send(std::move(msg)); }
+
+std::string percent_encode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                c == '.' || c == '_' || c == '~';
+    if (keep) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+    }
+  }
+  return out;
+}
+
+// ---- strategies
+
+void fetch_strategies_overview(const ApiContext& ctx) {
+  using M = ApiMsg::StrategiesOverview;
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<StrategyOverview>>(t, "/api/strats/overview")}); },
+        fails<M>());
+}
+
+void fetch_active_strategies(const ApiContext& ctx) {
+  using M = ApiMsg::ActiveStrategies;
+  start(ctx, [](const Target& t) {
+          return ApiMsg(M{list_of(get_json<json::DataTotal<StrategyOverview>>(t, "/api/strats/active"))});
+        }, fails<M>());
+}
+
+void fetch_strategy_list(const ApiContext& ctx) {
+  using M = ApiMsg::StrategyNames;
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<std::string>>(t, "/api/strats/list")}); },
+        fails<M>());
+}
+
+void fetch_strategy_state(const ApiContext& ctx, std::string strategy) {
+  using M = ApiMsg::StrategyState;
+  start(ctx, [s = strategy](const Target& t) {
+          return ApiMsg(M{s, get_json<json::Value>(t, "/api/strats/state?strategy=" + q(s))});
+        }, fails_with<M>(strategy));
+}
+
+void fetch_strategy_config(const ApiContext& ctx, std::string strategy) {
+  using M = ApiMsg::StrategyConfig;
+  start(ctx, [s = strategy](const Target& t) {
+          return ApiMsg(M{s, get_json<StrategyRuntimeConfig>(t, "/api/strats/config?strategy=" + q(s))});
+        }, fails_with<M>(strategy));
+}
+
+void fetch_strategy_schema(const ApiContext& ctx, std::string strategy) {
+  using M = ApiMsg::StrategySchema;
+  start(ctx, [s = strategy](const Target& t) {
+          auto node = get_json<SchemaNode>(t, "/api/strats/schema?strategy=" + q(s));
+          if (node) return ApiMsg(M{s, std::optional<SchemaNode>(std::move(*node))});
+          // The server answers 404 for a strategy without a schema.
+          if (node.error().compare(0, 8, "HTTP 404") == 0) return ApiMsg(M{s, std::optional<SchemaNode>()});
+          return ApiMsg(M{s, base::Err(node.error())});
+        }, fails_with<M>(strategy));
+}
+
+void fetch_trading_symbols(const ApiContext& ctx, std::string id, std::string strategy) {
+  using M = ApiMsg::TradingSymbols;
+  start(ctx, [s = strategy, id = std::move(id)](const Target& t) {
+          return ApiMsg(M{s, get_json<std::vector<std::string>>(t, "/api/strats/tradingsymbols?id=" + q(id))});
+        }, fails_with<M>(strategy));
+}
+
+void save_strategy_config(const ApiContext& ctx, std::string strategy, StrategyRuntimeConfig config) {
+  using M = ApiMsg::ConfigSaved;
+  auto body = std::make_shared<base::Result<std::string>>(config_body(config));
+  start(ctx, [s = strategy, body](const Target& t) {
+          // The server confirms a save with a JSON string; anything else is a failed save.
+          return ApiMsg(M{s, no_value(send_json<std::string>(t, Method::Put, "/api/strats/config?strategy=" + q(s), *body))});
+        }, fails_with<M>(strategy));
+}
+
+void start_strategy(const ApiContext& ctx, std::string strategy) {
+  using M = ApiMsg::StrategyStarted;
+  start(ctx, [s = std::move(strategy)](const Target& t) {
+          return ApiMsg(M{post_action(t, "/api/strats/start?strategy=" + q(s))});
+        }, fails<M>());
+}
+
+void stop_strategy(const ApiContext& ctx, StopTarget target) {
+  using M = ApiMsg::StrategyStopped;
+  std::string path = target.kind == StopTarget::Kind::Execution ? "/api/strats/stop?id=" + q(target.value)
+                                                                 : "/api/strats/stop?strategy=" + q(target.value);
+  start(ctx, [path](const Target& t) { return ApiMsg(M{post_action(t, path)}); }, fails<M>());
+}
+
+void stop_all_strategies(const ApiContext& ctx) {
+  using M = ApiMsg::AllStrategiesStopped;
+  start(ctx, [](const Target& t) { return ApiMsg(M{post_action(t, "/api/strats/stopall")}); }, fails<M>());
+}
+
+void delete_strategy(const ApiContext& ctx, std::string strategy) {
+  using M = ApiMsg::StrategyDeleted;
+  start(ctx, [s = strategy](const Target& t) {
+          return ApiMsg(M{s, no_value(delete_action(t, "/api/strats?strategy=" + q(s)))});
+        }, fails_with<M>(strategy));
+}
+
+// ---- backtests
+
+void init_backtest(const ApiContext& ctx, std::string strategy, std::string date, std::optional<double> capital,
+                   std::optional<json::Value> custom_config) {
+  using M = ApiMsg::ConfigVariants;
+  auto body = std::make_shared<base::Result<std::string>>(
+      backtest_init_body({std::move(strategy), std::move(date), capital, std::move(custom_config)}));
+  start(ctx, [body](const Target& t) {
+          auto v = send_json<json::Value>(t, Method::Post, "/api/strats/backtest/init", *body);
+          if (!v) return ApiMsg(M{base::Err(v.error())});
+          std::vector<json::Value> one;
+          one.push_back(std::move(*v));
+          return ApiMsg(M{std::move(one)});
+        }, fails<M>());
+}
+
+void expand_config_variants(const ApiContext& ctx, json::Value base_config, std::vector<json::PathValueOption> options) {
+  using M = ApiMsg::ConfigVariants;
+  auto body = std::make_shared<std::string>(cartesian_body({std::move(base_config), std::move(options)}));
+  start(ctx, [body](const Target& t) {
+          return ApiMsg(M{send_json<std::vector<json::Value>>(t, Method::Post, "/api/strats/config_cartesian_product", *body)});
+        }, fails<M>());
+}
+
+// ---- symbols and market data
+
+void search_symbols(const ApiContext& ctx, std::string query) {
+  using M = ApiMsg::SymbolSearchResults;
+  start(ctx, [s = query](const Target& t) {
+          return ApiMsg(M{s, get_json<std::vector<SymbolMeta>>(t, "/api/symbols/search?q=" + q(s))});
+        }, fails_with<M>(query));
+}
+
+void fetch_daily_samples(const ApiContext& ctx, std::string symbol, DailySource source) {
+  using M = ApiMsg::DailySamples;
+  const char* base = source == DailySource::Kite      ? "/api/kite/daily-samples"
+                     : source == DailySource::Shoonya ? "/api/shoonya/daily-samples"
+                                                      : "/api/nse/daily-samples";
+  std::string path = std::string(base) + "?symbol=" + q(symbol) + "&limit=250";
+  start(ctx, [s = symbol, path](const Target& t) {
+          return ApiMsg(M{s, list_of(get_json<json::DataPage<DaySummary>>(t, path))});
+        }, fails_with<M>(symbol));
+}
+
+void fetch_minute_samples(const ApiContext& ctx, std::string symbol, MinuteBroker broker) {
+  using M = ApiMsg::MinuteSamples;
+  std::string path = "/api/symbols/minute-samples?symbol=" + q(symbol) +
+                     "&broker=" + (broker == MinuteBroker::Kite ? "kite" : "shoonya") + "&limit=500";
+  start(ctx, [s = symbol, path](const Target& t) {
+          auto list = list_of(get_json<json::DataPage<Sample>>(t, path));
+          if (list) {
+            std::stable_sort(list->begin(), list->end(),
+                             [](const Sample& a, const Sample& b) { return a.timestamp < b.timestamp; });
+          }
+          return ApiMsg(M{s, std::move(list)});
+        }, fails_with<M>(symbol));
+}
+
+void fetch_live_data(const ApiContext& ctx, std::string symbol) {
+  using M = ApiMsg::LiveQuote;
+  start(ctx, [s = symbol](const Target& t) {
+          return ApiMsg(M{s, get_json<LiveData>(t, "/api/symbols/livedata?symbol=" + q(s))});
+        }, fails_with<M>(symbol));
+}
+
+void sync_symbols(const ApiContext& ctx, SyncKind kind, std::optional<std::string> symbol) {
+  using M = ApiMsg::SymbolSyncStarted;
+  std::string path = kind == SyncKind::All     ? "/api/symbols/sync"
+                     : kind == SyncKind::Daily ? "/api/symbols/sync-daily"
+                                               : "/api/symbols/sync-minute";
+  if (symbol) path += "?symbol=" + q(*symbol);
+  start(ctx, [path](const Target& t) { return ApiMsg(M{post_action(t, path)}); }, fails<M>());
+}
+
+// ---- executions, events, news
+
+void fetch_executions(const ApiContext& ctx, std::string strategy, int64_t page) {
+  using M = ApiMsg::Executions;
+  std::string path = "/api/strats/executions?strategy=" + q(strategy) + "&limit=50&page=" + std::to_string(page);
+  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<StrategyExecution>>(t, path)}); },
+        fails<M>());
+}
+
+void fetch_execution_detail(const ApiContext& ctx, std::string execution_id) {
+  using M = ApiMsg::ExecutionDetailLoaded;
+  start(ctx, [id = execution_id](const Target& t) {
+          return ApiMsg(M{id, get_json<ExecutionDetail>(t, "/api/strats/execution?id=" + q(id))});
+        }, fails_with<M>(execution_id));
+}
+
+void fetch_symbol_summary(const ApiContext& ctx, std::string trading_symbol) {
+  using M = ApiMsg::SymbolSummary;
+  start(ctx, [s = trading_symbol](const Target& t) {
+          return ApiMsg(M{s, get_json<json::Value>(t, "/api/summaries/get?trading_symbol=" + q(s))});
+        }, fails_with<M>(trading_symbol));
+}
+
+void fetch_events(const ApiContext& ctx, std::optional<std::string> symbol, int64_t days, int64_t page) {
+  using M = ApiMsg::Events;
+  std::string path = "/api/events?days=" + std::to_string(days) + "&limit=50&page=" + std::to_string(page);
+  if (symbol) path += "&symbol=" + q(*symbol);
+  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<json::Value>>(t, path)}); },
+        fails<M>());
+}
+
+void sync_events(const ApiContext& ctx) {
+  using M = ApiMsg::EventsSynced;
+  start(ctx, [](const Target& t) { return ApiMsg(M{no_value(post_action(t, "/api/events/sync"))}); }, fails<M>());
+}
+
+void fetch_news(const ApiContext& ctx, std::optional<std::string> symbol, int64_t page) {
+  using M = ApiMsg::News;
+  std::string path = "/api/news?limit=50&page=" + std::to_string(page);
+  if (symbol) path += "&symbol=" + q(*symbol);
+  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<Webpage>>(t, path)}); }, fails<M>());
+}
+
+// ---- training
+
+void fetch_datasets(const ApiContext& ctx) {
+  using M = ApiMsg::Datasets;
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<DatasetRecord>>(t, "/api/models/datasets")}); },
+        fails<M>());
+}
+
+void create_dataset(const ApiContext& ctx, json::Value body) {
+  using M = ApiMsg::DatasetCreated;
+  auto text = std::make_shared<std::string>(json_body(body));
+  start(ctx, [text](const Target& t) {
+          return ApiMsg(M{no_value(send_json<json::Value>(t, Method::Post, "/api/models/datasets", *text))});
+        }, fails<M>());
+}
+
+void fetch_training_jobs(const ApiContext& ctx) {
+  using M = ApiMsg::TrainingJobs;
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<TrainingJobRecord>>(t, "/api/models/jobs")}); },
+        fails<M>());
+}
+
+void fetch_training_job(const ApiContext& ctx, std::string job_id) {
+  using M = ApiMsg::TrainingJob;
+  start(ctx, [id = job_id](const Target& t) {
+          return ApiMsg(M{id, get_json<TrainingJobRecord>(t, "/api/models/job?id=" + q(id))});
+        }, fails_with<M>(job_id));
+}
+
+void create_training_job(const ApiContext& ctx, json::Value body) {
+  using M = ApiMsg::JobCreated;
+  auto text = std::make_shared<std::string>(json_body(body));
+  start(ctx, [text](const Target& t) {
+          return ApiMsg(M{no_value(send_json<json::Value>(t, Method::Post, "/api/models/jobs", *text))});
+        }, fails<M>());
+}
+
+void cancel_training_job(const ApiContext& ctx, std::string job_id) {
+  using M = ApiMsg::JobCancelled;
+  start(ctx, [id = std::move(job_id)](const Target& t) {
+          return ApiMsg(M{no_value(post_action(t, "/api/models/jobs/cancel?id=" + q(id)))});
+        }, fails<M>());
+}
+
+void fetch_models(const ApiContext& ctx) {
+  using M = ApiMsg::Models;
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<ModelVersionRecord>>(t, "/api/models")}); },
+        fails<M>());
+}
+
+void fetch_model_catalog(const ApiContext& ctx) {
+  using M = ApiMsg::ModelCatalogLoaded;
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<ModelCatalog>(t, "/api/models/catalog")}); }, fails<M>());
+}
+
+void activate_model(const ApiContext& ctx, std::string model_id) {
+  using M = ApiMsg::ModelActivated;
+  start(ctx, [id = std::move(model_id)](const Target& t) {
+          return ApiMsg(M{no_value(post_action(t, "/api/models/activate?id=" + q(id)))});
+        }, fails<M>());
+}
+
+// ---- brokers
+
+void fetch_brokers(const ApiContext& ctx) {
+  using M = ApiMsg::Brokers;
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<BrokerAccounts>>(t, "/api/brokers")}); },
+        fails<M>());
+}
+
+void fetch_kite_status(const ApiContext& ctx) {
+  using M = ApiMsg::KiteStatusLoaded;
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<KiteStatus>(t, "/api/kite/status")}); }, fails<M>());
+}
+
+void fetch_shoonya_status(const ApiContext& ctx) {
+  using M = ApiMsg::ShoonyaStatusLoaded;
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<ShoonyaStatus>(t, "/api/shoonya/status")}); }, fails<M>());
+}
+
+void fetch_kite_login_url(const ApiContext& ctx) {
+  using M = ApiMsg::KiteLoginUrl;
+  start(ctx, [](const Target& t) { return ApiMsg(M{login_url_of(get_json<LoginUrl>(t, "/api/kite/login-url"))}); },
+        fails<M>());
+}
+
+void fetch_shoonya_login_url(const ApiContext& ctx) {
+  using M = ApiMsg::ShoonyaLoginUrl;
+  start(ctx, [](const Target& t) { return ApiMsg(M{login_url_of(get_json<LoginUrl>(t, "/api/shoonya/login-url"))}); },
+        fails<M>());
+}
+
+// ---- sign-in
+
+ApiMsg sign_in_job(std::string url, std::string username, std::string password, const AgentTweaks& tweaks) {
+  return ApiMsg(ApiMsg::SignedIn{accounts::sign_in(url, username, password, tweaks)});
+}
+
+void spawn_sign_in(ResultsSender results, std::string url, std::string username, std::string password,
+                   AgentTweaks tweaks) {
+  ApiContext ctx{std::move(results), "", "", std::move(tweaks)};
+  start(ctx, [url = std::move(url), user = std::move(username), pass = std::move(password),
+              tw = ctx.tweaks](const Target&) { return sign_in_job(url, user, pass, tw); },
+        fails<ApiMsg::SignedIn>());
+}
+
+void exit_now(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+namespace testing {
+void fail_next_spawns(int n) { g_failing_spawns.store(n); }
+int running_workers() { return g_running.load(); }
+}  // namespace testing
+
+}  // namespace quarndesk::api

@@ -1,0 +1,62 @@
+#pragma once
+// A fake platform server on loopback, a results channel and a context pointing at the server.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "api/workers.h"
+#include "fake_server/server.h"
+
+namespace quarndesk::api::testing {
+
+// Generous: a loaded machine must not trip them. They only keep a broken test from hanging.
+inline TimeLimits test_limits() {
+  return {Millis{60000}, Millis{30000}, Millis{30000}, Millis{30000}, Millis{0}};
+}
+
+inline AgentTweaks test_tweaks() {
+  AgentTweaks t;
+  t.ordinary = test_limits();
+  t.proxy = ProxySettings{};  // direct, whatever the machine's environment says
+  return t;
+}
+
+class WorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto s = fake_server::Server::start({});
+    ASSERT_TRUE(s) << s.error();
+    server = std::move(*s);
+    auto [tx, rx] = make_results_channel();
+    results = std::make_unique<ResultsReceiver>(std::move(rx));
+    ctx = ApiContext{std::move(tx), server->base_url(), server->authorization(), test_tweaks()};
+  }
+  void TearDown() override { wait_idle(); }
+
+  // The next message; fails the test after a minute without one.
+  ApiMsg next() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      if (auto m = results->try_receive()) return std::move(*m);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "no message arrived";
+    return ApiMsg::SignedIn{base::Err("no message")};
+  }
+
+  static void wait_idle() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (testing::running_workers() > 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  std::unique_ptr<fake_server::Server> server;
+  std::unique_ptr<ResultsReceiver> results;
+  ApiContext ctx;
+};
+
+}  // namespace quarndesk::api::testing
