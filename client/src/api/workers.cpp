@@ -12,6 +12,7 @@
 
 #include "api/accounts.h"
 #include "api/bodies.h"
+#include "api/http_json.h"
 #include "api/http_request.h"
 #include "json/decode.h"
 
@@ -59,23 +60,11 @@ void start(const ApiContext& ctx, std::function<ApiMsg(const Target&)> run,
   }
 }
 
+// A JSON request whose body may already have failed to be written.
 template <class T>
-base::Result<T> decode(base::Result<std::string> body) {
+base::Result<T> send_json(const Target& t, Method m, const std::string& path, const base::Result<std::string>& body) {
   if (!body) return base::Err(body.error());
-  auto value = json::from_text<T>(*body);
-  if (!value) return base::Err(unexpected_shape(value.error()));
-  return std::move(*value);
-}
-
-template <class T>
-base::Result<T> get_json(const Target& t, const std::string& path) {
-  return decode<T>(fetch_reply_body(t, Method::Get, path));
-}
-
-template <class T>
-base::Result<T> send_json(const Target& t, Method m, const std::string& path, base::Result<std::string> body) {
-  if (!body) return base::Err(body.error());
-  return decode<T>(fetch_reply_body(t, m, path, std::move(*body)));
+  return m == Method::Put ? put_json<T>(t, path, *body) : post_json<T>(t, path, *body);
 }
 
 template <class T>
