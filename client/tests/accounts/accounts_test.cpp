@@ -287,7 +287,9 @@ TEST_F(AccountsTest, ActiveAccountChoices) {
     put(file(), c.text);
     auto a = load_active_account();
     EXPECT_EQ(a ? std::optional<std::string>(a->username) : std::nullopt, c.user);
-    if (std::string_view(c.name) == "first_of_two_with_the_key") EXPECT_EQ(a->password, "1");
+    if (std::string_view(c.name) == "first_of_two_with_the_key") {
+      EXPECT_EQ(a->password, "1");
+    }
   }
 }
 

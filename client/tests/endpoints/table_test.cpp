@@ -161,7 +161,9 @@ TEST_F(WorkerTest, EveryOperationSendsItsRowAndPostsOneMessage) {
     EXPECT_EQ(req.header("Authorization"), server->authorization());
     if (row.body) {
       EXPECT_EQ(req.body, *row.body);
-      if (!row.body->empty()) EXPECT_EQ(req.header("Content-Type"), "application/json; charset=utf-8");
+      if (!row.body->empty()) {
+        EXPECT_EQ(req.header("Content-Type"), "application/json; charset=utf-8");
+      }
     } else {
       EXPECT_EQ(req.body, "");
     }

@@ -1,6 +1,7 @@
 #include "fake_server/server.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -478,6 +479,9 @@ Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Server::~Server() { stop(); }
 
 base::Result<std::unique_ptr<Server>> Server::start(Options options) {
+  // OpenSSL writes through plain write(), which raises SIGPIPE when a client has already hung
+  // up (tests do that on purpose); a closed peer must be an ordinary write error instead.
+  std::signal(SIGPIPE, SIG_IGN);
   auto impl = std::make_unique<Impl>();
   impl->options = std::move(options);
   impl->authorization = "Basic " + base64(impl->options.user + ":" + impl->options.password);
