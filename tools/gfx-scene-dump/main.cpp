@@ -32,10 +32,18 @@ std::string num(float v) {
   if (s == "-0") s = "0";
   return s;
 }
-std::string rect(const Rect& r) { return "(" + num(r.x) + "," + num(r.y) + "," + num(r.w) + "," + num(r.h) + ")"; }
-std::string color(const Rgba& c) {
-  return "rgba(" + num(c.r) + "," + num(c.g) + "," + num(c.b) + "," + num(c.a) + ")";
+// Appends in place: "(" + std::string&& trips a false -Wrestrict in g++ 12 optimised builds.
+std::string tuple(const char* head, float a, float b, float c, float d) {
+  std::string out = head;
+  for (float v : {a, b, c, d}) {
+    out += out.back() == '(' ? "" : ",";
+    out += num(v);
+  }
+  out += ")";
+  return out;
 }
+std::string rect(const Rect& r) { return tuple("(", r.x, r.y, r.w, r.h); }
+std::string color(const Rgba& c) { return tuple("rgba(", c.r, c.g, c.b, c.a); }
 
 class Printer : public ResolveSink {
  public:
@@ -48,7 +56,13 @@ class Printer : public ResolveSink {
     if (auto* p = std::get_if<item::Polygons>(&item)) {
       for (const Polyline& l : p->polylines) {
         std::string pts = "    ";
-        for (Vec2 v : l) pts += "(" + num(v.x) + "," + num(v.y) + ")";
+        for (Vec2 v : l) {
+          pts += '(';
+          pts += num(v.x);
+          pts += ',';
+          pts += num(v.y);
+          pts += ')';
+        }
         std::puts(pts.c_str());
       }
     }
