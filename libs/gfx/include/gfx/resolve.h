@@ -117,6 +117,12 @@ inline constexpr float kCpuTolerance = 0.05f;
 // Helpers the walk uses, for sinks and tests.
 // alpha * opacity when opacity < 1; otherwise alpha unchanged (NaN opacity too).
 float alpha_with_opacity(float alpha, float opacity);
+// Min and max corners of r's four corners under m (what transformed_bounds is built from,
+// for callers that accumulate corners and must not round-trip through a width).
+struct Extent {
+  float x0, y0, x1, y1;
+};
+Extent transformed_extent(const Rect& r, const Affine& m);
 // Bounding box of the four transformed corners; min/max ignore a NaN where the other is a number.
 Rect transformed_bounds(const Rect& r, const Affine& m);
 // The part of r inside clip, with width and height floored at 0; NaN parts of r take clip's.

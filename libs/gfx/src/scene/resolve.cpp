@@ -153,17 +153,22 @@ class Walk {
 
 float alpha_with_opacity(float alpha, float opacity) { return opacity < 1.0f ? alpha * opacity : alpha; }
 
-Rect transformed_bounds(const Rect& r, const Affine& m) {
+Extent transformed_extent(const Rect& r, const Affine& m) {
   const Vec2 corners[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x, r.y + r.h}),
                            m.apply({r.x + r.w, r.y + r.h})};
-  float x0 = corners[0].x, y0 = corners[0].y, x1 = corners[0].x, y1 = corners[0].y;
+  Extent e{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
   for (int i = 1; i < 4; ++i) {
-    x0 = base::min_f(x0, corners[i].x);
-    y0 = base::min_f(y0, corners[i].y);
-    x1 = base::max_f(x1, corners[i].x);
-    y1 = base::max_f(y1, corners[i].y);
+    e.x0 = base::min_f(e.x0, corners[i].x);
+    e.y0 = base::min_f(e.y0, corners[i].y);
+    e.x1 = base::max_f(e.x1, corners[i].x);
+    e.y1 = base::max_f(e.y1, corners[i].y);
   }
-  return Rect{x0, y0, x1 - x0, y1 - y0};
+  return e;
+}
+
+Rect transformed_bounds(const Rect& r, const Affine& m) {
+  const Extent e = transformed_extent(r, m);
+  return Rect{e.x0, e.y0, e.x1 - e.x0, e.y1 - e.y0};
 }
 
 Rect intersect_clip(const Rect& c, const Rect& r) {

@@ -7,6 +7,7 @@
 
 #include "base/floats.h"
 #include "gfx/font.h"
+#include "gfx/resolve.h"
 
 namespace gfx::window::damage {
 namespace {
@@ -47,16 +48,8 @@ struct Accum {
 
 // Bounding box of r's four corners under m.
 void add_transformed(Accum& acc, const Rect& r, const Affine& m) {
-  const Vec2 c[4] = {m.apply({r.x, r.y}), m.apply({r.x + r.w, r.y}), m.apply({r.x, r.y + r.h}),
-                     m.apply({r.x + r.w, r.y + r.h})};
-  float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
-  for (int i = 1; i < 4; ++i) {
-    x0 = base::min_f(x0, c[i].x);
-    y0 = base::min_f(y0, c[i].y);
-    x1 = base::max_f(x1, c[i].x);
-    y1 = base::max_f(y1, c[i].y);
-  }
-  acc.add(x0, y0, x1, y1);
+  const scene::Extent e = scene::transformed_extent(r, m);
+  acc.add(e.x0, e.y0, e.x1, e.y1);
 }
 
 // S[0] x S[1] x ...: the innermost transform is applied first.

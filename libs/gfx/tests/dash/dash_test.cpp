@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../polyline_text.h"
+
 #include "gfx/stroke.h"
 
 namespace gfx::raster {
@@ -14,15 +16,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 using Lines = std::vector<Polyline>;
 
-std::string describe(const Lines& lines) {
-  std::string out;
-  for (const Polyline& l : lines) {
-    out += "[";
-    for (Vec2 p : l) out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
-    out += "] ";
-  }
-  return out;
-}
+using testing::describe;
 
 struct DashCase {
   const char* name;
