@@ -1,0 +1,50 @@
+#pragma once
+// The configuration edit form of the opened strategy, and the small display formats the pages
+// use. Nothing here keeps state: values in, new values out, on the UI thread.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/records_schema.h"
+#include "api/records_strategy.h"
+#include "base/result.h"
+#include "json/value.h"
+
+namespace quarndesk::state {
+
+// Two independent representations of one configuration: one text per schema property, and
+// the raw JSON text. Switching raw mode converts nothing; each keeps its own edits.
+struct ConfigForm {
+  std::string status;                         // the configuration's status as loaded
+  std::string capital;                        // the capital, shortest round-trip text
+  std::string raw;                            // the configuration value, pretty JSON
+  std::optional<std::string> error;           // set by a failed save
+  std::map<std::string, std::string> fields;  // property name -> field text, byte order
+  bool raw_mode = false;
+  bool operator==(const ConfigForm&) const = default;
+};
+
+// Builds the form from a loaded configuration, with the strategy's schema when one is held.
+ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
+                                   const api::SchemaNode* schema);
+
+// Turns the edited form back into the custom_config value to save, or the error text.
+base::Result<json::Value> custom_config_from_form(const ConfigForm& form,
+                                                  const api::SchemaNode* schema);
+
+// "12.3k", "-1.5M", "999.00": capital and similar amounts.
+std::string format_compact_number(double value);
+// "now", "5m", "3h", "2d", "4mo": the age of `from` at `to` (milliseconds since the epoch).
+std::string format_age(int64_t from, int64_t to);
+// The text on one line, cut to `max` characters with a final "…" when longer.
+std::string one_line_ellipsis(std::string_view text, size_t max);
+void push_newlines_as_spaces(std::string_view text, std::string& target);
+// The index moved by step and clamped to [0, length - 1]; a length of 0 counts as 1.
+int32_t step_index(int32_t index, int32_t step, size_t length);
+// Wall clock in milliseconds since the Unix epoch; 0 before the epoch.
+uint64_t now_ms();
+
+}  // namespace quarndesk::state

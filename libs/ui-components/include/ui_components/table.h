@@ -1,0 +1,58 @@
+#pragma once
+// The data table's state and messages. A page owns one TableState in the application state,
+// hands it to the table view every frame and applies the table's messages with update().
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace ui_components {
+
+// The scroll report of a scroll container, in cells: offset across, offset down, content
+// width, content height, view width, view height.
+struct ScrollGeometry {
+  float offset_x = 0;
+  float offset_y = 0;
+  float content_width = 0;
+  float content_height = 0;
+  float view_width = 0;
+  float view_height = 0;
+  bool operator==(const ScrollGeometry&) const = default;
+};
+
+}  // namespace ui_components
+
+namespace ui_components::table {
+
+struct TableState {
+  std::optional<size_t> selected;               // position in the shown (filtered, sorted) list
+  std::string filter;                           // the filter text as typed
+  std::optional<std::pair<size_t, bool>> sort;  // (column, ascending)
+  uint64_t focus_token = 0;                     // a change focuses the filter input
+  std::optional<ScrollGeometry> scroll;         // the body's last scroll report
+  bool follow = false;                          // keep the selected row in view
+  bool operator==(const TableState&) const = default;
+};
+
+struct FilterText { std::string text; };
+struct SortBy { size_t column = 0; };
+struct Select { size_t position = 0; };
+struct Open { size_t row = 0; };
+struct Scrolled { ScrollGeometry geometry; };
+struct FocusFilter {};
+
+using TableMsg = std::variant<FilterText, SortBy, Select, Open, Scrolled, FocusFilter>;
+
+// Applies one message; returns the row index (in the page's data) only for Open.
+std::optional<size_t> update(TableState& state, TableMsg msg);
+
+}  // namespace ui_components::table
+
+namespace ui_components {
+using table::TableMsg;
+using table::TableState;
+}  // namespace ui_components

@@ -1,0 +1,49 @@
+#pragma once
+// The toast queue: short status notices, at most five, each shown for five seconds from the
+// first frame tick that sees it. The queue lives in the application state and is touched only
+// on the UI thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui_components::toast {
+
+enum class ToastKind : uint8_t { Info = 0, Success = 1, Error = 2 };
+
+struct Toast {
+  std::string text;
+  std::optional<float> deadline;  // frame-clock seconds; unset until the first tick after the push
+  uint64_t id = 0;
+  ToastKind kind = ToastKind::Info;
+};
+
+struct Toasts {
+  std::vector<Toast> toasts;  // push order, oldest first
+  uint64_t next_id = 0;
+};
+
+inline constexpr size_t kMaxToasts = 5;
+inline constexpr float kToastSeconds = 5.0f;
+
+// Appends a toast with the next id (the counter is raised first, so the first toast is 1);
+// a sixth toast pushes out the oldest at once.
+void push(Toasts& toasts, ToastKind kind, std::string text);
+void push_str(Toasts& toasts, ToastKind kind, std::string_view text);
+
+// Starts the five seconds of every toast that has no deadline yet, then removes every toast
+// whose deadline is not later than now.
+void tick(Toasts& toasts, float now);
+
+// Removes every toast with this id; an unknown id changes nothing.
+void dismiss(Toasts& toasts, uint64_t id);
+
+}  // namespace ui_components::toast
+
+namespace ui_components {
+using toast::Toast;
+using toast::ToastKind;
+using toast::Toasts;
+}  // namespace ui_components

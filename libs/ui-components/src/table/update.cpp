@@ -1,0 +1,48 @@
+#include "ui_components/table.h"
+
+namespace ui_components::table {
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+}  // namespace
+
+std::optional<size_t> update(TableState& state, TableMsg msg) {
+  return std::visit(
+      Overloaded{
+          [&](FilterText& m) -> std::optional<size_t> {
+            state.filter = std::move(m.text);
+            state.selected.reset();
+            return std::nullopt;
+          },
+          [&](SortBy& m) -> std::optional<size_t> {
+            if (state.sort && state.sort->first == m.column) {
+              state.sort->second = !state.sort->second;
+            } else {
+              state.sort = std::make_pair(m.column, true);
+            }
+            return std::nullopt;
+          },
+          [&](Select& m) -> std::optional<size_t> {
+            state.selected = m.position;
+            state.follow = true;
+            return std::nullopt;
+          },
+          [&](Open& m) -> std::optional<size_t> { return m.row; },
+          [&](Scrolled& m) -> std::optional<size_t> {
+            state.scroll = m.geometry;
+            state.follow = false;
+            return std::nullopt;
+          },
+          [&](FocusFilter&) -> std::optional<size_t> {
+            state.focus_token += 1;  // unsigned: wraps at 2^64
+            return std::nullopt;
+          },
+      },
+      msg);
+}
+
+}  // namespace ui_components::table
