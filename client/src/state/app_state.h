@@ -1,0 +1,243 @@
+#pragma once
+// The whole state of the client: the connection or the login form, the page shown, one group
+// of fields per page, the forms being filled in, the toasts, the window requests and the
+// revision counter. One value, owned by the UI runtime and touched only on the UI thread.
+
+#include <cstdint>
+#include <memory>
+#include <atomic>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/messages.h"
+#include "api/records.h"
+#include "api/workers.h"
+#include "gfx/geom.h"
+#include "gfx/window_command.h"
+#include "json/envelopes.h"
+#include "json/value.h"
+#include "state/config_form.h"
+#include "state/loadable.h"
+#include "ui_components/table.h"
+#include "ui_components/toast.h"
+
+namespace quarndesk::state {
+
+// The nine pages in tab order; the index is the ctrl+1..ctrl+9 shortcut.
+enum class Page : uint8_t {
+  Dashboard = 0,
+  Strategies = 1,
+  Backtest = 2,
+  Symbols = 3,
+  Executions = 4,
+  Events = 5,
+  News = 6,
+  Training = 7,
+  Brokers = 8,
+};
+inline constexpr int kPageCount = 9;
+
+struct LoginStatus {
+  struct Idle {};
+  struct Connecting {};
+  struct Error { std::string text; };
+  std::variant<Idle, Connecting, Error> v;
+  bool idle() const { return v.index() == 0; }
+  bool connecting() const { return v.index() == 1; }
+  const std::string* error() const {
+    const Error* e = std::get_if<Error>(&v);
+    return e ? &e->text : nullptr;
+  }
+};
+
+struct LoginForm {
+  std::string url;
+  std::string username;
+  std::string password;
+  LoginStatus status;
+};
+
+struct DashboardState {
+  Loadable<std::vector<api::StrategyOverview>> active;
+  std::optional<std::string> confirm_stop;  // the strategy whose stop question is shown
+  Loadable<api::KiteStatus> kite_status;
+  Loadable<api::ShoonyaStatus> shoonya_status;
+};
+
+enum class PendingConfirm : uint8_t { None, Stop, Delete };
+
+struct StrategyDetail {
+  Loadable<std::vector<std::string>> trading_symbols;
+  Loadable<std::optional<api::SchemaNode>> schema;  // loaded with none: the server has no schema
+  std::string name;                                  // replies are matched against it
+  ConfigForm form;
+  Loadable<api::StrategyRuntimeConfig> config;
+  Loadable<json::Value> state;
+  bool saving = false;
+  PendingConfirm confirm = PendingConfirm::None;
+};
+
+struct StrategiesState {
+  Loadable<std::vector<api::StrategyOverview>> overview;
+  Loadable<std::vector<std::string>> names;
+  std::optional<StrategyDetail> detail;
+  std::optional<std::string> selected;
+  bool confirm_stop_all = false;
+};
+
+// Shared with the running sweep's worker, which reads it before the first line and after
+// every line of the stream.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+struct BacktestRunRow {
+  enum class Outcome : uint8_t { Ok, Error };
+  std::optional<std::string> execution_id;
+  std::string strategy_name;
+  json::Value config;
+  std::optional<double> pnl;
+  std::optional<uint64_t> orders_count;
+  std::optional<uint64_t> order_updates_count;
+  std::optional<std::string> error;
+  Outcome outcome = Outcome::Ok;  // Error exactly when the run's status is "error"
+};
+
+struct BacktestState {
+  std::string date;
+  std::string capital;
+  std::string base_config;
+  std::string path_value_options;
+  std::string data_source;  // blank means none
+  std::optional<std::string> strategy;
+  Loadable<std::vector<json::Value>> variants;
+  std::vector<BacktestRunRow> runs;  // the current sweep's finished runs, in arrival order
+  std::optional<std::string> error;
+  uint64_t completed = 0;
+  uint64_t total = 0;
+  std::optional<CancelFlag> cancel;
+  bool running = false;
+  // Raised for every sweep started; events carry the generation of their sweep, so events of
+  // an older sweep are recognised and dropped.
+  uint64_t generation = 0;
+};
+
+struct SymbolsState {
+  Loadable<std::vector<api::SymbolMeta>> results;
+  Loadable<std::vector<api::DaySummary>> daily;
+  Loadable<std::vector<api::Sample>> minute;
+  std::string query;
+  std::string last_query;  // a search reply for another query is dropped
+  std::optional<std::string> selected;
+  Loadable<api::LiveData> live;
+  bool search_pending = false;
+  float edited_at = 0.0f;  // frame_time of the last edit of the search text
+  bool minute_mode = false;
+  api::MinuteBroker minute_broker = api::MinuteBroker::Kite;
+  bool syncing = false;
+  api::DailySource daily_source = api::DailySource::Kite;
+};
+
+struct ExecutionsState {
+  Loadable<std::vector<api::StrategyExecution>> list;
+  int64_t total = 0;
+  std::string filter;
+  int64_t page = 0;  // the first load sends 0; the filter and paging actions keep it >= 1
+  std::optional<std::string> selected;
+  Loadable<api::ExecutionDetail> detail;
+  Loadable<json::Value> summary;
+};
+
+struct EventsState {
+  Loadable<std::vector<json::Value>> list;
+  int64_t total = 0;
+  std::string symbol;  // blank means no filter
+  std::string days;    // blank or invalid means 7
+  bool syncing = false;
+};
+
+struct NewsState {
+  Loadable<std::vector<api::Webpage>> list;
+  int64_t total = 0;
+  std::string symbol;
+  int64_t page = 0;
+};
+
+enum class TrainingTab : uint8_t { Datasets = 0, Jobs = 1, Models = 2 };
+
+struct DatasetForm {
+  std::string name;
+  std::string spec;  // JSON text
+  std::optional<std::string> error;
+  bool submitting = false;
+};
+
+struct JobForm {
+  std::string dataset_id;
+  std::string model_name;
+  std::string purpose;
+  std::string hyperparameters;  // JSON text
+  std::optional<std::string> error;
+  bool submitting = false;
+};
+
+using TrainingForm = std::variant<DatasetForm, JobForm>;
+
+struct TrainingState {
+  Loadable<std::vector<api::DatasetRecord>> datasets;
+  Loadable<std::vector<api::TrainingJobRecord>> jobs;
+  Loadable<std::vector<api::ModelVersionRecord>> models;
+  std::optional<std::string> selected_job;
+  std::optional<TrainingForm> form;
+  Loadable<api::TrainingJobRecord> job;
+  Loadable<api::ModelCatalog> catalog;
+  TrainingTab tab = TrainingTab::Datasets;
+};
+
+struct BrokersState {
+  Loadable<std::vector<api::BrokerAccounts>> accounts;
+  Loadable<std::string> kite_login_url;
+  Loadable<std::string> shoonya_login_url;
+  Loadable<api::KiteStatus> kite_status;
+  Loadable<api::ShoonyaStatus> shoonya_status;
+};
+
+inline constexpr size_t kMaxWindowCommands = 8;
+
+struct AppState {
+  std::optional<api::Connection> connection;  // present = signed in
+  std::optional<LoginForm> login;             // present only while signed out
+  Page page = Page::Dashboard;
+  int8_t slide = 0;  // +1 to a later page, -1 to an earlier one, 0 to the same
+  bool light_theme = false;
+  bool show_help = false;
+  bool custom_chrome = false;
+  std::optional<gfx::FontId> ui_font;
+  ui_components::Toasts toasts;
+  std::vector<gfx::window::WindowCommand> window_commands;
+  api::ResultsSender results_tx;
+  api::ResultsReceiver results_rx;
+  uint64_t now_ms = 0;
+  float frame_time = 0.0f;
+  uint64_t revision = 0;
+
+  ui_components::TableState strategies_table;
+  ui_components::TableState symbols_table;
+  ui_components::TableState executions_table;
+  ui_components::TableState events_table;
+  ui_components::TableState datasets_table;
+  ui_components::TableState jobs_table;
+  ui_components::TableState models_table;
+
+  DashboardState dashboard;
+  StrategiesState strategies;
+  BacktestState backtest;
+  SymbolsState symbols;
+  ExecutionsState executions;
+  EventsState events;
+  NewsState news;
+  TrainingState training;
+  BrokersState brokers;
+};
+
+}  // namespace quarndesk::state

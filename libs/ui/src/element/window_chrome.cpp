@@ -1,0 +1,13 @@
+#include "ui/window_chrome.h"
+
+namespace ui {
+
+bool push_pressed_code(std::vector<gfx::window::WindowCommand>& queue, uint8_t code) {
+  if (code == kCloseCode) return true;
+  if (queue.size() < gfx::window::kMaxFrameCommands) {
+    queue.push_back(gfx::window::WindowCommand::plain(static_cast<gfx::window::WindowCommand::Kind>(code)));
+  }
+  return false;
+}
+
+}  // namespace ui
