@@ -1,0 +1,214 @@
+// The start-up state, entering a page and the request routines that actions and replies share.
+
+#include "state/state.h"
+
+#include <chrono>
+#include <utility>
+
+#include "api/accounts.h"
+#include "gfx/font.h"
+#include "state/text.h"
+#include "ui/runtime/clipboard.h"
+#include "ui_components/toast.h"
+
+namespace quarndesk::state {
+namespace {
+
+uint64_t wall_clock_ms() {
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
+  return ms > 0 ? static_cast<uint64_t>(ms) : 0;  // a clock before the epoch reads 0
+}
+
+// Events are asked for this many days back when the typed number is blank or unreadable.
+constexpr int64_t kDefaultEventDays = 7;
+// The events page has no paging of its own.
+constexpr int64_t kEventsPage = 1;
+
+std::optional<std::string> filter_of(const std::string& text) {
+  if (is_blank(text)) return std::nullopt;
+  return text;  // sent as typed
+}
+
+}  // namespace
+
+AppState default_app_state() {
+  auto [tx, rx] = api::make_results_channel();
+  // Every field is named so that a field added later cannot go without its default unseen.
+  return AppState{
+      .connection = std::nullopt,
+      .login = std::nullopt,
+      .ui_font = std::nullopt,
+      .toasts = {},
+      .window_commands = {},
+      .results_tx = std::move(tx),
+      .results_rx = std::move(rx),
+      .now_ms = wall_clock_ms(),
+      .strategies_table = {},
+      .symbols_table = {},
+      .executions_table = {},
+      .events_table = {},
+      .datasets_table = {},
+      .jobs_table = {},
+      .models_table = {},
+      .dashboard = {},
+      .strategies = {},
+      .backtest = {},
+      .symbols = {},
+      .executions = {},
+      .events = {},
+      .news = {},
+      .training = {},
+      .brokers = {},
+  };
+}
+
+AppState new_app_state() {
+  AppState s = default_app_state();
+  s.ui_font = gfx::font::primary_font();
+  s.custom_chrome = true;
+  if (auto connection = api::accounts::restore_connection(s.results_tx)) {
+    s.connection = std::move(*connection);
+    load_page(s, s.page);
+  } else {
+    s.login = LoginForm{};
+  }
+  return s;
+}
+
+api::ApiContext api_context(const api::Connection& connection) { return api::ApiContext::from(connection); }
+
+void load_page(AppState& s, Page page) {
+  if (!s.connection) return;
+  const api::ApiContext ctx = api_context(*s.connection);
+  switch (page) {
+    case Page::Dashboard:
+      s.dashboard.active.set_empty();
+      api::fetch_active_strategies(ctx);
+      api::fetch_kite_status(ctx);
+      api::fetch_shoonya_status(ctx);
+      break;
+    case Page::Strategies:
+      if (!s.strategies.overview.is_empty()) break;
+      api::fetch_strategies_overview(ctx);
+      api::fetch_strategy_list(ctx);
+      break;
+    case Page::Backtest:
+      // The names may have changed since they were last fetched; the reply replaces them.
+      api::fetch_strategy_list(ctx);
+      break;
+    case Page::Symbols:
+      break;  // the search runs from the search text
+    case Page::Executions:
+      if (!s.executions.list.is_empty()) break;
+      api::fetch_executions(ctx, s.executions.filter, s.executions.page);
+      break;
+    case Page::Events:
+      if (!s.events.list.is_empty()) break;
+      request_events(s, ctx);
+      break;
+    case Page::News:
+      if (!s.news.list.is_empty()) break;
+      api::fetch_news(ctx, filter_of(s.news.symbol), s.news.page);
+      break;
+    case Page::Training:
+      switch (s.training.tab) {
+        case TrainingTab::Datasets:
+          if (s.training.datasets.is_empty()) api::fetch_datasets(ctx);
+          break;
+        case TrainingTab::Jobs:
+          if (s.training.jobs.is_empty()) api::fetch_training_jobs(ctx);
+          break;
+        case TrainingTab::Models:
+          if (s.training.models.is_empty()) {
+            api::fetch_models(ctx);
+            api::fetch_model_catalog(ctx);
+          }
+          break;
+      }
+      break;
+    case Page::Brokers:
+      if (!s.brokers.accounts.is_empty()) break;
+      api::fetch_brokers(ctx);
+      api::fetch_kite_status(ctx);
+      api::fetch_shoonya_status(ctx);
+      api::fetch_kite_login_url(ctx);
+      api::fetch_shoonya_login_url(ctx);
+      break;
+  }
+}
+
+void select_strategy(AppState& s, std::string name) {
+  s.strategies.selected = name;
+  StrategyDetail detail;
+  detail.name = name;
+  s.strategies.detail = std::move(detail);
+  if (!s.connection) return;
+  const api::ApiContext ctx = api_context(*s.connection);
+  api::fetch_strategy_state(ctx, name);
+  api::fetch_strategy_config(ctx, name);
+  api::fetch_strategy_schema(ctx, std::move(name));
+}
+
+void reload_strategies(AppState& s, const api::ApiContext& ctx) {
+  s.strategies.overview.set_empty();
+  api::fetch_strategies_overview(ctx);
+  api::fetch_strategy_list(ctx);
+}
+
+void select_symbol(AppState& s, std::string symbol) {
+  s.symbols.selected = symbol;
+  s.symbols.daily.set_empty();
+  s.symbols.minute.set_empty();
+  s.symbols.live.set_empty();
+  if (!s.connection) return;
+  const api::ApiContext ctx = api_context(*s.connection);
+  if (s.symbols.minute_mode) {
+    api::fetch_minute_samples(ctx, symbol, s.symbols.minute_broker);
+  } else {
+    api::fetch_daily_samples(ctx, symbol, s.symbols.daily_source);
+  }
+  api::fetch_live_data(ctx, std::move(symbol));
+}
+
+void run_symbol_search(AppState& s) {
+  if (!s.connection) return;
+  std::string query = s.symbols.query;
+  if (is_blank(query)) {
+    s.symbols.results = Loadable<std::vector<api::SymbolMeta>>::loaded({});
+    return;
+  }
+  s.symbols.last_query = query;
+  s.symbols.results.set_empty();
+  api::search_symbols(api_context(*s.connection), std::move(query));
+}
+
+void select_execution(AppState& s, std::string id, std::optional<std::string> symbol) {
+  s.executions.selected = id;
+  s.executions.detail.set_empty();
+  if (!s.connection) return;
+  const api::ApiContext ctx = api_context(*s.connection);
+  api::fetch_execution_detail(ctx, std::move(id));
+  if (symbol) {
+    s.executions.summary.set_empty();
+    api::fetch_symbol_summary(ctx, std::move(*symbol));
+  }
+}
+
+void request_events(AppState& s, const api::ApiContext& ctx) {
+  s.events.list.set_empty();
+  const int64_t days = parse_i64(s.events.days).value_or(kDefaultEventDays);
+  api::fetch_events(ctx, filter_of(s.events.symbol), days, kEventsPage);
+}
+
+void copy_to_clipboard(AppState& s, std::string text) {
+  using ui_components::toast::ToastKind;
+  base::Status done = ui::runtime::clipboard::set_text(text);
+  if (done) {
+    ui_components::toast::push_str(s.toasts, ToastKind::Success, "copied");
+  } else {
+    ui_components::toast::push(s.toasts, ToastKind::Error, "copy failed: " + done.error());
+  }
+}
+
+}  // namespace quarndesk::state
