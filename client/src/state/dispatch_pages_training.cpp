@@ -1,0 +1,194 @@
+// Actions of the training page (tabs, job detail, the create forms, cancelling jobs,
+// activating models) and of the brokers page (refresh, copying the login links).
+
+#include <string>
+#include <utility>
+
+#include "api/workers.h"
+#include "base/text.h"
+#include "json/decode.h"
+#include "json/value.h"
+#include "state/dispatch_groups.h"
+#include "state/dispatch_pages_util.h"
+#include "state/state.h"
+
+namespace quarndesk::state {
+namespace {
+
+using pages::context_of;
+
+bool blank(const std::string& text) { return base::trim_white_space(text).empty(); }
+
+// The current tab's data, when its slot is empty. The models tab brings the catalogue along.
+void request_tab_if_empty(TrainingState& t, const api::ApiContext& ctx) {
+  switch (t.tab) {
+    case TrainingTab::Datasets:
+      if (t.datasets.is_empty()) api::fetch_datasets(ctx);
+      break;
+    case TrainingTab::Jobs:
+      if (t.jobs.is_empty()) api::fetch_training_jobs(ctx);
+      break;
+    case TrainingTab::Models:
+      if (t.models.is_empty()) {
+        api::fetch_models(ctx);
+        api::fetch_model_catalog(ctx);
+      }
+      break;
+  }
+}
+
+void refresh_tab(AppState& state) {
+  TrainingState& t = state.training;
+  switch (t.tab) {
+    case TrainingTab::Datasets: t.datasets.set_empty(); break;
+    case TrainingTab::Jobs: t.jobs.set_empty(); break;
+    case TrainingTab::Models: t.models.set_empty(); break;  // the catalogue keeps its content
+  }
+  if (auto ctx = context_of(state)) request_tab_if_empty(t, *ctx);
+}
+
+void open_job(AppState& state, std::string id) {
+  state.training.selected_job = std::move(id);
+  state.training.job.set_empty();
+  if (auto ctx = context_of(state)) api::fetch_training_job(*ctx, *state.training.selected_job);
+}
+
+template <class Form>
+Form* open_form(TrainingState& t) {
+  return t.form ? std::get_if<Form>(&*t.form) : nullptr;
+}
+
+void submit_dataset(AppState& state) {
+  DatasetForm* form = open_form<DatasetForm>(state.training);
+  // A second click while the first create is under way would create the dataset twice.
+  if (!form || form->submitting) return;
+  if (blank(form->name)) {
+    form->error = "name is required";
+    return;
+  }
+  auto spec = json::parse(form->spec);
+  if (!spec) {
+    form->error = "invalid spec JSON: " + spec.error();
+    return;
+  }
+  form->error.reset();
+  auto ctx = context_of(state);
+  // Submitting means a reply is coming that ends it; without a request the form stays editable.
+  if (!ctx) return;
+  json::Value body = json::Value::object();
+  body["name"] = form->name;
+  body["spec"] = std::move(*spec);
+  form->submitting = true;
+  api::create_dataset(*ctx, std::move(body));
+}
+
+void submit_job(AppState& state) {
+  JobForm* form = open_form<JobForm>(state.training);
+  if (!form || form->submitting) return;
+  if (blank(form->dataset_id) || blank(form->model_name)) {
+    form->error = "dataset id and model name are required";
+    return;
+  }
+  json::Value hyperparameters = json::Value::object();
+  if (!blank(form->hyperparameters)) {
+    auto parsed = json::parse(form->hyperparameters);
+    if (!parsed) {
+      form->error = "invalid hyperparameters JSON: " + parsed.error();
+      return;
+    }
+    hyperparameters = std::move(*parsed);
+  }
+  form->error.reset();
+  auto ctx = context_of(state);
+  if (!ctx) return;
+  json::Value body = json::Value::object();
+  body["dataset_id"] = form->dataset_id;
+  body["model_name"] = form->model_name;
+  body["purpose"] = form->purpose;
+  body["hyperparameters"] = std::move(hyperparameters);
+  form->submitting = true;
+  api::create_training_job(*ctx, std::move(body));
+}
+
+}  // namespace
+
+namespace dispatch {
+
+bool training(AppState& state, TrainingAction action) {
+  TrainingState& t = state.training;
+  std::visit(
+      [&](auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, training::SelectTab>) {
+          t.tab = a.tab;
+          if (auto ctx = context_of(state)) request_tab_if_empty(t, *ctx);
+        } else if constexpr (std::is_same_v<A, training::Refresh>) {
+          refresh_tab(state);
+        } else if constexpr (std::is_same_v<A, training::DatasetsTable>) {
+          ui_components::table::update(state.datasets_table, std::move(a.msg));
+        } else if constexpr (std::is_same_v<A, training::ModelsTable>) {
+          ui_components::table::update(state.models_table, std::move(a.msg));
+        } else if constexpr (std::is_same_v<A, training::JobsTable>) {
+          auto opened = ui_components::table::update(state.jobs_table, std::move(a.msg));
+          const auto* jobs = t.jobs.value();
+          if (opened && jobs && *opened < jobs->size()) open_job(state, (*jobs)[*opened].id);
+        } else if constexpr (std::is_same_v<A, training::OpenJob>) {
+          open_job(state, std::move(a.id));
+        } else if constexpr (std::is_same_v<A, training::NewDataset>) {
+          t.form = TrainingForm{DatasetForm{}};
+        } else if constexpr (std::is_same_v<A, training::NewJob>) {
+          t.form = TrainingForm{JobForm{}};
+        } else if constexpr (std::is_same_v<A, training::CloseForm>) {
+          t.form.reset();
+        } else if constexpr (std::is_same_v<A, training::SetDatasetName>) {
+          if (auto* f = open_form<DatasetForm>(t)) f->name = std::move(a.text);
+        } else if constexpr (std::is_same_v<A, training::SetDatasetSpec>) {
+          if (auto* f = open_form<DatasetForm>(t)) f->spec = std::move(a.text);
+        } else if constexpr (std::is_same_v<A, training::SubmitDataset>) {
+          submit_dataset(state);
+        } else if constexpr (std::is_same_v<A, training::SetJobDatasetId>) {
+          if (auto* f = open_form<JobForm>(t)) f->dataset_id = std::move(a.text);
+        } else if constexpr (std::is_same_v<A, training::SetJobModelName>) {
+          if (auto* f = open_form<JobForm>(t)) f->model_name = std::move(a.text);
+        } else if constexpr (std::is_same_v<A, training::SetJobPurpose>) {
+          if (auto* f = open_form<JobForm>(t)) f->purpose = std::move(a.text);
+        } else if constexpr (std::is_same_v<A, training::SetJobHyperparameters>) {
+          if (auto* f = open_form<JobForm>(t)) f->hyperparameters = std::move(a.text);
+        } else if constexpr (std::is_same_v<A, training::SubmitJob>) {
+          submit_job(state);
+        } else if constexpr (std::is_same_v<A, training::CancelJob>) {
+          if (auto ctx = context_of(state)) api::cancel_training_job(*ctx, std::move(a.id));
+        } else if constexpr (std::is_same_v<A, training::ActivateModel>) {
+          if (auto ctx = context_of(state)) api::activate_model(*ctx, std::move(a.id));
+        }
+      },
+      action);
+  return false;
+}
+
+bool brokers(AppState& state, BrokersAction action) {
+  BrokersState& b = state.brokers;
+  std::visit(
+      [&](auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, brokers::Refresh>) {
+          auto ctx = context_of(state);
+          if (!ctx) return;
+          b.accounts.set_empty();
+          api::fetch_brokers(*ctx);
+          api::fetch_kite_status(*ctx);
+          api::fetch_shoonya_status(*ctx);
+          api::fetch_kite_login_url(*ctx);
+          api::fetch_shoonya_login_url(*ctx);
+        } else if constexpr (std::is_same_v<A, brokers::CopyKiteLoginUrl>) {
+          if (const auto* url = b.kite_login_url.value()) copy_to_clipboard(state, *url);
+        } else if constexpr (std::is_same_v<A, brokers::CopyShoonyaLoginUrl>) {
+          if (const auto* url = b.shoonya_login_url.value()) copy_to_clipboard(state, *url);
+        }
+      },
+      action);
+  return false;
+}
+
+}  // namespace dispatch
+}  // namespace quarndesk::state
