@@ -32,15 +32,30 @@ ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
                                    const api::SchemaNode* schema);
 
 // Turns the edited form back into the custom_config value to save, or the error text.
+//
+// `loaded` is the custom_config of the configuration the form was built from (nullptr when
+// none is held). Pass it on every save: in field mode the result starts from that object and
+// only the schema's properties are overwritten, so keys the schema does not list survive a
+// save, and a property that has no field text in the form (the user was never shown a field
+// for it) keeps its loaded value instead of being replaced by an empty one; with an empty
+// properties map the loaded object comes back as it was. Without it (or when it is not an
+// object) the result holds exactly the schema's properties. Raw mode ignores it.
+//
+//   const api::StrategyRuntimeConfig* cfg = detail.config.value();  // nullptr unless loaded
+//   const json::Value* loaded = cfg && cfg->custom_config ? &*cfg->custom_config : nullptr;
+//   auto value = custom_config_from_form(detail.form, schema, loaded);
 base::Result<json::Value> custom_config_from_form(const ConfigForm& form,
-                                                  const api::SchemaNode* schema);
+                                                  const api::SchemaNode* schema,
+                                                  const json::Value* loaded = nullptr);
 
 // "12.3k", "-1.5M", "999.00": capital and similar amounts.
 std::string format_compact_number(double value);
 // "now", "5m", "3h", "2d", "4mo": the age of `from` at `to` (milliseconds since the epoch).
 std::string format_age(int64_t from, int64_t to);
-// The text on one line, cut to `max` characters with a final "…" when longer.
+// The text on one line (line feeds become spaces), cut to `max` characters (Unicode scalar
+// values) with a final "…" when longer. Bytes that are not UTF-8 come out as U+FFFD.
 std::string one_line_ellipsis(std::string_view text, size_t max);
+// Appends `text` to `target` with every line feed replaced by a space.
 void push_newlines_as_spaces(std::string_view text, std::string& target);
 // The index moved by step and clamped to [0, length - 1]; a length of 0 counts as 1.
 int32_t step_index(int32_t index, int32_t step, size_t length);

@@ -1,0 +1,104 @@
+// Display formats of the pages and the two small helpers beside them.
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "base/utf8.h"
+#include "state/config_form.h"
+
+namespace quarndesk::state {
+namespace {
+
+// x with `digits` digits after the decimal point, never in exponent form; NaN and the
+// infinities spelled NaN and inf (the caller adds the sign). The largest double has 309
+// integer digits, so the buffer always holds the fixed form.
+void append_fixed(std::string& out, double x, int digits) {
+  if (std::isnan(x)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(x)) {
+    out += "inf";
+    return;
+  }
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, digits);
+  out.append(buf, res.ptr);
+}
+
+}  // namespace
+
+std::string format_compact_number(double value) {
+  const double a = std::fabs(value);
+  std::string out = value < 0 ? "-" : "";
+  // The range is chosen before rounding: 999999 stays in k as 1000.0k.
+  if (a >= 1000000.0) {
+    append_fixed(out, a / 1000000.0, 1);
+    out += 'M';
+  } else if (a >= 1000.0) {
+    append_fixed(out, a / 1000.0, 1);
+    out += 'k';
+  } else {
+    append_fixed(out, a, 2);
+  }
+  return out;
+}
+
+std::string format_age(int64_t from, int64_t to) {
+  // Times come from the server; a difference beyond 64 bits saturates instead of wrapping.
+  int64_t d = 0;
+  if (__builtin_sub_overflow(to, from, &d))
+    d = to > from ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  const int64_t s = d < 0 ? 0 : d / 1000;
+  if (d < 60000) return "now";
+  if (d < 3600000) return std::to_string(s / 60) + "m";
+  if (d < 86400000) return std::to_string(s / 3600) + "h";
+  if (d < 2592000000) return std::to_string(s / 86400) + "d";
+  return std::to_string(s / 2592000) + "mo";
+}
+
+void push_newlines_as_spaces(std::string_view text, std::string& target) {
+  target.reserve(target.size() + text.size());
+  for (const char c : text) target.push_back(c == '\n' ? ' ' : c);
+}
+
+std::string one_line_ellipsis(std::string_view text, size_t max) {
+  std::string line;
+  push_newlines_as_spaces(text, line);
+  // Counted and cut by Unicode scalar value; a cut never splits a character, and bytes that
+  // are not UTF-8 each count as one U+FFFD, which is what the result then holds.
+  const bool cut = base::utf8_count(line) > max;
+  const size_t keep = cut ? (max == 0 ? 0 : max - 1) : std::numeric_limits<size_t>::max();
+  std::string out;
+  size_t pos = 0;
+  for (size_t n = 0; pos < line.size() && n < keep; ++n) {
+    const base::Utf8Step step = base::utf8_next(line, pos);
+    if (step.valid) out.append(line, pos, step.length);
+    else base::utf8_append(out, base::kReplacementChar);
+    pos += step.length;
+  }
+  if (cut) out += "\u2026";
+  return out;
+}
+
+int32_t step_index(int32_t index, int32_t step, size_t length) {
+  const int64_t last =
+      length <= 1 ? 0
+                  : static_cast<int64_t>(std::min<size_t>(length - 1, std::numeric_limits<int32_t>::max()));
+  const int64_t moved = static_cast<int64_t>(index) + step;  // cannot overflow 64 bits
+  return static_cast<int32_t>(moved < 0 ? 0 : (moved > last ? last : moved));
+}
+
+uint64_t now_ms() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  return ms < 0 ? 0 : static_cast<uint64_t>(ms);
+}
+
+}  // namespace quarndesk::state

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "api/records.h"
+#include "json/decode.h"
+#include "json/write.h"
+#include "state/config_form.h"
+
+namespace {
+
+using quarndesk::api::SchemaNode;
+using quarndesk::api::StrategyRuntimeConfig;
+using quarndesk::state::config_form_from_config;
+using quarndesk::state::ConfigForm;
+using quarndesk::state::custom_config_from_form;
+using Fields = std::map<std::string, std::string>;
+
+template <class T>
+T read(const std::string& text) {
+  auto r = json::from_text<T>(text);
+  if (!r) ADD_FAILURE() << text << ": " << r.error();
+  return r ? std::move(r).value() : T{};
+}
+
+json::Value value_of(const std::string& text) { return read<json::Value>(text); }
+
+// A schema from its JSON text; "" stands for no schema at all.
+std::optional<SchemaNode> schema_of(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return read<SchemaNode>(text);
+}
+
+const SchemaNode* ptr(const std::optional<SchemaNode>& s) { return s ? &*s : nullptr; }
+
+// The outcome of a save as one comparable text: the compact value, or "error: ...".
+std::string outcome(const base::Result<json::Value>& r) {
+  return r ? json::to_compact(*r) : "error: " + r.error();
+}
+
+// ---- filling the form ----
+
+struct FillCase {
+  const char* name;
+  std::string config;  // StrategyRuntimeConfig
+  std::string schema;  // "" = no schema
+  Fields fields;
+  bool raw_mode;
+  std::string raw;     // expected raw text, compact form for brevity ("" = not checked)
+};
+
+TEST(ConfigFormFill, Table) {
+  const std::string props_a_n =
+      R"({"properties":{"a":{"type":"string"},"n":{"type":"integer"}}})";
+  const FillCase cases[] = {
+      {"no schema opens raw with no fields", R"({"status":"s","capital":1,"custom_config":{"a":"x"}})",
+       "", {}, true, R"({"a":"x"})"},
+      {"schema without properties opens raw", R"({"status":"s","capital":1,"custom_config":{"a":"x"}})",
+       R"({"type":"object"})", {}, true, R"({"a":"x"})"},
+      {"absent config with properties: empty fields, empty object",
+       R"({"status":"s","capital":1})", props_a_n, {{"a", ""}, {"n", ""}}, false, "{}"},
+      {"null config counts as absent", R"({"status":"s","capital":1,"custom_config":null})",
+       props_a_n, {{"a", ""}, {"n", ""}}, false, "{}"},
+      {"config that is a list stays raw", R"({"status":"s","capital":1,"custom_config":[1,2]})",
+       props_a_n, {}, true, "[1,2]"},
+      {"config that is a string stays raw", R"({"status":"s","capital":1,"custom_config":"x"})",
+       props_a_n, {}, true, R"("x")"},
+      {"empty properties: field mode without fields",
+       R"({"status":"s","capital":1,"custom_config":{"k":1}})", R"({"properties":{}})", {}, false,
+       R"({"k":1})"},
+      {"object property stops the walk and keeps earlier fields",
+       R"({"status":"s","capital":1,"custom_config":{"a":"x","b":{},"c":3}})",
+       R"({"properties":{"c":{"type":"number"},"b":{"type":"object"},"a":{"type":"string"}}})",
+       {{"a", "x"}}, true, ""},
+      {"array property first: no fields at all",
+       R"({"status":"s","capital":1,"custom_config":{"a":[1]}})",
+       R"({"properties":{"a":{"type":"array"},"b":{"type":"string"}}})", {}, true, ""},
+      {"list type picks the first name that is not null",
+       R"({"status":"s","capital":1,"custom_config":{"a":[1],"b":{"x":1}}})",
+       R"({"properties":{"a":{"type":["null","integer"]},"b":{"type":["null"]}}})",
+       {{"a", "[1]"}, {"b", R"({"x":1})"}}, false, ""},
+      {"field texts by value kind",
+       R"({"status":"s","capital":1,"custom_config":{"n":null,"s":"he said \"hi\"","t":true,
+           "f":12.5,"i":-3,"l":[1,2],"o":{"k":"v"},"unlisted":1}})",
+       R"({"properties":{"n":{},"s":{},"t":{},"f":{},"i":{},"l":{"type":"string"},
+           "o":{"type":"boolean"},"missing":{"type":"integer"}}})",
+       {{"n", ""}, {"s", "he said \"hi\""}, {"t", "true"}, {"f", "12.5"}, {"i", "-3"},
+        {"l", "[1,2]"}, {"o", R"({"k":"v"})"}, {"missing", ""}},
+       false, ""},
+  };
+  for (const FillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto schema = schema_of(c.schema);
+    const ConfigForm form = config_form_from_config(read<StrategyRuntimeConfig>(c.config), ptr(schema));
+    EXPECT_EQ(form.fields, c.fields);
+    EXPECT_EQ(form.raw_mode, c.raw_mode);
+    EXPECT_EQ(form.error, std::nullopt);
+    if (!c.raw.empty()) {
+      EXPECT_EQ(json::to_compact(value_of(form.raw)), c.raw);
+    }
+  }
+}
+
+TEST(ConfigFormFill, RawTextIsPrettyWithSortedKeys) {
+  const auto form = config_form_from_config(
+      read<StrategyRuntimeConfig>(R"({"status":"s","capital":1,"custom_config":{"b":1,"a":[1,{}]}})"),
+      nullptr);
+  EXPECT_EQ(form.raw, "{\n  \"a\": [\n    1,\n    {}\n  ],\n  \"b\": 1\n}");
+  const auto empty = config_form_from_config(read<StrategyRuntimeConfig>(R"({"status":"","capital":0})"), nullptr);
+  EXPECT_EQ(empty.raw, "{}");
+}
+
+TEST(ConfigFormFill, StatusAndCapitalTexts) {
+  struct Case {
+    double capital;
+    const char* text;
+  } const cases[] = {
+      {100000.0, "100000"}, {2.5, "2.5"},         {0.0, "0"},
+      {-0.0, "-0"},         {0.1, "0.1"},         {1e21, "1000000000000000000000"},
+      {1e-7, "0.0000001"},  {-1234.5, "-1234.5"}, {123456789.125, "123456789.125"},
+  };
+  for (const Case& c : cases) {
+    StrategyRuntimeConfig config{"paused  ", c.capital, std::nullopt};
+    const auto form = config_form_from_config(config, nullptr);
+    EXPECT_EQ(form.capital, c.text) << c.capital;
+    EXPECT_EQ(form.status, "paused  ");
+  }
+}
+
+// ---- building the value ----
+
+struct BuildCase {
+  const char* name;
+  std::string schema;
+  Fields fields;
+  std::string expected;  // compact value, or "error: ..."
+};
+
+TEST(ConfigFormBuild, FieldModeTable) {
+  const auto one = [](const char* type) {
+    return std::string(R"({"properties":{"x":{"type":)") + type + "}}}";
+  };
+  const BuildCase cases[] = {
+      // integer
+      {"integer with a fraction", one(R"("integer")"), {{"x", "12.5"}},
+       "error: field 'x': invalid digit found in string"},
+      {"integer between spaces", one(R"("integer")"), {{"x", " 42 "}}, R"({"x":42})"},
+      {"integer between Unicode spaces", one(R"("integer")"), {{"x", "\u00a0\t42\u3000"}}, R"({"x":42})"},
+      {"integer empty", one(R"("integer")"), {{"x", ""}},
+       "error: field 'x': cannot parse integer from empty string"},
+      {"integer only spaces", one(R"("integer")"), {{"x", "   "}},
+       "error: field 'x': cannot parse integer from empty string"},
+      {"integer sign alone", one(R"("integer")"), {{"x", "-"}},
+       "error: field 'x': invalid digit found in string"},
+      {"integer plus sign", one(R"("integer")"), {{"x", "+7"}}, R"({"x":7})"},
+      {"integer negative", one(R"("integer")"), {{"x", "-7"}}, R"({"x":-7})"},
+      {"integer exponent", one(R"("integer")"), {{"x", "1e3"}},
+       "error: field 'x': invalid digit found in string"},
+      {"integer too large", one(R"("integer")"), {{"x", "9223372036854775808"}},
+       "error: field 'x': number too large to fit in target type"},
+      {"integer too small", one(R"("integer")"), {{"x", "-9223372036854775809"}},
+       "error: field 'x': number too small to fit in target type"},
+      {"integer at the limits", R"({"properties":{"a":{"type":"integer"},"b":{"type":"integer"}}})",
+       {{"a", "9223372036854775807"}, {"b", "-9223372036854775808"}},
+       R"({"a":9223372036854775807,"b":-9223372036854775808})"},
+      {"nullable integer is an integer", one(R"(["null","integer"])"), {{"x", "7"}}, R"({"x":7})"},
+      // number
+      {"number with exponent", one(R"("number")"), {{"x", "1e3"}}, R"({"x":1000.0})"},
+      {"whole number is written as a float", one(R"("number")"), {{"x", "5"}}, R"({"x":5.0})"},
+      {"number with leading point", one(R"("number")"), {{"x", " -.5 "}}, R"({"x":-0.5})"},
+      {"number inf", one(R"("number")"), {{"x", "inf"}}, "error: field 'x': not a finite number"},
+      {"number -Infinity", one(R"("number")"), {{"x", "-Infinity"}},
+       "error: field 'x': not a finite number"},
+      {"number NaN", one(R"("number")"), {{"x", "NaN"}}, "error: field 'x': not a finite number"},
+      {"number overflowing to infinity", one(R"("number")"), {{"x", "1e400"}},
+       "error: field 'x': not a finite number"},
+      {"number empty", one(R"("number")"), {{"x", " "}},
+       "error: field 'x': cannot parse float from empty string"},
+      {"number word", one(R"("number")"), {{"x", "ten"}}, "error: field 'x': invalid float literal"},
+      {"number hex", one(R"("number")"), {{"x", "0x10"}}, "error: field 'x': invalid float literal"},
+      {"number with comma", one(R"("number")"), {{"x", "1,5"}}, "error: field 'x': invalid float literal"},
+      // boolean
+      {"boolean capitalised", one(R"("boolean")"), {{"x", "True"}},
+       "error: field 'x': expected true/false, got 'True'"},
+      {"boolean trimmed", one(R"("boolean")"), {{"x", " false\n"}}, R"({"x":false})"},
+      {"boolean error shows the trimmed text", one(R"("boolean")"), {{"x", " yes "}},
+       "error: field 'x': expected true/false, got 'yes'"},
+      {"boolean empty", one(R"("boolean")"), {}, "error: field 'x': expected true/false, got ''"},
+      // null and strings
+      {"null type ignores its text", one(R"("null")"), {{"x", "not json"}}, R"({"x":null})"},
+      {"string kept exactly as typed", one(R"("string")"), {{"x", "  hi \n"}}, R"({"x":"  hi \n"})"},
+      {"no type is a string", R"({"properties":{"x":{}}})", {{"x", "5"}}, R"({"x":"5"})"},
+      {"list of null only is a string", one(R"(["null"])"), {{"x", "5"}}, R"({"x":"5"})"},
+      {"empty type list is a string", one("[]"), {{"x", "true"}}, R"({"x":"true"})"},
+      {"unknown type is a string", one(R"("date")"), {{"x", "2024"}}, R"({"x":"2024"})"},
+      {"type names are case-sensitive", one(R"("Integer")"), {{"x", "x1"}}, R"({"x":"x1"})"},
+      {"object type is a string", one(R"("object")"), {{"x", R"({"a":1})"}}, R"({"x":"{\"a\":1}"})"},
+      {"missing field text is empty", one(R"("string")"), {}, R"({"x":""})"},
+      // shape of the result
+      {"first failing field by name order",
+       R"({"properties":{"b":{"type":"integer"},"a":{"type":"boolean"}}})",
+       {{"a", "no"}, {"b", "no"}}, "error: field 'a': expected true/false, got 'no'"},
+      {"field texts of unlisted names are ignored", one(R"("string")"),
+       {{"x", "v"}, {"stale", "1"}}, R"({"x":"v"})"},
+      {"empty properties give an empty object", R"({"properties":{}})", {{"x", "1"}}, "{}"},
+  };
+  for (const BuildCase& c : cases) {
+    const auto schema = schema_of(c.schema);
+    ConfigForm form;
+    form.fields = c.fields;
+    form.raw = "this is not json";  // field mode never reads it
+    EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema))), c.expected) << c.name;
+  }
+}
+
+TEST(ConfigFormBuild, RawModeTable) {
+  const std::string props = R"({"properties":{"x":{"type":"integer"}}})";
+  struct Case {
+    const char* name;
+    std::string schema;
+    bool raw_mode;
+    std::string raw;
+    std::string expected;
+  } const cases[] = {
+      {"raw mode parses the raw text", props, true, " {\"b\": [1, 2.0], \"a\": null} ",
+       R"({"a":null,"b":[1,2.0]})"},
+      {"no schema parses the raw text even in field mode", "", false, "[1]", "[1]"},
+      {"schema without properties parses the raw text", R"({"type":"object"})", false, "3", "3"},
+      {"raw value need not be an object", props, true, R"("text")", R"("text")"},
+      {"empty raw text", props, true, "",
+       "error: invalid JSON: EOF while parsing a value at line 1 column 0"},
+      {"trailing characters", props, true, "{} x",
+       "error: invalid JSON: trailing characters at line 1 column 4"},
+      {"unclosed object", props, true, "{\n  \"a\": 1\n",
+       "error: invalid JSON: EOF while parsing an object at line 3 column 0"},
+  };
+  for (const Case& c : cases) {
+    const auto schema = schema_of(c.schema);
+    ConfigForm form;
+    form.raw_mode = c.raw_mode;
+    form.raw = c.raw;
+    form.fields = {{"x", "not a number"}};  // raw mode never reads them
+    EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema))), c.expected) << c.name;
+  }
+}
+
+TEST(ConfigFormBuild, FailureLeavesTheFormAlone) {
+  const auto schema = schema_of(R"({"properties":{"x":{"type":"integer"}}})");
+  ConfigForm form;
+  form.fields = {{"x", "bad"}};
+  const ConfigForm before = form;
+  EXPECT_FALSE(custom_config_from_form(form, ptr(schema)).ok());
+  EXPECT_EQ(form, before);
+}
+
+// ---- saving keeps what the form does not show ----
+
+struct KeepCase {
+  const char* name;
+  std::string loaded;    // the loaded custom_config ("" = none)
+  std::string schema;
+  Fields fields;
+  std::string expected;  // compact value, or "error: ..."
+};
+
+TEST(ConfigFormBuild, FieldModeKeepsLoadedKeys) {
+  const std::string ab = R"({"properties":{"a":{"type":"integer"},"b":{"type":"string"}}})";
+  const KeepCase cases[] = {
+      {"unlisted keys survive, listed ones are overwritten",
+       R"({"a":1,"extra":{"deep":[true]},"z":"keep"})", ab, {{"a", "2"}, {"b", "new"}},
+       R"({"a":2,"b":"new","extra":{"deep":[true]},"z":"keep"})"},
+      {"without a loaded value only the listed keys", "", ab, {{"a", "2"}, {"b", "new"}},
+       R"({"a":2,"b":"new"})"},
+      {"a loaded list is not a base", "[1,2]", ab, {{"a", "2"}, {"b", "new"}},
+       R"({"a":2,"b":"new"})"},
+      {"empty properties give the loaded object back", R"({"k":[1],"s":"x"})",
+       R"({"properties":{}})", {}, R"({"k":[1],"s":"x"})"},
+      {"a property without a field text keeps its loaded value", R"({"a":5,"b":"old"})", ab,
+       {{"b", "edited"}}, R"({"a":5,"b":"edited"})"},
+      {"a property missing from both is built from an empty text", R"({"b":"old"})", ab,
+       {{"b", "edited"}}, "error: field 'a': cannot parse integer from empty string"},
+      {"an emptied field is saved empty, not restored", R"({"a":5,"b":"old"})", ab,
+       {{"a", "6"}, {"b", ""}}, R"({"a":6,"b":""})"},
+      {"a failing field still fails", R"({"a":5,"b":"old"})", ab, {{"a", "x"}, {"b", ""}},
+       "error: field 'a': invalid digit found in string"},
+  };
+  for (const KeepCase& c : cases) {
+    const auto schema = schema_of(c.schema);
+    const std::optional<json::Value> loaded =
+        c.loaded.empty() ? std::nullopt : std::optional(value_of(c.loaded));
+    ConfigForm form;
+    form.fields = c.fields;
+    EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema), loaded ? &*loaded : nullptr)),
+              c.expected)
+        << c.name;
+  }
+}
+
+// A form that opened raw because of a nested property, switched to field mode and saved: the
+// nested value and the fields after it are not replaced by empty strings.
+TEST(ConfigFormBuild, SwitchingAStoppedFormToFieldsLosesNothing) {
+  const auto schema = schema_of(
+      R"({"properties":{"a":{"type":"string"},"b":{"type":"object"},"c":{"type":"number"}}})");
+  const auto config = read<StrategyRuntimeConfig>(
+      R"({"status":"s","capital":1,"custom_config":{"a":"x","b":{"n":[1]},"c":2.5,"d":true}})");
+  ConfigForm form = config_form_from_config(config, ptr(schema));
+  ASSERT_TRUE(form.raw_mode);
+  form.raw_mode = false;
+  form.fields["a"] = "edited";
+  EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema), &*config.custom_config)),
+            R"({"a":"edited","b":{"n":[1]},"c":2.5,"d":true})");
+}
+
+// ---- round trips: fill, save untouched, get the same value ----
+
+struct RoundTrip {
+  const char* name;
+  std::string custom_config;
+  std::string schema;
+  bool raw_mode;
+};
+
+TEST(ConfigFormRoundTrip, UntouchedFormSavesTheLoadedValue) {
+  const std::string typed =
+      R"({"properties":{"s":{"type":"string"},"i":{"type":"integer"},"f":{"type":"number"},
+          "b":{"type":"boolean"},"n":{"type":"null"},"o":{"type":["null","integer"]}}})";
+  const RoundTrip cases[] = {
+      {"typed fields", R"({"s":" padded ","i":-42,"f":2.5,"b":true,"n":null,"o":7})", typed, false},
+      {"whole floats stay floats", R"({"s":"","i":0,"f":5.0,"b":false,"n":null,"o":1})", typed, false},
+      {"small and large floats", R"({"s":"a","i":9223372036854775807,"f":1e-7,"b":false,"n":null,"o":0})",
+       typed, false},
+      {"unlisted keys next to fields", R"({"s":"x","i":1,"f":1.5,"b":true,"n":null,"o":2,"zz":[{"k":1}]})",
+       typed, false},
+      {"nested values go raw", R"({"a":{"b":[1,2.5,"x",null]},"c":"\u00e9\n"})",
+       R"({"properties":{"a":{"type":"object"},"c":{"type":"string"}}})", true},
+      {"no schema", R"({"k":-1,"big":18446744073709551615})", "", true},
+  };
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto schema = schema_of(c.schema);
+    StrategyRuntimeConfig config{"running", 1000.0, value_of(c.custom_config)};
+    const ConfigForm form = config_form_from_config(config, ptr(schema));
+    EXPECT_EQ(form.raw_mode, c.raw_mode);
+    const auto saved = custom_config_from_form(form, ptr(schema), &*config.custom_config);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(*saved, *config.custom_config) << json::to_compact(*saved);
+    // The raw text alone carries the same value.
+    ConfigForm raw = form;
+    raw.raw_mode = true;
+    EXPECT_EQ(outcome(custom_config_from_form(raw, ptr(schema))), json::to_compact(*config.custom_config));
+  }
+}
+
+}  // namespace

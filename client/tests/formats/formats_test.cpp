@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "base/utf8.h"
+#include "json/decode.h"
+#include "state/config_form.h"
+#include "views/training/value_text.h"
+
+namespace {
+
+using namespace quarndesk::state;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+
+TEST(CompactNumber, Table) {
+  struct Case {
+    double value;
+    const char* text;
+  } const cases[] = {
+      {0.0, "0.00"},
+      {-0.0, "0.00"},  // negative zero gets no sign
+      {0.5, "0.50"},
+      {999.99, "999.99"},
+      {999.996, "1000.00"},  // the range is chosen before rounding
+      {-0.001, "-0.00"},
+      {1e-300, "0.00"},
+      {1000.0, "1.0k"},
+      {-1500.0, "-1.5k"},
+      {12345.6, "12.3k"},
+      {999999.0, "1000.0k"},
+      {1000000.0, "1.0M"},
+      {-2750000.0, "-2.8M"},
+      {2500000000.0, "2500.0M"},  // nothing beyond M
+      {1e20, "100000000000000.0M"},
+      {kNaN, "NaN"},
+      {-kNaN, "NaN"},
+      {kInf, "infM"},
+      {-kInf, "-infM"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_compact_number(c.value), c.text) << c.value;
+}
+
+TEST(CompactNumber, HugeValuesStayInFixedForm) {
+  for (const double v : {1e300, -std::numeric_limits<double>::max(), 1.7e308}) {
+    const std::string text = format_compact_number(v);
+    EXPECT_EQ(text.find('e'), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), ".0M") << text;
+    EXPECT_GT(text.size(), 290u) << text;
+  }
+}
+
+TEST(Age, Table) {
+  struct Case {
+    const char* name;
+    int64_t from, to;
+    const char* text;
+  } const cases[] = {
+      {"same time", 1000, 1000, "now"},
+      {"just under a minute", 0, 59999, "now"},
+      {"one minute", 0, 60000, "1m"},
+      {"just under an hour", 0, 3599999, "59m"},
+      {"one hour", 0, 3600000, "1h"},
+      {"just under a day", 0, 86399999, "23h"},
+      {"one day", 0, 86400000, "1d"},
+      {"just under thirty days", 0, 2591999999, "29d"},
+      {"thirty days is a month", 0, 2592000000, "1mo"},
+      {"a year", 0, 31536000000, "12mo"},
+      {"from after to", 5000000, 0, "now"},
+      {"times before the epoch", -3661000, -1000, "1h"},
+      {"real timestamps", 1765700000000, 1765700000000 + 5 * 60000 + 59999, "5m"},
+      {"widest span saturates", kMin64, kMax64, "3558399705mo"},
+      {"widest negative span", kMax64, kMin64, "now"},
+      {"minimum from at zero", kMin64, 0, "3558399705mo"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_age(c.from, c.to), c.text) << c.name;
+}
+
+TEST(Ellipsis, Table) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t max;
+    std::string expected;
+  } const cases[] = {
+      {"six characters cut to four", "abcdef", 4, "abc\u2026"},
+      {"exactly max is not cut", "abcd", 4, "abcd"},
+      {"shorter is not cut", "ab", 10, "ab"},
+      {"empty with max zero stays empty", "", 0, ""},
+      {"non-empty with max zero", "a", 0, "\u2026"},
+      {"max one cuts to the ellipsis alone", "ab", 1, "\u2026"},
+      {"line feeds become spaces", "a\nb\n", 4, "a b "},
+      {"carriage returns stay", "a\r\nb", 4, "a\r b"},
+      {"line feeds count before the cut", "a\n\n\nbcd", 4, "a  \u2026"},
+      {"characters, not bytes", "\u00e9\u00e9\u00e9\u00e9\u00e9", 3, "\u00e9\u00e9\u2026"},
+      {"multi-byte within the limit", "\u00e9\u00e9\u00e9", 3, "\u00e9\u00e9\u00e9"},
+      {"wide characters count as one", "\u65e5\u672c\u8a9e\u30c6\u30ad", 4, "\u65e5\u672c\u8a9e\u2026"},
+      {"four-byte characters", "\U0001F44D\U0001F44D\U0001F44D", 2, "\U0001F44D\u2026"},
+      {"combining marks are characters of their own", "e\u0301e\u0301", 3, "e\u0301\u2026"},
+      {"bad bytes become replacement characters", "\xff\xfe" "abc", 3, "\uFFFD\uFFFD\u2026"},
+      {"a truncated sequence is one character", "ab\xe6\x97", 3, "ab\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = one_line_ellipsis(c.text, c.max);
+    EXPECT_EQ(out, c.expected) << c.name;
+    EXPECT_TRUE(base::utf8_is_valid(out)) << c.name;
+  }
+}
+
+TEST(Ellipsis, CutResultHasExactlyMaxCharacters) {
+  const std::string text = "\u00e9a\U0001F44Db\ncd\u2026ef";  // ten characters
+  for (size_t max = 0; max < 12; ++max) {
+    const std::string out = one_line_ellipsis(text, max);
+    EXPECT_EQ(base::utf8_count(out), max < 10 ? std::max<size_t>(max, 1) : 10) << max;
+    EXPECT_EQ(out.find('\n'), std::string::npos) << max;
+  }
+}
+
+TEST(NewlinesAsSpaces, AppendsToTheTarget) {
+  std::string target = "x\n";
+  push_newlines_as_spaces("a\nb\r\n", target);
+  EXPECT_EQ(target, "x\na b\r ");
+  push_newlines_as_spaces("", target);
+  EXPECT_EQ(target, "x\na b\r ");
+}
+
+TEST(StepIndex, Table) {
+  constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
+  struct Case {
+    const char* name;
+    int32_t index, step;
+    size_t length;
+    int32_t expected;
+  } const cases[] = {
+      {"forward", 0, 1, 5, 1},
+      {"back", 3, -1, 5, 2},
+      {"clamped at the end", 4, 1, 5, 4},
+      {"clamped at the start", 0, -1, 5, 0},
+      {"big jump back", 2, -10, 5, 0},
+      {"big jump forward", 2, 100, 5, 4},
+      {"index already past the end", 9, 0, 3, 2},
+      {"empty counts as one", 3, 1, 0, 0},
+      {"single element", 0, 1, 1, 0},
+      {"no overflow at the top", kMax32, kMax32, std::numeric_limits<size_t>::max(), kMax32},
+      {"no overflow at the bottom", kMin32, kMin32, 3, 0},
+      {"length beyond 32 bits", 10, 5, size_t{1} << 40, 15},
+  };
+  for (const Case& c : cases) EXPECT_EQ(step_index(c.index, c.step, c.length), c.expected) << c.name;
+}
+
+TEST(NowMs, ReadsTheWallClock) {
+  using namespace std::chrono;
+  const auto ms = [] {
+    return static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+  };
+  const uint64_t before = ms();
+  const uint64_t now = now_ms();
+  const uint64_t after = ms();
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, after);
+}
+
+TEST(ValueText, Table) {
+  struct Case {
+    const char* name;
+    std::string json;
+    std::string text;
+  } const cases[] = {
+      {"string without quotes", R"("running")", "running"},
+      {"string with escapes", R"("a \"b\"\n")", "a \"b\"\n"},
+      {"empty string", R"("")", ""},
+      {"one key shows the key", R"({"failed":"out of memory"})", "failed"},
+      {"one key with a nested value", R"({"done":{"at":[1,2]}})", "done"},
+      {"empty object", "{}", "{}"},
+      {"two keys", R"({"b":1,"a":2})", R"({"a":2,"b":1})"},
+      {"null", "null", "null"},
+      {"boolean", "true", "true"},
+      {"integer", "-3", "-3"},
+      {"float", "12.5", "12.5"},
+      {"array", R"([1,"a",{}])", R"([1,"a",{}])"},
+  };
+  for (const Case& c : cases) {
+    auto value = json::parse(c.json);
+    ASSERT_TRUE(value.ok()) << c.name;
+    EXPECT_EQ(quarndesk::views::training::value_text(*value), c.text) << c.name;
+  }
+}
+
+}  // namespace
