@@ -152,7 +152,11 @@ void save_config(AppState& state) {
   const api::SchemaNode* schema = nullptr;
   if (const auto* held = detail.schema.value(); held && *held) schema = &**held;
 
-  base::Result<json::Value> value = custom_config_from_form(detail.form, schema);
+  // The loaded configuration underlies a save in field mode, so that keys the schema does not
+  // list (and so the form never showed) are sent back unchanged instead of being deleted.
+  const api::StrategyRuntimeConfig* loaded = detail.config.value();
+  const json::Value* loaded_custom = loaded && loaded->custom_config ? &*loaded->custom_config : nullptr;
+  base::Result<json::Value> value = custom_config_from_form(detail.form, schema, loaded_custom);
   if (!value) {
     detail.form.error = value.error();
     return;
