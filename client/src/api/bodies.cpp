@@ -79,4 +79,47 @@ std::string cartesian_body(const CartesianProductRequest& request) {
   return out;
 }
 
+base::Result<std::string> stream_body(const BacktestStreamRequest& request) {
+  for (const CartesianConfig& c : request.cartesian_configs)
+    if (!std::isfinite(c.capital)) return base::Err(kCapitalNotNumber);
+  std::string out = new_buffer();
+  json::Writer w(out, json::Style::Pretty);
+  w.begin_object();
+  w.key("date");
+  w.string(request.date);
+  if (request.data_source) {
+    w.key("data_source");
+    w.string(*request.data_source);
+  }
+  w.key("cartesian_configs");
+  w.begin_array();
+  for (const CartesianConfig& c : request.cartesian_configs) {
+    w.begin_object();
+    w.key("strategy_name");
+    w.string(c.strategy_name);
+    w.key("capital");
+    w.f64(c.capital);
+    w.key("base_custom_config");
+    if (c.base_custom_config) w.value(*c.base_custom_config);
+    else w.null();
+    w.key("json_path_values_vec");
+    w.begin_array();
+    for (const JsonPathValues& pv : c.json_path_values_vec) {
+      w.begin_object();
+      w.key("path");
+      w.string(pv.path);
+      w.key("values");
+      w.begin_array();
+      for (const json::Value& v : pv.values) w.value(v);
+      w.end_array();
+      w.end_object();
+    }
+    w.end_array();
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+  return out;
+}
+
 }  // namespace quarndesk::api

@@ -32,6 +32,27 @@ struct CartesianProductRequest {
   std::vector<json::PathValueOption> path_value_options;
 };
 
+// One path of a configuration and the values to try there.
+struct JsonPathValues {
+  std::string path;
+  std::vector<json::Value> values;
+};
+
+// One configuration of a backtest sweep.
+struct CartesianConfig {
+  std::string strategy_name;
+  double capital = 0.0;                           // must be finite
+  std::optional<json::Value> base_custom_config;  // written as null when absent
+  std::vector<JsonPathValues> json_path_values_vec;
+};
+
+// Body of the backtest sweep (event stream) request.
+struct BacktestStreamRequest {
+  std::string date;                         // sent as given, also when empty
+  std::optional<std::string> data_source;   // left out when absent
+  std::vector<CartesianConfig> cartesian_configs;
+};
+
 inline constexpr const char* kCapitalNotNumber = "capital must be a number";
 
 // A JSON value as a body (creating datasets and training jobs).
@@ -40,6 +61,8 @@ std::string json_body(const json::Value& body);
 base::Result<std::string> config_body(const StrategyRuntimeConfig& config);
 base::Result<std::string> backtest_init_body(const BacktestInitRequest& request);
 std::string cartesian_body(const CartesianProductRequest& request);
+// Refuses the whole sweep when any configuration's capital is not finite.
+base::Result<std::string> stream_body(const BacktestStreamRequest& request);
 
 // Pieces for writers of other bodies.
 void write_path_value_option(json::Writer& w, const json::PathValueOption& option);

@@ -148,6 +148,8 @@ struct Response::Impl {
   CURLcode result = CURLE_OK;
   std::string failure;  // our own reason for ending the transfer early (time limits)
 
+  int poll_ms = kMaxPollMs;  // longest wait between checks of the caller's condition
+
   TimeLimits limits;
   Clock::time_point call_start;
   Clock::time_point hop_start;
@@ -275,7 +277,7 @@ struct Response::Impl {
       }
       if (done() || finished) return true;
       auto dl = deadline();
-      int wait_ms = kMaxPollMs;
+      int wait_ms = poll_ms;
       if (dl) {
         auto now = Clock::now();
         if (now >= dl->first) {
@@ -283,7 +285,7 @@ struct Response::Impl {
           return false;
         }
         auto left = std::chrono::duration_cast<Millis>(dl->first - now).count() + 1;
-        wait_ms = static_cast<int>(std::min<long long>(left, kMaxPollMs));
+        wait_ms = static_cast<int>(std::min<long long>(left, poll_ms));
       }
       curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
     }
@@ -447,13 +449,23 @@ base::Result<std::string> Response::read_all(size_t limit) {
 }
 
 base::Result<size_t> Response::read(char* out, size_t n) {
+  auto got = read_unless(out, n, [] { return false; }, Millis{kMaxPollMs});
+  if (!got) return base::Err(got.error());
+  return got->value_or(0);
+}
+
+base::Result<std::optional<size_t>> Response::read_unless(char* out, size_t n, const std::function<bool()>& stop,
+                                                          Millis check_every) {
   Impl& t = *impl_;
   t.cap = kReadAhead;
   t.cap_is_limit = false;
-  if (n == 0) return size_t{0};
+  if (n == 0) return std::optional<size_t>(0);
+  bool stopped = false;
   if (t.buffered() == 0) {
     t.resume();
-    t.pump([&] { return t.buffered() > 0; });
+    t.poll_ms = static_cast<int>(std::clamp<long long>(check_every.count(), 1, kMaxPollMs));
+    t.pump([&] { return t.buffered() > 0 || (stopped = stop()); });
+    t.poll_ms = kMaxPollMs;
   }
   if (t.buffered() > 0) {
     size_t k = std::min(n, t.buffered());
@@ -463,10 +475,11 @@ base::Result<size_t> Response::read(char* out, size_t n) {
       t.buf.clear();
       t.pos = 0;
     }
-    return k;
+    return std::optional<size_t>(k);
   }
   if (!t.failure.empty() || t.result != CURLE_OK) return base::Err(t.curl_error());
-  return size_t{0};
+  if (stopped && !t.finished) return std::optional<size_t>();
+  return std::optional<size_t>(0);
 }
 
 }  // namespace quarndesk::api

@@ -8,7 +8,8 @@
 //   Agent / AgentTweaks / make_agent()                     - settings of one request
 //   Request, Method                                        - what to send
 //   send()                                                 - sends; gives the Response or why none came
-//   Response                                               - status, then the body: whole or in pieces
+//   Response                                               - status, then the body: whole or in pieces,
+//                                                            or in pieces until told to stop
 //
 // Errors here are the client's own descriptions ("timed out after 60000 ms waiting for the
 // response head"); the request operations (http_request.h) put them into the four texts the
@@ -100,6 +101,11 @@ class Response {
   base::Result<std::string> read_all(size_t limit);
   // Up to `n` bytes into `buf`; 0 at the end of the body.
   base::Result<size_t> read(char* buf, size_t n);
+  // Like read(), but gives up waiting for data once `stop()` holds, which is asked at least
+  // every `check_every` while nothing arrives: then none, with the transfer left as it is.
+  // Lets a long-lived stream notice a cancellation while the server is silent.
+  base::Result<std::optional<size_t>> read_unless(char* buf, size_t n, const std::function<bool()>& stop,
+                                                  Millis check_every);
 
   struct Impl;
 

@@ -33,7 +33,8 @@ enum class SyncKind : uint8_t { All, Daily, Minute };
 enum class DailySource : uint8_t { Kite, Shoonya, Nse };
 enum class MinuteBroker : uint8_t { Kite, Shoonya };
 
-// One message of the backtest sweep stream.
+// One message of the backtest sweep stream. A failed sweep ends with a Result whose status is
+// "error" and whose error holds the reason (see failure_event in api/stream.h).
 struct BacktestEvent {
   struct Result {  // one finished run of the sweep
     std::optional<std::string> execution_id;
@@ -73,7 +74,9 @@ struct ApiMsg {
   struct AllStrategiesStopped { Res<std::string> result; };
   struct StrategyDeleted { std::string strategy; Status result; };
   struct ConfigVariants { Res<std::vector<json::Value>> result; };
-  struct BacktestFrame { BacktestEvent event; };
+  // `generation` is the number the sweep was started with, so events of a superseded sweep can
+  // be told apart and dropped.
+  struct BacktestFrame { BacktestEvent event; uint64_t generation = 0; };
   struct SymbolSearchResults { std::string query; Res<std::vector<SymbolMeta>> result; };
   struct DailySamples { std::string symbol; Res<std::vector<DaySummary>> result; };
   struct MinuteSamples { std::string symbol; Res<std::vector<Sample>> result; };

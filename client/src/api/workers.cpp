@@ -14,6 +14,7 @@
 #include "api/bodies.h"
 #include "api/http_json.h"
 #include "api/http_request.h"
+#include "api/stream.h"
 #include "json/decode.h"
 
 namespace quarndesk::api {
@@ -234,6 +235,26 @@ void expand_config_variants(const ApiContext& ctx, json::Value base_config, std:
   start(ctx, [body](const Target& t) {
           return ApiMsg(M{send_json<std::vector<json::Value>>(t, Method::Post, "/api/strats/config_cartesian_product", *body)});
         }, fails<M>());
+}
+
+void run_backtest_stream(const ApiContext& ctx, std::string date, std::optional<std::string> data_source,
+                         std::vector<CartesianConfig> configs, CancelFlag cancel, uint64_t generation) {
+  ApiContext copy = ctx;
+  BacktestStreamRequest request{std::move(date), std::move(data_source), std::move(configs)};
+  ++g_running;
+  bool started = spawn_detached([copy = std::move(copy), request = std::move(request), cancel, generation]() mutable {
+    {
+      auto outcome = read_event_stream(copy, request, cancel, generation);
+      if (!outcome) post_result(copy, ApiMsg::BacktestFrame{failure_event(outcome.error()), generation});
+      ApiContext done = std::move(copy);
+      CancelFlag released = std::move(cancel);
+    }
+    --g_running;
+  });
+  if (!started) {
+    --g_running;
+    (void)ctx.results.send_now(ApiMsg::BacktestFrame{failure_event(kSpawnFailed), generation});
+  }
 }
 
 // ---- symbols and market data

@@ -18,10 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "api/bodies.h"
 #include "api/channel.h"
 #include "api/http.h"
 #include "api/messages.h"
 #include "api/records.h"
+#include "api/stream_cancel.h"
 #include "json/envelopes.h"
 #include "json/value.h"
 
@@ -79,6 +81,11 @@ void init_backtest(const ApiContext& ctx, std::string strategy, std::string date
                    std::optional<double> capital, std::optional<json::Value> custom_config);
 void expand_config_variants(const ApiContext& ctx, json::Value base_config,
                             std::vector<json::PathValueOption> options);
+// The sweep: one BacktestFrame per result or done frame of the stream, then, when the sweep
+// fails (also when the stream ends without a "done" frame and was not cancelled), one failure
+// event. Every frame carries `generation`. Setting `cancel` stops the stream quietly (api/stream.h).
+void run_backtest_stream(const ApiContext& ctx, std::string date, std::optional<std::string> data_source,
+                         std::vector<CartesianConfig> configs, CancelFlag cancel, uint64_t generation = 0);
 // ---- symbols and market data
 void search_symbols(const ApiContext& ctx, std::string query);
 void fetch_daily_samples(const ApiContext& ctx, std::string symbol, DailySource source);

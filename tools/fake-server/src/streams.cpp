@@ -77,4 +77,49 @@ Script error_status(int status, size_t size) {
   return Script::reply(status, body, "text/plain");
 }
 
+Script error_status_split_char(int status, size_t cut) {
+  std::string body = "refused:";
+  if (body.size() + 1 < cut) body += std::string(cut - body.size() - 1, 'x');
+  body += "\xC3\xA9 and more after the cut\n";
+  return Script::reply(status, body, "text/plain; charset=utf-8");
+}
+
+Script noisy() {
+  Script s = head();
+  s.send(": a comment line\n");
+  s.send("retry: 1000\nid: 7\nevent: result\n");
+  s.send("data: " + result_frame(1, 2) + "\n\n");
+  s.send("data: " + orders_frame(1) + "\n\n");
+  s.send("data: {\"event_type\":\"order_updates\",\"order_updates\":[{\"id\":1}],\"execution_id\":\"bt-1\"}\n\n");
+  // Look like data lines, but are not: read and ignored, so this event stays empty.
+  s.send("Data: " + done_frame(9, 9) + "\n data: " + done_frame(9, 9) + "\ndata " + done_frame(9, 9) + "\n\n");
+  s.send("data:\n\n");
+  s.send("data: " + done_frame(8, 9) + "\ndata: " + done_frame(8, 9) + "\n\n");
+  s.send("data: {\"event_type\":\"finished\",\"completed\":1,\"total\":1}\n\n");
+  s.send("data: {\"completed\":1,\"total\":1}\n\n");
+  s.send("data: {\"event_type\":\"done\",\"completed\":-1,\"total\":1}\n\n");
+  s.send("data: {\"event_type\":\"done\",\"completed\":1.5,\"total\":1}\n\n");
+  s.send("data: {\"event_type\":\"done\",\"completed\":1,\"total\":1,\"total\":2}\n\n");
+  s.send("data: not json at all\n\n");
+  s.send("data: {\"completed\":2,\"total\":2,\"event_type\":\"done\"}\n\n");
+  return s;
+}
+
+Script invalid_utf8() {
+  Script s = head();
+  s.send("data: " + result_frame(1, 2) + "\n\n");
+  s.send("data: \"\xC3\x28\"\n\n");
+  s.send("data: " + done_frame(2, 2) + "\n\n");
+  return s;
+}
+
+Script long_line(size_t size) {
+  Script s = head();
+  s.send("data: " + result_frame(1, 2) + "\n\n");
+  std::string text = "\"" + std::string(size > 2 ? size - 2 : 0, 'x') + "\"";
+  s.send("data: " + text + "\n\n");
+  s.send("data: " + done_frame(2, 2) + "\n\n");
+  return s;
+}
+
 }  // namespace fake_server::streams

@@ -34,5 +34,17 @@ Script without_done();
 Script hang_after_first();
 // A non-2xx reply whose body is `size` bytes: one word padded with blanks and a line feed.
 Script error_status(int status, size_t size);
+// A non-2xx reply whose body is longer than `cut` bytes, with a two-byte character (U+00E9)
+// whose first byte is byte `cut - 1`: a reader that cuts at `cut` bytes splits it.
+Script error_status_split_char(int status, size_t cut);
+// Everything a reader must pass over: comments, event/id/retry fields, lines that only look
+// like data lines, orders and order_updates frames, empty events and frames that do not decode
+// (two JSON texts in one event, an unknown or missing tag, a negative or fractional count,
+// a duplicated member); in between one result (1 of 2) and, last, done (2 of 2).
+Script noisy();
+// One result, then a line that is not valid UTF-8, then done.
+Script invalid_utf8();
+// One result, then a data line of `size` bytes of JSON text, then done.
+Script long_line(size_t size);
 
 }  // namespace fake_server::streams
