@@ -9,16 +9,16 @@ namespace {
 
 // The start of an error reply's body: at most 16 KiB, never split inside a character (a few
 // bytes more are read to see whether the last character goes on). A body that is not UTF-8 gives
-// an empty text; a read error just ends the text.
-std::string error_body(Response& response, const CancelFlag& cancel, Millis check_every) {
+// an empty text; a read error just ends the text. Read whole even after a cancellation: the
+// reply is already here and its text is what the page shows.
+std::string error_body(Response& response) {
   constexpr size_t kLookAhead = 3;
   std::string body(kMaxErrorBodyBytes + kLookAhead, '\0');
   size_t have = 0;
   while (have < body.size()) {
-    auto got = response.read_unless(body.data() + have, body.size() - have, [&] { return cancel_requested(cancel); },
-                                    check_every);
-    if (!got || !*got || **got == 0) break;
-    have += **got;
+    auto got = response.read(body.data() + have, body.size() - have);
+    if (!got || *got == 0) break;
+    have += *got;
   }
   body.resize(have);
   const std::string_view cut = base::utf8_cut(body, kMaxErrorBodyBytes);
@@ -53,7 +53,7 @@ base::Status read_event_stream(const ApiContext& ctx, const BacktestStreamReques
 
   const int status = response.status();
   if (status < 200 || status > 299)
-    return base::Err("HTTP " + std::to_string(status) + ": " + error_body(response, cancel, limits.cancel_check));
+    return base::Err("HTTP " + std::to_string(status) + ": " + error_body(response));
 
   auto cancelled = [&] { return cancel_requested(cancel); };
   ByteSource source = [&](char* buf, size_t size) -> base::Result<Chunk> {

@@ -226,7 +226,12 @@ TEST_F(Sweep, TheBodyTimeLimitFailsTheStream) {
 }
 
 TEST_F(Sweep, CancelWhileTheServerIsSilent) {
-  server->script("POST", std::string(kStreamPath), streams::hang_after_first());
+  // One result, a long silence, then more that must never be read: the stop at the end of the
+  // test cuts the silence short.
+  Script s = streams::head();
+  s.send("data: " + streams::result_frame(1, 5) + "\n\n").pause(Millis{60000});
+  s.send("data: " + streams::result_frame(2, 5) + "\n\ndata: " + streams::done_frame(2, 2) + "\n\n");
+  server->script("POST", std::string(kStreamPath), s);
   CancelFlag flag = make_cancel_flag();
   run_backtest_stream(ctx, "d", std::nullopt, {}, flag, 7);
   ApiMsg first = next();
@@ -235,8 +240,7 @@ TEST_F(Sweep, CancelWhileTheServerIsSilent) {
   EXPECT_EQ(describe(frame->event), "R bt-1 1/5");
   EXPECT_EQ(flag.use_count(), 2);  // the worker still holds its share
   request_cancel(flag);
-  // The server stays silent (it only lets go when stopped at the end of the test): the worker
-  // notices the flag while waiting, ends quietly and lets go of its share.
+  // The worker notices the flag while waiting, ends quietly and lets go of its share.
   ASSERT_TRUE(wait_idle());
   EXPECT_EQ(drain(), Lines{});
   EXPECT_EQ(flag.use_count(), 1);
@@ -249,21 +253,6 @@ TEST_F(Sweep, CancelledBeforeTheReplyArrives) {
   // A failing request still reports its failure after a cancellation.
   server->clear_scripts();
   EXPECT_EQ(sweep(streams::error_status(500, 100), flag), Lines{"F HTTP 500: overloaded"});
-}
-
-TEST_F(Sweep, CancelMidStreamPostsNothingMore) {
-  // The flag is set after the first event while the server pauses; neither the comment line
-  // nor the end of the body that follow (without "done") lead to another message.
-  Script s = streams::head();
-  s.send("data: " + streams::result_frame(1, 3) + "\n\n").pause(Millis{300}).send(": bye\n");
-  server->script("POST", std::string(kStreamPath), s);
-  CancelFlag flag = make_cancel_flag();
-  run_backtest_stream(ctx, "d", std::nullopt, {}, flag, 7);
-  ApiMsg first = next();
-  request_cancel(flag);
-  ASSERT_TRUE(wait_idle());
-  EXPECT_EQ(describe(std::get<ApiMsg::BacktestFrame>(first.v).event), "R bt-1 1/3");
-  EXPECT_EQ(drain(), Lines{});
 }
 
 TEST_F(Sweep, AGoneReceiverEndsTheWorkerQuietly) {
