@@ -9,6 +9,7 @@
 
 #include "actions_fixture.h"
 #include "api/bodies.h"
+#include "api/stream.h"
 #include "json/decode.h"
 
 namespace quarndesk::testing {
@@ -206,6 +207,60 @@ TEST_F(BacktestActions, SecondRunStopsTheFirstAndStartsANewGeneration) {
   EXPECT_FALSE((*state.backtest.cancel)->load());
   EXPECT_GT(state.backtest.generation, first_generation);
   EXPECT_TRUE(state.backtest.runs.empty());
+}
+
+TEST_F(BacktestActions, RunSendsOneConfigurationPerVariant) {
+  struct Case {
+    const char* name;
+    const char* capital;
+    const char* data_source;
+    double sent_capital;
+    std::optional<std::string> sent_source;
+  };
+  const Case cases[] = {
+      {"empty_capital_and_source", "", "", 100000.0, std::nullopt},
+      {"blank_capital_and_source", " \t", "  ", 100000.0, std::nullopt},
+      {"capital_with_fraction", " 2500.5 ", "kite", 2500.5, "kite"},
+      {"capital_in_exponent_form_source_as_typed", "1e5", " nse ", 100000.0, " nse "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clear_log();
+    state.backtest = BacktestState{};
+    ready(3);
+    state.backtest.capital = c.capital;
+    state.backtest.data_source = c.data_source;
+    state.backtest.date = "";
+    act(BacktestAction{bt::Run{}});
+    EXPECT_FALSE(state.backtest.error);
+    act(BacktestAction{bt::Cancel{}});  // the request is on its way already
+    drain();
+    auto req = only_request(api::kStreamPath);
+    ASSERT_TRUE(req);
+    EXPECT_EQ(req->method, "POST");
+    api::BacktestStreamRequest expected{"", c.sent_source, {}};
+    for (int band = 1; band <= 3; ++band) {
+      expected.cartesian_configs.push_back(api::CartesianConfig{
+          "momentum-nifty", c.sent_capital, parse(R"({"band":)" + std::to_string(band) + "}"), {}});
+    }
+    EXPECT_EQ(req->body, api::stream_body(expected).value());
+  }
+}
+
+TEST_F(BacktestActions, EventsOfASweepCarryItsGeneration) {
+  ready();
+  for (int run = 0; run < 2; ++run) {
+    // A sweep whose worker cannot start still reports, under the generation it was given.
+    api::testing::fail_next_spawns(1);
+    act(BacktestAction{bt::Run{}});
+    api::testing::fail_next_spawns(0);
+    auto msg = next();
+    ASSERT_TRUE(msg);
+    const auto* frame = std::get_if<api::ApiMsg::BacktestFrame>(&msg->v);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->generation, state.backtest.generation);
+    EXPECT_EQ(frame->generation, static_cast<uint64_t>(run + 1));
+  }
 }
 
 TEST_F(BacktestActions, RunSignedOutDoesNothingAtAll) {
