@@ -1,0 +1,128 @@
+#pragma once
+// What crosses between the window layer and whoever produces the frames (the UI runtime, a
+// scripted demo, a test).
+//
+//   FrameSource              the producer: frame(FrameInput&) -> scene, or null to quit
+//   FrameInput               one frame's input: events, viewport, time, cell size, timings ...
+//   FrameTimings             the last presented frame's duration and interval (ms)
+//   WindowCommand            a request to the window (drag, minimise, cursor, IME, pacing ...)
+//   push_window_command      appends a command: at most 8 distinct ones a frame
+//   Waker / make_waker       thread-safe wake-up of the event loop
+//   frame_input_with_waker   replaces the Waker a frame input carries
+//
+// The window layer calls FrameSource::frame once per frame, always on the main thread. The
+// input is valid only for that call: keep nothing from it (the Waker may be copied for the
+// call's duration only).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "gfx/geom.h"
+#include "gfx/input.h"
+#include "gfx/scene.h"
+
+namespace gfx::window {
+
+// The pointer shape the UI wants.
+enum class CursorKind : uint8_t { Default = 0, Pointer = 1, Text = 2 };
+
+// A request from the UI to the window. Kinds are stored as one byte: never renumber.
+struct WindowCommand {
+  enum class Kind : uint8_t {
+    DragWindow = 0,        // move the window with the pointer, like a title-bar drag
+    Minimize = 1,
+    ToggleMaximize = 2,    // when fullscreen: only leave fullscreen
+    ToggleFullscreen = 3,  // borderless fullscreen on the current monitor, or back
+    SetCursor = 4,         // flag = CursorKind
+    ImeAllowed = 5,        // flag = bool
+    KeepAwake = 6,         // flag = bool
+    ContinuousRedraw = 7,  // flag = bool; stays until changed
+    NextChangeAt = 8,      // value = frame-clock seconds before which nothing changes
+  };
+  Kind kind = Kind::DragWindow;
+  uint8_t flag = 0;    // the one-byte payload of kinds 4 to 7, else 0
+  float value = 0.0f;  // the payload of NextChangeAt, else 0
+
+  static WindowCommand drag_window() { return {Kind::DragWindow, 0, 0.0f}; }
+  static WindowCommand minimize() { return {Kind::Minimize, 0, 0.0f}; }
+  static WindowCommand toggle_maximize() { return {Kind::ToggleMaximize, 0, 0.0f}; }
+  static WindowCommand toggle_fullscreen() { return {Kind::ToggleFullscreen, 0, 0.0f}; }
+  static WindowCommand set_cursor(CursorKind k) { return {Kind::SetCursor, static_cast<uint8_t>(k), 0.0f}; }
+  static WindowCommand ime_allowed(bool b) { return {Kind::ImeAllowed, static_cast<uint8_t>(b), 0.0f}; }
+  static WindowCommand keep_awake(bool b) { return {Kind::KeepAwake, static_cast<uint8_t>(b), 0.0f}; }
+  static WindowCommand continuous_redraw(bool b) {
+    return {Kind::ContinuousRedraw, static_cast<uint8_t>(b), 0.0f};
+  }
+  static WindowCommand next_change_at(float t) { return {Kind::NextChangeAt, 0, t}; }
+
+  // Same kind and same payload; floats compare by value, so a NaN payload equals nothing.
+  friend bool operator==(const WindowCommand& a, const WindowCommand& b) {
+    return a.kind == b.kind && a.flag == b.flag && a.value == b.value;
+  }
+};
+static_assert(sizeof(WindowCommand) == 8);
+
+inline constexpr size_t kMaxWindowCommands = 8;
+
+// Appends `cmd` unless the list already holds 8 commands or an equal one (first-pushed order).
+void push_window_command(std::vector<WindowCommand>& commands, const WindowCommand& cmd);
+
+// A shared wake-up of the event loop, callable from any thread. Copies share one poster; calls
+// are serialised. A failed post is ignored. A default-made Waker does nothing.
+class Waker {
+ public:
+  Waker() = default;
+  void operator()() const;
+  bool empty() const { return core_ == nullptr; }
+
+ private:
+  struct Core;
+  explicit Waker(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+  friend Waker make_waker(std::function<bool()> post);
+  std::shared_ptr<Core> core_;
+};
+
+// A Waker whose call runs `post` (which returns whether the wake-up was posted) under a mutex.
+Waker make_waker(std::function<bool()> post);
+
+struct FrameTimings {
+  float frame_ms = 0.0f;     // start of the frame to the return of its render call
+  float interval_ms = 0.0f;  // between the starts of the previous presented frame and this one
+  friend bool operator==(const FrameTimings&, const FrameTimings&) = default;
+};
+
+struct Insets {
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;  // cells
+};
+
+struct FrameInput {
+  std::vector<WindowCommand> commands;  // the producer appends with push_window_command
+  Insets insets;                        // always 0 from this window layer
+  std::optional<Waker> waker;
+  std::span<const InputEvent> events;   // queued since the last frame, oldest first
+  Vec2 viewport;                        // cells: width / (2 zoom), height / (4 zoom)
+  float time = 0.0f;                    // seconds since the window layer started
+  bool pixel_output = true;             // always true from this window layer
+  Vec2 cell_size;                       // physical pixels: (2 zoom, 4 zoom)
+  std::optional<FrameTimings> last_timings;  // none until the first present
+  bool focused = true;
+};
+
+// Replaces the input's Waker (releasing an earlier one).
+void frame_input_with_waker(FrameInput& input, Waker waker);
+
+// The producer of frames.
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // Handles input.events, may push window commands, and returns the scene to show: the very
+  // same shared scene as last time when nothing changed (the renderer then presents nothing),
+  // or null when the application asks to quit.
+  virtual SharedScene frame(FrameInput& input) = 0;
+};
+
+}  // namespace gfx::window

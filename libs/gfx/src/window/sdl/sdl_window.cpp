@@ -1,0 +1,148 @@
+#include "window/sdl/sdl_window.h"
+
+#include <algorithm>
+#include <string>
+
+namespace gfx::window::sdl {
+
+// Large enough for any monitor; keeps width x height x 4 far from overflowing.
+constexpr uint32_t kMaxSide = 16384;
+
+SdlWindow::SdlWindow(SDL_Window* window) : window_(window) {}
+
+SdlWindow::~SdlWindow() {
+  for (SDL_Cursor*& c : cursors_) {
+    if (c) SDL_FreeCursor(c);
+  }
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+double SdlWindow::scale_factor() const {
+  int lw = 0, lh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window_, &lw, &lh);
+  SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+  if (lw <= 0 || pw <= 0) return 1.0;
+  return static_cast<double>(pw) / static_cast<double>(lw);
+}
+
+void SdlWindow::set_cursor(uint8_t kind) {
+  static constexpr SDL_SystemCursor kShapes[3] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_HAND,
+                                                  SDL_SYSTEM_CURSOR_IBEAM};
+  const size_t i = kind < 3 ? kind : 0;
+  if (!cursors_[i]) cursors_[i] = SDL_CreateSystemCursor(kShapes[i]);
+  if (cursors_[i]) SDL_SetCursor(cursors_[i]);
+}
+
+// SDL2 has no call that hands a window move to the window manager.
+bool SdlWindow::drag_window() { return false; }
+
+void SdlWindow::minimize() { SDL_MinimizeWindow(window_); }
+
+bool SdlWindow::is_maximized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
+
+void SdlWindow::set_maximized(bool maximized) {
+  if (maximized) {
+    SDL_MaximizeWindow(window_);
+  } else {
+    SDL_RestoreWindow(window_);
+  }
+}
+
+bool SdlWindow::is_fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void SdlWindow::set_fullscreen(bool fullscreen) {
+  SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+std::pair<uint32_t, uint32_t> SdlWindow::inner_size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  return {static_cast<uint32_t>(std::max(w, 0)), static_cast<uint32_t>(std::max(h, 0))};
+}
+
+void SdlWindow::set_visible(bool visible) {
+  if (visible) {
+    SDL_ShowWindow(window_);
+  } else {
+    SDL_HideWindow(window_);
+  }
+}
+
+base::Result<std::unique_ptr<shell::FrameBuffer>> SdlWindow::create_frame_buffer() {
+  if (SDL_GetWindowSurface(window_) == nullptr) return base::Err(std::string("SDL window surface: ") + SDL_GetError());
+  return std::unique_ptr<shell::FrameBuffer>(std::make_unique<SdlFrameBuffer>(shared_from_this()));
+}
+
+void SdlWindow::surface_lost(bool repaint_now) {
+  if (!frame_buffer_) return;
+  frame_buffer_->surface_stale_ = true;
+  if (repaint_now && frame_buffer_->age_ == 1) (void)frame_buffer_->present();
+}
+
+SdlFrameBuffer::SdlFrameBuffer(std::shared_ptr<SdlWindow> window) : window_(std::move(window)) {
+  window_->frame_buffer_ = this;
+}
+
+SdlFrameBuffer::~SdlFrameBuffer() {
+  if (window_->frame_buffer_ == this) window_->frame_buffer_ = nullptr;
+}
+
+base::Status SdlFrameBuffer::resize(uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+    return base::Err("size " + std::to_string(width) + "x" + std::to_string(height) + " outside 1..=16384");
+  }
+  if (width == width_ && height == height_ && !pixels_.empty()) return {};
+  pixels_.assign(size_t{width} * height, 0);
+  width_ = width;
+  height_ = height;
+  age_ = 0;
+  return {};
+}
+
+base::Status SdlFrameBuffer::present() {
+  const shell::PixelRect all{0, 0, width_, height_};
+  return present_rects(std::span<const shell::PixelRect>(&all, 1));
+}
+
+base::Status SdlFrameBuffer::present_rects(std::span<const shell::PixelRect> rects) {
+  if (pixels_.empty()) return base::Err("nothing drawn yet");
+  SDL_Window* win = window_->raw();
+  SDL_Surface* surf = SDL_GetWindowSurface(win);
+  if (surf == nullptr) return base::Err(std::string("SDL window surface: ") + SDL_GetError());
+  const uint32_t sw = static_cast<uint32_t>(std::max(surf->w, 0));
+  const uint32_t sh = static_cast<uint32_t>(std::max(surf->h, 0));
+  // A surface that was replaced or lost its contents needs the whole picture, not just damage.
+  const shell::PixelRect all{0, 0, width_, height_};
+  std::span<const shell::PixelRect> todo = surface_stale_ ? std::span<const shell::PixelRect>(&all, 1) : rects;
+
+  std::vector<SDL_Rect> shown;
+  shown.reserve(todo.size());
+  if (SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0) return base::Err(std::string("lock: ") + SDL_GetError());
+  for (const shell::PixelRect& r : todo) {
+    // The surface may already have another size than the buffer (a resize not yet drawn).
+    const uint32_t x0 = std::min(r.x, std::min(width_, sw));
+    const uint32_t y0 = std::min(r.y, std::min(height_, sh));
+    const uint32_t x1 = std::min(r.x + std::min(r.w, width_), std::min(width_, sw));
+    const uint32_t y1 = std::min(r.y + std::min(r.h, height_), std::min(height_, sh));
+    if (x1 <= x0 || y1 <= y0) continue;
+    const uint32_t* src = pixels_.data() + size_t{y0} * width_ + x0;
+    auto* dst = static_cast<uint8_t*>(surf->pixels) + static_cast<size_t>(y0) * static_cast<size_t>(surf->pitch) +
+                size_t{x0} * surf->format->BytesPerPixel;
+    if (SDL_ConvertPixels(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), SDL_PIXELFORMAT_RGB888, src,
+                          static_cast<int>(width_ * 4), surf->format->format, dst, surf->pitch) != 0) {
+      if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
+      return base::Err(std::string("convert: ") + SDL_GetError());
+    }
+    shown.push_back(SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                             static_cast<int>(y1 - y0)});
+  }
+  if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
+  if (!shown.empty() && SDL_UpdateWindowSurfaceRects(win, shown.data(), static_cast<int>(shown.size())) != 0) {
+    return base::Err(std::string("SDL_UpdateWindowSurfaceRects: ") + SDL_GetError());
+  }
+  surface_stale_ = false;
+  age_ = 1;
+  return {};
+}
+
+}  // namespace gfx::window::sdl

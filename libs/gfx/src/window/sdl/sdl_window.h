@@ -1,0 +1,81 @@
+#pragma once
+// The SDL2 window and its software frame buffer (the window surface, 0x00RRGGBB on a 24-bit
+// X server). Main thread only.
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "gfx/shell_window.h"
+
+namespace gfx::window::sdl {
+
+class SdlFrameBuffer;
+
+class SdlWindow final : public shell::Window, public std::enable_shared_from_this<SdlWindow> {
+ public:
+  explicit SdlWindow(SDL_Window* window);
+  ~SdlWindow() override;
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  void set_ime_allowed(bool allowed) override { ime_allowed_ = allowed; }
+  double scale_factor() const override;
+  void request_redraw() override { redraw_pending_ = true; }
+  void set_cursor(uint8_t kind) override;
+  bool drag_window() override;
+  void minimize() override;
+  bool is_maximized() const override;
+  void set_maximized(bool maximized) override;
+  bool is_fullscreen() const override;
+  void set_fullscreen(bool fullscreen) override;
+  std::pair<uint32_t, uint32_t> inner_size() const override;
+  void set_visible(bool visible) override;
+  base::Result<std::unique_ptr<shell::FrameBuffer>> create_frame_buffer() override;
+
+  // For the loop.
+  Uint32 id() const { return SDL_GetWindowID(window_); }
+  SDL_Window* raw() const { return window_; }
+  bool take_redraw() {
+    const bool r = redraw_pending_;
+    redraw_pending_ = false;
+    return r;
+  }
+  bool redraw_pending() const { return redraw_pending_; }
+  bool ime_allowed() const { return ime_allowed_; }
+  // The window's contents were lost (exposed) or its surface replaced (resized): the next
+  // present copies the whole buffer; an exposed window gets its last picture back at once.
+  void surface_lost(bool repaint_now);
+
+ private:
+  friend class SdlFrameBuffer;
+  SDL_Window* window_;
+  SDL_Cursor* cursors_[3] = {nullptr, nullptr, nullptr};
+  SdlFrameBuffer* frame_buffer_ = nullptr;  // the live presenter on this window, if any
+  bool redraw_pending_ = false;
+  bool ime_allowed_ = true;
+};
+
+class SdlFrameBuffer final : public shell::FrameBuffer {
+ public:
+  explicit SdlFrameBuffer(std::shared_ptr<SdlWindow> window);
+  ~SdlFrameBuffer() override;
+  base::Status resize(uint32_t width, uint32_t height) override;
+  uint32_t width() const override { return width_; }
+  uint32_t height() const override { return height_; }
+  std::span<uint32_t> pixels() override { return pixels_; }
+  uint32_t age() const override { return age_; }
+  base::Status present() override;
+  base::Status present_rects(std::span<const shell::PixelRect> rects) override;
+
+ private:
+  friend class SdlWindow;
+  std::shared_ptr<SdlWindow> window_;
+  std::vector<uint32_t> pixels_;
+  uint32_t width_ = 0, height_ = 0;
+  uint32_t age_ = 0;
+  bool surface_stale_ = true;
+};
+
+}  // namespace gfx::window::sdl
