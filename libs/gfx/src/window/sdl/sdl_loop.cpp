@@ -43,7 +43,8 @@ class SdlLoop final : public EventLoop {
   }
   ~SdlLoop() override {
     set_keep_awake_hook(nullptr);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // All of SDL, so that its D-Bus connection (screen saver, input methods) is closed too.
+    SDL_Quit();
   }
 
   base::Result<std::shared_ptr<shell::Window>> create_window(const shell::WindowAttributes& a) override {

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <string>
 
+// Xlib last: its macros (Status, Bool, None) would rewrite the headers above.
+#include <SDL_syswm.h>
+#undef Status
+#undef Bool
+#undef None
+
 namespace gfx::window::sdl {
 
 // Large enough for any monitor; keeps width x height x 4 far from overflowing.
@@ -33,8 +39,36 @@ void SdlWindow::set_cursor(uint8_t kind) {
   if (cursors_[i]) SDL_SetCursor(cursors_[i]);
 }
 
-// SDL2 has no call that hands a window move to the window manager.
-bool SdlWindow::drag_window() { return false; }
+// SDL2 has no call that hands a window move to the window manager; on X11 the window manager
+// takes it through _NET_WM_MOVERESIZE, sent to the root window while the button is still down.
+bool SdlWindow::drag_window() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* dpy = info.info.x11.display;
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  // SDL may hold a pointer grab from the button press; the window manager needs the pointer.
+  SDL_CaptureMouse(SDL_FALSE);
+  XUngrabPointer(dpy, CurrentTime);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = info.info.x11.window;
+  ev.xclient.message_type = XInternAtom(dpy, "_NET_WM_MOVERESIZE", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = x;
+  ev.xclient.data.l[1] = y;
+  ev.xclient.data.l[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
+  ev.xclient.data.l[3] = 1;  // the left button
+  ev.xclient.data.l[4] = 1;  // asked by a normal application
+  const int sent = XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(dpy);
+  return sent != 0;
+#else
+  return false;
+#endif
+}
 
 void SdlWindow::minimize() { SDL_MinimizeWindow(window_); }
 
