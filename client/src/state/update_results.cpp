@@ -1,0 +1,336 @@
+// The result handler: where server replies reach the pages. A list or record fills its page's
+// slot, the outcome of an action becomes a toast, and some outcomes start a reload. Replies
+// that belong to a strategy, a search or a sweep that is no longer current are dropped, so a
+// slow reply never overwrites what the user has moved on to.
+
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "api/accounts.h"
+#include "api/messages.h"
+#include "api/workers.h"
+#include "state/config_form.h"
+#include "state/state.h"
+#include "ui_components/toast.h"
+
+namespace quarndesk::state {
+
+namespace {
+
+using api::ApiMsg;
+using ui_components::ToastKind;
+
+// The sign-in worked, but the account it saved cannot be read back: without the login form
+// the user would be left with neither a connection nor a way to try again.
+constexpr const char* kRestoreFailed = "signed in, but the saved account could not be read";
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+template <class T>
+void fill(Loadable<T>& slot, base::Result<T> reply) {
+  slot = Loadable<T>::from(std::move(reply));
+}
+
+// A page of a list with its total: the total changes only with a successful reply.
+template <class T>
+void fill_page(Loadable<std::vector<T>>& list, int64_t& total, base::Result<json::DataTotal<T>> reply) {
+  if (!reply) {
+    list = Loadable<std::vector<T>>::failed(reply.error());
+    return;
+  }
+  total = reply->total;
+  list = Loadable<std::vector<T>>::loaded(std::move(reply->data));
+}
+
+void toast_ok(AppState& state, std::string text) {
+  ui_components::toast::push(state.toasts, ToastKind::Success, std::move(text));
+}
+void toast_error(AppState& state, const std::string& text) {
+  ui_components::toast::push_str(state.toasts, ToastKind::Error, text);
+}
+// The success text, or the error text itself.
+template <class R>
+void toast_outcome(AppState& state, const R& reply, std::string success) {
+  if (reply) {
+    toast_ok(state, std::move(success));
+  } else {
+    toast_error(state, reply.error());
+  }
+}
+
+std::optional<api::ApiContext> context(const AppState& state) {
+  if (!state.connection) return std::nullopt;
+  return api_context(*state.connection);
+}
+
+// The open detail when it is the strategy the reply was requested for, byte for byte.
+StrategyDetail* current_detail(AppState& state, const std::string& strategy) {
+  if (!state.strategies.detail || state.strategies.detail->name != strategy) return nullptr;
+  return &*state.strategies.detail;
+}
+
+const api::SchemaNode* held_schema(const StrategyDetail& detail) {
+  const std::optional<api::SchemaNode>* schema = detail.schema.value();
+  return schema && *schema ? &**schema : nullptr;
+}
+
+// Start, stop and stop-all: a toast, a fresh overview after a success, and every stop or
+// delete question closed whatever the outcome, since the answer has been acted on.
+void apply_strategy_action_result(AppState& state, const base::Result<std::string>& reply, std::string success) {
+  toast_outcome(state, reply, std::move(success));
+  if (reply) {
+    if (auto ctx = context(state)) reload_strategies(state, *ctx);
+  }
+  if (state.strategies.detail) state.strategies.detail->confirm = PendingConfirm::None;
+  state.strategies.confirm_stop_all = false;
+  state.dashboard.confirm_stop.reset();
+}
+
+// The current training tab's data, when its slot is empty; a loaded list is kept.
+void request_training_tab(AppState& state) {
+  auto ctx = context(state);
+  if (!ctx) return;
+  TrainingState& t = state.training;
+  switch (t.tab) {
+    case TrainingTab::Datasets:
+      if (t.datasets.is_empty()) api::fetch_datasets(*ctx);
+      break;
+    case TrainingTab::Jobs:
+      if (t.jobs.is_empty()) api::fetch_training_jobs(*ctx);
+      break;
+    case TrainingTab::Models:
+      if (t.models.is_empty()) {
+        api::fetch_models(*ctx);
+        api::fetch_model_catalog(*ctx);
+      }
+      break;
+  }
+}
+
+// A create reply belongs to the form of its own kind. Success closes that form only while it
+// is the one that was submitted: a form opened after the submission holds new typing. A
+// failure goes into that form; with no such form open it is shown as a toast, never lost and
+// never written into the other kind of form.
+template <class Form>
+void apply_create_result(AppState& state, const base::Status& reply, std::string success) {
+  std::optional<TrainingForm>& open = state.training.form;
+  Form* form = open ? std::get_if<Form>(&*open) : nullptr;
+  if (reply) {
+    toast_ok(state, std::move(success));
+    if (form && form->submitting) open.reset();
+    request_training_tab(state);
+    return;
+  }
+  if (form) {
+    form->error = reply.error();
+    form->submitting = false;
+  } else {
+    toast_error(state, reply.error());
+  }
+}
+
+// The one event a sweep that failed or ended early posts: status "error", the reason as error,
+// no strategy, no execution and no progress. A run of the sweep that failed on the server
+// always names its strategy and counts itself.
+bool is_sweep_failure(const api::BacktestEvent::Result& r) {
+  return r.status == "error" && r.strategy_name.empty() && !r.execution_id && r.completed == 0 && r.total == 0;
+}
+
+// The generation of the sweep that posted the frame.
+template <class Frame>
+uint64_t frame_generation(const Frame& frame, uint64_t current) {
+  if constexpr (requires { frame.generation; }) {
+    return frame.generation;
+  } else {
+    return current;
+  }
+}
+
+BacktestRunRow row_from(api::BacktestEvent::Result&& r) {
+  BacktestRunRow row;
+  row.execution_id = std::move(r.execution_id);
+  row.strategy_name = std::move(r.strategy_name);
+  row.config = std::move(r.config);
+  row.pnl = r.pnl;
+  row.orders_count = r.orders_count;
+  row.order_updates_count = r.order_updates_count;
+  row.error = std::move(r.error);
+  row.outcome = r.status == "error" ? BacktestRunRow::Outcome::Error : BacktestRunRow::Outcome::Ok;
+  return row;
+}
+
+// Only the running sweep's events count: those of an older sweep, or any that arrive after
+// the sweep ended or was cancelled, would mix two sweeps or revive a finished one.
+void apply_backtest_frame(AppState& state, ApiMsg::BacktestFrame&& frame) {
+  BacktestState& bt = state.backtest;
+  if (!bt.running || frame_generation(frame, bt.generation) != bt.generation) return;
+  std::visit(Overloaded{
+                 [&](api::BacktestEvent::Done& done) {
+                   bt.completed = done.completed;
+                   bt.total = done.total;
+                   bt.running = false;
+                   bt.cancel.reset();  // released, not set: the stream is over
+                 },
+                 [&](api::BacktestEvent::Result& r) {
+                   if (is_sweep_failure(r)) {
+                     bt.running = false;
+                     bt.cancel.reset();
+                     bt.error = r.error ? std::move(*r.error) : std::string("backtest failed");
+                     return;
+                   }
+                   bt.completed = r.completed;
+                   bt.total = r.total;
+                   bt.runs.push_back(row_from(std::move(r)));
+                 },
+             },
+             frame.event.v);
+}
+
+void apply_signed_in(AppState& state, base::Status&& reply) {
+  if (!reply) {
+    if (state.login) state.login->status.v = LoginStatus::Error{reply.error()};
+    return;
+  }
+  std::optional<LoginForm> form = std::exchange(state.login, std::nullopt);
+  std::optional<api::Connection> connection = api::accounts::restore_connection(state.results_tx);
+  if (!connection) {
+    if (state.connection) {
+      toast_error(state, kRestoreFailed);
+      return;
+    }
+    // What the user typed stays, so trying again is one click.
+    LoginForm again = form ? std::move(*form) : LoginForm{};
+    again.status.v = LoginStatus::Error{kRestoreFailed};
+    state.login = std::move(again);
+    return;
+  }
+  state.connection = std::move(*connection);
+  toast_ok(state, "connected");
+  load_page(state, state.page);
+}
+
+struct Apply {
+  AppState& s;
+
+  void operator()(ApiMsg::SignedIn& m) { apply_signed_in(s, std::move(m.result)); }
+  void operator()(ApiMsg::StrategiesOverview& m) { fill(s.strategies.overview, std::move(m.result)); }
+  void operator()(ApiMsg::ActiveStrategies& m) { fill(s.dashboard.active, std::move(m.result)); }
+  void operator()(ApiMsg::StrategyNames& m) { fill(s.strategies.names, std::move(m.result)); }
+  void operator()(ApiMsg::StrategyState& m) {
+    if (StrategyDetail* d = current_detail(s, m.strategy)) fill(d->state, std::move(m.result));
+  }
+  void operator()(ApiMsg::StrategyConfig& m) {
+    StrategyDetail* d = current_detail(s, m.strategy);
+    if (!d) return;
+    if (!m.result) {
+      d->config = Loadable<api::StrategyRuntimeConfig>::failed(m.result.error());
+      return;
+    }
+    // The form is rebuilt from what the server holds now, with the schema when it came first.
+    d->form = config_form_from_config(*m.result, held_schema(*d));
+    d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
+  }
+  void operator()(ApiMsg::StrategySchema& m) {
+    if (StrategyDetail* d = current_detail(s, m.strategy)) fill(d->schema, std::move(m.result));
+  }
+  void operator()(ApiMsg::TradingSymbols& m) {
+    if (StrategyDetail* d = current_detail(s, m.strategy)) fill(d->trading_symbols, std::move(m.result));
+  }
+  void operator()(ApiMsg::ConfigSaved& m) {
+    if (StrategyDetail* d = current_detail(s, m.strategy)) d->saving = false;
+    toast_outcome(s, m.result, "config saved");
+  }
+  void operator()(ApiMsg::StrategyStarted& m) { apply_strategy_action_result(s, m.result, "started"); }
+  void operator()(ApiMsg::StrategyStopped& m) { apply_strategy_action_result(s, m.result, "stopped"); }
+  void operator()(ApiMsg::AllStrategiesStopped& m) {
+    apply_strategy_action_result(s, m.result, "all strategies stopped");
+  }
+  void operator()(ApiMsg::StrategyDeleted& m) {
+    if (!m.result) {
+      toast_error(s, m.result.error());
+      return;
+    }
+    toast_ok(s, m.strategy + " deleted");
+    if (s.strategies.selected == m.strategy) {
+      s.strategies.selected.reset();
+      s.strategies.detail.reset();
+    }
+    if (auto ctx = context(s)) reload_strategies(s, *ctx);
+  }
+  void operator()(ApiMsg::ConfigVariants& m) { fill(s.backtest.variants, std::move(m.result)); }
+  void operator()(ApiMsg::BacktestFrame& m) { apply_backtest_frame(s, std::move(m)); }
+  void operator()(ApiMsg::SymbolSearchResults& m) {
+    if (m.query == s.symbols.last_query) fill(s.symbols.results, std::move(m.result));
+  }
+  void operator()(ApiMsg::DailySamples& m) { fill(s.symbols.daily, std::move(m.result)); }
+  void operator()(ApiMsg::MinuteSamples& m) { fill(s.symbols.minute, std::move(m.result)); }
+  void operator()(ApiMsg::LiveQuote& m) { fill(s.symbols.live, std::move(m.result)); }
+  void operator()(ApiMsg::SymbolSyncStarted& m) {
+    s.symbols.syncing = false;
+    toast_outcome(s, m.result, "sync started");
+  }
+  void operator()(ApiMsg::Executions& m) {
+    fill_page(s.executions.list, s.executions.total, std::move(m.result));
+  }
+  void operator()(ApiMsg::ExecutionDetailLoaded& m) { fill(s.executions.detail, std::move(m.result)); }
+  void operator()(ApiMsg::SymbolSummary& m) { fill(s.executions.summary, std::move(m.result)); }
+  void operator()(ApiMsg::Events& m) { fill_page(s.events.list, s.events.total, std::move(m.result)); }
+  void operator()(ApiMsg::EventsSynced& m) {
+    s.events.syncing = false;
+    toast_outcome(s, m.result, "events synced");
+    if (!m.result) return;
+    if (auto ctx = context(s)) request_events(s, *ctx);
+  }
+  void operator()(ApiMsg::News& m) { fill_page(s.news.list, s.news.total, std::move(m.result)); }
+  void operator()(ApiMsg::Datasets& m) { fill(s.training.datasets, std::move(m.result)); }
+  void operator()(ApiMsg::DatasetCreated& m) { apply_create_result<DatasetForm>(s, m.result, "dataset created"); }
+  void operator()(ApiMsg::TrainingJobs& m) { fill(s.training.jobs, std::move(m.result)); }
+  void operator()(ApiMsg::TrainingJob& m) { fill(s.training.job, std::move(m.result)); }
+  void operator()(ApiMsg::JobCreated& m) { apply_create_result<JobForm>(s, m.result, "job created"); }
+  void operator()(ApiMsg::JobCancelled& m) {
+    toast_outcome(s, m.result, "job cancelled");
+    if (!m.result) return;
+    // The list on screen stays until the new one arrives.
+    if (auto ctx = context(s)) api::fetch_training_jobs(*ctx);
+  }
+  void operator()(ApiMsg::Models& m) { fill(s.training.models, std::move(m.result)); }
+  void operator()(ApiMsg::ModelCatalogLoaded& m) { fill(s.training.catalog, std::move(m.result)); }
+  void operator()(ApiMsg::ModelActivated& m) {
+    toast_outcome(s, m.result, "model activated");
+    if (!m.result) return;
+    if (auto ctx = context(s)) api::fetch_models(*ctx);
+  }
+  void operator()(ApiMsg::Brokers& m) { fill(s.brokers.accounts, std::move(m.result)); }
+  void operator()(ApiMsg::KiteStatusLoaded& m) {
+    // The dashboard and the brokers page each show the status; each gets its own copy.
+    s.dashboard.kite_status = m.result ? Loadable<api::KiteStatus>::loaded(m.result->clone())
+                                       : Loadable<api::KiteStatus>::failed(m.result.error());
+    fill(s.brokers.kite_status, std::move(m.result));
+  }
+  void operator()(ApiMsg::ShoonyaStatusLoaded& m) {
+    s.dashboard.shoonya_status = m.result ? Loadable<api::ShoonyaStatus>::loaded(m.result->clone())
+                                          : Loadable<api::ShoonyaStatus>::failed(m.result.error());
+    fill(s.brokers.shoonya_status, std::move(m.result));
+  }
+  void operator()(ApiMsg::KiteLoginUrl& m) { fill(s.brokers.kite_login_url, std::move(m.result)); }
+  void operator()(ApiMsg::ShoonyaLoginUrl& m) { fill(s.brokers.shoonya_login_url, std::move(m.result)); }
+};
+
+}  // namespace
+
+void handle_result(AppState& state, api::ApiMsg msg) {
+  // Every reply may change what is shown, also one that is dropped below.
+  ++state.revision;
+  std::visit(Apply{state}, msg.v);
+}
+
+}  // namespace quarndesk::state

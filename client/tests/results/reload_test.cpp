@@ -1,0 +1,131 @@
+// Replies that start requests of their own while signed in: reloads after actions, the
+// training tab after a create, and the sign-in that restores the saved connection.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "api/accounts.h"
+#include "results_fixture.h"
+#include "support/app_fixture.h"
+
+namespace quarndesk::state {
+namespace {
+
+using api::ApiMsg;
+using quarndesk::testing::SignedInTest;
+using quarndesk::testing::TempHome;
+using testing::boom;
+using testing::toasts_of;
+using V = std::vector<std::string>;
+
+class ReplyRequests : public SignedInTest {};
+
+TEST_F(ReplyRequests, EachReplyStartsExactlyItsFollowUps) {
+  struct Case {
+    const char* name;
+    std::function<ApiMsg()> reply;
+    V started;
+  };
+  const std::vector<Case> cases = {
+      {"started", [] { return ApiMsg::StrategyStarted{std::string("ok")}; }, {"StrategiesOverview", "StrategyNames"}},
+      {"stopped", [] { return ApiMsg::StrategyStopped{std::string("ok")}; }, {"StrategiesOverview", "StrategyNames"}},
+      {"all stopped", [] { return ApiMsg::AllStrategiesStopped{std::string("ok")}; }, {"StrategiesOverview", "StrategyNames"}},
+      {"stop failed", [] { return ApiMsg::StrategyStopped{boom()}; }, {}},
+      {"deleted", [] { return ApiMsg::StrategyDeleted{"alpha", base::Status{}}; }, {"StrategiesOverview", "StrategyNames"}},
+      {"delete failed", [] { return ApiMsg::StrategyDeleted{"alpha", boom()}; }, {}},
+      {"events synced", [] { return ApiMsg::EventsSynced{base::Status{}}; }, {"Events"}},
+      {"event sync failed", [] { return ApiMsg::EventsSynced{boom()}; }, {}},
+      {"job cancelled", [] { return ApiMsg::JobCancelled{base::Status{}}; }, {"TrainingJobs"}},
+      {"job cancel failed", [] { return ApiMsg::JobCancelled{boom()}; }, {}},
+      {"model activated", [] { return ApiMsg::ModelActivated{base::Status{}}; }, {"Models"}},
+      {"activation failed", [] { return ApiMsg::ModelActivated{boom()}; }, {}},
+      {"config saved", [] { return ApiMsg::ConfigSaved{"alpha", base::Status{}}; }, {}},
+      {"symbol sync", [] { return ApiMsg::SymbolSyncStarted{std::string("queued")}; }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(started_by([&] { handle_result(state, c.reply()); }), c.started);
+  }
+}
+
+TEST_F(ReplyRequests, ReloadsEmptyTheirSlotsButACancelledJobKeepsTheListShown) {
+  state.strategies.overview = Loadable<std::vector<api::StrategyOverview>>::loaded({});
+  state.events.list = Loadable<std::vector<json::Value>>::loaded({});
+  state.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded(std::vector<api::TrainingJobRecord>(2));
+  started_by([&] {
+    handle_result(state, ApiMsg::StrategyStopped{std::string("ok")});
+    handle_result(state, ApiMsg::EventsSynced{base::Status{}});
+    handle_result(state, ApiMsg::JobCancelled{base::Status{}});
+  });
+  EXPECT_TRUE(state.strategies.overview.is_empty());
+  EXPECT_TRUE(state.events.list.is_empty());
+  ASSERT_TRUE(state.training.jobs.is_loaded());
+  EXPECT_EQ(state.training.jobs.value()->size(), 2u);
+}
+
+TEST_F(ReplyRequests, ACreateLoadsTheCurrentTabOnlyWhenItIsEmpty) {
+  struct Case {
+    const char* name;
+    TrainingTab tab;
+    bool loaded;
+    V started;
+  };
+  const Case cases[] = {
+      {"datasets empty", TrainingTab::Datasets, false, {"Datasets"}},
+      {"datasets loaded", TrainingTab::Datasets, true, {}},
+      {"jobs empty", TrainingTab::Jobs, false, {"TrainingJobs"}},
+      {"models empty", TrainingTab::Models, false, {"Models", "ModelCatalogLoaded"}},
+      {"models loaded", TrainingTab::Models, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.training = TrainingState{};
+    state.training.tab = c.tab;
+    if (c.loaded) {
+      state.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded({});
+      state.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded({});
+      state.training.models = Loadable<std::vector<api::ModelVersionRecord>>::loaded({});
+    }
+    EXPECT_EQ(started_by([&] { handle_result(state, ApiMsg::JobCreated{base::Status{}}); }), c.started);
+    EXPECT_EQ(started_by([&] { handle_result(state, ApiMsg::JobCreated{boom()}); }), V{});
+  }
+}
+
+// Sign-in replies read the accounts file that the sign-in wrote, in a temporary HOME.
+class SignInReply : public SignedInTest {
+ protected:
+  void SetUp() override {
+    SignedInTest::SetUp();
+    state.connection.reset();
+    state.login = LoginForm{server->base_url(), "demo", "demo", LoginStatus{LoginStatus::Connecting{}}};
+  }
+  TempHome home;
+};
+
+TEST_F(SignInReply, RestoresTheSavedConnectionAndLoadsTheCurrentPage) {
+  ASSERT_TRUE(api::accounts::sign_in(server->base_url(), "demo", "demo", quarndesk::testing::test_tweaks()));
+  V started = started_by([&] { handle_result(state, ApiMsg::SignedIn{base::Status{}}); });
+  EXPECT_EQ(started, (V{"ActiveStrategies", "KiteStatusLoaded", "ShoonyaStatusLoaded"}));
+  EXPECT_FALSE(state.login);
+  ASSERT_TRUE(state.connection);
+  EXPECT_EQ(state.connection->base_url, server->base_url());
+  EXPECT_EQ(state.connection->authorization, server->authorization());
+  EXPECT_EQ(toasts_of(state), V{"ok: connected"});
+}
+
+TEST_F(SignInReply, AnUnreadableSavedAccountKeepsTheLoginFormWithAnError) {
+  // Nothing was saved under this HOME: the restore finds no active account.
+  V started = started_by([&] { handle_result(state, ApiMsg::SignedIn{base::Status{}}); });
+  EXPECT_EQ(started, V{});
+  EXPECT_FALSE(state.connection);
+  ASSERT_TRUE(state.login) << "the user must be able to try again";
+  ASSERT_NE(state.login->status.error(), nullptr);
+  EXPECT_EQ(*state.login->status.error(), "signed in, but the saved account could not be read");
+  EXPECT_EQ(state.login->url, server->base_url());
+  EXPECT_EQ(state.login->username, "demo");
+  EXPECT_TRUE(state.toasts.toasts.empty());
+}
+
+}  // namespace
+}  // namespace quarndesk::state

@@ -1,0 +1,213 @@
+// Replies about one strategy apply only while that strategy is open; action outcomes become
+// toasts and close the questions that led to them.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "json/decode.h"
+#include "results_fixture.h"
+
+namespace quarndesk::state {
+namespace {
+
+using api::ApiMsg;
+using testing::boom;
+using testing::kBoom;
+using testing::open_detail;
+using testing::slot_of;
+using testing::toasts_of;
+
+struct CurrentCase {
+  const char* name;
+  std::function<ApiMsg(std::string strategy)> reply;
+  std::function<std::string(const StrategyDetail&)> slot;
+};
+
+std::vector<CurrentCase> current_cases() {
+  return {
+      {"state", [](std::string n) { return ApiMsg::StrategyState{std::move(n), json::Value::object()}; },
+       [](const StrategyDetail& d) { return slot_of(d.state); }},
+      {"config", [](std::string n) { return ApiMsg::StrategyConfig{std::move(n), api::StrategyRuntimeConfig{"active", 5.0, {}}}; },
+       [](const StrategyDetail& d) { return slot_of(d.config); }},
+      {"schema", [](std::string n) { return ApiMsg::StrategySchema{std::move(n), std::optional<api::SchemaNode>{}}; },
+       [](const StrategyDetail& d) { return slot_of(d.schema); }},
+      {"trading symbols", [](std::string n) { return ApiMsg::TradingSymbols{std::move(n), std::vector<std::string>{"INFY"}}; },
+       [](const StrategyDetail& d) { return slot_of(d.trading_symbols); }},
+  };
+}
+
+TEST(StrategyReplies, ApplyOnlyToTheOpenStrategyByteForByte) {
+  struct Echo {
+    const char* echo;
+    const char* expected;
+  };
+  const Echo echoes[] = {{"alpha", "loaded"}, {"beta", "empty"}, {"Alpha", "empty"}, {"alpha ", "empty"}};
+  for (const CurrentCase& c : current_cases()) {
+    for (const Echo& e : echoes) {
+      SCOPED_TRACE(std::string(c.name) + " for '" + e.echo + "'");
+      AppState s = default_app_state();
+      open_detail(s, "alpha");
+      handle_result(s, c.reply(e.echo));
+      EXPECT_EQ(s.revision, 1u) << "a dropped reply still counts";
+      EXPECT_EQ(c.slot(*s.strategies.detail), e.expected);
+    }
+  }
+}
+
+TEST(StrategyReplies, DroppedWithoutAnOpenStrategy) {
+  for (const CurrentCase& c : current_cases()) {
+    SCOPED_TRACE(c.name);
+    AppState s = default_app_state();
+    handle_result(s, c.reply("alpha"));
+    EXPECT_FALSE(s.strategies.detail.has_value());
+    EXPECT_EQ(s.revision, 1u);
+  }
+}
+
+TEST(StrategyReplies, NoSchemaIsALoadedNothing) {
+  AppState s = default_app_state();
+  open_detail(s, "alpha");
+  handle_result(s, ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>{}});
+  ASSERT_TRUE(s.strategies.detail->schema.is_loaded());
+  EXPECT_FALSE(s.strategies.detail->schema.value()->has_value());
+}
+
+api::SchemaNode one_number_property() {
+  auto schema = json::from_text<api::SchemaNode>(R"({"type":"object","properties":{"band":{"type":"number"}}})");
+  EXPECT_TRUE(schema) << schema.error();
+  return std::move(*schema);
+}
+
+api::StrategyRuntimeConfig band_config() {
+  api::StrategyRuntimeConfig c;
+  c.status = "active";
+  c.capital = 250000.0;
+  json::Object o;
+  o["band"] = 2.5;
+  c.custom_config = json::Value(std::move(o));
+  return c;
+}
+
+TEST(StrategyReplies, ConfigBuildsTheFormWithTheSchemaHeldAtThatMoment) {
+  const api::SchemaNode schema = one_number_property();
+  {
+    SCOPED_TRACE("schema first");
+    AppState s = default_app_state();
+    open_detail(s, "alpha");
+    handle_result(s, ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(schema.clone())});
+    handle_result(s, ApiMsg::StrategyConfig{"alpha", band_config()});
+    EXPECT_EQ(s.strategies.detail->form, config_form_from_config(band_config(), &schema));
+  }
+  {
+    SCOPED_TRACE("config first: built without the schema, not rebuilt when it comes");
+    AppState s = default_app_state();
+    open_detail(s, "alpha");
+    handle_result(s, ApiMsg::StrategyConfig{"alpha", band_config()});
+    handle_result(s, ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(schema.clone())});
+    EXPECT_EQ(s.strategies.detail->form, config_form_from_config(band_config(), nullptr));
+    EXPECT_TRUE(s.strategies.detail->schema.is_loaded());
+  }
+}
+
+TEST(StrategyReplies, ConfigReplacesEditsButAFailureKeepsTheForm) {
+  AppState s = default_app_state();
+  open_detail(s, "alpha");
+  s.strategies.detail->form.capital = "typed";
+  handle_result(s, ApiMsg::StrategyConfig{"alpha", boom()});
+  EXPECT_EQ(s.strategies.detail->form.capital, "typed");
+  EXPECT_EQ(slot_of(s.strategies.detail->config), kBoom);
+
+  handle_result(s, ApiMsg::StrategyConfig{"alpha", band_config()});
+  EXPECT_EQ(s.strategies.detail->form, config_form_from_config(band_config(), nullptr));
+  ASSERT_TRUE(s.strategies.detail->config.is_loaded());
+  EXPECT_EQ(s.strategies.detail->config.value()->capital, 250000.0);
+}
+
+TEST(StrategyReplies, ConfigSavedClearsSavingOfItsOwnStrategyAndAlwaysToasts) {
+  struct Case {
+    const char* name;
+    const char* open;  // "" for none
+    const char* echo;
+    bool ok;
+    bool saving_after;
+    std::vector<std::string> toasts;
+  };
+  const Case cases[] = {
+      {"same strategy", "alpha", "alpha", true, false, {"ok: config saved"}},
+      {"same strategy, failed", "alpha", "alpha", false, false, {"error: " + kBoom}},
+      {"another strategy open", "beta", "alpha", true, true, {"ok: config saved"}},
+      {"nothing open", "", "alpha", true, false, {"ok: config saved"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState s = default_app_state();
+    if (*c.open) {
+      open_detail(s, c.open);
+      s.strategies.detail->saving = true;
+    }
+    handle_result(s, ApiMsg::ConfigSaved{c.echo, c.ok ? base::Status{} : base::Status{boom()}});
+    if (*c.open) {
+      EXPECT_EQ(s.strategies.detail->saving, c.saving_after);
+    }
+    EXPECT_EQ(toasts_of(s), c.toasts);
+  }
+}
+
+TEST(StrategyReplies, ActionOutcomesToastAndCloseEveryQuestion) {
+  struct Case {
+    const char* name;
+    std::function<ApiMsg(base::Result<std::string>)> reply;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"started", [](auto r) { return ApiMsg::StrategyStarted{std::move(r)}; }, "started"},
+      {"stopped", [](auto r) { return ApiMsg::StrategyStopped{std::move(r)}; }, "stopped"},
+      {"all stopped", [](auto r) { return ApiMsg::AllStrategiesStopped{std::move(r)}; }, "all strategies stopped"},
+  };
+  for (const Case& c : cases) {
+    for (bool ok : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (ok ? " ok" : " failed"));
+      AppState s = default_app_state();
+      open_detail(s, "alpha");
+      s.strategies.detail->confirm = PendingConfirm::Stop;
+      s.strategies.confirm_stop_all = true;
+      s.dashboard.confirm_stop = "alpha";
+      s.strategies.overview = Loadable<std::vector<api::StrategyOverview>>::loaded({});
+      handle_result(s, c.reply(ok ? base::Result<std::string>(std::string("ok")) : base::Result<std::string>(boom())));
+      EXPECT_EQ(toasts_of(s), std::vector<std::string>{ok ? std::string("ok: ") + c.text : "error: " + kBoom});
+      EXPECT_EQ(s.strategies.detail->confirm, PendingConfirm::None);
+      EXPECT_FALSE(s.strategies.confirm_stop_all);
+      EXPECT_FALSE(s.dashboard.confirm_stop);
+      // Signed out: nothing to reload from, so the overview stays.
+      EXPECT_TRUE(s.strategies.overview.is_loaded());
+    }
+  }
+}
+
+TEST(StrategyReplies, DeletedClosesOnlyTheDeletedStrategy) {
+  struct Case {
+    const char* name;
+    const char* open;
+    bool ok;
+    bool still_open;
+    std::vector<std::string> toasts;
+  };
+  const Case cases[] = {
+      {"the open one", "alpha", true, false, {"ok: alpha deleted"}},
+      {"another one", "beta", true, true, {"ok: alpha deleted"}},
+      {"failed", "alpha", false, true, {"error: " + kBoom}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState s = default_app_state();
+    open_detail(s, c.open);
+    handle_result(s, ApiMsg::StrategyDeleted{"alpha", c.ok ? base::Status{} : base::Status{boom()}});
+    EXPECT_EQ(s.strategies.detail.has_value(), c.still_open);
+    EXPECT_EQ(s.strategies.selected.has_value(), c.still_open);
+    EXPECT_EQ(toasts_of(s), c.toasts);
+  }
+}
+
+}  // namespace
+}  // namespace quarndesk::state
