@@ -145,16 +145,6 @@ bool is_sweep_failure(const api::BacktestEvent::Result& r) {
   return r.status == "error" && r.strategy_name.empty() && !r.execution_id && r.completed == 0 && r.total == 0;
 }
 
-// The generation of the sweep that posted the frame.
-template <class Frame>
-uint64_t frame_generation(const Frame& frame, uint64_t current) {
-  if constexpr (requires { frame.generation; }) {
-    return frame.generation;
-  } else {
-    return current;
-  }
-}
-
 BacktestRunRow row_from(api::BacktestEvent::Result&& r) {
   BacktestRunRow row;
   row.execution_id = std::move(r.execution_id);
@@ -172,7 +162,7 @@ BacktestRunRow row_from(api::BacktestEvent::Result&& r) {
 // the sweep ended or was cancelled, would mix two sweeps or revive a finished one.
 void apply_backtest_frame(AppState& state, ApiMsg::BacktestFrame&& frame) {
   BacktestState& bt = state.backtest;
-  if (!bt.running || frame_generation(frame, bt.generation) != bt.generation) return;
+  if (!bt.running || frame.generation != bt.generation) return;
   std::visit(Overloaded{
                  [&](api::BacktestEvent::Done& done) {
                    bt.completed = done.completed;
