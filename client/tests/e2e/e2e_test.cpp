@@ -1,0 +1,248 @@
+// The client without a window, driven frame by frame as the UI runtime drives it (each user
+// action in a frame of its own, dispatched before that frame's update), against the fake
+// platform server in a temporary HOME.
+// One session from the login screen to the brokers page; it checks the state the views would
+// show and the requests the server received.
+//
+// The clipboard belongs to the window system's connection, which only an open window has; here
+// none is open, so copying a link shows the "copy failed: ..." toast with the clipboard's text.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "json/decode.h"
+#include "state/driver.h"
+#include "state/state.h"
+#include "support/app_fixture.h"
+
+namespace quarndesk::state {
+namespace {
+
+using quarndesk::testing::TempHome;
+
+// The group an inner action belongs to.
+template <class A, class Group, class... Rest>
+Action in_group(A a) {
+  if constexpr (std::is_constructible_v<Group, A>) {
+    return Action{Group{std::move(a)}};
+  } else {
+    static_assert(sizeof...(Rest) > 0, "not an inner action of any group");
+    return in_group<A, Rest...>(std::move(a));
+  }
+}
+template <class A>
+Action action(A a) {
+  return in_group<A, LoginAction, GeneralAction, DashboardAction, StrategiesAction, BacktestAction, SymbolsAction,
+                  ExecutionsAction, EventsAction, NewsAction, TrainingAction, BrokersAction>(std::move(a));
+}
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_server::Options options;
+    // Room between the runs of a sweep, so that a cancel arrives while the stream is open.
+    options.stream_pause = fake_server::Millis{40};
+    auto started = fake_server::Server::start(options);
+    ASSERT_TRUE(started) << started.error();
+    server = std::move(*started);
+  }
+  void TearDown() override { quarndesk::testing::wait_for_workers(); }
+
+  // One frame with this action.
+  template <class A>
+  void act(A a) {
+    std::vector<Action> actions;
+    actions.push_back(action(std::move(a)));
+    EXPECT_FALSE(driver.frame(t += 0.001f, std::move(actions)).quit);
+    note_toasts();
+  }
+
+  // One frame without input.
+  void frame() {
+    driver.frame(t += 0.001f);
+    note_toasts();
+  }
+
+  // What the views would have shown of the toasts, in order of appearance.
+  void note_toasts() {
+    for (const auto& toast : state.toasts.toasts) {
+      std::string line = (toast.kind == ui_components::ToastKind::Error ? "error: " : "ok: ") + toast.text;
+      if (std::find(toasts_seen.begin(), toasts_seen.end(), line) == toasts_seen.end()) toasts_seen.push_back(line);
+    }
+  }
+
+  // Frames until the condition holds; false after a minute without it.
+  [[nodiscard]] bool frames_until(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  bool seen(const std::string& toast) const {
+    return std::find(toasts_seen.begin(), toasts_seen.end(), toast) != toasts_seen.end();
+  }
+
+  std::vector<fake_server::LoggedRequest> requests_to(const std::string& method, const std::string& path) const {
+    std::vector<fake_server::LoggedRequest> out;
+    for (auto& r : server->requests())
+      if (r.method == method && r.path == path) out.push_back(r);
+    return out;
+  }
+
+  TempHome home;
+  std::unique_ptr<fake_server::Server> server;
+  Driver driver{new_app_state()};
+  AppState& state = driver.state();
+  float t = 0.0f;
+  std::vector<std::string> toasts_seen;
+};
+
+TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
+  // ---- start-up: nothing saved, so the login screen and no request
+  ASSERT_TRUE(state.login);
+  ASSERT_FALSE(state.connection);
+  EXPECT_TRUE(server->requests().empty());
+
+  // ---- sign in: the health check, then the dashboard of the restored connection
+  act(login::Url{server->base_url()});
+  act(login::Username{"demo"});
+  act(login::Password{"demo"});
+  act(login::Connect{});
+  ASSERT_TRUE(state.connection || (state.login && state.login->status.connecting()));
+  ASSERT_TRUE(frames_until([&] {
+    return state.connection && !state.dashboard.active.is_empty() && !state.dashboard.kite_status.is_empty() &&
+           !state.dashboard.shoonya_status.is_empty();
+  }));
+  EXPECT_FALSE(state.login);
+  EXPECT_TRUE(seen("ok: connected"));
+  EXPECT_TRUE(state.dashboard.active.is_loaded());
+  EXPECT_TRUE(state.dashboard.kite_status.is_loaded());
+  EXPECT_TRUE(state.dashboard.shoonya_status.is_loaded());
+  EXPECT_EQ(requests_to("GET", "/healthcheck").size(), 1u);
+  EXPECT_EQ(requests_to("GET", "/api/strats/active").size(), 1u);
+  EXPECT_EQ(requests_to("GET", "/api/kite/status").size(), 1u);
+  EXPECT_EQ(requests_to("GET", "/api/shoonya/status").size(), 1u);
+  for (const auto& r : server->requests()) EXPECT_EQ(r.header("Authorization"), server->authorization()) << r.path;
+
+  // ---- open a strategy, change its capital, save
+  act(general::SwitchPage{Page::Strategies});
+  ASSERT_TRUE(frames_until([&] { return state.strategies.overview.is_loaded() && state.strategies.names.is_loaded(); }));
+  ASSERT_FALSE(state.strategies.overview.value()->empty());
+  const std::string name = state.strategies.overview.value()->front().name;
+  act(strategies::Select{name});
+  ASSERT_TRUE(frames_until([&] {
+    const auto& d = state.strategies.detail;
+    return d && d->config.is_loaded() && !d->schema.is_empty() && !d->state.is_empty();
+  }));
+  act(strategies::SetCapital{"123456"});
+  act(strategies::Save{});
+  ASSERT_FALSE(state.strategies.detail->form.error) << *state.strategies.detail->form.error;
+  EXPECT_TRUE(state.strategies.detail->saving || seen("ok: config saved"));
+  ASSERT_TRUE(frames_until([&] { return !state.strategies.detail->saving; }));
+  EXPECT_TRUE(seen("ok: config saved"));
+  auto saves = requests_to("PUT", "/api/strats/config");
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].param("strategy"), name);
+  auto saved = json::parse(saves[0].body);
+  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_NE(saved->find("capital"), nullptr);
+  EXPECT_EQ(saved->find("capital")->as_f64(), 123456.0);
+
+  // ---- generate variants and run a sweep to its end
+  act(general::SwitchPage{Page::Backtest});
+  act(backtest::ChooseStrategy{name});
+  act(backtest::SetDate{"2025-01-02"});
+  act(backtest::SetCapital{"50000"});
+  act(backtest::SetBaseConfig{R"({"entry":{"lookback":20}})"});
+  act(backtest::SetPathValueOptions{R"([["entry.lookback",[10,20,30]]])"});
+  act(backtest::GenerateVariants{});
+  ASSERT_FALSE(state.backtest.error) << *state.backtest.error;
+  ASSERT_TRUE(frames_until([&] { return !state.backtest.variants.is_empty(); }));
+  ASSERT_TRUE(state.backtest.variants.is_loaded()) << *state.backtest.variants.error();
+  ASSERT_EQ(state.backtest.variants.value()->size(), 3u);
+
+  act(backtest::Run{});
+  ASSERT_FALSE(state.backtest.error) << *state.backtest.error;
+  EXPECT_TRUE(state.backtest.running);
+  ASSERT_TRUE(frames_until([&] { return !state.backtest.running; }));
+  EXPECT_FALSE(state.backtest.error) << *state.backtest.error;
+  EXPECT_EQ(state.backtest.completed, 3u);
+  EXPECT_EQ(state.backtest.total, 3u);
+  ASSERT_EQ(state.backtest.runs.size(), 3u);
+  for (const BacktestRunRow& row : state.backtest.runs) {
+    EXPECT_EQ(row.strategy_name, name);
+    EXPECT_EQ(row.outcome, BacktestRunRow::Outcome::Ok);
+  }
+  EXPECT_FALSE(state.backtest.cancel);
+  auto sweeps = requests_to("POST", "/api/strats/backtest_cartesian/stream");
+  ASSERT_EQ(sweeps.size(), 1u);
+  EXPECT_EQ(sweeps[0].header("Accept"), "text/event-stream");
+  auto body = json::parse(sweeps[0].body);
+  ASSERT_TRUE(body) << body.error();
+  const json::Value* configs = body->find("cartesian_configs");
+  ASSERT_TRUE(configs && configs->as_array());
+  ASSERT_EQ(configs->as_array()->size(), 3u);
+  EXPECT_EQ((*configs->as_array())[0].find("capital")->as_f64(), 50000.0);
+
+  // ---- a second sweep, cancelled at once: nothing of it reaches the table afterwards
+  act(backtest::Run{});
+  EXPECT_TRUE(state.backtest.running);
+  EXPECT_TRUE(state.backtest.runs.empty()) << "a new sweep starts with an empty table";
+  act(backtest::Cancel{});
+  EXPECT_FALSE(state.backtest.running);
+  EXPECT_FALSE(state.backtest.cancel);
+  quarndesk::testing::wait_for_workers();  // the stream sees the flag and ends
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_FALSE(state.backtest.running);
+  EXPECT_TRUE(state.backtest.runs.empty());
+  EXPECT_EQ(state.backtest.completed, 0u);
+  EXPECT_FALSE(state.backtest.error);
+  EXPECT_EQ(requests_to("POST", "/api/strats/backtest_cartesian/stream").size(), 2u);
+
+  // ---- training: a dataset submitted twice in a row is created once
+  act(general::SwitchPage{Page::Training});
+  ASSERT_TRUE(frames_until([&] { return !state.training.datasets.is_empty(); }));
+  act(training::NewDataset{});
+  act(training::SetDatasetName{"d2"});
+  act(training::SetDatasetSpec{R"({"symbols":["INFY"]})"});
+  act(training::SubmitDataset{});
+  act(training::SubmitDataset{});
+  ASSERT_TRUE(frames_until([&] { return !state.training.form; }));
+  EXPECT_TRUE(seen("ok: dataset created"));
+  auto creates = requests_to("POST", "/api/models/datasets");
+  ASSERT_EQ(creates.size(), 1u);
+  auto dataset = json::parse(creates[0].body);
+  ASSERT_TRUE(dataset) << dataset.error();
+  EXPECT_EQ(dataset->find("name")->as_string() ? *dataset->find("name")->as_string() : "", "d2");
+
+  // ---- brokers: the Kite login link, copied
+  act(general::SwitchPage{Page::Brokers});
+  ASSERT_TRUE(frames_until([&] { return !state.brokers.kite_login_url.is_empty(); }));
+  ASSERT_TRUE(state.brokers.kite_login_url.is_loaded()) << *state.brokers.kite_login_url.error();
+  act(brokers::CopyKiteLoginUrl{});
+  frame();
+  const bool copy_failed = std::any_of(toasts_seen.begin(), toasts_seen.end(), [](const std::string& s) {
+    return s.rfind("error: copy failed: ", 0) == 0 && s.size() > std::string("error: copy failed: ").size();
+  });
+  EXPECT_TRUE(copy_failed) << "toasts: " << ::testing::PrintToString(toasts_seen);
+  EXPECT_EQ(requests_to("GET", "/api/kite/login-url").size(), 1u);
+
+  // Nothing went wrong on the way.
+  for (const std::string& toast : toasts_seen) {
+    if (toast.rfind("error: copy failed: ", 0) == 0) continue;
+    EXPECT_EQ(toast.rfind("error: ", 0), std::string::npos) << toast;
+  }
+}
+
+}  // namespace
+}  // namespace quarndesk::state
