@@ -9,49 +9,48 @@
 
 namespace gfx::window {
 
+// The pointer shape the UI wants.
 enum class CursorKind : uint8_t { Default = 0, Pointer = 1, Text = 2 };
 
+// A request from the UI to the window. Kinds are stored as one byte: never renumber.
 struct WindowCommand {
   enum class Kind : uint8_t {
-    DragWindow = 0,
+    DragWindow = 0,        // move the window with the pointer, like a title-bar drag
     Minimize = 1,
-    ToggleMaximize = 2,
-    ToggleFullscreen = 3,
-    SetCursor = 4,         // byte: CursorKind
-    ImeAllowed = 5,        // byte: bool
-    KeepAwake = 6,         // byte: bool
-    ContinuousRedraw = 7,  // byte: bool
-    NextChangeAt = 8,      // value: frame-clock seconds
+    ToggleMaximize = 2,    // when fullscreen: only leave fullscreen
+    ToggleFullscreen = 3,  // borderless fullscreen on the current monitor, or back
+    SetCursor = 4,         // flag = CursorKind
+    ImeAllowed = 5,        // flag = bool
+    KeepAwake = 6,         // flag = bool
+    ContinuousRedraw = 7,  // flag = bool; stays until changed
+    NextChangeAt = 8,      // value = frame-clock seconds before which nothing changes
   };
   Kind kind = Kind::DragWindow;
-  uint8_t byte = 0;
-  float value = 0.0f;
+  uint8_t flag = 0;    // the one-byte payload of kinds 4 to 7, else 0
+  float value = 0.0f;  // the payload of NextChangeAt, else 0
 
-  static WindowCommand plain(Kind k) { return {k, 0, 0.0f}; }
-  static WindowCommand with_byte(Kind k, uint8_t b) { return {k, b, 0.0f}; }
+  static WindowCommand drag_window() { return {Kind::DragWindow, 0, 0.0f}; }
+  static WindowCommand minimize() { return {Kind::Minimize, 0, 0.0f}; }
+  static WindowCommand toggle_maximize() { return {Kind::ToggleMaximize, 0, 0.0f}; }
+  static WindowCommand toggle_fullscreen() { return {Kind::ToggleFullscreen, 0, 0.0f}; }
+  static WindowCommand set_cursor(CursorKind k) { return {Kind::SetCursor, static_cast<uint8_t>(k), 0.0f}; }
+  static WindowCommand ime_allowed(bool b) { return {Kind::ImeAllowed, static_cast<uint8_t>(b), 0.0f}; }
+  static WindowCommand keep_awake(bool b) { return {Kind::KeepAwake, static_cast<uint8_t>(b), 0.0f}; }
+  static WindowCommand continuous_redraw(bool b) {
+    return {Kind::ContinuousRedraw, static_cast<uint8_t>(b), 0.0f};
+  }
   static WindowCommand next_change_at(float t) { return {Kind::NextChangeAt, 0, t}; }
 
-  // Equal kinds and equal payloads; a float payload compares by value, so NaN equals nothing.
+  // Same kind and same payload; floats compare by value, so a NaN payload equals nothing.
   friend bool operator==(const WindowCommand& a, const WindowCommand& b) {
-    if (a.kind != b.kind) return false;
-    const auto k = static_cast<uint8_t>(a.kind);
-    if (k <= 3) return true;
-    if (k <= 7) return a.byte == b.byte;
-    return a.value == b.value;
+    return a.kind == b.kind && a.flag == b.flag && a.value == b.value;
   }
 };
 static_assert(sizeof(WindowCommand) == 8);
 
-inline constexpr size_t kMaxFrameCommands = 8;
+inline constexpr size_t kMaxWindowCommands = 8;
 
-// Appends the command unless the list already holds 8 or an equal one: a frame carries at most
-// eight distinct commands, in first-pushed order.
-inline void push_window_command(std::vector<WindowCommand>& commands, const WindowCommand& c) {
-  if (commands.size() >= kMaxFrameCommands) return;
-  for (const WindowCommand& have : commands) {
-    if (have == c) return;
-  }
-  commands.push_back(c);
-}
+// Appends `cmd` unless the list already holds 8 commands or an equal one (first-pushed order).
+void push_window_command(std::vector<WindowCommand>& commands, const WindowCommand& cmd);
 
 }  // namespace gfx::window

@@ -4,8 +4,8 @@ namespace ui {
 
 bool push_pressed_code(std::vector<gfx::window::WindowCommand>& queue, uint8_t code) {
   if (code == kCloseCode) return true;
-  if (queue.size() < gfx::window::kMaxFrameCommands) {
-    queue.push_back(gfx::window::WindowCommand::plain(static_cast<gfx::window::WindowCommand::Kind>(code)));
+  if (queue.size() < gfx::window::kMaxWindowCommands) {
+    queue.push_back(gfx::window::WindowCommand{static_cast<gfx::window::WindowCommand::Kind>(code), 0, 0.0f});
   }
   return false;
 }

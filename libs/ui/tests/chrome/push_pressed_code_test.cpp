@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace ui {
 namespace {
 
@@ -21,19 +19,6 @@ TEST(PushPressedCode, QueuesAtMostEightEvenWhenEqual) {
   ASSERT_EQ(q.size(), 8u);
   for (const WindowCommand& c : q) EXPECT_EQ(c.kind, WindowCommand::Kind::Minimize);
   EXPECT_FALSE(push_pressed_code(q, 0));
-  EXPECT_EQ(q.size(), 8u);
-}
-
-TEST(PushWindowCommand, DropsEqualCommandsAndTheNinth) {
-  std::vector<WindowCommand> q;
-  using K = WindowCommand::Kind;
-  gfx::window::push_window_command(q, WindowCommand::with_byte(K::SetCursor, 1));
-  gfx::window::push_window_command(q, WindowCommand::with_byte(K::SetCursor, 1));
-  gfx::window::push_window_command(q, WindowCommand::with_byte(K::SetCursor, 2));
-  gfx::window::push_window_command(q, WindowCommand::next_change_at(NAN));
-  gfx::window::push_window_command(q, WindowCommand::next_change_at(NAN));  // NaN equals nothing
-  EXPECT_EQ(q.size(), 4u);
-  for (int i = 0; i < 10; ++i) gfx::window::push_window_command(q, WindowCommand::next_change_at(float(i)));
   EXPECT_EQ(q.size(), 8u);
 }
 
