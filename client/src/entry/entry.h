@@ -1,0 +1,34 @@
+#pragma once
+// The program's entry: the version switch, the window settings, the application state, and the
+// window layer's loop on the main thread.
+
+#include <string>
+#include <variant>
+
+#include "gfx/window.h"
+
+namespace quarndesk {
+
+// What ends start-up. Only Window is ever made by this client; the other kinds name backends
+// that other builds may carry.
+struct StartError {
+  struct Terminal { gfx::window::RunError error; };
+  struct Window { gfx::window::RunError error; };
+  struct NotCompiled { std::string backend; };
+  std::variant<Terminal, Window, NotCompiled> v;
+};
+
+// Appends the error's display text: "terminal backend: {}", "window backend: {}" (with the
+// window layer's own text) or "the {} backend is not compiled into this build".
+void fmt_start_error(const StartError& error, std::string& out);
+
+// The window the client opens: titled "quarn", zoom 1.25, no system decorations (the client
+// draws its own controls), maximised.
+gfx::window::WindowConfig app_window_config();
+
+// Runs the client with the process's arguments (argv[0] is the program path). Returns 0 after
+// the version line or after the window closed; a window-layer failure prints one line
+// "quarndesk: window backend: ..." on standard error and ends the process with status 1.
+int main(int argc, char** argv);
+
+}  // namespace quarndesk
