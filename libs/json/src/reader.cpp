@@ -1,4 +1,5 @@
 #include "json/reader.h"
+#include "json/decode.h"
 
 #include <charconv>
 #include <cmath>
@@ -651,6 +652,19 @@ bool Reader::skip_value() {
       if (!colon()) return false;
     }
   }
+}
+
+}  // namespace json
+
+namespace json {
+
+template <>
+base::Result<Value> from_text<Value, Decode<Value>>(std::string_view text) {
+  // Read straight into the result, so the tree is never moved into it afterwards.
+  Reader r(text);
+  base::Result<Value> out{Value{}};
+  if (!Decode<Value>::read(r, *out) || !r.finish()) out = base::Err(r.error_text());
+  return out;
 }
 
 }  // namespace json

@@ -178,6 +178,11 @@ base::Result<T> from_text(std::string_view text) {
   return value;
 }
 
+// The value tree is read out of line: inlined into callers, GCC 12 warns (wrongly) that the
+// variant inside the result may be used uninitialised.
+template <>
+base::Result<Value> from_text<Value, Decode<Value>>(std::string_view text);
+
 // The value tree of a whole text.
 inline base::Result<Value> parse(std::string_view text) { return from_text<Value>(text); }
 
