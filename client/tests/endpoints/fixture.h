@@ -10,6 +10,7 @@
 
 #include "api/workers.h"
 #include "fake_server/server.h"
+#include "support/threads.h"
 
 namespace quarndesk::api::testing {
 
@@ -28,6 +29,7 @@ inline AgentTweaks test_tweaks() {
 class WorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    threads_before = quarndesk::testing::live_threads();
     auto s = fake_server::Server::start({});
     ASSERT_TRUE(s) << s.error();
     server = std::move(*s);
@@ -35,7 +37,11 @@ class WorkerTest : public ::testing::Test {
     results = std::make_unique<ResultsReceiver>(std::move(rx));
     ctx = ApiContext{std::move(tx), server->base_url(), server->authorization(), test_tweaks()};
   }
-  void TearDown() override { wait_idle(); }
+  void TearDown() override {
+    wait_idle();
+    server.reset();
+    quarndesk::testing::wait_for_threads(threads_before);
+  }
 
   // The next message; fails the test after a minute without one.
   ApiMsg next() {
@@ -54,6 +60,7 @@ class WorkerTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
+  size_t threads_before = 0;
   std::unique_ptr<fake_server::Server> server;
   std::unique_ptr<ResultsReceiver> results;
   ApiContext ctx;

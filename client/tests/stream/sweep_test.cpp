@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 #include "api/workers.h"
 #include "fake_server/server.h"
 #include "fake_server/streams.h"
+#include "support/threads.h"
 #include "json/decode.h"
 
 namespace quarndesk::api {
@@ -27,19 +27,10 @@ using Clock = std::chrono::steady_clock;
 // Generous: they only keep a broken test from hanging. Tests of the body limit set their own.
 TimeLimits stream_test_limits() { return {Millis{0}, Millis{30000}, Millis{30000}, Millis{30000}, Millis{60000}}; }
 
-size_t thread_count() {
-  std::error_code ec;
-  size_t n = 0;
-  for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec))
-    ++n;
-  return n;
-}
-
 class Sweep : public ::testing::Test {
  protected:
   void SetUp() override {
-    threads_before = thread_count();
+    threads_before = quarndesk::testing::live_threads();
     auto s = fake_server::Server::start({});
     ASSERT_TRUE(s) << s.error();
     server = std::move(*s);
@@ -53,12 +44,7 @@ class Sweep : public ::testing::Test {
   void TearDown() override {
     if (server) server->stop();  // wakes hanging scripts
     wait_idle();
-    // A worker counts as ended once its message is out, a moment before its thread is gone.
-    // Wait for the thread too: one still tearing down its TLS state when the process exits
-    // would show up as a leak.
-    auto until = Clock::now() + std::chrono::seconds(60);
-    while (thread_count() > threads_before && Clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    quarndesk::testing::wait_for_threads(threads_before);
   }
 
   static bool wait_idle() {

@@ -36,6 +36,7 @@
 #include "fake_server/server.h"
 #include "state/app_state.h"
 #include "state/state.h"
+#include "support/threads.h"
 
 namespace quarndesk::testing {
 
@@ -138,6 +139,7 @@ class TempHome {
 class SignedInTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    threads_before = live_threads();
     auto started = fake_server::Server::start({});
     ASSERT_TRUE(started) << started.error();
     server = std::move(*started);
@@ -146,6 +148,8 @@ class SignedInTest : public ::testing::Test {
   void TearDown() override {
     api::testing::fail_next_spawns(0);
     wait_for_workers();
+    server.reset();
+    wait_for_threads(threads_before);
   }
 
   static api::Connection connection_to(const fake_server::Server& srv, const api::ResultsSender& tx) {
@@ -211,6 +215,7 @@ class SignedInTest : public ::testing::Test {
     return found;
   }
 
+  size_t threads_before = 0;
   std::unique_ptr<fake_server::Server> server;
   state::AppState state = state::default_app_state();
 };
