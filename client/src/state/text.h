@@ -1,23 +1,28 @@
 #pragma once
 // Small text rules shared by the state routines and the dispatcher: what counts as blank and
-// how typed numbers are read.
+// how typed numbers are read. Both follow the base library's White_Space and integer rules.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "base/numtext.h"
+#include "base/text.h"
+
 namespace quarndesk::state {
 
-// The text without leading and trailing white space (the Unicode White_Space characters, so
-// a no-break or ideographic space typed into a filter counts as blank too). Invalid UTF-8 is
-// never white space and stays.
-std::string_view trim_space(std::string_view text);
+// The text without leading and trailing Unicode White_Space (a no-break or ideographic space
+// typed into a filter counts too); invalid UTF-8 is never white space and stays.
+inline std::string_view trim_space(std::string_view text) { return base::trim_white_space(text); }
 // Empty after trimming white space.
-bool is_blank(std::string_view text);
+inline bool is_blank(std::string_view text) { return trim_space(text).empty(); }
 
-// The text trimmed of white space and read as a signed 64-bit decimal integer: one optional
-// leading "+" or "-", then ASCII digits only. None for an empty text, a sign alone, any other
-// character or a value outside the 64-bit range.
-std::optional<int64_t> parse_i64(std::string_view text);
+// The trimmed text as a signed 64-bit decimal integer (one optional "+" or "-", then ASCII
+// digits only); none for an empty text, a sign alone, any other character or an overflow.
+inline std::optional<int64_t> parse_i64(std::string_view text) {
+  auto r = base::parse_int<int64_t>(trim_space(text));
+  if (!r) return std::nullopt;
+  return *r;
+}
 
 }  // namespace quarndesk::state
