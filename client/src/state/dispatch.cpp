@@ -17,7 +17,9 @@
 #include "base/text.h"
 #include "state/config_form.h"
 #include "state/dispatch_groups.h"
+#include "state/requests.h"
 #include "state/state.h"
+#include "state/text.h"
 #include "ui/window_chrome.h"
 #include "ui_components/table.h"
 #include "ui_components/toast.h"
@@ -33,43 +35,6 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-bool blank(std::string_view text) { return base::trim_white_space(text).empty(); }
-
-// The symbol filter of the events and news pages: blank means no filter; otherwise sent as typed.
-std::optional<std::string> filter_of(const std::string& symbol) {
-  if (blank(symbol)) return std::nullopt;
-  return symbol;
-}
-
-void request_dashboard(AppState& state, const api::ApiContext& ctx) {
-  state.dashboard.active.set_empty();
-  api::fetch_active_strategies(ctx);
-  api::fetch_kite_status(ctx);
-  api::fetch_shoonya_status(ctx);
-}
-
-void request_brokers(AppState& state, const api::ApiContext& ctx) {
-  state.brokers.accounts.set_empty();
-  api::fetch_brokers(ctx);
-  api::fetch_kite_status(ctx);
-  api::fetch_shoonya_status(ctx);
-  api::fetch_kite_login_url(ctx);
-  api::fetch_shoonya_login_url(ctx);
-}
-
-void request_selected_symbol(AppState& state, const api::ApiContext& ctx, const std::string& symbol) {
-  SymbolsState& s = state.symbols;
-  s.live.set_empty();
-  if (s.minute_mode) {
-    s.minute.set_empty();
-    api::fetch_minute_samples(ctx, symbol, s.minute_broker);
-  } else {
-    s.daily.set_empty();
-    api::fetch_daily_samples(ctx, symbol, s.daily_source);
-  }
-  api::fetch_live_data(ctx, symbol);
-}
-
 // Re-requests the current page. Unlike entering a page, this also asks again for data that
 // is already loaded or failed (except on the training page, whose own refresh does that).
 void refresh_page(AppState& state) {
@@ -77,7 +42,7 @@ void refresh_page(AppState& state) {
   const api::ApiContext ctx = api_context(*state.connection);
   switch (state.page) {
     case Page::Dashboard:
-      request_dashboard(state, ctx);
+      requests::dashboard(state, ctx);
       break;
     case Page::Strategies:
       reload_strategies(state, ctx);
@@ -88,27 +53,27 @@ void refresh_page(AppState& state) {
     case Page::Symbols:
       if (state.symbols.selected) {
         const std::string symbol = *state.symbols.selected;
-        request_selected_symbol(state, ctx, symbol);
+        state.symbols.live.set_empty();
+        requests::chart(state, ctx, symbol);
+        api::fetch_live_data(ctx, symbol);
       } else {
         run_symbol_search(state);
       }
       break;
     case Page::Executions:
-      state.executions.list.set_empty();
-      api::fetch_executions(ctx, state.executions.filter, state.executions.page);
+      requests::executions(state, ctx);
       break;
     case Page::Events:
       request_events(state, ctx);
       break;
     case Page::News:
-      state.news.list.set_empty();
-      api::fetch_news(ctx, filter_of(state.news.symbol), state.news.page);
+      requests::news(state, ctx);
       break;
     case Page::Training:
       load_page(state, Page::Training);
       break;
     case Page::Brokers:
-      request_brokers(state, ctx);
+      requests::brokers(state, ctx);
       break;
   }
 }
@@ -215,7 +180,7 @@ bool login(AppState& state, LoginAction action) {
                  [&](login::Connect&) {
                    if (form.status.connecting()) return;
                    // The password is taken exactly as typed: spaces may be part of it.
-                   if (blank(form.url) || blank(form.username) || form.password.empty()) {
+                   if (is_blank(form.url) || is_blank(form.username) || form.password.empty()) {
                      form.status.v = LoginStatus::Error{"url, username, and password are required"};
                      return;
                    }
@@ -262,7 +227,7 @@ bool global(AppState& state, GeneralAction action) {
 bool dashboard(AppState& state, DashboardAction action) {
   std::visit(Overloaded{
                  [&](dashboard::Refresh&) {
-                   if (state.connection) request_dashboard(state, api_context(*state.connection));
+                   if (state.connection) requests::dashboard(state, api_context(*state.connection));
                  },
                  [&](dashboard::AskStop& a) { state.dashboard.confirm_stop = std::move(a.name); },
                  [&](dashboard::AnswerStop& a) {

@@ -16,15 +16,12 @@
 #include "json/envelopes.h"
 #include "state/dispatch_groups.h"
 #include "state/dispatch_pages_util.h"
+#include "state/requests.h"
 #include "state/state.h"
+#include "state/text.h"
 
 namespace quarndesk::state {
 namespace pages {
-
-std::optional<std::string> non_blank(const std::string& text) {
-  if (base::trim_white_space(text).empty()) return std::nullopt;
-  return text;
-}
 
 int64_t step_page(int64_t page, int64_t step) {
   int64_t next = 0;
@@ -33,11 +30,6 @@ int64_t step_page(int64_t page, int64_t step) {
     next = step > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
   }
   return next < 1 ? 1 : next;
-}
-
-std::optional<api::ApiContext> context_of(const AppState& state) {
-  if (!state.connection) return std::nullopt;
-  return api_context(*state.connection);
 }
 
 base::Result<double> read_sweep_capital(std::string_view text) {
@@ -54,8 +46,7 @@ base::Result<double> read_sweep_capital(std::string_view text) {
 
 namespace {
 
-using pages::context_of;
-using pages::non_blank;
+using requests::context_of;
 
 void generate_variants(AppState& state) {
   auto ctx = context_of(state);
@@ -117,18 +108,6 @@ void cancel_sweep(BacktestState& bt) {
   bt.running = false;
 }
 
-// The chart of the selected symbol in its current mode, after a change of source or mode.
-void reload_chart(AppState& state, const api::ApiContext& ctx, const std::string& symbol) {
-  SymbolsState& s = state.symbols;
-  if (s.minute_mode) {
-    s.minute.set_empty();
-    api::fetch_minute_samples(ctx, symbol, s.minute_broker);
-  } else {
-    s.daily.set_empty();
-    api::fetch_daily_samples(ctx, symbol, s.daily_source);
-  }
-}
-
 void sync_symbols(AppState& state, api::SyncKind kind) {
   auto ctx = context_of(state);
   // Without a request nothing would ever clear the flag again.
@@ -140,15 +119,13 @@ void sync_symbols(AppState& state, api::SyncKind kind) {
 void fetch_executions(AppState& state) {
   auto ctx = context_of(state);
   if (!ctx) return;
-  state.executions.list.set_empty();
-  api::fetch_executions(*ctx, state.executions.filter, state.executions.page);
+  requests::executions(state, *ctx);
 }
 
 void fetch_news(AppState& state) {
   auto ctx = context_of(state);
   if (!ctx) return;
-  state.news.list.set_empty();
-  api::fetch_news(*ctx, non_blank(state.news.symbol), state.news.page);
+  requests::news(state, *ctx);
 }
 
 }  // namespace
@@ -203,11 +180,11 @@ bool symbols(AppState& state, SymbolsAction action) {
         } else if constexpr (std::is_same_v<A, symbols::ToggleMinute>) {
           s.minute_mode = !s.minute_mode;
           auto ctx = context_of(state);
-          if (ctx && s.selected) reload_chart(state, *ctx, *s.selected);
+          if (ctx && s.selected) requests::chart(state, *ctx, *s.selected);
         } else if constexpr (std::is_same_v<A, symbols::SetMinuteBroker>) {
           s.minute_broker = a.broker;
           auto ctx = context_of(state);
-          if (ctx && s.selected && s.minute_mode) reload_chart(state, *ctx, *s.selected);
+          if (ctx && s.selected && s.minute_mode) requests::chart(state, *ctx, *s.selected);
         } else if constexpr (std::is_same_v<A, symbols::SyncAll>) {
           sync_symbols(state, api::SyncKind::All);
         } else if constexpr (std::is_same_v<A, symbols::SyncDaily>) {

@@ -5,6 +5,7 @@
 
 #include "api/bodies.h"
 #include "state/dispatch_pages_util.h"
+#include "state/text.h"
 
 namespace quarndesk::state::pages {
 
@@ -14,7 +15,7 @@ void start_sweep(const api::ApiContext& ctx, const BacktestState& bt, const std:
   std::vector<api::CartesianConfig> configs;
   configs.reserve(variants.size());
   for (const json::Value& variant : variants) configs.push_back(api::CartesianConfig{strategy, capital, variant, {}});
-  api::run_backtest_stream(ctx, bt.date, non_blank(bt.data_source), std::move(configs),
+  api::run_backtest_stream(ctx, bt.date, unless_blank(bt.data_source), std::move(configs),
                            bt.cancel ? *bt.cancel : api::make_cancel_flag(), bt.generation);
 }
 

@@ -10,32 +10,14 @@
 #include "json/value.h"
 #include "state/dispatch_groups.h"
 #include "state/dispatch_pages_util.h"
+#include "state/requests.h"
 #include "state/state.h"
+#include "state/text.h"
 
 namespace quarndesk::state {
 namespace {
 
-using pages::context_of;
-
-bool blank(const std::string& text) { return base::trim_white_space(text).empty(); }
-
-// The current tab's data, when its slot is empty. The models tab brings the catalogue along.
-void request_tab_if_empty(TrainingState& t, const api::ApiContext& ctx) {
-  switch (t.tab) {
-    case TrainingTab::Datasets:
-      if (t.datasets.is_empty()) api::fetch_datasets(ctx);
-      break;
-    case TrainingTab::Jobs:
-      if (t.jobs.is_empty()) api::fetch_training_jobs(ctx);
-      break;
-    case TrainingTab::Models:
-      if (t.models.is_empty()) {
-        api::fetch_models(ctx);
-        api::fetch_model_catalog(ctx);
-      }
-      break;
-  }
-}
+using requests::context_of;
 
 void refresh_tab(AppState& state) {
   TrainingState& t = state.training;
@@ -44,7 +26,7 @@ void refresh_tab(AppState& state) {
     case TrainingTab::Jobs: t.jobs.set_empty(); break;
     case TrainingTab::Models: t.models.set_empty(); break;  // the catalogue keeps its content
   }
-  if (auto ctx = context_of(state)) request_tab_if_empty(t, *ctx);
+  if (auto ctx = context_of(state)) requests::training_tab_if_empty(t, *ctx);
 }
 
 void open_job(AppState& state, std::string id) {
@@ -62,7 +44,7 @@ void submit_dataset(AppState& state) {
   DatasetForm* form = open_form<DatasetForm>(state.training);
   // A second click while the first create is under way would create the dataset twice.
   if (!form || form->submitting) return;
-  if (blank(form->name)) {
+  if (is_blank(form->name)) {
     form->error = "name is required";
     return;
   }
@@ -85,12 +67,12 @@ void submit_dataset(AppState& state) {
 void submit_job(AppState& state) {
   JobForm* form = open_form<JobForm>(state.training);
   if (!form || form->submitting) return;
-  if (blank(form->dataset_id) || blank(form->model_name)) {
+  if (is_blank(form->dataset_id) || is_blank(form->model_name)) {
     form->error = "dataset id and model name are required";
     return;
   }
   json::Value hyperparameters = json::Value::object();
-  if (!blank(form->hyperparameters)) {
+  if (!is_blank(form->hyperparameters)) {
     auto parsed = json::parse(form->hyperparameters);
     if (!parsed) {
       form->error = "invalid hyperparameters JSON: " + parsed.error();
@@ -121,7 +103,7 @@ bool training(AppState& state, TrainingAction action) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, training::SelectTab>) {
           t.tab = a.tab;
-          if (auto ctx = context_of(state)) request_tab_if_empty(t, *ctx);
+          if (auto ctx = context_of(state)) requests::training_tab_if_empty(t, *ctx);
         } else if constexpr (std::is_same_v<A, training::Refresh>) {
           refresh_tab(state);
         } else if constexpr (std::is_same_v<A, training::DatasetsTable>) {
@@ -172,14 +154,7 @@ bool brokers(AppState& state, BrokersAction action) {
       [&](auto& a) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, brokers::Refresh>) {
-          auto ctx = context_of(state);
-          if (!ctx) return;
-          b.accounts.set_empty();
-          api::fetch_brokers(*ctx);
-          api::fetch_kite_status(*ctx);
-          api::fetch_shoonya_status(*ctx);
-          api::fetch_kite_login_url(*ctx);
-          api::fetch_shoonya_login_url(*ctx);
+          if (auto ctx = context_of(state)) requests::brokers(state, *ctx);
         } else if constexpr (std::is_same_v<A, brokers::CopyKiteLoginUrl>) {
           if (const auto* url = b.kite_login_url.value()) copy_to_clipboard(state, *url);
         } else if constexpr (std::is_same_v<A, brokers::CopyShoonyaLoginUrl>) {

@@ -15,12 +15,8 @@ namespace quarndesk::state::pages {
 // The capital of every run of a sweep when the capital field is left empty.
 inline constexpr double kDefaultSweepCapital = 100000.0;
 
-// A copy of the text, or none when it is empty or white space only.
-std::optional<std::string> non_blank(const std::string& text);
 // page + step, at least 1; a huge step saturates instead of wrapping.
 int64_t step_page(int64_t page, int64_t step);
-// The context for one request, or none while signed out.
-std::optional<api::ApiContext> context_of(const AppState& state);
 // The sweep's capital from the field as typed: empty gives the default; anything that is not
 // a finite number is refused with "capital must be a number".
 base::Result<double> read_sweep_capital(std::string_view text);

@@ -7,6 +7,7 @@
 
 #include "api/accounts.h"
 #include "gfx/font.h"
+#include "state/requests.h"
 #include "state/text.h"
 #include "ui/runtime/clipboard.h"
 #include "ui_components/toast.h"
@@ -25,12 +26,70 @@ constexpr int64_t kDefaultEventDays = 7;
 // The events page has no paging of its own.
 constexpr int64_t kEventsPage = 1;
 
-std::optional<std::string> filter_of(const std::string& text) {
-  if (is_blank(text)) return std::nullopt;
-  return text;  // sent as typed
+}  // namespace
+
+namespace requests {
+
+std::optional<api::ApiContext> context_of(const AppState& s) {
+  if (!s.connection) return std::nullopt;
+  return api_context(*s.connection);
 }
 
-}  // namespace
+void dashboard(AppState& s, const api::ApiContext& ctx) {
+  s.dashboard.active.set_empty();
+  api::fetch_active_strategies(ctx);
+  api::fetch_kite_status(ctx);
+  api::fetch_shoonya_status(ctx);
+}
+
+void brokers(AppState& s, const api::ApiContext& ctx) {
+  s.brokers.accounts.set_empty();
+  api::fetch_brokers(ctx);
+  api::fetch_kite_status(ctx);
+  api::fetch_shoonya_status(ctx);
+  api::fetch_kite_login_url(ctx);
+  api::fetch_shoonya_login_url(ctx);
+}
+
+void executions(AppState& s, const api::ApiContext& ctx) {
+  s.executions.list.set_empty();
+  api::fetch_executions(ctx, s.executions.filter, s.executions.page);
+}
+
+void news(AppState& s, const api::ApiContext& ctx) {
+  s.news.list.set_empty();
+  api::fetch_news(ctx, unless_blank(s.news.symbol), s.news.page);
+}
+
+void training_tab_if_empty(TrainingState& t, const api::ApiContext& ctx) {
+  switch (t.tab) {
+    case TrainingTab::Datasets:
+      if (t.datasets.is_empty()) api::fetch_datasets(ctx);
+      break;
+    case TrainingTab::Jobs:
+      if (t.jobs.is_empty()) api::fetch_training_jobs(ctx);
+      break;
+    case TrainingTab::Models:
+      if (t.models.is_empty()) {
+        api::fetch_models(ctx);
+        api::fetch_model_catalog(ctx);
+      }
+      break;
+  }
+}
+
+void chart(AppState& s, const api::ApiContext& ctx, const std::string& symbol) {
+  SymbolsState& sy = s.symbols;
+  if (sy.minute_mode) {
+    sy.minute.set_empty();
+    api::fetch_minute_samples(ctx, symbol, sy.minute_broker);
+  } else {
+    sy.daily.set_empty();
+    api::fetch_daily_samples(ctx, symbol, sy.daily_source);
+  }
+}
+
+}  // namespace requests
 
 AppState default_app_state() {
   auto [tx, rx] = api::make_results_channel();
@@ -83,10 +142,7 @@ void load_page(AppState& s, Page page) {
   const api::ApiContext ctx = api_context(*s.connection);
   switch (page) {
     case Page::Dashboard:
-      s.dashboard.active.set_empty();
-      api::fetch_active_strategies(ctx);
-      api::fetch_kite_status(ctx);
-      api::fetch_shoonya_status(ctx);
+      requests::dashboard(s, ctx);
       break;
     case Page::Strategies:
       if (!s.strategies.overview.is_empty()) break;
@@ -101,7 +157,7 @@ void load_page(AppState& s, Page page) {
       break;  // the search runs from the search text
     case Page::Executions:
       if (!s.executions.list.is_empty()) break;
-      api::fetch_executions(ctx, s.executions.filter, s.executions.page);
+      requests::executions(s, ctx);
       break;
     case Page::Events:
       if (!s.events.list.is_empty()) break;
@@ -109,31 +165,14 @@ void load_page(AppState& s, Page page) {
       break;
     case Page::News:
       if (!s.news.list.is_empty()) break;
-      api::fetch_news(ctx, filter_of(s.news.symbol), s.news.page);
+      requests::news(s, ctx);
       break;
     case Page::Training:
-      switch (s.training.tab) {
-        case TrainingTab::Datasets:
-          if (s.training.datasets.is_empty()) api::fetch_datasets(ctx);
-          break;
-        case TrainingTab::Jobs:
-          if (s.training.jobs.is_empty()) api::fetch_training_jobs(ctx);
-          break;
-        case TrainingTab::Models:
-          if (s.training.models.is_empty()) {
-            api::fetch_models(ctx);
-            api::fetch_model_catalog(ctx);
-          }
-          break;
-      }
+      requests::training_tab_if_empty(s.training, ctx);
       break;
     case Page::Brokers:
       if (!s.brokers.accounts.is_empty()) break;
-      api::fetch_brokers(ctx);
-      api::fetch_kite_status(ctx);
-      api::fetch_shoonya_status(ctx);
-      api::fetch_kite_login_url(ctx);
-      api::fetch_shoonya_login_url(ctx);
+      requests::brokers(s, ctx);
       break;
   }
 }
@@ -163,11 +202,7 @@ void select_symbol(AppState& s, std::string symbol) {
   s.symbols.live.set_empty();
   if (!s.connection) return;
   const api::ApiContext ctx = api_context(*s.connection);
-  if (s.symbols.minute_mode) {
-    api::fetch_minute_samples(ctx, symbol, s.symbols.minute_broker);
-  } else {
-    api::fetch_daily_samples(ctx, symbol, s.symbols.daily_source);
-  }
+  requests::chart(s, ctx, symbol);
   api::fetch_live_data(ctx, std::move(symbol));
 }
 
@@ -198,7 +233,7 @@ void select_execution(AppState& s, std::string id, std::optional<std::string> sy
 void request_events(AppState& s, const api::ApiContext& ctx) {
   s.events.list.set_empty();
   const int64_t days = parse_i64(s.events.days).value_or(kDefaultEventDays);
-  api::fetch_events(ctx, filter_of(s.events.symbol), days, kEventsPage);
+  api::fetch_events(ctx, unless_blank(s.events.symbol), days, kEventsPage);
 }
 
 void copy_to_clipboard(AppState& s, std::string text) {

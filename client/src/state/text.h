@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/numtext.h"
@@ -16,6 +17,12 @@ namespace quarndesk::state {
 inline std::string_view trim_space(std::string_view text) { return base::trim_white_space(text); }
 // Empty after trimming white space.
 inline bool is_blank(std::string_view text) { return trim_space(text).empty(); }
+
+// A copy of the text as typed, or none when it is blank.
+inline std::optional<std::string> unless_blank(const std::string& text) {
+  if (is_blank(text)) return std::nullopt;
+  return text;
+}
 
 // The trimmed text as a signed 64-bit decimal integer (one optional "+" or "-", then ASCII
 // digits only); none for an empty text, a sign alone, any other character or an overflow.

@@ -14,6 +14,7 @@
 #include "api/messages.h"
 #include "api/workers.h"
 #include "state/config_form.h"
+#include "state/requests.h"
 #include "state/state.h"
 #include "ui_components/toast.h"
 
@@ -67,10 +68,7 @@ void toast_outcome(AppState& state, const R& reply, std::string success) {
   }
 }
 
-std::optional<api::ApiContext> context(const AppState& state) {
-  if (!state.connection) return std::nullopt;
-  return api_context(*state.connection);
-}
+using requests::context_of;
 
 // The open detail when it is the strategy the reply was requested for, byte for byte.
 StrategyDetail* current_detail(AppState& state, const std::string& strategy) {
@@ -88,7 +86,7 @@ const api::SchemaNode* held_schema(const StrategyDetail& detail) {
 void apply_strategy_action_result(AppState& state, const base::Result<std::string>& reply, std::string success) {
   toast_outcome(state, reply, std::move(success));
   if (reply) {
-    if (auto ctx = context(state)) reload_strategies(state, *ctx);
+    if (auto ctx = context_of(state)) reload_strategies(state, *ctx);
   }
   if (state.strategies.detail) state.strategies.detail->confirm = PendingConfirm::None;
   state.strategies.confirm_stop_all = false;
@@ -97,23 +95,7 @@ void apply_strategy_action_result(AppState& state, const base::Result<std::strin
 
 // The current training tab's data, when its slot is empty; a loaded list is kept.
 void request_training_tab(AppState& state) {
-  auto ctx = context(state);
-  if (!ctx) return;
-  TrainingState& t = state.training;
-  switch (t.tab) {
-    case TrainingTab::Datasets:
-      if (t.datasets.is_empty()) api::fetch_datasets(*ctx);
-      break;
-    case TrainingTab::Jobs:
-      if (t.jobs.is_empty()) api::fetch_training_jobs(*ctx);
-      break;
-    case TrainingTab::Models:
-      if (t.models.is_empty()) {
-        api::fetch_models(*ctx);
-        api::fetch_model_catalog(*ctx);
-      }
-      break;
-  }
+  if (auto ctx = context_of(state)) requests::training_tab_if_empty(state.training, *ctx);
 }
 
 // A create reply belongs to the form of its own kind. Success closes that form only while it
@@ -254,7 +236,7 @@ struct Apply {
       s.strategies.selected.reset();
       s.strategies.detail.reset();
     }
-    if (auto ctx = context(s)) reload_strategies(s, *ctx);
+    if (auto ctx = context_of(s)) reload_strategies(s, *ctx);
   }
   void operator()(ApiMsg::ConfigVariants& m) { fill(s.backtest.variants, std::move(m.result)); }
   void operator()(ApiMsg::BacktestFrame& m) { apply_backtest_frame(s, std::move(m)); }
@@ -278,7 +260,7 @@ struct Apply {
     s.events.syncing = false;
     toast_outcome(s, m.result, "events synced");
     if (!m.result) return;
-    if (auto ctx = context(s)) request_events(s, *ctx);
+    if (auto ctx = context_of(s)) request_events(s, *ctx);
   }
   void operator()(ApiMsg::News& m) { fill_page(s.news.list, s.news.total, std::move(m.result)); }
   void operator()(ApiMsg::Datasets& m) { fill(s.training.datasets, std::move(m.result)); }
@@ -290,14 +272,14 @@ struct Apply {
     toast_outcome(s, m.result, "job cancelled");
     if (!m.result) return;
     // The list on screen stays until the new one arrives.
-    if (auto ctx = context(s)) api::fetch_training_jobs(*ctx);
+    if (auto ctx = context_of(s)) api::fetch_training_jobs(*ctx);
   }
   void operator()(ApiMsg::Models& m) { fill(s.training.models, std::move(m.result)); }
   void operator()(ApiMsg::ModelCatalogLoaded& m) { fill(s.training.catalog, std::move(m.result)); }
   void operator()(ApiMsg::ModelActivated& m) {
     toast_outcome(s, m.result, "model activated");
     if (!m.result) return;
-    if (auto ctx = context(s)) api::fetch_models(*ctx);
+    if (auto ctx = context_of(s)) api::fetch_models(*ctx);
   }
   void operator()(ApiMsg::Brokers& m) { fill(s.brokers.accounts, std::move(m.result)); }
   void operator()(ApiMsg::KiteStatusLoaded& m) {
