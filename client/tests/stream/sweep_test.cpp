@@ -14,7 +14,7 @@
 #include "api/workers.h"
 #include "fake_server/server.h"
 #include "fake_server/streams.h"
-#include "support/threads.h"
+#include "endpoints/fixture.h"
 #include "json/decode.h"
 
 namespace quarndesk::api {
@@ -27,24 +27,16 @@ using Clock = std::chrono::steady_clock;
 // Generous: they only keep a broken test from hanging. Tests of the body limit set their own.
 TimeLimits stream_test_limits() { return {Millis{0}, Millis{30000}, Millis{30000}, Millis{30000}, Millis{60000}}; }
 
-class Sweep : public ::testing::Test {
+class Sweep : public testing::WorkerTest {
  protected:
   void SetUp() override {
-    threads_before = quarndesk::testing::live_threads();
-    auto s = fake_server::Server::start({});
-    ASSERT_TRUE(s) << s.error();
-    server = std::move(*s);
-    auto [tx, rx] = make_results_channel();
-    results = std::make_unique<ResultsReceiver>(std::move(rx));
-    ctx = ApiContext{std::move(tx), server->base_url(), server->authorization(), {}};
+    WorkerTest::SetUp();
     ctx.tweaks.streaming = stream_test_limits();
     ctx.tweaks.ordinary = stream_test_limits();
-    ctx.tweaks.proxy = ProxySettings{};
   }
   void TearDown() override {
     if (server) server->stop();  // wakes hanging scripts
-    wait_idle();
-    quarndesk::testing::wait_for_threads(threads_before);
+    WorkerTest::TearDown();
   }
 
   static bool wait_idle() {
@@ -86,22 +78,6 @@ class Sweep : public ::testing::Test {
     EXPECT_TRUE(wait_idle());
     return drain();
   }
-
-  // The first message within a minute.
-  ApiMsg next() {
-    auto until = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < until) {
-      if (auto m = results->try_receive()) return std::move(*m);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "no message arrived";
-    return ApiMsg::SignedIn{base::Err("no message")};
-  }
-
-  size_t threads_before = 0;
-  std::unique_ptr<fake_server::Server> server;
-  std::unique_ptr<ResultsReceiver> results;
-  ApiContext ctx;
 };
 
 using Lines = std::vector<std::string>;
