@@ -1,0 +1,58 @@
+#pragma once
+// The math parser's state and its recursive-descent steps (see parse in md_parser/math.h).
+// A step that returns a node also reports the node's height (levels below and including it),
+// which keeps every tree within kMaxMathDepth.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "md_parser/math.h"
+
+namespace md_parser::math {
+
+// A node with its height; a leaf has height 1.
+struct Parsed {
+  MathNode node;
+  std::size_t height = 1;
+};
+
+class MathParser {
+ public:
+  // Takes the prepared text (see prepare_source).
+  explicit MathParser(std::string text) : text_(std::move(text)) {}
+
+  base::Result<MathNode> parse_equation();
+  base::Result<Parsed> parse_binary();
+  base::Result<Parsed> parse_unary();
+  base::Result<Parsed> parse_primary();
+  base::Result<Parsed> parse_list(char32_t close, bool braces);
+  base::Result<std::string> parse_identifier();
+  void skip_blanks();
+  // Reads the first of the given operators at the position and consumes it; empty when none
+  // matches.
+  std::string read_operator(const std::string_view* ops, std::size_t count);
+
+ private:
+  char32_t peek(std::size_t at) const;  // U+0000 at the end
+  char32_t peek() const { return peek(pos_); }
+  std::size_t char_len(std::size_t at) const;
+  bool at_end() const { return pos_ >= text_.size(); }
+  bool starts_with(std::string_view s) const;
+  std::string_view read_word();  // the run of ASCII letters at the position, consumed
+  std::string binary_operator();  // empty when no operator; the position is restored then
+  // Whether one more bracket may open: everything inside it is at least one level deeper.
+  bool can_open() const { return depth_ + 2 <= kMaxMathDepth - 1; }
+
+  std::string text_;
+  std::size_t pos_ = 0;
+  std::size_t depth_ = 0;  // brackets and argument lists open at the position
+};
+
+// Trims the source, reads invalid UTF-8 as U+FFFD and writes the nine arrow and relation
+// characters in ASCII (→ ->, ⟺ and ⇔ Leftrightarrow, ⇒ Rightarrow, ⇐ Leftarrow, ≤ <=, ≥ >=,
+// ≠ !=, ≡ equiv).
+std::string prepare_source(std::string_view source);
+
+}  // namespace md_parser::math
