@@ -90,13 +90,21 @@ Step read_edges(ParseInput& in, const Line& line, std::string_view s, std::vecto
   return done();
 }
 
-// Indented lines right after a node line extend its label, one line each, as written.
-Step read_continuation(ParseInput& in, GraphStatement::Node& node) {
+size_t indentation(std::string_view line) {
+  size_t n = 0;
+  while (n < line.size() && (line[n] == ' ' || line[n] == '\t')) ++n;
+  return n;
+}
+
+// Lines right after a node line that are indented deeper than it extend its label, one line
+// each, as written. Deeper, not merely indented: inside an indented group the statements that
+// follow a node at the same indentation (and the group's closing brace) stay statements.
+Step read_continuation(ParseInput& in, size_t node_indent, GraphStatement::Node& node) {
   std::vector<std::string_view> kept;
   while (!in.at_end()) {
     auto line = in.next_line();
     if (!line) return line.error();
-    if (line->text.empty() || (line->text[0] != ' ' && line->text[0] != '\t')) break;
+    if (indentation(line->text) <= node_indent) break;
     const std::string_view s = statement_text(line->text);
     if (s.empty()) break;  // left for skip_blank_lines
     kept.push_back(s);
@@ -135,7 +143,7 @@ Parsed<GraphStatement> read_node(ParseInput& in, const Line& line, std::string_v
   }
   if (!cur.at_end()) return make_error("end of node declaration", cur.rest(), cur.offset());
   in.consume(line);
-  auto more = read_continuation(in, node);
+  auto more = read_continuation(in, indentation(line.text), node);
   if (!more) return more.error();
   return GraphStatement{std::move(node)};
 }

@@ -1,0 +1,21 @@
+// The library's public face: parse, then render by kind. Parse errors come back as their
+// message; the renderers themselves do not fail.
+#include "libdiag/libdiag.h"
+#include "libdiag/parse.h"
+#include "render/render.h"
+
+namespace libdiag {
+
+base::Result<std::string> render_diagram_svg(std::string_view text) {
+  auto d = parse::parse_diagram(text);
+  if (!d) return base::Err(d.error());
+  return render::render_svg(*d);
+}
+
+base::Result<std::optional<SvgGeometry>> render_graph_geometry(std::string_view text) {
+  auto d = parse::parse_diagram(text);
+  if (!d) return base::Err(d.error());
+  return render::render_geometry(*d);
+}
+
+}  // namespace libdiag
