@@ -61,7 +61,9 @@ EdgePath route(const layout::GraphLayout& l, const layout::LayoutEdge& e, const 
       if (std::fabs(sx - ex) < eps) {
         p.points = {{sx, sy}, {sx, ey}};
         p.label_x = sx + 4;
-        p.label_y = sy + 9;
+        // Below the source's bottom going down; going up that spot is inside the source box,
+        // whose fill would hide the label, so it goes above the source's top instead.
+        p.label_y = r ? sy - 4 : sy + 9;
       } else {
         const double m = r ? sy - 9 : sy + 9;
         p.points = {{sx, sy}, {sx, m}, {ex, m}, {ex, ey}};
