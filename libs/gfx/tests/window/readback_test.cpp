@@ -1,6 +1,13 @@
 // The real window under Xvfb: a scripted frame source drives run_with; after every scripted
 // frame the window's pixels are read back with XGetImage and compared with the same scene
 // rendered offscreen at the same zoom. Ends by closing the window the way a window manager does.
+//
+// The display is shared with whatever else runs at the same time (ctest -j starts other window
+// tests on the same Xvfb, all centred on the screen). Without a compositor a window read back
+// with XGetImage shows any window stacked above it, and the part it uncovers stays cleared until
+// the owner repaints. So the reader redirects every top-level window into its own pixmap
+// (automatic compositing: the screen still looks the same) before ours is created, and reads
+// only our window's own pixels.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +15,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "gfx/bands.h"
@@ -18,6 +26,7 @@
 // Xlib last: its macros (Status, Bool, None) would rewrite the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #undef Status
 #undef Bool
 #undef None
@@ -42,18 +51,34 @@ class LeakCheckPause {
   }
 };
 
-constexpr const char* kTitle = "gfx window readback test";
+// The process id tells our window from another run's on the same display.
+const std::string& window_title() {
+  static const std::string title = "gfx window readback test " + std::to_string(getpid());
+  return title;
+}
 
 int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
 // Our own connection to the X server, looking at the window the way a screenshot tool would.
 class XReader {
  public:
-  XReader() : dpy_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignore_x_errors); }
+  XReader() : dpy_(XOpenDisplay(nullptr)) {
+    XSetErrorHandler(ignore_x_errors);
+    if (!dpy_) return;
+    int event_base = 0, error_base = 0, major = 0, minor = 2;
+    if (XCompositeQueryExtension(dpy_, &event_base, &error_base) && XCompositeQueryVersion(dpy_, &major, &minor)) {
+      // Windows created from now on (ours among them) keep their own contents. The redirect
+      // ends with this connection.
+      XCompositeRedirectSubwindows(dpy_, DefaultRootWindow(dpy_), CompositeRedirectAutomatic);
+      XSync(dpy_, False);
+      redirected_ = true;
+    }
+  }
   ~XReader() {
     if (dpy_) XCloseDisplay(dpy_);
   }
   bool ok() const { return dpy_ != nullptr; }
+  bool redirected() const { return redirected_; }
 
   // The window with our title, once it is mapped.
   bool find() {
@@ -64,7 +89,7 @@ class XReader {
     for (unsigned i = 0; i < n && !win_; ++i) {
       char* name = nullptr;
       if (XFetchName(dpy_, kids[i], &name) && name) {
-        if (std::string(name) == kTitle) win_ = kids[i];
+        if (name == window_title()) win_ = kids[i];
         XFree(name);
       }
     }
@@ -102,6 +127,7 @@ class XReader {
   }
   Display* dpy_;
   ::Window win_ = 0;
+  bool redirected_ = false;
 };
 
 struct Step {
@@ -166,8 +192,8 @@ class ReadbackSource final : public FrameSource {
     const uint32_t h = static_cast<uint32_t>(in.viewport.y * in.cell_size.y + 0.5f);
     out_->zoom = z;
     // Until the window is mapped (and has had a frame to repaint after mapping), hold step 0.
-    if (!x_.ok()) {
-      out_->failures.push_back("no X display");
+    if (!x_.ok() || !x_.redirected()) {
+      out_->failures.push_back(x_.ok() ? "the X server has no Composite extension" : "no X display");
       return nullptr;
     }
     if (settle_ < 3) {
@@ -238,7 +264,7 @@ TEST(WindowReadback, ScriptedFramesMatchOffscreenRenders) {
   unsetenv("GFX_FULLSCREEN");
   // As the application starts: zoom 1.25 (level 5), no decorations, maximised (so created
   // hidden and shown once the renderer exists).
-  WindowConfig cfg = window_config_new(kTitle);
+  WindowConfig cfg = window_config_new(window_title());
   cfg.zoom = 1.25f;
   cfg.decorations = false;
   cfg.maximized = true;
