@@ -1,0 +1,456 @@
+#pragma once
+// Element<Msg>: one node of the tree a view builds every frame, for the message type Msg of the
+// part of the UI that built it (the application's Action, or a widget's own message).
+//
+//   auto e = column<Action>(arena)
+//                .gap(1)
+//                .padding(Padding::all(1))
+//                .child(text<Action>(arena, "hello"))
+//                .child(button<Action>(arena, "ok", Action{...}).id("confirm-yes"));
+//   Element<Action> t = table::view(arena, ...).map([](TableMsg m) { return Action{...}; });
+//
+// Constructors (free functions; every one takes the frame's arena first and copies texts into it):
+//   column row wrap stack                    empty containers
+//   text text_wrapped rich_text              texts (wrap false / true), runs
+//   button(label, msg) toggle(label, on, msg)
+//   text_input(value, change)                single line, no mask, no highlight, no placeholder
+//   scroll(child)                            the child moves into its own heap allocation
+//   spacer canvas(paint) image(bitmap) icon(svg path data, stroke width)   icon: Fixed 4 x 2
+// Children (containers only; a leaf stops the program):
+//   child(optional element)   children(range of elements or optional elements)   child_list()
+// Setters: each takes the element by value (call on a temporary or std::move), changes one
+// field and returns it, so calls chain.
+//   layout    width height padding gap align cross_align memo_key
+//   style     fg bg border shadow text_scale opacity transition slide_from font radius
+//             bold italic muted underline accent disabled focusable layer_exempt inherit_font
+//   kind      placeholder mask multi_line enter_submits (text input) horizontal bars_hidden
+//             (scroll) still (canvas) wrap (text): no effect on other kinds
+//   ids       id id2 id3 id_indexed id2_indexed
+//   handlers  on_press on_secondary_click_message on_focus_gained on_focus_lost on_dismiss
+//             on_key on_file_drop on_secondary_click on_pointer on_drop_target on_wheel on_scroll
+//             bind_key bind_char bind drag_payload focus_token scroll_request autofocus
+//             escape_blurs cursor
+// Mapping: map(f) converts the whole subtree to the message type f returns (map.h).
+//
+// Reading: the message-free fields are Node's (node.h; read them through node(), since the
+// setters share their names); the message-bearing parts through child_list(), message(),
+// on_change(), scroll_child() and `handlers`. An Element<A> and an Element<B> are unrelated
+// types: a widget's subtree joins the application's tree only through map.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "gfx/bitmap.h"
+#include "gfx/geom.h"
+#include "gfx/input.h"
+#include "gfx/window_command.h"
+#include "ui/element/arena.h"
+#include "ui/element/handlers.h"
+#include "ui/element/id.h"
+#include "ui/element/node.h"
+#include "ui/element/shared_fn.h"
+#include "ui/element/style.h"
+
+namespace ui::element {
+
+template <class Msg>
+class Element;
+
+// A text input's change callback: the edited text (handed over) to a message.
+template <class Msg>
+using ChangeFn = SharedFn<Msg(std::string)>;
+
+// The type of element a range hands out (by reference or value).
+template <class R>
+using RangeItem = decltype(*std::begin(std::declval<R&>()));
+
+// A range whose items are Element<Msg> or optional Element<Msg>, movable out of it.
+template <class R, class Msg>
+concept ChildRange = requires(R& r) {
+  std::begin(r) != std::end(r);
+} && !std::is_const_v<std::remove_reference_t<RangeItem<R>>> &&
+    (std::is_same_v<std::remove_cvref_t<RangeItem<R>>, Element<Msg>> ||
+     std::is_same_v<std::remove_cvref_t<RangeItem<R>>, std::optional<Element<Msg>>>);
+
+// The message type a mapping function gives for Msg.
+template <class F, class Msg>
+using MappedMessage = std::remove_cvref_t<std::invoke_result_t<F&, Msg&&>>;
+
+namespace detail {
+struct ElementAccess;
+}  // namespace detail
+
+template <class Msg>
+class Element final : public Node {
+  static_assert(std::is_copy_constructible_v<Msg>, "messages are cloned into hit records");
+  static_assert(std::is_nothrow_move_constructible_v<Msg>, "child lists move elements as they grow");
+
+ public:
+  using Message = Msg;
+
+  // Absent until the first handler setter; owned, outside the arena.
+  std::unique_ptr<Handlers<Msg>> handlers;
+
+  Element(Element&&) = default;
+  Element& operator=(Element&&) = default;
+  ~Element() = default;
+
+  const Node& node() const { return *this; }
+  Node& node() { return *this; }
+
+  // ---- message-bearing payload ---------------------------------------------------------------
+  // A container's children; a leaf stops the program.
+  ArenaVec<Element>& child_list() {
+    if (parts_.index() != kChildren) fail_not_container();
+    return std::get<kChildren>(parts_);
+  }
+  const ArenaVec<Element>& child_list() const { return const_cast<Element*>(this)->child_list(); }
+  // A button's or toggle's message; null for other kinds.
+  const Msg* message() const { return std::get_if<kMessage>(&parts_); }
+  // A text input's change callback; null for other kinds.
+  const ChangeFn<Msg>* on_change() const { return std::get_if<kChange>(&parts_); }
+  // A scroll element's child; null for other kinds.
+  Element* scroll_child() {
+    auto* p = std::get_if<kScrollChild>(&parts_);
+    return p ? p->get() : nullptr;
+  }
+  const Element* scroll_child() const { return const_cast<Element*>(this)->scroll_child(); }
+
+  // ---- children --------------------------------------------------------------------------------
+  // Appends the child when present (an absent one changes nothing, whatever the kind).
+  [[nodiscard]] Element child(std::optional<Element> c) && {
+    if (c) child_list().push_back(std::move(*c));
+    return std::move(*this);
+  }
+  // Appends every element the range hands out, in order, skipping absent ones; they are moved
+  // out of the range. A leaf stops the program even when the range is empty.
+  template <class R>
+    requires ChildRange<R, Msg>
+  [[nodiscard]] Element children(R&& range) && {
+    ArenaVec<Element>& list = child_list();
+    for (auto&& item : range) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(item)>, Element>) {
+        list.push_back(std::move(item));
+      } else if (item) {
+        list.push_back(std::move(*item));
+      }
+    }
+    return std::move(*this);
+  }
+
+  // ---- layout ----------------------------------------------------------------------------------
+  [[nodiscard]] Element width(SizeSpec s) && { return set(Node::width, s); }
+  [[nodiscard]] Element height(SizeSpec s) && { return set(Node::height, s); }
+  [[nodiscard]] Element padding(Padding p) && { return set(Node::padding, p); }
+  [[nodiscard]] Element gap(float g) && { return set(Node::gap, g); }
+  [[nodiscard]] Element align(Align a) && { return set(Node::align, a); }
+  [[nodiscard]] Element cross_align(CrossAlign a) && { return set(Node::cross_align, a); }
+  [[nodiscard]] Element memo_key(std::uint64_t k) && { return set(Node::memo_key, std::optional<std::uint64_t>(k)); }
+
+  // ---- style -----------------------------------------------------------------------------------
+  [[nodiscard]] Element fg(gfx::Rgba c) && { return set(style.fg, std::optional<gfx::Rgba>(c)); }
+  [[nodiscard]] Element bg(gfx::Rgba c) && { return set(style.bg, std::optional<gfx::Rgba>(c)); }
+  [[nodiscard]] Element border(gfx::Rgba c) && { return set(style.border, std::optional<gfx::Rgba>(c)); }
+  [[nodiscard]] Element shadow(gfx::Rgba colour, float blur, float dx, float dy) && {
+    return set(style.shadow, std::optional<Shadow>(Shadow{colour, blur, dx, dy}));
+  }
+  [[nodiscard]] Element text_scale(float s) && { return set(style.text_scale, std::optional<float>(s)); }
+  [[nodiscard]] Element transition(float seconds) && { return set(style.transition, std::optional<float>(seconds)); }
+  [[nodiscard]] Element slide_from(gfx::Vec2 offset) && { return set(style.slide_from, std::optional<gfx::Vec2>(offset)); }
+  [[nodiscard]] Element font(gfx::FontId f) && { return set(style.font, std::optional<gfx::FontId>(f)); }
+  [[nodiscard]] Element radius(float r) && { return set(style.radius, r); }
+  // Clamped to [0, 1]; a NaN counts as fully opaque rather than poisoning every alpha below.
+  [[nodiscard]] Element opacity(float o) && {
+    return set(style.opacity, std::optional<float>(o != o ? 1.0f : o < 0.0f ? 0.0f : o > 1.0f ? 1.0f : o));
+  }
+  [[nodiscard]] Element bold(bool on = true) && { return set(style.bold, on); }
+  [[nodiscard]] Element italic(bool on = true) && { return set(style.italic, on); }
+  [[nodiscard]] Element muted(bool on = true) && { return set(style.muted, on); }
+  [[nodiscard]] Element underline(bool on = true) && { return set(style.underline, on); }
+  [[nodiscard]] Element accent(bool on = true) && { return set(style.accent, on); }
+  [[nodiscard]] Element disabled(bool on = true) && { return set(style.disabled, on); }
+  [[nodiscard]] Element focusable(bool on = true) && { return set(style.focusable, on); }
+  [[nodiscard]] Element layer_exempt(bool on = true) && { return set(style.layer_exempt, on); }
+  // The font of every element of this subtree that has none.
+  [[nodiscard]] Element inherit_font(gfx::FontId f) && {
+    ui::element::inherit_font(node(), f);
+    return std::move(*this);
+  }
+
+  // ---- kind flags (no effect on other kinds) ---------------------------------------------------
+  [[nodiscard]] Element placeholder(std::string_view text) && {
+    if (auto* p = std::get_if<TextInputPayload>(&kind)) p->placeholder = arena.get().copy_text(text);
+    return std::move(*this);
+  }
+  [[nodiscard]] Element mask(char32_t c) && {
+    if (auto* p = std::get_if<TextInputPayload>(&kind)) p->mask = c;
+    return std::move(*this);
+  }
+  [[nodiscard]] Element multi_line(bool on = true) && { return set_kind(&TextInputPayload::multi_line, on); }
+  [[nodiscard]] Element enter_submits(bool on = true) && { return set_kind(&TextInputPayload::enter_submits, on); }
+  [[nodiscard]] Element horizontal(bool on = true) && { return set_kind(&ScrollPayload::horizontal, on); }
+  [[nodiscard]] Element bars_hidden(bool on = true) && { return set_kind(&ScrollPayload::bars_hidden, on); }
+  [[nodiscard]] Element still(bool on = true) && { return set_kind(&CanvasPayload::still, on); }
+  [[nodiscard]] Element wrap(bool on = true) && { return set_kind(&TextPayload::wrap, on); }
+
+  // ---- ids (setting again replaces) ------------------------------------------------------------
+  [[nodiscard]] Element id(std::string_view a) && { return set_id(element_id(a)); }
+  [[nodiscard]] Element id2(std::string_view a, std::string_view b) && { return set_id(element_id(a, b)); }
+  [[nodiscard]] Element id3(std::string_view a, std::string_view b, std::string_view c) && {
+    return set_id(element_id(a, b, c));
+  }
+  [[nodiscard]] Element id_indexed(std::string_view a, std::uint64_t n) && { return set_id(element_id(a, n)); }
+  [[nodiscard]] Element id2_indexed(std::string_view a, std::string_view b, std::uint64_t n) && {
+    return set_id(element_id(a, b, n));
+  }
+
+  // ---- handlers (the first one creates the record) ---------------------------------------------
+  [[nodiscard]] Element on_press(Msg m) && { return set(record().press, std::optional<Msg>(std::move(m))); }
+  [[nodiscard]] Element on_secondary_click_message(Msg m) && {
+    return set(record().secondary_click, std::optional<Msg>(std::move(m)));
+  }
+  [[nodiscard]] Element on_focus_gained(Msg m) && { return set(record().focus_gained, std::optional<Msg>(std::move(m))); }
+  [[nodiscard]] Element on_focus_lost(Msg m) && { return set(record().focus_lost, std::optional<Msg>(std::move(m))); }
+  [[nodiscard]] Element on_dismiss(Msg m) && { return set(record().dismiss, std::optional<Msg>(std::move(m))); }
+
+  // Callbacks: any callable of the slot's signature (moved into a new share) or a shared one.
+  template <class F>
+    requires SharedFnSource<F, std::optional<Msg>(const gfx::window::InputEvent&)>
+  [[nodiscard]] Element on_key(F&& f) && {
+    return set_fn(record().on_key, std::forward<F>(f));
+  }
+  template <class F>
+    requires SharedFnSource<F, std::optional<Msg>(std::string_view)>
+  [[nodiscard]] Element on_file_drop(F&& f) && {
+    return set_fn(record().on_file_drop, std::forward<F>(f));
+  }
+  template <class F>
+    requires SharedFnSource<F, std::optional<Msg>(float, float)>
+  [[nodiscard]] Element on_secondary_click(F&& f) && {
+    return set_fn(record().on_secondary_click, std::forward<F>(f));
+  }
+  template <class F>
+    requires SharedFnSource<F, std::optional<Msg>(PointerEvent)>
+  [[nodiscard]] Element on_pointer(F&& f) && {
+    return set_fn(record().on_pointer, std::forward<F>(f));
+  }
+  template <class F>
+    requires SharedFnSource<F, std::optional<Msg>(std::uint64_t, DragPhase)>
+  [[nodiscard]] Element on_drop_target(F&& f) && {
+    return set_fn(record().on_drop_target, std::forward<F>(f));
+  }
+  template <class F>
+    requires SharedFnSource<F, std::optional<Msg>(WheelEvent)>
+  [[nodiscard]] Element on_wheel(F&& f) && {
+    return set_fn(record().on_wheel, std::forward<F>(f));
+  }
+  template <class F>
+    requires SharedFnSource<F, std::optional<Msg>(ScrollMetrics)>
+  [[nodiscard]] Element on_scroll(F&& f) && {
+    return set_fn(record().on_scroll, std::forward<F>(f));
+  }
+
+  // Bindings are appended without a duplicate check; the first match wins.
+  [[nodiscard]] Element bind_key(gfx::window::NamedKey key, std::uint8_t function_number, Msg m) && {
+    return std::move(*this).bind(KeySpec::named(key, function_number), std::move(m));
+  }
+  [[nodiscard]] Element bind_char(char32_t c, Msg m) && {
+    return std::move(*this).bind(KeySpec::character(c), std::move(m));
+  }
+  [[nodiscard]] Element bind(KeySpec key, Msg m) && {
+    record().key_bindings.emplace_back(key, std::move(m));
+    return std::move(*this);
+  }
+  [[nodiscard]] Element drag_payload(std::uint64_t p) && { return set(record().drag_payload, std::optional<std::uint64_t>(p)); }
+  [[nodiscard]] Element focus_token(std::uint64_t t) && { return set(record().focus_token, std::optional<std::uint64_t>(t)); }
+  [[nodiscard]] Element scroll_request(std::int32_t mode, gfx::Rect r) && {
+    return set(record().scroll_request, std::optional<ScrollRequest>(ScrollRequest{mode, r.x, r.y, r.w, r.h}));
+  }
+  [[nodiscard]] Element autofocus() && { return set(record().autofocus, true); }
+  [[nodiscard]] Element escape_blurs() && { return set(record().escape_blurs, true); }
+  [[nodiscard]] Element cursor(gfx::window::CursorKind k) && { return set(record().cursor, static_cast<std::uint8_t>(k)); }
+
+  // ---- mapping (map.h) -------------------------------------------------------------------------
+  // The same subtree for the message type f returns: stored messages converted now (children
+  // first, then the element's own handler record), callbacks wrapped to convert when they fire.
+  // f is held in one shared mapper that the wrapped callbacks keep alive.
+  template <class F>
+  [[nodiscard]] Element<MappedMessage<F, Msg>> map(F f) &&;
+  template <class T>
+  [[nodiscard]] Element<T> map_with(const MessageMapper<Msg, T>& mapper) &&;
+
+ private:
+  template <class>
+  friend class Element;
+  friend struct detail::ElementAccess;
+
+  // Where the message-bearing part of each kind sits.
+  enum PartIndex : std::size_t { kNone = 0, kChildren = 1, kMessage = 2, kChange = 3, kScrollChild = 4 };
+  using Parts = std::variant<std::monostate, ArenaVec<Element>, Msg, ChangeFn<Msg>, std::unique_ptr<Element>>;
+
+  Element(Arena& a, ElementKind k, Parts parts) : Node(a, std::move(k)), parts_(std::move(parts)) {}
+  Element(Node&& n, Parts parts, std::unique_ptr<Handlers<Msg>> h)
+      : Node(std::move(n)), handlers(std::move(h)), parts_(std::move(parts)) {}
+
+  template <class Field, class V>
+  Element set(Field& field, V&& value) {
+    field = std::forward<V>(value);
+    return std::move(*this);
+  }
+  template <class P, class V>
+  Element set_kind(V P::*field, V value) {
+    if (auto* p = std::get_if<P>(&kind)) p->*field = value;
+    return std::move(*this);
+  }
+  template <class Sig, class F>
+  Element set_fn(SharedFn<Sig>& slot, F&& f) {
+    slot = share_fn<Sig>(std::forward<F>(f));
+    return std::move(*this);
+  }
+  Element set_id(ElementId v) { return set(Node::id, std::optional<ElementId>(v)); }
+  Handlers<Msg>& record() {
+    if (!handlers) handlers = std::make_unique<Handlers<Msg>>();
+    return *handlers;
+  }
+
+  std::size_t node_child_count() const noexcept override {
+    if (const auto* list = std::get_if<kChildren>(&parts_)) return list->size();
+    return parts_.index() == kScrollChild ? 1 : 0;
+  }
+  Node& node_child(std::size_t i) override {
+    if (auto* list = std::get_if<kChildren>(&parts_)) return (*list)[i];
+    return *std::get<kScrollChild>(parts_);
+  }
+
+  Parts parts_;
+};
+
+namespace detail {
+// The constructors' way in to Element's private constructor.
+struct ElementAccess {
+  // Containers start with an empty child list; other kinds carry no message part.
+  template <class Msg, class Payload>
+  static Element<Msg> make(Arena& arena, Payload payload) {
+    using E = Element<Msg>;
+    typename E::Parts parts;
+    if constexpr (std::is_same_v<Payload, ColumnPayload> || std::is_same_v<Payload, RowPayload> ||
+                  std::is_same_v<Payload, WrapPayload> || std::is_same_v<Payload, StackPayload>) {
+      parts.template emplace<E::kChildren>(arena);
+    }
+    return E(arena, kind_of(std::move(payload)), std::move(parts));
+  }
+  template <class Msg, class Payload>
+  static Element<Msg> with_message(Arena& arena, Payload payload, Msg message) {
+    using E = Element<Msg>;
+    return E(arena, kind_of(std::move(payload)), typename E::Parts(std::in_place_index<E::kMessage>, std::move(message)));
+  }
+  template <class Msg>
+  static Element<Msg> with_change(Arena& arena, TextInputPayload payload, ChangeFn<Msg> change) {
+    using E = Element<Msg>;
+    return E(arena, kind_of(std::move(payload)), typename E::Parts(std::in_place_index<E::kChange>, std::move(change)));
+  }
+  template <class Msg>
+  static Element<Msg> with_child(Arena& arena, Element<Msg> child) {
+    using E = Element<Msg>;
+    return E(arena, kind_of(ScrollPayload{}),
+             typename E::Parts(std::in_place_index<E::kScrollChild>, std::make_unique<E>(std::move(child))));
+  }
+
+ private:
+  template <class Payload>
+  static ElementKind kind_of(Payload payload) {
+    return ElementKind(std::in_place_type<Payload>, std::move(payload));
+  }
+};
+}  // namespace detail
+
+// ---- constructors ------------------------------------------------------------------------------
+// Msg is always named explicitly (column<Action>(arena)), except for scroll, which takes it from
+// its child; a message argument converts to Msg.
+
+template <class Msg>
+Element<Msg> column(Arena& arena) {
+  return detail::ElementAccess::make<Msg>(arena, ColumnPayload{});
+}
+template <class Msg>
+Element<Msg> row(Arena& arena) {
+  return detail::ElementAccess::make<Msg>(arena, RowPayload{});
+}
+template <class Msg>
+Element<Msg> wrap(Arena& arena) {
+  return detail::ElementAccess::make<Msg>(arena, WrapPayload{});
+}
+template <class Msg>
+Element<Msg> stack(Arena& arena) {
+  return detail::ElementAccess::make<Msg>(arena, StackPayload{});
+}
+template <class Msg>
+Element<Msg> text(Arena& arena, std::string_view t) {
+  return detail::ElementAccess::make<Msg>(arena, TextPayload{arena.copy_text(t), false});
+}
+template <class Msg>
+Element<Msg> text_wrapped(Arena& arena, std::string_view t) {
+  return detail::ElementAccess::make<Msg>(arena, TextPayload{arena.copy_text(t), true});
+}
+template <class Msg>
+Element<Msg> rich_text(Arena& arena, std::span<const TextSpan> spans) {
+  return detail::ElementAccess::make<Msg>(arena, RichTextPayload{copy_spans(arena, spans)});
+}
+template <class Msg>
+Element<Msg> rich_text(Arena& arena, std::initializer_list<TextSpan> spans) {
+  return rich_text<Msg>(arena, std::span<const TextSpan>(spans.begin(), spans.size()));
+}
+template <class Msg>
+Element<Msg> button(Arena& arena, std::string_view label, std::type_identity_t<Msg> message) {
+  return detail::ElementAccess::with_message<Msg>(arena, ButtonPayload{arena.copy_text(label)}, std::move(message));
+}
+template <class Msg>
+Element<Msg> toggle(Arena& arena, std::string_view label, bool on, std::type_identity_t<Msg> message) {
+  return detail::ElementAccess::with_message<Msg>(arena, TogglePayload{arena.copy_text(label), on}, std::move(message));
+}
+template <class Msg, class F>
+  requires SharedFnSource<F, Msg(std::string)>
+Element<Msg> text_input(Arena& arena, std::string_view value, F&& on_change) {
+  TextInputPayload p;
+  p.value = arena.copy_text(value);
+  return detail::ElementAccess::with_change<Msg>(arena, std::move(p),
+                                                 share_fn<Msg(std::string)>(std::forward<F>(on_change)));
+}
+template <class Msg>
+Element<Msg> scroll(Arena& arena, Element<Msg> child) {
+  return detail::ElementAccess::with_child<Msg>(arena, std::move(child));
+}
+template <class Msg>
+Element<Msg> spacer(Arena& arena) {
+  return detail::ElementAccess::make<Msg>(arena, SpacerPayload{});
+}
+template <class Msg, class F>
+  requires SharedFnSource<F, void(gfx::Scene&, float, float, float)>
+Element<Msg> canvas(Arena& arena, F&& paint) {
+  return detail::ElementAccess::make<Msg>(
+      arena, CanvasPayload{share_fn<void(gfx::Scene&, float, float, float)>(std::forward<F>(paint)), false});
+}
+template <class Msg>
+Element<Msg> image(Arena& arena, gfx::Bitmap bitmap) {
+  return detail::ElementAccess::make<Msg>(arena, ImagePayload{std::move(bitmap)});
+}
+template <class Msg>
+Element<Msg> icon(Arena& arena, std::string_view svg_path_data, float stroke_width) {
+  return detail::ElementAccess::make<Msg>(arena, IconPayload{icon_path(svg_path_data), stroke_width})
+      .width(SizeSpec::fixed(4))
+      .height(SizeSpec::fixed(2));
+}
+
+}  // namespace ui::element
+
+#include "ui/element/map.h"

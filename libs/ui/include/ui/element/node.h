@@ -1,0 +1,176 @@
+#pragma once
+// Node: everything of an element that carries no message, readable without knowing the
+// message type. Layout, the layout memo and the painting half of lowering work on `const Node&`
+// and compile once; Element<Msg> (element.h) is a Node plus its messages and handler record.
+//
+//   KindTag             the fourteen kinds; the number is the tag other parts index by
+//   ElementKind         the kind with its message-free payload (variant index == tag)
+//     ColumnPayload RowPayload WrapPayload StackPayload   containers (children: child_nodes())
+//     TextPayload        text, wrap
+//     RichTextPayload    spans
+//     ButtonPayload      label                 (message: Element<Msg>::message())
+//     TogglePayload      label, on             (message: Element<Msg>::message())
+//     TextInputPayload   multi_line, enter_submits, mask, highlight, value, placeholder
+//                                              (change callback: Element<Msg>::on_change())
+//     ScrollPayload      horizontal, bars_hidden (child: child_node(0))
+//     SpacerPayload / CanvasPayload / ImagePayload / IconPayload
+//   Node                the record's message-free fields, in record order, and child access
+//   inherit_font(node, font)   gives every element of the subtree without a font this one
+//   icon_path(svg)      the shared path of an icon: parsed SVG path data, or empty
+//   copy_spans(arena, spans)   rich-text runs and their texts copied into the arena
+//
+// Texts are arena texts (views into the frame arena): valid until the arena's reset.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/geom.h"
+#include "gfx/path.h"
+#include "gfx/scene.h"
+#include "ui/element/arena.h"
+#include "ui/element/id.h"
+#include "ui/element/shared_fn.h"
+#include "ui/element/style.h"
+
+namespace ui::element {
+
+enum class KindTag : std::uint8_t {
+  Column = 0,
+  Row = 1,
+  Wrap = 2,
+  Stack = 3,
+  Text = 4,
+  RichText = 5,
+  Button = 6,
+  Toggle = 7,
+  TextInput = 8,
+  Scroll = 9,
+  Spacer = 10,
+  Canvas = 11,
+  Image = 12,
+  Icon = 13,
+};
+inline constexpr std::size_t kKindCount = 14;
+
+constexpr bool is_container(KindTag k) { return k <= KindTag::Stack; }
+
+// A canvas paint function: (scene, width, height in square canvas units, seconds since start).
+using PaintFn = SharedFn<void(gfx::Scene&, float, float, float)>;
+
+// One coloured range of a text input's value: characters [start, end).
+struct ColouredRange {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  gfx::Rgba colour{};
+  friend bool operator==(const ColouredRange&, const ColouredRange&) = default;
+};
+// Gives the coloured ranges of the whole shown text (single-line inputs only).
+using HighlightFn = SharedFn<std::vector<ColouredRange>(std::string_view)>;
+
+struct ColumnPayload {};
+struct RowPayload {};
+struct WrapPayload {};
+struct StackPayload {};
+struct TextPayload {
+  std::string_view text{};
+  bool wrap = false;  // true: wrapped to the available width
+};
+struct RichTextPayload {
+  std::span<const TextSpan> spans{};  // in the arena, laid out as one text
+};
+struct ButtonPayload {
+  std::string_view label{};
+};
+struct TogglePayload {
+  std::string_view label{};
+  bool on = false;
+};
+struct TextInputPayload {
+  bool multi_line = false;
+  bool enter_submits = false;      // multi-line: plain Enter is left to key bindings
+  std::optional<char32_t> mask{};  // shown once per character instead of the value
+  HighlightFn highlight{};
+  std::string_view value{};
+  std::string_view placeholder{};  // shown while the value is empty
+};
+struct ScrollPayload {
+  bool horizontal = false;   // the child keeps its intrinsic width and scrolls sideways
+  bool bars_hidden = false;  // no bar painted, none to drag
+};
+struct SpacerPayload {};
+struct CanvasPayload {
+  PaintFn paint{};
+  bool still = false;  // false: keep redrawing while on screen
+};
+struct ImagePayload {
+  gfx::Bitmap image;  // shared pixels; its width and height in pixels size the element
+};
+struct IconPayload {
+  std::shared_ptr<const gfx::Path> path{};
+  float stroke_width = 0.0f;  // > 0 strokes the path, otherwise it is filled
+};
+
+// The variant index is the kind's tag.
+using ElementKind = std::variant<ColumnPayload, RowPayload, WrapPayload, StackPayload, TextPayload, RichTextPayload,
+                                 ButtonPayload, TogglePayload, TextInputPayload, ScrollPayload, SpacerPayload,
+                                 CanvasPayload, ImagePayload, IconPayload>;
+
+class Node {
+ public:
+  // The record's fields in order; Element<Msg> adds `handlers` and the messages of its kind.
+  std::optional<ElementId> id{};
+  std::optional<std::uint64_t> memo_key{};  // lets layout reuse this subtree's arrangement
+  SizeSpec width;
+  SizeSpec height;
+  Padding padding;
+  float gap = 0.0f;
+  Align align = Align::Start;
+  CrossAlign cross_align = CrossAlign::Stretch;
+  ElementKind kind;
+  ArenaRef arena;  // the arena of the build that made the element
+  ElementStyle style;
+
+  KindTag tag() const { return static_cast<KindTag>(kind.index()); }
+  bool is_container() const { return ui::element::is_container(tag()); }
+
+  // Children as nodes: a container's children in order, a scroll element's one child; none for
+  // the other kinds.
+  std::size_t child_count() const { return node_child_count(); }
+  const Node& child_node(std::size_t i) const { return const_cast<Node*>(this)->node_child(i); }
+  Node& child_node(std::size_t i) { return node_child(i); }
+
+ protected:
+  Node(Arena& a, ElementKind k) : kind(std::move(k)), arena(a) {}
+  Node(const Node&) = default;
+  Node(Node&&) = default;
+  Node& operator=(const Node&) = default;
+  Node& operator=(Node&&) = default;
+  ~Node() = default;
+
+ private:
+  virtual std::size_t node_child_count() const noexcept = 0;
+  virtual Node& node_child(std::size_t i) = 0;
+};
+
+// Sets the font of this element and of every element below it (through containers and scroll
+// children) whose font is absent; present fonts stay, and do not shield their descendants.
+void inherit_font(Node& node, gfx::FontId font);
+
+// The path of an icon from SVG path data; an empty path when the data does not parse (the icon
+// then draws nothing, and nothing is reported).
+std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data);
+
+// The spans and their texts copied into the arena.
+std::span<const TextSpan> copy_spans(Arena& arena, std::span<const TextSpan> spans);
+
+// Stops the program: a child was added to, or the children asked of, a leaf element.
+[[noreturn]] void fail_not_container();
+
+}  // namespace ui::element

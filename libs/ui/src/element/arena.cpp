@@ -1,0 +1,83 @@
+#include "ui/element/arena.h"
+
+#include <cstring>
+
+#include "base/fatal.h"
+
+namespace ui::element {
+
+Arena::Arena(std::pmr::memory_resource* upstream, std::size_t first_chunk)
+    : upstream_(upstream), first_chunk_(first_chunk == 0 ? kFirstChunk : first_chunk) {}
+
+Arena::~Arena() {
+  if (live_ != 0) base::fatal("frame arena dropped while elements built in it are alive");
+  release_chunks();
+}
+
+void Arena::overflow() { base::fatal("capacity overflow"); }
+
+std::string_view Arena::copy_text(std::string_view text) {
+  if (text.empty()) return {};
+  char* out = static_cast<char*>(allocate(text.size(), 1));
+  std::memcpy(out, text.data(), text.size());
+  return {out, text.size()};
+}
+
+void* Arena::do_allocate(std::size_t bytes, std::size_t align) {
+  if (align == 0 || (align & (align - 1)) != 0) align = alignof(std::max_align_t);
+  if (bytes > static_cast<std::size_t>(PTRDIFF_MAX) - align) overflow();
+  if (!chunks_.empty()) {
+    Chunk& c = chunks_.back();
+    const auto base = reinterpret_cast<std::uintptr_t>(c.data);
+    const std::size_t start = ((base + offset_ + align - 1) & ~(std::uintptr_t{align} - 1)) - base;
+    if (start <= c.size && bytes <= c.size - start) {
+      stats_.used += start + bytes - offset_;
+      offset_ = start + bytes;
+      return c.data + start;
+    }
+    stats_.used += c.size - offset_;  // the tail of a full chunk is spent for this frame
+  }
+  add_chunk(bytes + align);
+  Chunk& c = chunks_.back();
+  const auto base = reinterpret_cast<std::uintptr_t>(c.data);
+  const std::size_t start = ((base + align - 1) & ~(std::uintptr_t{align} - 1)) - base;
+  stats_.used += start + bytes;
+  offset_ = start + bytes;
+  return c.data + start;
+}
+
+void Arena::add_chunk(std::size_t at_least) {
+  std::size_t size = chunks_.empty() ? first_chunk_ : chunks_.back().size;
+  if (!chunks_.empty()) size = size > static_cast<std::size_t>(PTRDIFF_MAX) / 2 ? size : 2 * size;
+  if (size < at_least) size = at_least;
+  auto* data = static_cast<std::byte*>(upstream_->allocate(size, alignof(std::max_align_t)));
+  chunks_.push_back(Chunk{data, size});
+  offset_ = 0;
+  ++stats_.chunk_allocations;
+  stats_.capacity += size;
+  stats_.chunks = chunks_.size();
+}
+
+void Arena::release_chunks() {
+  for (const Chunk& c : chunks_) upstream_->deallocate(c.data, c.size, alignof(std::max_align_t));
+  chunks_.clear();
+  stats_.capacity = 0;
+  stats_.chunks = 0;
+}
+
+void Arena::reset() {
+  if (live_ != 0) base::fatal("frame arena reset while elements built in it are alive");
+  if (stats_.used > stats_.peak) stats_.peak = stats_.used;
+  if (chunks_.size() > 1) {
+    // One block as large as everything this frame needed, so the next frame of the same size
+    // never reaches upstream.
+    const std::size_t total = stats_.capacity;
+    release_chunks();
+    add_chunk(total);
+  }
+  offset_ = 0;
+  stats_.used = 0;
+  ++stats_.resets;
+}
+
+}  // namespace ui::element

@@ -1,0 +1,34 @@
+#include "ui/element/node.h"
+
+#include <new>
+
+#include "base/fatal.h"
+#include "gfx/svg.h"
+
+namespace ui::element {
+
+void inherit_font(Node& node, gfx::FontId font) {
+  if (!node.style.font) node.style.font = font;
+  // Only containers and scroll elements have children, so the walk ends at every other kind.
+  for (std::size_t i = 0; i < node.child_count(); ++i) inherit_font(node.child_node(i), font);
+}
+
+std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data) {
+  base::Result<gfx::Path> parsed = gfx::svg::parse_path_str(svg_path_data);
+  if (!parsed) return std::make_shared<const gfx::Path>();
+  return std::make_shared<const gfx::Path>(std::move(*parsed));
+}
+
+std::span<const TextSpan> copy_spans(Arena& arena, std::span<const TextSpan> spans) {
+  if (spans.empty()) return {};
+  TextSpan* out = arena.allocate_array<TextSpan>(spans.size());
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    ::new (static_cast<void*>(out + i)) TextSpan(spans[i]);
+    out[i].text = arena.copy_text(spans[i].text);
+  }
+  return {out, spans.size()};
+}
+
+void fail_not_container() { base::fatal("internal error: entered unreachable code: only containers collect children"); }
+
+}  // namespace ui::element

@@ -1,0 +1,197 @@
+// The frame arena: bump allocation, reuse across frames, the statistics, and the guard against
+// resetting it under a live tree.
+
+#include "ui/element/arena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory_resource>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/element/element.h"
+
+// Every global allocation of this test program is counted, so "no heap allocation" means none
+// at all, not only none through the arena's upstream.
+namespace {
+std::size_t g_heap_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  ++g_heap_allocations;
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace ui::element {
+namespace {
+
+// Upstream for the arena that counts what it hands out.
+class CountingResource final : public std::pmr::memory_resource {
+ public:
+  std::size_t allocations = 0;
+  std::size_t live = 0;
+
+ private:
+  void* do_allocate(std::size_t bytes, std::size_t align) override {
+    ++allocations;
+    ++live;
+    return std::pmr::new_delete_resource()->allocate(bytes, align);
+  }
+  void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
+    --live;
+    std::pmr::new_delete_resource()->deallocate(p, bytes, align);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+};
+
+struct Msg {
+  std::uint32_t row = 0;
+};
+
+// One frame's tree: a column of 250 rows, each a text, a button and a spacer: 1,001 elements,
+// every text formatted fresh, ids on the rows.
+Element<Msg> build_tree(Arena& arena, int frame) {
+  auto root = column<Msg>(arena).gap(1);
+  char buf[48];
+  for (std::uint32_t r = 0; r < 250; ++r) {
+    std::snprintf(buf, sizeof buf, "row %u of frame %d, some text", r, frame);
+    root = std::move(root).child(row<Msg>(arena)
+                                     .id_indexed("row", r)
+                                     .child(text<Msg>(arena, buf))
+                                     .child(button<Msg>(arena, "open", Msg{r}).width(SizeSpec::fixed(6)))
+                                     .child(spacer<Msg>(arena)));
+  }
+  return root;
+}
+
+TEST(Arena, RebuildingAThousandElementTreeAfterWarmUpTouchesNoHeap) {
+  CountingResource upstream;
+  Arena arena(&upstream, 4096);  // small first chunk: the first frame must grow
+  std::size_t first_frame_elements = 0;
+  {
+    Element<Msg> tree = build_tree(arena, 0);
+    first_frame_elements = arena.live_elements();
+  }
+  EXPECT_EQ(first_frame_elements, 1001u);
+  arena.reset();
+  ASSERT_EQ(arena.stats().chunks, 1u) << "the chunks of a growing frame become one";
+  const std::size_t upstream_before = upstream.allocations;
+  const std::size_t heap_before = g_heap_allocations;
+  for (int frame = 1; frame <= 10; ++frame) {
+    { Element<Msg> tree = build_tree(arena, frame); }
+    arena.reset();
+  }
+  EXPECT_EQ(g_heap_allocations - heap_before, 0u);
+  EXPECT_EQ(upstream.allocations - upstream_before, 0u);
+  EXPECT_EQ(arena.stats().chunks, 1u);
+  EXPECT_EQ(arena.stats().resets, 11u);
+  EXPECT_GT(arena.stats().peak, 4096u);
+  EXPECT_LE(arena.stats().peak, arena.stats().capacity);
+}
+
+TEST(Arena, GrowsByChunksAndGivesThemBackOnlyWhenDropped) {
+  CountingResource upstream;
+  {
+    Arena arena(&upstream, 256);
+    EXPECT_EQ(upstream.allocations, 0u) << "nothing is taken before the first use";
+    for (int i = 0; i < 100; ++i) (void)arena.allocate(40, 8);
+    const ArenaStats s = arena.stats();
+    EXPECT_GT(s.chunks, 1u);
+    EXPECT_GE(s.used, 4000u);
+    EXPECT_EQ(s.chunk_allocations, upstream.allocations);
+    arena.reset();
+    EXPECT_EQ(arena.stats().used, 0u);
+    EXPECT_GE(arena.stats().capacity, s.used) << "one chunk as large as the frame's peak";
+    EXPECT_EQ(upstream.live, 1u);
+  }
+  EXPECT_EQ(upstream.live, 0u);
+}
+
+TEST(Arena, AllocationsAreAlignedAndDisjoint) {
+  Arena arena(std::pmr::new_delete_resource(), 128);
+  struct Case {
+    std::size_t bytes, align;
+  } cases[] = {{1, 1}, {3, 2}, {8, 8}, {1, 16}, {5, 64}, {200, 8}, {0, 4}, {7, 32}};
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> taken;
+  for (const Case& c : cases) {
+    auto p = reinterpret_cast<std::uintptr_t>(arena.allocate(c.bytes, c.align));
+    EXPECT_EQ(p % c.align, 0u) << c.bytes << " bytes aligned to " << c.align;
+    for (const auto& [begin, end] : taken) EXPECT_TRUE(p + c.bytes <= begin || p >= end) << "overlap";
+    taken.emplace_back(p, p + c.bytes);
+  }
+}
+
+TEST(Arena, TextsAreCopiedByteForByte) {
+  Arena arena;
+  std::string owned = "caf\xc3\xa9 \xe5\xad\x97 with a tail longer than any short-string buffer";
+  std::string_view copy = arena.copy_text(owned);
+  EXPECT_NE(copy.data(), owned.data());
+  owned.assign(owned.size(), '#');
+  EXPECT_EQ(copy, "caf\xc3\xa9 \xe5\xad\x97 with a tail longer than any short-string buffer");
+  EXPECT_TRUE(arena.copy_text("").empty());
+}
+
+TEST(ArenaVec, GrowsToTwiceItsCapacityFromOneAndDestroysInOrder) {
+  Arena arena;
+  std::vector<int> destroyed;
+  struct Probe {
+    int n;
+    std::vector<int>* log;
+    Probe(int v, std::vector<int>* l) : n(v), log(l) {}
+    Probe(Probe&& o) noexcept : n(o.n), log(o.log) { o.n = -1; }
+    ~Probe() {
+      if (n >= 0) log->push_back(n);
+    }
+  };
+  {
+    ArenaVec<Probe> v(arena);
+    std::vector<std::size_t> caps;
+    for (int i = 0; i < 5; ++i) {
+      v.push_back(Probe(i, &destroyed));
+      caps.push_back(v.capacity());
+    }
+    EXPECT_EQ(caps, (std::vector<std::size_t>{1, 2, 4, 4, 8}));
+    EXPECT_TRUE(destroyed.empty()) << "growth moves, it does not drop";
+  }
+  EXPECT_EQ(destroyed, (std::vector<int>{0, 1, 2, 3, 4}));
+  ArenaVec<int> exact(arena, 3);
+  EXPECT_EQ(exact.capacity(), 3u);
+  ArenaVec<int> none(arena, 0);
+  EXPECT_EQ(none.capacity(), 0u);
+}
+
+TEST(ArenaDeath, ResetOrDropUnderALiveTreeStops) {
+  EXPECT_DEATH(
+      {
+        Arena arena;
+        Element<Msg> e = text<Msg>(arena, "still here");
+        arena.reset();
+      },
+      "frame arena reset while elements built in it are alive");
+  EXPECT_DEATH(
+      {
+        auto arena = std::make_unique<Arena>();
+        Element<Msg> e = text<Msg>(*arena, "still here");
+        arena.reset();
+      },
+      "frame arena dropped while elements built in it are alive");
+}
+
+TEST(ArenaDeath, ACountBeyondTheAddressSpaceStops) {
+  Arena arena;
+  EXPECT_DEATH((void)arena.allocate_array<std::uint64_t>(SIZE_MAX / 4), "capacity overflow");
+}
+
+}  // namespace
+}  // namespace ui::element

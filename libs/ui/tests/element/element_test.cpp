@@ -1,0 +1,318 @@
+// The element record: constructor defaults, child collection and its fatal invariant, setters,
+// the message-free view (Node) and the type wall between message types.
+
+#include "ui/element/element.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/scene.h"
+
+namespace ui::element {
+namespace {
+
+// Stand-ins for the application's message and a widget's own message.
+struct Action {
+  std::string what;
+};
+struct TableMsg {
+  int row = 0;
+};
+
+template <class Parent, class Child>
+concept CanAdopt = requires(Parent p, Child c) {
+  std::move(p).child(std::move(c));
+};
+template <class Parent, class List>
+concept CanAdoptAll = requires(Parent p, List l) {
+  std::move(p).children(std::move(l));
+};
+
+// A widget's subtree joins the application's tree only through map.
+static_assert(CanAdopt<Element<Action>, Element<Action>>);
+static_assert(CanAdopt<Element<Action>, std::optional<Element<Action>>>);
+static_assert(!CanAdopt<Element<Action>, Element<TableMsg>>);
+static_assert(!CanAdopt<Element<Action>, std::optional<Element<TableMsg>>>);
+static_assert(CanAdoptAll<Element<Action>, std::vector<Element<Action>>>);
+static_assert(CanAdoptAll<Element<Action>, std::vector<std::optional<Element<Action>>>>);
+static_assert(!CanAdoptAll<Element<Action>, std::vector<Element<TableMsg>>>);
+static_assert(!std::is_constructible_v<Element<Action>, Element<TableMsg>&&>);
+static_assert(!std::is_copy_constructible_v<Element<Action>>);
+static_assert(std::is_nothrow_move_constructible_v<Element<Action>>);
+
+constexpr gfx::Rgba kRed{1, 0, 0, 1};
+
+struct Fixture : ::testing::Test {
+  Arena arena;
+};
+using ElementRecord = Fixture;
+using ElementRecordDeath = Fixture;
+
+TEST_F(ElementRecord, EveryConstructorStartsFromTheDefaults) {
+  const SizeSpec content = SizeSpec::content();
+  const SizeSpec fixed4 = SizeSpec::fixed(4), fixed2 = SizeSpec::fixed(2);
+  auto noop_paint = [](gfx::Scene&, float, float, float) {};
+  auto bitmap = gfx::Bitmap::from_rgba(2, 1, gfx::bitmap::Bytes(8, 255));
+  ASSERT_TRUE(bitmap);
+  struct Case {
+    const char* name;
+    Element<Action> e;
+    KindTag tag;
+    SizeSpec width, height;
+  };
+  Case cases[] = {
+      {"column", column<Action>(arena), KindTag::Column, content, content},
+      {"row", row<Action>(arena), KindTag::Row, content, content},
+      {"wrap", wrap<Action>(arena), KindTag::Wrap, content, content},
+      {"stack", stack<Action>(arena), KindTag::Stack, content, content},
+      {"text", text<Action>(arena, "t"), KindTag::Text, content, content},
+      {"text_wrapped", text_wrapped<Action>(arena, "t"), KindTag::Text, content, content},
+      {"rich_text", rich_text<Action>(arena, {TextSpan{"a"}}), KindTag::RichText, content, content},
+      {"button", button<Action>(arena, "b", Action{"b"}), KindTag::Button, content, content},
+      {"toggle", toggle<Action>(arena, "t", true, Action{"t"}), KindTag::Toggle, content, content},
+      {"text_input", text_input<Action>(arena, "v", [](std::string s) { return Action{s}; }), KindTag::TextInput,
+       content, content},
+      {"scroll", scroll(arena, column<Action>(arena)), KindTag::Scroll, content, content},
+      {"spacer", spacer<Action>(arena), KindTag::Spacer, content, content},
+      {"canvas", canvas<Action>(arena, noop_paint), KindTag::Canvas, content, content},
+      {"image", image<Action>(arena, *bitmap), KindTag::Image, content, content},
+      {"icon", icon<Action>(arena, "M19 9l-7 7-7-7", 2.0f), KindTag::Icon, fixed4, fixed2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node& n = c.e.node();
+    EXPECT_EQ(n.tag(), c.tag);
+    EXPECT_EQ(n.kind.index(), static_cast<std::size_t>(c.tag)) << "the variant index is the tag";
+    EXPECT_FALSE(n.id);
+    EXPECT_FALSE(n.memo_key);
+    EXPECT_EQ(n.width, c.width);
+    EXPECT_EQ(n.height, c.height);
+    EXPECT_EQ(n.padding, Padding{});
+    EXPECT_EQ(n.gap, 0.0f);
+    EXPECT_EQ(n.align, Align::Start);
+    EXPECT_EQ(n.cross_align, CrossAlign::Stretch);
+    EXPECT_EQ(n.style, ElementStyle{});
+    EXPECT_EQ(&n.arena.get(), &arena);
+    EXPECT_FALSE(c.e.handlers) << "no record until a handler setter runs";
+  }
+  const auto& wrapped = std::get<TextPayload>(cases[5].e.node().kind);
+  EXPECT_TRUE(wrapped.wrap);
+  EXPECT_FALSE(std::get<TextPayload>(cases[4].e.node().kind).wrap);
+  const auto& input = std::get<TextInputPayload>(cases[9].e.node().kind);
+  EXPECT_FALSE(input.multi_line);
+  EXPECT_FALSE(input.enter_submits);
+  EXPECT_FALSE(input.mask);
+  EXPECT_FALSE(input.highlight);
+  EXPECT_EQ(input.value, "v");
+  EXPECT_EQ(input.placeholder, "");
+  EXPECT_FALSE(std::get<ScrollPayload>(cases[10].e.node().kind).horizontal);
+  EXPECT_FALSE(std::get<ScrollPayload>(cases[10].e.node().kind).bars_hidden);
+  EXPECT_FALSE(std::get<CanvasPayload>(cases[12].e.node().kind).still);
+  EXPECT_EQ(std::get<ImagePayload>(cases[13].e.node().kind).image.width(), 2u);
+  EXPECT_EQ(cases[7].e.message()->what, "b");
+  EXPECT_TRUE(std::get<TogglePayload>(cases[8].e.node().kind).on);
+  EXPECT_EQ((**cases[9].e.on_change())("typed").what, "typed");
+}
+
+TEST_F(ElementRecord, TextsAreArenaCopiesOfWhatWasPassed) {
+  std::string owned = "a label that is longer than a short-string buffer";
+  auto e = button<Action>(arena, owned, Action{"x"});
+  auto t = text<Action>(arena, std::string("from a temporary that dies at once, long enough"));
+  owned.assign(owned.size(), '#');
+  EXPECT_EQ(std::get<ButtonPayload>(e.node().kind).label, "a label that is longer than a short-string buffer");
+  EXPECT_EQ(std::get<TextPayload>(t.node().kind).text, "from a temporary that dies at once, long enough");
+  EXPECT_EQ(std::get<TextPayload>(text<Action>(arena, "").node().kind).text, "");
+
+  const std::string first = "first run", second = "second";
+  auto r = rich_text<Action>(arena, {TextSpan{first, kRed, std::nullopt, true}, TextSpan{second}});
+  const auto spans = std::get<RichTextPayload>(r.node().kind).spans;
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(spans[0].text, "first run");
+  EXPECT_NE(spans[0].text.data(), first.data());
+  EXPECT_EQ(spans[0].colour, kRed);
+  EXPECT_TRUE(spans[0].bold);
+  EXPECT_EQ(spans[1].text, "second");
+}
+
+TEST_F(ElementRecord, ChildrenAppendInOrderGrowingThroughOneTwoFourEight) {
+  auto col = column<Action>(arena);
+  std::vector<std::size_t> caps;
+  for (int i = 0; i < 5; ++i) {
+    col = std::move(col).child(text<Action>(arena, std::to_string(i)));
+    caps.push_back(col.child_list().capacity());
+  }
+  EXPECT_EQ(caps, (std::vector<std::size_t>{1, 2, 4, 4, 8}));
+  ASSERT_EQ(col.child_list().size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(std::get<TextPayload>(col.child_list()[i].node().kind).text, std::to_string(i));
+}
+
+TEST_F(ElementRecord, ChildrenFromARangeSkipAbsentOnes) {
+  std::vector<std::optional<Element<Action>>> items;
+  for (int i = 0; i < 4; ++i) {
+    if (i == 2)
+      items.emplace_back(std::nullopt);
+    else
+      items.emplace_back(text<Action>(arena, std::to_string(i)));
+  }
+  auto r = row<Action>(arena).child(std::nullopt).children(std::move(items));
+  ASSERT_EQ(r.child_list().size(), 3u);
+  EXPECT_EQ(std::get<TextPayload>(r.child_list()[2].node().kind).text, "3");
+  std::vector<Element<Action>> none;
+  auto empty = stack<Action>(arena).children(std::move(none));
+  EXPECT_TRUE(empty.child_list().empty());
+  EXPECT_EQ(empty.child_list().capacity(), 0u) << "an empty list takes no storage";
+}
+
+TEST_F(ElementRecord, AnAbsentChildOnALeafChangesNothing) {
+  auto t = text<Action>(arena, "leaf").child(std::nullopt);
+  EXPECT_EQ(t.node().tag(), KindTag::Text);
+  EXPECT_EQ(t.node().child_count(), 0u);
+}
+
+TEST_F(ElementRecordDeath, ALeafNeverCollectsChildren) {
+  const char* msg = "internal error: entered unreachable code: only containers collect children";
+  EXPECT_DEATH((void)text<Action>(arena, "leaf").child(text<Action>(arena, "x")), msg);
+  EXPECT_DEATH((void)button<Action>(arena, "b", Action{}).children(std::vector<Element<Action>>{}), msg);
+  EXPECT_DEATH((void)scroll(arena, column<Action>(arena)).child_list(), msg);
+}
+
+TEST_F(ElementRecord, IconsParseTheirPathOrDrawNothing) {
+  auto good = icon<Action>(arena, "M19 9l-7 7-7-7", 1.5f);
+  auto bad = icon<Action>(arena, "not a path", 1.5f);
+  const auto& g = std::get<IconPayload>(good.node().kind);
+  const auto& b = std::get<IconPayload>(bad.node().kind);
+  ASSERT_TRUE(g.path && b.path);
+  EXPECT_FALSE(g.path->empty());
+  EXPECT_EQ(g.stroke_width, 1.5f);
+  EXPECT_TRUE(b.path->empty());
+  EXPECT_EQ(bad.node().width, SizeSpec::fixed(4));
+  EXPECT_EQ(bad.node().height, SizeSpec::fixed(2));
+}
+
+TEST_F(ElementRecord, OpacityIsClampedToZeroOne) {
+  struct Case {
+    float given, stored;
+  } cases[] = {{1.7f, 1.0f}, {-0.2f, 0.0f},    {0.25f, 0.25f},    {0.0f, 0.0f},
+               {1.0f, 1.0f}, {INFINITY, 1.0f}, {-INFINITY, 0.0f}, {NAN, 1.0f}};
+  for (const Case& c : cases) {
+    auto e = spacer<Action>(arena).opacity(c.given);
+    ASSERT_TRUE(e.node().style.opacity);
+    EXPECT_EQ(*e.node().style.opacity, c.stored) << c.given;
+  }
+}
+
+TEST_F(ElementRecord, SettersChangeOneFieldEach) {
+  auto e = column<Action>(arena)
+               .width(SizeSpec::flex(2))
+               .height(SizeSpec::fixed(3))
+               .padding({1, 2, 3, 4})
+               .gap(0.5f)
+               .align(Align::End)
+               .cross_align(CrossAlign::Centre)
+               .memo_key(42)
+               .fg(kRed)
+               .bg({0, 1, 0, 1})
+               .border({0, 0, 1, 1})
+               .shadow({0, 0, 0, 0.5f}, 2, 0.5f, 1)
+               .text_scale(1.5f)
+               .transition(0.12f)
+               .slide_from({0, 2})
+               .font(3)
+               .radius(0.4f)
+               .bold()
+               .italic()
+               .muted()
+               .underline()
+               .accent()
+               .disabled()
+               .focusable()
+               .layer_exempt();
+  const Node& n = e.node();
+  EXPECT_EQ(n.width, SizeSpec::flex(2));
+  EXPECT_EQ(n.height, SizeSpec::fixed(3));
+  EXPECT_EQ(n.padding, (Padding{1, 2, 3, 4}));
+  EXPECT_EQ(n.gap, 0.5f);
+  EXPECT_EQ(n.align, Align::End);
+  EXPECT_EQ(n.cross_align, CrossAlign::Centre);
+  EXPECT_EQ(n.memo_key, 42u);
+  ElementStyle want;
+  want.fg = kRed;
+  want.bg = gfx::Rgba{0, 1, 0, 1};
+  want.border = gfx::Rgba{0, 0, 1, 1};
+  want.shadow = Shadow{{0, 0, 0, 0.5f}, 2, 0.5f, 1};
+  want.text_scale = 1.5f;
+  want.transition = 0.12f;
+  want.slide_from = gfx::Vec2{0, 2};
+  want.font = gfx::FontId{3};
+  want.radius = 0.4f;
+  want.bold = want.italic = want.muted = want.underline = want.accent = want.disabled = want.focusable =
+      want.layer_exempt = true;
+  EXPECT_EQ(n.style, want);
+  EXPECT_FALSE(e.handlers) << "style setters make no handler record";
+}
+
+TEST_F(ElementRecord, KindSettersTouchOnlyTheirKind) {
+  auto input = text_input<Action>(arena, "", [](std::string s) { return Action{s}; })
+                   .placeholder("server")
+                   .mask(U'\u2022')
+                   .multi_line()
+                   .enter_submits();
+  const auto& p = std::get<TextInputPayload>(input.node().kind);
+  EXPECT_EQ(p.placeholder, "server");
+  EXPECT_EQ(p.mask, U'\u2022');
+  EXPECT_TRUE(p.multi_line);
+  EXPECT_TRUE(p.enter_submits);
+
+  auto b = button<Action>(arena, "b", Action{"b"});
+  const ElementKind before = b.node().kind;
+  b = std::move(b).placeholder("x").mask(U'*').multi_line().horizontal().still().wrap();
+  EXPECT_EQ(std::get<ButtonPayload>(b.node().kind).label, std::get<ButtonPayload>(before).label);
+  EXPECT_EQ(b.message()->what, "b");
+
+  auto s = scroll(arena, text<Action>(arena, "x")).horizontal().bars_hidden();
+  EXPECT_TRUE(std::get<ScrollPayload>(s.node().kind).horizontal);
+  EXPECT_TRUE(std::get<ScrollPayload>(s.node().kind).bars_hidden);
+  EXPECT_TRUE(
+      std::get<CanvasPayload>(canvas<Action>(arena, [](gfx::Scene&, float, float, float) {}).still().node().kind)
+          .still);
+  EXPECT_TRUE(std::get<TextPayload>(text<Action>(arena, "x").wrap().node().kind).wrap);
+}
+
+TEST_F(ElementRecord, NodesSeeChildrenWithoutTheMessageType) {
+  auto tree = column<Action>(arena)
+                  .child(text<Action>(arena, "a"))
+                  .child(scroll(arena, row<Action>(arena).child(spacer<Action>(arena)).child(spacer<Action>(arena))));
+  const Node& n = tree.node();
+  ASSERT_EQ(n.child_count(), 2u);
+  EXPECT_EQ(n.child_node(0).tag(), KindTag::Text);
+  const Node& sc = n.child_node(1);
+  EXPECT_EQ(sc.tag(), KindTag::Scroll);
+  ASSERT_EQ(sc.child_count(), 1u) << "a scroll element's one child";
+  EXPECT_EQ(&sc.child_node(0), &tree.child_list()[1].scroll_child()->node());
+  EXPECT_EQ(sc.child_node(0).child_count(), 2u);
+  EXPECT_EQ(n.child_node(0).child_count(), 0u);
+}
+
+TEST_F(ElementRecord, InheritFontFillsEveryAbsentFontOfTheSubtree) {
+  auto tree = column<Action>(arena)
+                  .child(text<Action>(arena, "plain"))
+                  .child(column<Action>(arena).font(7).child(text<Action>(arena, "under a font")))
+                  .child(scroll(arena, text<Action>(arena, "scrolled")))
+                  .child(text<Action>(arena, "own").font(2))
+                  .inherit_font(5);
+  EXPECT_EQ(tree.node().style.font, gfx::FontId{5}) << "the root itself";
+  const auto& kids = tree.child_list();
+  EXPECT_EQ(kids[0].node().style.font, gfx::FontId{5});
+  EXPECT_EQ(kids[1].node().style.font, gfx::FontId{7}) << "present fonts stay";
+  EXPECT_EQ(kids[1].child_list()[0].node().style.font, gfx::FontId{5}) << "and do not shield their children";
+  EXPECT_EQ(kids[2].node().style.font, gfx::FontId{5});
+  EXPECT_EQ(kids[2].scroll_child()->node().style.font, gfx::FontId{5}) << "through scroll elements";
+  EXPECT_EQ(kids[3].node().style.font, gfx::FontId{2});
+}
+
+}  // namespace
+}  // namespace ui::element
