@@ -7,14 +7,16 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "render/graph/order.h"
+#include "saturate.h"
 
 namespace libdiag::render::graph::layout {
 
 namespace {
 
+using sat::add;
+using sat::sub;
+
 uint64_t chars(std::string_view s) { return base::utf8_count(s); }
-uint64_t sub_sat(uint64_t a, uint64_t b) { return a > b ? a - b : 0; }
-uint64_t add_sat(uint64_t a, uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -119,8 +121,8 @@ std::optional<GraphLayout> layout_graph(const GraphDiagram& graph, uint64_t max_
     row_h[row_of(v)] = std::max<uint64_t>(row_h[row_of(v)], split_lines(info.label).size() + 2);
   }
   uint64_t u = 4, total_h = 0;
-  for (uint64_t w : label_w) u = add_sat(u, w + 4);
-  for (uint64_t h : row_h) total_h = add_sat(total_h, h);
+  for (uint64_t w : label_w) u = add(u, w + 4);
+  for (uint64_t h : row_h) total_h = add(total_h, h);
 
   // 10. Column gaps, widened for labels between adjacent ranks of horizontal layouts.
   std::vector<uint64_t> gaps(cols - 1, 6);
@@ -135,28 +137,28 @@ std::optional<GraphLayout> layout_graph(const GraphDiagram& graph, uint64_t max_
   // 11. Fitting the width: narrow the gaps, then cut the labels.
   auto sum = [](const std::vector<uint64_t>& v) {
     uint64_t s = 0;
-    for (uint64_t x : v) s = add_sat(s, x);
+    for (uint64_t x : v) s = add(s, x);
     return s;
   };
   const uint64_t g = sum(gaps);
-  if (max_width < add_sat(u, g) && cols >= 2) {
-    const uint64_t budget = sub_sat(max_width, u);
+  if (max_width < add(u, g) && cols >= 2) {
+    const uint64_t budget = sub(max_width, u);
     for (uint64_t& gap : gaps) {
       const auto scaled = static_cast<uint64_t>(static_cast<unsigned __int128>(gap) * budget / std::max<uint64_t>(g, 1));
       gap = std::min(std::max<uint64_t>(scaled, 2), gap);
     }
   }
   const uint64_t g2 = sum(gaps);
-  if (max_width < add_sat(u, g2)) {
-    const uint64_t fixed = add_sat(add_sat(g2, 4 * static_cast<uint64_t>(cols)), 4);
-    const uint64_t b = std::max<uint64_t>(sub_sat(max_width, fixed) / cols, 1);
+  if (max_width < add(u, g2)) {
+    const uint64_t fixed = add(add(g2, 4 * static_cast<uint64_t>(cols)), 4);
+    const uint64_t b = std::max<uint64_t>(sub(max_width, fixed) / cols, 1);
     for (uint64_t& w : label_w) w = std::max<uint64_t>(std::min(w, b), 1);
   }
 
   // 12. Row gap: 3 while the rows fit with 4 cells to spare, else 2.
   uint64_t row_gap = 3;
-  if (rows >= 2 && max_height < add_sat(add_sat(total_h, 3 * static_cast<uint64_t>(rows)), 1)) {
-    const uint64_t q = sub_sat(max_height, add_sat(total_h, 4)) / (rows - 1);
+  if (rows >= 2 && max_height < add(add(total_h, 3 * static_cast<uint64_t>(rows)), 1)) {
+    const uint64_t q = sub(max_height, add(total_h, 4)) / (rows - 1);
     row_gap = q < 3 ? 2 : 3;
   }
 
@@ -182,16 +184,16 @@ std::optional<GraphLayout> layout_graph(const GraphDiagram& graph, uint64_t max_
 
   // 16. Offsets.
   out.col_x.assign(cols, 0);
-  for (size_t j = 0; j + 1 < cols; ++j) out.col_x[j + 1] = add_sat(out.col_x[j], add_sat(col_w[j], gaps[j]));
+  for (size_t j = 0; j + 1 < cols; ++j) out.col_x[j + 1] = add(out.col_x[j], add(col_w[j], gaps[j]));
   out.row_y.assign(rows, 0);
-  for (size_t j = 0; j + 1 < rows; ++j) out.row_y[j + 1] = add_sat(out.row_y[j], add_sat(row_h[j], row_gap));
+  for (size_t j = 0; j + 1 < rows; ++j) out.row_y[j + 1] = add(out.row_y[j], add(row_h[j], row_gap));
 
   // 17. Placement, centred in the cell of the node's column and row.
   for (const auto& layer : layers) {
     for (size_t v : layer) {
       const NodeBox& box = out.boxes.at(model.nodes[v]);
       const size_t c = col_index(v), r = row_index(v);
-      const Cell at{out.col_x[c] + sub_sat(col_w[c], box.width) / 2, out.row_y[r] + sub_sat(row_h[r], box.height) / 2};
+      const Cell at{out.col_x[c] + sub(col_w[c], box.width) / 2, out.row_y[r] + sub(row_h[r], box.height) / 2};
       out.width = std::max(out.width, at.x + box.width);
       out.height = std::max(out.height, at.y + box.height);
       out.positions.emplace(model.nodes[v], at);
