@@ -1,7 +1,7 @@
 #include "render/graph/svg.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 
 #include "base/utf8.h"
@@ -80,10 +80,11 @@ EdgePath route(const layout::GraphLayout& l, const layout::LayoutEdge& e, const 
 
 // ---- writing ----
 
+// Fixed notation, one decimal (the geometry only makes multiples of 0.5, so nothing is lost).
 void num(std::string& out, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  out += buf;
+  char buf[400];  // the longest fixed form of a double with one decimal fits
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+  out.append(buf, r.ptr);
 }
 
 void attr(std::string& out, std::string_view name, std::string_view value) {
@@ -193,6 +194,7 @@ SvgGeometry svg_geometry(const layout::GraphLayout& l) {
   SvgGeometry g;
   g.width = kCellW * static_cast<double>(l.width) + 40;
   g.height = kCellH * static_cast<double>(l.height) + 40;
+  g.items.reserve(l.groups.size() + l.edges.size() + l.nodes.size());
   auto placed = [&](const std::string& name) -> std::optional<std::pair<layout::Cell, Px>> {
     const auto p = l.positions.find(name);
     const auto b = l.boxes.find(name);
@@ -232,7 +234,7 @@ SvgGeometry svg_geometry(const layout::GraphLayout& l) {
 std::string write_svg(const layout::GraphLayout& l) {
   const SvgGeometry g = svg_geometry(l);
   std::string out;
-  out.reserve(1024 + 160 * g.items.size());
+  out.reserve(1024 + 256 * g.items.size());
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg";
   attr(out, "xmlns", "http://www.w3.org/2000/svg");
