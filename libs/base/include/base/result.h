@@ -7,6 +7,8 @@
 //
 // Errors are plain sentences in the system's own form ("request failed: {}"); there are no
 // error codes. Reading the value of an error result is a broken invariant and stops the program.
+// A component whose error is a small record of its own (a parser's expected/found/position)
+// names it as the second argument, Result<T, E>, and fails with base::Fail{e}.
 
 #include <string>
 #include <type_traits>
@@ -23,16 +25,29 @@ struct Err {
   explicit Err(std::string m) : message(std::move(m)) {}
 };
 
-template <class T>
+// The error side of a Result<T, E> whose error is not a text.
+template <class E>
+struct Fail {
+  E error;
+};
+template <class E>
+Fail(E) -> Fail<E>;
+
+template <class T, class E = std::string>
 class [[nodiscard]] Result {
  public:
   using value_type = T;
+  using error_type = E;
 
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  Result(Err e) : v_(std::in_place_index<1>, std::move(e.message)) {}  // NOLINT
+  Result(Err e)  // NOLINT
+    requires std::is_same_v<E, std::string>
+      : v_(std::in_place_index<1>, std::move(e.message)) {}
+  Result(Fail<E> f) : v_(std::in_place_index<1>, std::move(f.error)) {}  // NOLINT
   template <class U>
     requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::decay_t<U>, T> &&
-             !std::is_same_v<std::decay_t<U>, Err> && !std::is_same_v<std::decay_t<U>, Result>)
+             !std::is_same_v<std::decay_t<U>, Err> && !std::is_same_v<std::decay_t<U>, Fail<E>> &&
+             !std::is_same_v<std::decay_t<U>, Result>)
   Result(U&& value) : v_(std::in_place_index<0>, T(std::forward<U>(value))) {}  // NOLINT
 
   bool ok() const { return v_.index() == 0; }
@@ -47,8 +62,8 @@ class [[nodiscard]] Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  // The error text; only valid when !ok().
-  const std::string& error() const {
+  // The error; only valid when !ok().
+  const E& error() const {
     if (ok()) fatal("Result::error on a value");
     return std::get<1>(v_);
   }
@@ -59,7 +74,7 @@ class [[nodiscard]] Result {
   void check_ok() const {
     if (!ok()) fatal("Result::value on an error");
   }
-  std::variant<T, std::string> v_;
+  std::variant<T, E> v_;
 };
 
 // Result of an operation that has no value on success.
