@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace ui_components {
 
@@ -27,6 +28,26 @@ struct ScrollGeometry {
 }  // namespace ui_components
 
 namespace ui_components::table {
+
+// A column's width: fixed in cells, or a flex weight.
+struct ColumnWidth {
+  enum class Kind : uint8_t { Fixed, Flex };
+  Kind kind = Kind::Flex;
+  float value = 1;
+  static ColumnWidth fixed(float cells) { return {Kind::Fixed, cells}; }
+  static ColumnWidth flex(float weight) { return {Kind::Flex, weight}; }
+  bool operator==(const ColumnWidth&) const = default;
+};
+
+// A column: its title is shown in the header and is the field name the filter binds to.
+struct TableColumn {
+  std::string title;
+  ColumnWidth width;
+  bool operator==(const TableColumn&) const = default;
+};
+
+// A row is its cell texts; cell k belongs to column k, and a short row reads missing cells as "".
+using Row = std::vector<std::string>;
 
 struct TableState {
   std::optional<size_t> selected;               // position in the shown (filtered, sorted) list

@@ -1,0 +1,310 @@
+// The table filter. apply_filter evaluates the parsed query tree itself, so "or", "not" and
+// the negated operators keep their meaning; the flat BoundFilter functions below it are the
+// conjunctive form for callers that hold a flattened filter.
+#include "ui_components/table_filter.h"
+
+#include <cmath>
+#include <numeric>
+#include <utility>
+
+#include "base/lower.h"
+#include "base/numtext.h"
+#include "base/text.h"
+#include "filter_query/parse.h"
+
+namespace ui_components::table {
+namespace {
+
+using filter_query::FilterOp;
+
+// Reads a whole cell as a decimal number (sign, digits, point, exponent, inf, nan), untrimmed.
+// Most cells are words: a cheap look at the first byte keeps them off the number reader.
+bool read_number(std::string_view s, double& out) {
+  if (s.empty()) return false;
+  const char c = s[0];
+  const bool may_be = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'i' || c == 'I' ||
+                      c == 'n' || c == 'N';
+  if (!may_be) return false;
+  auto r = base::parse_f64(s);
+  if (!r) return false;
+  out = *r;
+  return true;
+}
+
+// "<", ">", "<=", ">=": as numbers when both read as numbers (a NaN makes it false), else
+// byte-wise with a proper prefix first.
+bool ordered(std::string_view op, std::string_view cell, std::string_view value) {
+  double a = 0, b = 0;
+  if (read_number(cell, a) && read_number(value, b)) {
+    if (op == "<") return a < b;
+    if (op == ">") return a > b;
+    if (op == "<=") return a <= b;
+    return a >= b;
+  }
+  const int c = cell.compare(value);
+  if (op == "<") return c < 0;
+  if (op == ">") return c > 0;
+  if (op == "<=") return c <= 0;
+  return c >= 0;
+}
+
+bool is_order_op(std::string_view op) { return op == "<" || op == ">" || op == "<=" || op == ">="; }
+
+// The op table of the flat form: "=", "!=" or "!", the orderings, and containment for the rest.
+bool holds(std::string_view op, std::string_view cell, std::string_view value) {
+  if (op == "=") return cell == value;
+  if (op == "!=" || op == "!") return cell != value;
+  if (is_order_op(op)) return ordered(op, cell, value);
+  return contains(cell, value);
+}
+
+// The lower-cased cells of one row, made on first use. The buffers keep their capacity from
+// row to row; a cell with no capital ASCII letter and no byte beyond ASCII is used as it is.
+class LoweredRow {
+ public:
+  void reset(const Row& row) {
+    row_ = &row;
+    if (buffers_.size() < row.size()) buffers_.resize(row.size());
+    ready_.assign(row.size(), 0);
+    views_.resize(row.size());
+  }
+  size_t size() const { return row_->size(); }
+  std::string_view cell(size_t i) {
+    if (i >= row_->size()) return {};
+    if (!ready_[i]) {
+      const std::string& text = (*row_)[i];
+      bool plain = true;
+      for (char c : text) plain = plain && static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
+      if (plain) {
+        views_[i] = text;
+      } else {
+        buffers_[i].clear();
+        base::append_lower(buffers_[i], text);
+        views_[i] = buffers_[i];
+      }
+      ready_[i] = 1;
+    }
+    return views_[i];
+  }
+  bool any_contains(std::string_view needle) {
+    for (size_t i = 0; i < size(); ++i)
+      if (contains(cell(i), needle)) return true;
+    return false;
+  }
+
+ private:
+  const Row* row_ = nullptr;
+  std::vector<std::string> buffers_;
+  std::vector<std::string_view> views_;
+  std::vector<uint8_t> ready_;
+};
+
+// The query tree compiled into post-order steps over bound conditions and terms. A comparison
+// on a field no column has, or one whose value is missing, is "ignored": it drops out of the
+// "and" or "or" around it, so it neither keeps nor rejects rows (as the flat form drops it).
+class Program {
+ public:
+  Program(const filter_query::FilterExpr& root, std::span<const TableColumn> columns) {
+    // Two stacks give post-order (left, right, node) without recursion.
+    std::vector<const filter_query::FilterExpr*> todo{&root}, order;
+    while (!todo.empty()) {
+      const auto* e = todo.back();
+      todo.pop_back();
+      order.push_back(e);
+      if (const auto* a = std::get_if<filter_query::And>(&e->node)) {
+        todo.push_back(a->left.get());
+        todo.push_back(a->right.get());
+      } else if (const auto* o = std::get_if<filter_query::Or>(&e->node)) {
+        todo.push_back(o->left.get());
+        todo.push_back(o->right.get());
+      } else if (const auto* n = std::get_if<filter_query::Not>(&e->node)) {
+        todo.push_back(n->operand.get());
+      }
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) add(**it, columns);
+  }
+
+  bool passes(LoweredRow& row) {
+    values_.clear();
+    for (const Step& s : steps_) {
+      switch (s.kind) {
+        case Kind::Ignored: values_.push_back(kIgnored); break;
+        case Kind::Term: values_.push_back(row.any_contains(terms_[s.index]) ? kTrue : kFalse); break;
+        case Kind::Cond: values_.push_back(condition(conds_[s.index], row) ? kTrue : kFalse); break;
+        case Kind::Not: {
+          const uint8_t a = values_.back();
+          values_.back() = a == kIgnored ? kIgnored : (a == kTrue ? kFalse : kTrue);
+          break;
+        }
+        case Kind::And:
+        case Kind::Or: {
+          const uint8_t b = values_.back();
+          values_.pop_back();
+          const uint8_t a = values_.back();
+          uint8_t v;
+          if (a == kIgnored) v = b;
+          else if (b == kIgnored) v = a;
+          else if (s.kind == Kind::And) v = (a == kTrue && b == kTrue) ? kTrue : kFalse;
+          else v = (a == kTrue || b == kTrue) ? kTrue : kFalse;
+          values_.back() = v;
+          break;
+        }
+      }
+    }
+    return values_.back() != kFalse;  // a filter of nothing but ignored parts keeps every row
+  }
+
+ private:
+  enum class Kind : uint8_t { Cond, Term, Ignored, And, Or, Not };
+  struct Step { Kind kind; size_t index; };
+  enum class Test : uint8_t { Flat, NotContains, AnyOf, NoneOf };
+  struct Cond {
+    Test test;
+    std::string op;                   // for Flat: the op text
+    size_t column;
+    std::vector<std::string> values;  // lower-cased; one unless a list
+  };
+  static constexpr uint8_t kFalse = 0, kTrue = 1, kIgnored = 2;
+
+  void add(const filter_query::FilterExpr& e, std::span<const TableColumn> columns) {
+    if (const auto* c = std::get_if<filter_query::Compare>(&e.node)) {
+      const std::string field = base::to_lower(c->field);
+      const TableColumn* bound = nullptr;
+      for (const auto& col : columns)
+        if (base::ascii_equal_fold(col.title, field)) { bound = &col; break; }
+      if (!bound) {
+        steps_.push_back({Kind::Ignored, 0});
+        return;
+      }
+      Cond cond{Test::Flat, std::string(filter_query::op_text(c->op)), static_cast<size_t>(bound - columns.data()), {}};
+      if (c->op == FilterOp::NotLike) cond.test = Test::NotContains;
+      if (c->op == FilterOp::In) cond.test = Test::AnyOf;
+      if (c->op == FilterOp::NotIn) cond.test = Test::NoneOf;
+      if (c->value.kind == filter_query::FilterValue::Kind::List) {
+        for (const auto& item : c->value.list) cond.values.push_back(base::to_lower(filter_query::value_text(item)));
+      } else {
+        cond.values.push_back(base::to_lower(filter_query::value_text(c->value)));
+      }
+      conds_.push_back(std::move(cond));
+      steps_.push_back({Kind::Cond, conds_.size() - 1});
+    } else if (const auto* t = std::get_if<filter_query::Term>(&e.node)) {
+      terms_.push_back(base::to_lower(t->text));
+      steps_.push_back({Kind::Term, terms_.size() - 1});
+    } else if (std::holds_alternative<filter_query::FieldOp>(e.node)) {
+      steps_.push_back({Kind::Ignored, 0});
+    } else if (std::holds_alternative<filter_query::And>(e.node)) {
+      steps_.push_back({Kind::And, 0});
+    } else if (std::holds_alternative<filter_query::Or>(e.node)) {
+      steps_.push_back({Kind::Or, 0});
+    } else {
+      steps_.push_back({Kind::Not, 0});
+    }
+  }
+
+  static bool condition(const Cond& c, LoweredRow& row) {
+    const std::string_view cell = row.cell(c.column);
+    switch (c.test) {
+      case Test::Flat: return holds(c.op, cell, c.values.front());
+      case Test::NotContains: return !contains(cell, c.values.front());
+      case Test::AnyOf:
+      case Test::NoneOf: {
+        bool any = false;
+        for (const auto& v : c.values) any = any || contains(cell, v);
+        return c.test == Test::AnyOf ? any : !any;
+      }
+    }
+    return false;
+  }
+
+  std::vector<Step> steps_;
+  std::vector<Cond> conds_;
+  std::vector<std::string> terms_;
+  std::vector<uint8_t> values_;
+};
+
+}  // namespace
+
+bool contains(std::string_view text, std::string_view needle) { return text.find(needle) != std::string_view::npos; }
+
+void lowercase_strings(std::vector<std::string>& strings) {
+  for (auto& s : strings) s = base::to_lower(s);
+}
+
+void lowercase_strings_into(const std::vector<std::string>& strings, std::vector<std::string>& into) {
+  for (const auto& s : strings) into.push_back(base::to_lower(s));
+}
+
+std::vector<ColumnCondition> resolve_filter_columns(std::vector<filter_query::FilterCondition> conditions,
+                                                    std::span<const TableColumn> columns) {
+  std::vector<ColumnCondition> out;
+  for (auto& c : conditions) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (base::ascii_equal_fold(columns[i].title, c.field)) {
+        out.push_back({std::move(c.op), i, base::to_lower(c.value)});
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+bool row_matches(const BoundFilter& filter, const Row& cells) {
+  for (const auto& c : filter.conditions) {
+    const std::string cell = c.column < cells.size() ? base::to_lower(cells[c.column]) : std::string();
+    if (!holds(c.op, cell, c.value)) return false;
+  }
+  for (const auto& term : filter.terms) {
+    bool found = false;
+    for (const auto& cell : cells) found = found || contains(base::to_lower(cell), term);
+    if (!found) return false;
+  }
+  return true;
+}
+
+RowPredicate text_predicate(std::string lowered) {
+  return [text = std::move(lowered)](const Row& row) {
+    for (const auto& cell : row)
+      if (contains(base::to_lower(cell), text)) return true;
+    return false;
+  };
+}
+
+RowPredicate query_predicate(BoundFilter filter) {
+  return [f = std::move(filter)](const Row& row) { return row_matches(f, row); };
+}
+
+std::vector<size_t> matching_rows(const RowPredicate& predicate, std::span<const Row> rows) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (predicate(rows[i])) out.push_back(i);
+  return out;
+}
+
+std::vector<size_t> apply_filter(std::string_view filter, std::span<const TableColumn> columns, std::span<const Row> rows) {
+  const std::string_view trimmed = base::trim_white_space(filter);
+  if (trimmed.empty()) {
+    std::vector<size_t> all(rows.size());
+    std::iota(all.begin(), all.end(), size_t{0});
+    return all;
+  }
+  LoweredRow lowered;
+  std::vector<size_t> out;
+  auto tree = filter_query::parse_text(trimmed);
+  if (!tree) {
+    // Text that does not parse is looked for whole; the filter never shows an error.
+    const std::string needle = base::to_lower(trimmed);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      lowered.reset(rows[i]);
+      if (lowered.any_contains(needle)) out.push_back(i);
+    }
+    return out;
+  }
+  Program program(*tree, columns);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    lowered.reset(rows[i]);
+    if (program.passes(lowered)) out.push_back(i);
+  }
+  return out;
+}
+
+}  // namespace ui_components::table
