@@ -1,0 +1,85 @@
+// Visual rows of one paragraph of a text input, as ranges of character indexes: what painting
+// draws and what Up/Down move the caret between.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "layout/text_cache.h"
+#include "layout/text_walk.h"
+#include "ui/layout/line_break.h"
+#include "ui/layout/text.h"
+
+namespace ui::layout {
+namespace {
+
+constexpr float kFitTolerance = 0.001f;
+
+LineRanges compute_ranges(std::span<const char32_t> chars, float width, FontId font) {
+  auto rows = std::make_shared<std::vector<LineRange>>();
+  const float space = char_width(U' ', font);
+  const float limit = std::fmax(width, 1.0f) + kFitTolerance;
+  const std::size_t n = chars.size();
+  auto sum = [&](std::size_t from, std::size_t to) {
+    float s = 0.0f;
+    for (std::size_t k = from; k < to; ++k) s += char_width(chars[k], font);
+    return s;
+  };
+
+  std::size_t line_start = 0;
+  float lw = 0.0f;
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t end = i;
+    while (end < n && chars[end] != U' ') ++end;
+    const float ww = sum(i, end);
+    // The row holds something before this word: earlier words or leading spaces. Counting the
+    // spaces (not only lw > 0) keeps an indented row within the width.
+    const bool has_content = line_start < i;
+    if (has_content && space + lw + ww > limit) {
+      rows->push_back({line_start, i - 1});  // ends before the space in front of the word
+      line_start = i;
+      lw = 0.0f;
+    } else if (has_content) {
+      lw = lw + space;
+    }
+    while (i < end && sum(i, end) + lw > limit) {
+      std::size_t count = 0;
+      while (i + count < end) {
+        const float a = char_width(chars[i + count], font);
+        if (!(lw + a <= limit)) break;
+        lw = lw + a;
+        ++count;
+      }
+      if (count == 0) break;  // one character wider than the row: the rest stays unbroken
+      i += count;
+      rows->push_back({line_start, i});
+      line_start = i;
+      lw = 0.0f;
+    }
+    lw = lw + sum(i, end);
+    i = end + 1;
+  }
+  rows->push_back({line_start, n});
+  return rows;
+}
+
+}  // namespace
+
+LineRanges layout_lines(std::span<const char32_t> chars, float width, FontId font) {
+  return text_caches().ranges.get_or_compute(chars_key(chars, width, font),
+                                             [&] { return compute_ranges(chars, width, font); });
+}
+
+std::size_t input_line_count(std::string_view text, float width, FontId font) {
+  const float wrap = std::fmax(width - 4.0f, 1.0f);
+  std::size_t rows = 0;
+  std::u32string chars;
+  for_each_piece(text, '\n', [&](std::string_view piece) {
+    chars.clear();
+    for_each_char(piece, [&](char32_t c, std::size_t, std::size_t) { chars.push_back(c); });
+    rows += layout_lines(chars, wrap, font)->size();
+  });
+  return rows;
+}
+
+}  // namespace ui::layout
