@@ -1,0 +1,88 @@
+#pragma once
+// One layout call's working state, shared by the row/column/stack/scroll code (layout.cpp) and
+// the wrap code (wrap.cpp).
+//
+//   Engine      the pass: offsets, snap, memo, and a scratch stack of floats
+//   Scratch     a frame of n floats on that stack, released when it goes out of scope
+//   Helpers     padding sums, gaps, the resolved font and text scale of an element
+
+#include <cstddef>
+#include <vector>
+
+#include "ui/element/node.h"
+#include "ui/layout/geometry.h"
+#include "ui/layout/layout.h"
+#include "ui/layout/text.h"
+
+namespace ui::layout::detail {
+
+using element::Node;
+using element::SizeSpec;
+
+// This thread's scratch stack. Recursion pushes frames above its caller's; indexes stay valid
+// while the vector grows, pointers do not.
+std::vector<float>& scratch_stack();
+
+class Scratch {
+ public:
+  Scratch(std::vector<float>& stack, std::size_t n) : stack_(stack), base_(stack.size()) { stack.resize(base_ + n); }
+  ~Scratch() { stack_.resize(base_); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  float& operator[](std::size_t i) { return stack_[base_ + i]; }
+
+ private:
+  std::vector<float>& stack_;
+  std::size_t base_;
+};
+
+inline bool is_fixed(const SizeSpec& s) { return s.tag == SizeSpec::Tag::Fixed; }
+inline bool is_flex(const SizeSpec& s) { return s.tag == SizeSpec::Tag::Flex; }
+inline float hpad(const Node& n) { return n.padding.left + n.padding.right; }
+inline float vpad(const Node& n) { return n.padding.top + n.padding.bottom; }
+inline float gaps(const Node& n, std::size_t count) {
+  return count == 0 ? 0.0f : n.gap * static_cast<float>(count - 1);
+}
+// Containers and scroll elements are stretched across the cross axis.
+inline bool stretches(const Node& n) { return n.is_container() || n.tag() == element::KindTag::Scroll; }
+
+// The size rules applied to a content size.
+inline Size finish(const Node& n, float content_w, float content_h) {
+  return Size{is_fixed(n.width) ? n.width.value : content_w + hpad(n),
+              is_fixed(n.height) ? n.height.value : content_h + vpad(n)};
+}
+
+class Engine {
+ public:
+  Engine(ScrollOffsetFn offsets, bool snap, LayoutMemo* memo)
+      : offsets_(offsets), snap_(snap), memo_(memo), scratch_(scratch_stack()) {}
+
+  Size intrinsic(const Node& n);
+  Size measure(const Node& n, float available);
+  LayoutBox arrange(const Node& n, Rect rect);
+  LayoutBox arrange_memo(const Node& n, Rect rect);
+
+  // wrap.cpp
+  Size measure_wrap(const Node& n, float inner);
+  LayoutBox arrange_wrap(const Node& n, Rect rect);
+
+  float centre(float free) const;  // max(free / 2, 0), rounded down with snap
+
+ private:
+  Size intrinsic_content(const Node& n);
+  Size measure_row(const Node& n, float inner);
+  LayoutBox arrange_line(const Node& n, Rect rect, bool is_row);
+  LayoutBox arrange_scroll(const Node& n, Rect rect);
+
+  ScrollOffsetFn offsets_;
+  bool snap_;
+  LayoutMemo* memo_;
+  std::vector<float>& scratch_;
+
+  friend class Scratch;
+
+ public:
+  std::vector<float>& scratch() { return scratch_; }
+};
+
+}  // namespace ui::layout::detail

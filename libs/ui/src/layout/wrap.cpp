@@ -1,0 +1,134 @@
+// Wrap containers: line breaking, measuring and arranging.
+#include "ui/layout/wrap.h"
+
+#include <cmath>
+#include <span>
+
+#include "base/fatal.h"
+#include "base/floats.h"
+#include "layout/engine.h"
+
+namespace ui::layout {
+
+std::size_t wrap_line_end(std::span<const float> widths, std::size_t first, float available, float gap) {
+  float line = widths[first];
+  std::size_t i = first + 1;
+  for (; i < widths.size(); ++i) {
+    if (line + gap + widths[i] > available + 0.001f) break;
+    line += gap + widths[i];
+  }
+  return i;
+}
+
+std::vector<WrapLine> wrap_lines(std::span<const float> widths, float available, float gap) {
+  std::vector<WrapLine> lines;
+  for (std::size_t first = 0; first < widths.size();) {
+    const std::size_t end = wrap_line_end(widths, first, available, gap);
+    lines.push_back(WrapLine{first, end});
+    first = end;
+  }
+  return lines;
+}
+
+namespace detail {
+namespace {
+
+// A child's natural width: its fixed width, else its intrinsic width.
+void natural_widths(Engine& e, const Node& n, Scratch& out) {
+  for (std::size_t i = 0; i < n.child_count(); ++i) {
+    const Node& child = n.child_node(i);
+    out[i] = is_fixed(child.width) ? child.width.value : e.intrinsic(child).w;
+  }
+}
+
+std::size_t line_end(Scratch& widths, std::size_t count, std::size_t first, float available, float gap) {
+  return wrap_line_end(std::span<const float>(&widths[0], count), first, available, gap);
+}
+
+}  // namespace
+
+Size Engine::measure_wrap(const Node& n, float inner) {
+  const std::size_t count = n.child_count();
+  if (count == 0) return Size{};
+  Scratch natural(scratch_, count);
+  natural_widths(*this, n, natural);
+  float widest = 0.0f, height = 0.0f;
+  std::size_t lines = 0;
+  for (std::size_t first = 0; first < count; ++lines) {
+    const std::size_t end = line_end(natural, count, first, inner, n.gap);
+    float line_w = gaps(n, end - first), line_h = 0.0f;
+    for (std::size_t i = first; i < end; ++i) {
+      const float w = base::min_f(natural[i], inner);
+      line_w += w;
+      line_h = base::max_f(line_h, measure(n.child_node(i), w).h);
+    }
+    widest = base::max_f(widest, line_w);
+    height += line_h;
+    first = end;
+  }
+  return Size{widest, height + n.gap * static_cast<float>(lines - 1)};
+}
+
+LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
+  const std::size_t count = n.child_count();
+  LayoutBox box{{}, rect, Size{rect.w, rect.h}};
+  if (count == 0) return box;
+  box.children.reserve(count);
+  const float inner_w = base::max_f(rect.w - hpad(n), 0.0f);
+  const float left = rect.x + n.padding.left;
+  float top = rect.y + n.padding.top;
+  // [i]: natural width; [count + i]: placed width; [2 count + i]: height.
+  Scratch s(scratch_, 3 * count);
+  natural_widths(*this, n, s);
+  for (std::size_t first = 0; first < count;) {
+    const std::size_t end = line_end(s, count, first, inner_w, n.gap);
+    float used = gaps(n, end - first), flex_sum = 0.0f;
+    for (std::size_t i = first; i < end; ++i) {
+      used += s[i];
+      const Node& child = n.child_node(i);
+      if (is_flex(child.width)) flex_sum += child.width.value;
+    }
+    const float free = inner_w - used;
+    float lead = 0.0f;
+    if (flex_sum > 0.0f) {
+      for (std::size_t i = first; i < end; ++i) {
+        const Node& child = n.child_node(i);
+        s[count + i] = s[i] + (is_flex(child.width) ? child.width.value * base::max_f(free, 0.0f) / flex_sum : 0.0f);
+      }
+    } else {
+      for (std::size_t i = first; i < end; ++i) s[count + i] = s[i];
+      if (n.align == element::Align::Centre) lead = centre(free);
+      if (n.align == element::Align::End) lead = base::max_f(free, 0.0f);
+    }
+    float line_h = 0.0f;
+    for (std::size_t i = first; i < end; ++i) {
+      const Node& child = n.child_node(i);
+      const float h = is_fixed(child.height) ? child.height.value : measure(child, s[count + i]).h;
+      s[2 * count + i] = h;
+      line_h = base::max_f(line_h, h);
+    }
+    float x = left + lead;
+    for (std::size_t i = first; i < end; ++i) {
+      const Node& child = n.child_node(i);
+      float t = s[2 * count + i];
+      if (is_fixed(child.height)) {
+        t = child.height.value;
+      } else if (is_flex(child.height) || (n.cross_align == element::CrossAlign::Stretch && stretches(child))) {
+        t = line_h;
+      }
+      float offset = 0.0f;
+      if (n.cross_align == element::CrossAlign::Centre) offset = centre(line_h - t);
+      if (n.cross_align == element::CrossAlign::End) offset = base::max_f(line_h - t, 0.0f);
+      const float w = s[count + i];
+      box.children.push_back(arrange_memo(child, Rect{x, top + offset, w, t}));
+      x += w + n.gap;
+    }
+    top += line_h + n.gap;
+    first = end;
+  }
+  if (box.children.size() != count) base::fatal("every child arranged");
+  return box;
+}
+
+}  // namespace detail
+}  // namespace ui::layout
