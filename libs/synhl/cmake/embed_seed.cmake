@@ -1,0 +1,17 @@
+# Writes OUT, a C++ source holding the seed manifest and the query files as raw strings.
+# Called as: cmake -DSEED_DIR=... -DOUT=... -DFILES="a/b.scm;..." -P embed_seed.cmake
+file(READ ${SEED_DIR}/grammars.toml manifest)
+set(body "// Generated from libs/synhl/seed by embed_seed.cmake; edit the files there.\n")
+string(APPEND body "#include \"synhl/grammar/home.h\"\n\nnamespace synhl::grammar {\nnamespace {\n")
+string(APPEND body "constexpr std::string_view kManifest = R\"seed(${manifest})seed\";\n")
+string(APPEND body "constexpr SeedFile kFiles[] = {\n")
+foreach(f IN LISTS FILES)
+  file(READ ${SEED_DIR}/queries/${f} text)
+  string(APPEND body "  {\"${f}\", R\"seed(${text})seed\"},\n")
+endforeach()
+string(APPEND body "};\n}  // namespace\n\n")
+string(APPEND body "std::string_view seed_manifest() { return kManifest; }\n")
+string(APPEND body "std::span<const SeedFile> seed_files() { return kFiles; }\n\n}  // namespace synhl::grammar\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

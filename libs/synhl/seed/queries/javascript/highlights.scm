@@ -1,0 +1,2 @@
+; JavaScript highlighting is the shared ECMAScript base.
+; inherits: ecma

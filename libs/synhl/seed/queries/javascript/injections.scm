@@ -1,0 +1,2 @@
+; JavaScript injections are the shared ECMAScript ones.
+; inherits: ecma

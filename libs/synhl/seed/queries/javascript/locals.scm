@@ -1,0 +1,2 @@
+; JavaScript locals come from the shared bases.
+; inherits: _javascript,ecma

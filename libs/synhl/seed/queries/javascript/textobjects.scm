@@ -1,0 +1,2 @@
+; JavaScript text objects come from the shared bases.
+; inherits: _javascript,ecma

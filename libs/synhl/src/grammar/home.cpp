@@ -1,0 +1,290 @@
+#include "synhl/grammar/home.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "base/text.h"
+#include "base/utf8.h"
+#include "files.h"
+#include "toml_doc.h"
+
+namespace synhl::grammar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_home_mutex;
+std::optional<std::string> g_home_name;
+
+bool is_valid_home_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '.' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Lines split at line feeds, a trailing carriage return removed; a last line without a line
+// feed counts, an empty text after the last line feed does not.
+template <class F>
+void for_each_line(std::string_view text, F&& f) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    const bool last = end == std::string_view::npos;
+    if (last) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(line);
+    pos = end + 1;
+  }
+}
+
+// The name of a seed block: the text between the quotes of its first `name = "..."` line.
+std::optional<std::string> block_name(std::string_view block) {
+  std::optional<std::string> found;
+  for_each_line(block, [&](std::string_view line) {
+    if (found) return;
+    std::string_view t = base::trim_white_space(line);
+    if (!t.starts_with("name")) return;
+    t = base::trim_white_space_start(t.substr(4));
+    if (!t.starts_with('=')) return;
+    t = base::trim_white_space(t.substr(1));
+    if (!t.starts_with('"')) return;
+    t.remove_prefix(1);
+    found = std::string(t.substr(0, t.find('"')));
+  });
+  return found;
+}
+
+// Names of the manifest's [[grammar]] elements, in file order.
+std::vector<std::string> manifest_names(const toml::table& doc) {
+  std::vector<std::string> names;
+  if (const toml::array* arr = doc["grammar"].as_array()) {
+    for (const toml::node& el : *arr) {
+      if (const toml::table* t = el.as_table()) {
+        if (auto n = (*t)["name"].value<std::string>()) names.push_back(*n);
+      }
+    }
+  }
+  return names;
+}
+
+base::Status seed_manifest_file(const fs::path& path) {
+  base::Result<bool> present = files::exists(path);
+  if (!present) return base::Err(present.error());
+  if (!*present) return files::write_atomic(path, seed_manifest());
+
+  base::Result<std::string> old_text = files::read_text(path);
+  if (!old_text) return base::Err(old_text.error());
+  if (!base::utf8_is_valid(*old_text)) return base::Err(path.string() + ": stream did not contain valid UTF-8");
+  base::Result<toml::table> doc = parse_toml(*old_text);
+  if (!doc) return base::Err(doc.error());
+  const std::vector<std::string> names = manifest_names(*doc);
+  std::optional<std::string> merged = merged_manifest(*old_text, names, seed_manifest());
+  if (!merged) return {};
+  // A document that defines "grammar" as an inline array or a plain table cannot take
+  // [[grammar]] blocks: appending them would leave a manifest no later build can read.
+  base::Result<toml::table> check = parse_toml(*merged);
+  if (!check) {
+    return base::Err("cannot add the shipped grammar entries to " + path.string() + ": " + check.error());
+  }
+  return files::write_atomic(path, *merged);
+}
+
+base::Status seed_query_file(const fs::path& queries, const SeedFile& file) {
+  const fs::path dest = queries / file.path;
+  if (base::Status s = files::create_dirs(dest.parent_path()); !s) return s;
+  base::Result<bool> present = files::exists(dest);
+  if (!present) return base::Err(present.error());
+  if (!*present) {
+    if (base::Status s = files::write_atomic(dest, file.text); !s) return s;
+    return write_seed_hash(queries, file.path, file.text);
+  }
+  base::Result<std::string> current = files::read_text(dest);
+  if (!current) return base::Err(current.error());
+  if (!base::utf8_is_valid(*current)) return base::Err(dest.string() + ": stream did not contain valid UTF-8");
+  const std::string d_cur = seed_digest(*current);
+  if (d_cur == seed_digest(file.text)) return write_seed_hash(queries, file.path, file.text);
+
+  std::string recorded;
+  if (base::Result<std::string> r = files::read_text(seed_hash_path(queries, file.path))) {
+    recorded = std::string(base::trim_white_space(*r));
+  }
+  const std::optional<std::string_view> old = superseded_digest(file.path);
+  if (recorded == d_cur || (old && *old == d_cur)) {
+    if (base::Status s = files::write_atomic(dest, file.text); !s) return s;
+    return write_seed_hash(queries, file.path, file.text);
+  }
+  return {};  // edited by the user: left alone, record included
+}
+
+}  // namespace
+
+std::string_view kind_name(QueryKind kind) {
+  switch (kind) {
+    case QueryKind::Highlights: return "highlights";
+    case QueryKind::Textobjects: return "textobjects";
+    case QueryKind::Symbols: return "symbols";
+    case QueryKind::Locals: return "locals";
+    case QueryKind::Injections: return "injections";
+    case QueryKind::Indents: return "indents";
+  }
+  return "highlights";
+}
+
+bool is_valid_grammar_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+fs::path scrivo_home() {
+  std::string name = ".scrivo";
+  {
+    std::lock_guard lock(g_home_mutex);
+    if (g_home_name) name = *g_home_name;
+  }
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return fs::path(name);
+  return fs::path(home) / name;
+}
+
+bool set_home_dir_name(std::string_view name) {
+  if (!is_valid_home_name(name)) return false;
+  std::lock_guard lock(g_home_mutex);
+  if (g_home_name) return false;
+  g_home_name = std::string(name);
+  return true;
+}
+
+std::string seed_digest(std::string_view text) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i) {
+    out[static_cast<std::size_t>(i)] = kHex[h & 0xf];
+    h >>= 4;
+  }
+  return out;
+}
+
+std::vector<std::string> split_seed_blocks(std::string_view manifest) {
+  static constexpr std::string_view kSep = "\n[[grammar]]";
+  std::vector<std::string> blocks;
+  std::size_t pos = manifest.find(kSep);
+  while (pos != std::string_view::npos) {
+    const std::size_t start = pos + kSep.size();
+    const std::size_t next = manifest.find(kSep, start);
+    std::string_view piece =
+        manifest.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
+    piece = base::trim_white_space(piece);
+    piece = base::trim_white_space(piece.substr(0, piece.find("\n#")));
+    blocks.push_back("[[grammar]]\n" + std::string(piece));
+    pos = next;
+  }
+  return blocks;
+}
+
+std::optional<std::string> merged_manifest(std::string_view old_text, std::span<const std::string> existing,
+                                           std::string_view seed_text) {
+  std::vector<std::string> seen(existing.begin(), existing.end());
+  std::vector<std::string> retained;
+  for (std::string& block : split_seed_blocks(seed_text)) {
+    std::optional<std::string> name = block_name(block);
+    if (!name) continue;
+    if (std::find(seen.begin(), seen.end(), *name) != seen.end()) continue;
+    seen.push_back(*name);
+    retained.push_back(std::move(block));
+  }
+  if (retained.empty()) return std::nullopt;
+  std::string out(old_text);
+  out += (!old_text.empty() && old_text.back() == '\n') ? "\n" : "\n\n";
+  for (std::size_t i = 0; i < retained.size(); ++i) {
+    if (i) out += "\n\n";
+    out += retained[i];
+  }
+  return out;
+}
+
+base::Status seed() {
+  const fs::path home = scrivo_home();
+  if (base::Status s = files::create_dirs(home / "grammars"); !s) return s;
+  const fs::path queries = home / "queries";
+  if (base::Status s = files::create_dirs(queries); !s) return s;
+  if (base::Status s = seed_manifest_file(home / "grammars.toml"); !s) return s;
+  for (const SeedFile& file : seed_files()) {
+    if (base::Status s = seed_query_file(queries, file); !s) return s;
+  }
+  return {};
+}
+
+fs::path seed_hash_path(const fs::path& queries_dir, std::string_view relative_path) {
+  return queries_dir / ".seed-hashes" / (std::string(relative_path) + ".hash");
+}
+
+base::Status write_seed_hash(const fs::path& queries_dir, std::string_view relative_path,
+                             std::string_view seed_text) {
+  const fs::path path = seed_hash_path(queries_dir, relative_path);
+  if (base::Status s = files::create_dirs(path.parent_path()); !s) return s;
+  return files::write_atomic(path, seed_digest(seed_text));
+}
+
+std::optional<std::string> resolve_query(const fs::path& queries_dir, std::string_view grammar, QueryKind kind,
+                                         std::vector<std::string>& visited) {
+  if (std::find(visited.begin(), visited.end(), grammar) != visited.end()) return std::nullopt;
+  visited.emplace_back(grammar);
+  // Names from files become path components: anything but [A-Za-z0-9_]+ could leave queries/.
+  if (!is_valid_grammar_name(grammar)) return std::nullopt;
+  base::Result<std::string> text =
+      files::read_text(queries_dir / std::string(grammar) / (std::string(kind_name(kind)) + ".scm"));
+  if (!text) return std::nullopt;
+
+  std::string out;
+  for_each_line(*text, [&](std::string_view line) {
+    const std::string_view t = base::trim_white_space_start(line);
+    if (t.starts_with(';')) {
+      const std::string_view rest = base::trim_white_space_start(t.substr(1));
+      if (rest.size() > 8 && rest.starts_with("inherits") && rest[8] == ':') {
+        std::string_view list = base::trim_white_space(rest.substr(9));
+        while (!list.empty()) {
+          const std::size_t comma = list.find(',');
+          const std::string_view parent = base::trim_white_space(list.substr(0, comma));
+          list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+          if (parent.empty()) continue;
+          if (std::optional<std::string> sub = resolve_query(queries_dir, parent, kind, visited)) {
+            out += *sub;
+            out += '\n';
+          }
+        }
+        return;
+      }
+    }
+    out += line;
+    out += '\n';
+  });
+  return out;
+}
+
+QueryTexts query_sources(std::string_view grammar) {
+  const fs::path queries = scrivo_home() / "queries";
+  QueryTexts texts;
+  for (std::size_t i = 0; i < kQueryKinds.size(); ++i) {
+    std::vector<std::string> visited;
+    texts[i] = resolve_query(queries, grammar, kQueryKinds[i], visited);
+  }
+  return texts;
+}
+
+}  // namespace synhl::grammar
