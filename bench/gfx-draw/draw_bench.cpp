@@ -1,160 +1,243 @@
-// One UI-like 1920x1080 frame: 100 rounded panels with shadows and borders, about 5,000
-// characters of text (code font and the primary UI font), 100 vector icons and one scaled image.
+// CPU drawing beside cairo, in the same run, on one core unless a name says otherwise.
 //
-//   BM_Bands/N          our bands with N workers on the persistent pool (caches stay warm)
-//   BM_BandsFreshThreads/N   the same with a new pool per frame: threads started and joined
-//                       every frame, so each frame starts with cold glyph and image caches
-//   BM_Cairo            the same frame drawn by cairo (shadows as a stack of translucent
-//                       rounded boxes, text through cairo's toy font API)
+//   Frame/ui/...            the UI-like 1920x1080 frame (see scenes.h)
+//   Frame/ui_plain/...      the same frame without shadows, on both sides
+//   Frame/shadows/...       the frame's 100 shadows alone
+//   Text/<font>/<n>/...     n glyphs in the code font or the primary UI font
+//   Damage/80x16/...        an 80 x 16 pixel region of the UI frame redrawn (ours: cleared and
+//                           drawn through draw_scene_region; cairo: the frame under a clip)
+//   Bands/<n>               the UI frame with n workers on the persistent pool
+//   BandsFreshThreads/<n>   the same with a new pool per frame (cold per-thread caches)
 //
-// The ratio to report is BM_Cairo / BM_Bands/1 (both on one core).
-#include <cairo.h>
-
+// Every X/ours has an X/cairo; the table printed at the end gives min and median of the
+// repetitions and the ratio cairo / ours (above 1: we are faster).
+//
+//   gfx_draw_bench --digest      prints a digest of each of our frames (drawn on one worker and
+//                                on eight) instead of timing: frames before and after a change
+//                                of the drawing code must print the same digests
+//   gfx_draw_bench --dump DIR    also writes each frame as DIR/<scene>.raw (0x00RRGGBB words)
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "gfx/bands.h"
-#include "gfx/font.h"
 #include "gfx/pixel.h"
+#include "scenes.h"
 
 namespace {
 
 using namespace gfx;
+using bench::kH;
+using bench::kW;
 
-constexpr uint32_t kW = 1920;
-constexpr int32_t kH = 1080;
+constexpr int kRepetitions = 5;
+constexpr double kMinTime = 0.2;
+const Rect kAll{0, 0, float(kW) / 8, float(kH) / 16};
+// The damaged region: 10 cells by 1 row over the first text line of a panel.
+const Rect kDamage{40, 10, 10, 1};
 
-struct Panel {
-  float x, y, w, h;  // cells (8 x 16 pixels at zoom 4)
+void draw_ours(const Scene& s, std::vector<uint32_t>& px, uint32_t workers, image::BandPool* pool = nullptr) {
+  std::fill(px.begin(), px.end(), image::pack_color(s.background));
+  auto st = image::draw_bands(s, px, kW, kH, 4, kAll, {.parallelism = workers, .pool = pool});
+  if (!st) std::fprintf(stderr, "draw: %s\n", st.error().c_str());
+}
+
+void ours(benchmark::State& state, std::function<Scene()> make) {
+  const Scene s = make();
+  std::vector<uint32_t> px(size_t(kW) * kH);
+  for (auto _ : state) {
+    draw_ours(s, px, 1);
+    benchmark::DoNotOptimize(px.data());
+  }
+}
+
+void peer(benchmark::State& state, std::function<void(bench::CairoPeer&)> paint) {
+  bench::CairoPeer cairo;
+  for (auto _ : state) {
+    paint(cairo);
+    cairo.flush();
+    benchmark::DoNotOptimize(cairo.data());
+  }
+}
+
+void damage_ours(benchmark::State& state) {
+  const Scene s = bench::ui_scene(true);
+  std::vector<uint32_t> px(size_t(kW) * kH);
+  draw_ours(s, px, 1);
+  const uint32_t bg = image::pack_color(s.background);
+  const int32_t x0 = int32_t(kDamage.x * 8), y0 = int32_t(kDamage.y * 16);
+  const int32_t w = int32_t(kDamage.w * 8), h = int32_t(kDamage.h * 16);
+  for (auto _ : state) {
+    for (int32_t y = y0; y < y0 + h; ++y) std::fill_n(px.begin() + ptrdiff_t(y) * kW + x0, w, bg);
+    auto st = image::draw_scene_region(s, px, kW, kH, 4, kDamage, {.parallelism = 1});
+    if (!st) state.SkipWithError(st.error().c_str());
+    benchmark::DoNotOptimize(px.data());
+  }
+}
+
+void damage_cairo(benchmark::State& state) {
+  bench::CairoPeer cairo;
+  cairo.ui(true);
+  for (auto _ : state) {
+    cairo.clip(kDamage.x * 8, kDamage.y * 16, kDamage.w * 8, kDamage.h * 16);
+    cairo.ui(true);
+    cairo.unclip();
+    cairo.flush();
+    benchmark::DoNotOptimize(cairo.data());
+  }
+}
+
+void bands(benchmark::State& state, uint32_t workers, bool fresh) {
+  const Scene s = bench::ui_scene(true);
+  std::vector<uint32_t> px(size_t(kW) * kH);
+  for (auto _ : state) {
+    if (fresh) {
+      image::BandPool pool(workers);
+      draw_ours(s, px, workers, &pool);
+    } else {
+      draw_ours(s, px, workers);
+    }
+    benchmark::DoNotOptimize(px.data());
+  }
+}
+
+struct Case {
+  std::string name;
+  std::function<Scene()> make;
+  std::function<void(bench::CairoPeer&)> paint;
 };
 
-std::vector<Panel> panels() {
-  std::vector<Panel> out;
-  for (int i = 0; i < 100; ++i) {
-    out.push_back({1.0f + float(i % 10) * 23.9f, 0.5f + float(i / 10) * 6.7f, 22.5f, 6.0f});
+std::vector<Case> cases() {
+  std::vector<Case> out;
+  out.push_back({"Frame/ui", [] { return bench::ui_scene(true); }, [](bench::CairoPeer& c) { c.ui(true); }});
+  out.push_back({"Frame/ui_plain", [] { return bench::ui_scene(false); }, [](bench::CairoPeer& c) { c.ui(false); }});
+  out.push_back({"Frame/shadows", [] { return bench::shadow_scene(); }, [](bench::CairoPeer& c) { c.shadows(); }});
+  for (bench::Font f : {bench::Font::Code, bench::Font::Ui}) {
+    for (int n : {1000, 10000, 100000}) {
+      const std::string name = std::string("Text/") + (f == bench::Font::Code ? "code/" : "ui/") + std::to_string(n);
+      out.push_back({name, [f, n] { return bench::text_scene(n, f); }, [f, n](bench::CairoPeer& c) { c.text(n, f); }});
+    }
   }
   return out;
 }
 
-std::vector<uint8_t> image_pixels() {
-  std::vector<uint8_t> px;
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) px.insert(px.end(), {uint8_t(x * 4), uint8_t(y * 4), uint8_t(255 - x * 2), 255});
-  return px;
-}
-
-// 100 panels x (26 + 24) characters = 5,000 characters.
-const char* kLine1 = "BTC-USD  43,210.55  +1.2%";  // 25 + 1 below
-const char* kLine2 = "Bid 43,210 Ask 43,211 vol";
-
-Scene ui_frame() {
-  Scene s;
-  s.background = {0.07f, 0.08f, 0.1f, 1};
-  const FontId ui = font::primary_font().value_or(0);
-  for (const Panel& p : panels()) {
-    s.shadow({p.x, p.y, p.w, p.h}, {0, 0, 0, 0.6f}, 0.5f, 1.0f, 0.25f, 0.125f);
-    s.fill_rounded_rect({p.x, p.y, p.w, p.h}, {0.16f, 0.18f, 0.22f, 1}, 0.5f);
-    s.rounded_border({p.x, p.y, p.w, p.h}, {0.35f, 0.4f, 0.5f, 1}, 0.5f);
-    s.text({std::string(kLine1) + " ", {p.x + 1, p.y + 1}, {0.9f, 0.9f, 0.9f, 1}, 1, 0});
-    s.text({kLine2, {p.x + 1, p.y + 2.5f}, {0.6f, 0.8f, 0.6f, 1}, 1, ui});
-    s.fill_path_ref(path::Path::circle(p.x + 20, p.y + 4.5f, 0.8f), {0.9f, 0.5f, 0.2f, 1});
+void register_all() {
+  auto tune = [](benchmark::internal::Benchmark* b) {
+    return b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions)->MinTime(kMinTime)->ReportAggregatesOnly(false);
+  };
+  for (const Case& c : cases()) {
+    tune(benchmark::RegisterBenchmark((c.name + "/ours").c_str(), ours, c.make));
+    tune(benchmark::RegisterBenchmark((c.name + "/cairo").c_str(), peer, c.paint));
   }
-  s.image({200, 60, 32, 8}, *Bitmap::from_rgba(64, 64, image_pixels()));
-  return s;
-}
-
-void BM_Bands(benchmark::State& state) {
-  const Scene s = ui_frame();
-  std::vector<uint32_t> px(size_t(kW) * kH);
-  const uint32_t workers = uint32_t(state.range(0));
-  const Rect all{0, 0, float(kW) / 8, float(kH) / 16};
-  for (auto _ : state) {
-    std::fill(px.begin(), px.end(), image::pack_color(s.background));
-    auto st = image::draw_bands(s, px, kW, kH, 4, all, {.parallelism = workers});
-    benchmark::DoNotOptimize(px.data());
-    if (!st) state.SkipWithError(st.error().c_str());
+  tune(benchmark::RegisterBenchmark("Damage/80x16/ours", damage_ours))->Unit(benchmark::kMicrosecond);
+  tune(benchmark::RegisterBenchmark("Damage/80x16/cairo", damage_cairo))->Unit(benchmark::kMicrosecond);
+  for (uint32_t n : {2u, 8u}) {
+    tune(benchmark::RegisterBenchmark(("Bands/" + std::to_string(n)).c_str(), bands, n, false));
+    tune(benchmark::RegisterBenchmark(("BandsFreshThreads/" + std::to_string(n)).c_str(), bands, n, true));
   }
 }
-BENCHMARK(BM_Bands)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BandsFreshThreads(benchmark::State& state) {
-  const Scene s = ui_frame();
-  std::vector<uint32_t> px(size_t(kW) * kH);
-  const uint32_t workers = uint32_t(state.range(0));
-  const Rect all{0, 0, float(kW) / 8, float(kH) / 16};
-  for (auto _ : state) {
-    std::fill(px.begin(), px.end(), image::pack_color(s.background));
-    image::BandPool fresh(workers);
-    auto st = image::draw_bands(s, px, kW, kH, 4, all, {.parallelism = workers, .pool = &fresh});
-    benchmark::DoNotOptimize(px.data());
-    if (!st) state.SkipWithError(st.error().c_str());
-  }
-}
-BENCHMARK(BM_BandsFreshThreads)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void rounded(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
-void BM_Cairo(benchmark::State& state) {
-  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
-  cairo_t* cr = cairo_create(surf);
-  std::vector<uint8_t> ipx = image_pixels();
-  for (size_t i = 0; i < ipx.size(); i += 4) std::swap(ipx[i], ipx[i + 2]);  // RGBA -> BGRA
-  cairo_surface_t* img = cairo_image_surface_create_for_data(ipx.data(), CAIRO_FORMAT_ARGB32, 64, 64, 64 * 4);
-  cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 13);
-  const std::string line1 = std::string(kLine1) + " ";
-  for (auto _ : state) {
-    cairo_set_source_rgb(cr, 0.07, 0.08, 0.1);
-    cairo_paint(cr);
-    for (const Panel& p : panels()) {
-      const double x = p.x * 8, y = p.y * 16, w = p.w * 8, h = p.h * 16;
-      // Shadow: four growing translucent boxes stand in for the blur.
-      for (int k = 4; k >= 1; --k) {
-        rounded(cr, x + 2 - k * 3, y + 2 - k * 3, w + k * 6, h + k * 6, 8 + k * 3);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.15);
-        cairo_fill(cr);
-      }
-      rounded(cr, x, y, w, h, 8);
-      cairo_set_source_rgb(cr, 0.16, 0.18, 0.22);
-      cairo_fill_preserve(cr);
-      cairo_set_source_rgb(cr, 0.35, 0.4, 0.5);
-      cairo_set_line_width(cr, 1.4);
-      cairo_stroke(cr);
-      cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
-      cairo_move_to(cr, x + 8, y + 16 + 12);
-      cairo_show_text(cr, line1.c_str());
-      cairo_set_source_rgb(cr, 0.6, 0.8, 0.6);
-      cairo_move_to(cr, x + 8, y + 40 + 12);
-      cairo_show_text(cr, kLine2);
-      cairo_arc(cr, x + 160, y + 72, 6.4, 0, 2 * M_PI);
-      cairo_set_source_rgb(cr, 0.9, 0.5, 0.2);
-      cairo_fill(cr);
+// The console output, then min and median of every pair and the ratio cairo / ours.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime() * unit_ms(r.time_unit));
     }
-    cairo_save(cr);
-    cairo_translate(cr, 1600, 960);
-    cairo_scale(cr, 256.0 / 64, 128.0 / 64);
-    cairo_set_source_surface(cr, img, 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_flush(surf);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surf));
   }
-  cairo_surface_destroy(img);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surf);
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-28s %12s %12s %12s %12s %10s %10s\n", "scene (ms)", "ours min", "ours median", "cairo min",
+                "cairo median", "ratio min", "ratio med");
+    for (auto& [name, t] : times_) {
+      const std::string suffix = "/ours";
+      if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+      const std::string base = name.substr(0, name.size() - suffix.size());
+      auto it = times_.find(base + "/cairo");
+      if (it == times_.end()) continue;
+      const auto [omin, omed] = min_median(t);
+      const auto [cmin, cmed] = min_median(it->second);
+      std::printf("%-28s %12.3f %12.3f %12.3f %12.3f %10.2f %10.2f\n", base.c_str(), omin, omed, cmin, cmed, cmin / omin,
+                  cmed / omed);
+    }
+  }
+
+ private:
+  static double unit_ms(benchmark::TimeUnit u) {
+    switch (u) {
+      case benchmark::kNanosecond: return 1e-6;
+      case benchmark::kMicrosecond: return 1e-3;
+      case benchmark::kMillisecond: return 1.0;
+      default: return 1e3;
+    }
+  }
+  static std::pair<double, double> min_median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
+  }
+  std::map<std::string, std::vector<double>> times_;
+};
+
+uint64_t fnv1a(const std::vector<uint32_t>& px) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t p : px) {
+    for (int i = 0; i < 4; ++i) {
+      h ^= (p >> (8 * i)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
 }
-BENCHMARK(BM_Cairo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int digest(const char* dump_dir) {
+  std::vector<uint32_t> one(size_t(kW) * kH), many(size_t(kW) * kH);
+  for (const Case& c : cases()) {
+    const Scene s = c.make();
+    draw_ours(s, one, 1);
+    draw_ours(s, many, 8);
+    std::printf("%-20s %016" PRIx64 "%s\n", c.name.c_str(), fnv1a(one), one == many ? "" : "  (8 workers differ!)");
+    if (dump_dir) {
+      std::string file = std::string(dump_dir) + "/" + c.name + ".raw";
+      for (size_t i = std::strlen(dump_dir) + 1; i < file.size(); ++i)
+        if (file[i] == '/') file[i] = '_';
+      if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(one.data(), sizeof(uint32_t), one.size(), f);
+        std::fclose(f);
+      }
+    }
+  }
+  // The damaged region drawn over a full frame equals the full frame.
+  const Scene s = bench::ui_scene(true);
+  draw_ours(s, one, 1);
+  many = one;
+  const uint32_t bg = image::pack_color(s.background);
+  for (int32_t y = int32_t(kDamage.y * 16); y < int32_t((kDamage.y + kDamage.h) * 16); ++y)
+    std::fill_n(many.begin() + ptrdiff_t(y) * kW + ptrdiff_t(kDamage.x * 8), size_t(kDamage.w * 8), bg);
+  (void)image::draw_scene_region(s, many, kW, kH, 4, kDamage, {.parallelism = 1});
+  std::printf("%-20s %s\n", "Damage/80x16", one == many ? "same as the full frame" : "DIFFERS from the full frame");
+  return 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--digest") == 0) return digest(nullptr);
+    if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) return digest(argv[i + 1]);
+  }
+  benchmark::Initialize(&argc, argv);
+  register_all();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

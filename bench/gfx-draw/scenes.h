@@ -1,0 +1,67 @@
+#pragma once
+// The scenes of the draw benchmark, each drawn by us (a gfx Scene) and by cairo (the peer).
+//
+//   ui          100 rounded panels, each with a blurred shadow, a border, a code-font line, a
+//               UI-font line and a round icon, plus one scaled image (1920 x 1080)
+//   ui_plain    the same without the shadows (on both sides)
+//   shadows     the 100 panel shadows alone
+//   text        n glyphs in runs of 64 characters spread over the frame, in the code font or
+//               the primary UI font
+//
+// What each side draws: the same rectangles, outlines and image; text from the same font files
+// (cairo through its FreeType backend at the em size our rasters use, hinting off); shadows as a
+// real Gaussian-like blur on both sides: ours evaluates the blur's falloff per pixel, cairo
+// composites a mask blurred by three box passes (sigma = our blur radius), made once per
+// distinct shadow size and reused, as toolkits built on cairo cache their shadow masks.
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/scene.h"
+
+namespace bench {
+
+inline constexpr uint32_t kW = 1920;
+inline constexpr int32_t kH = 1080;
+
+enum class Font { Code, Ui };
+
+gfx::Scene ui_scene(bool shadows);
+gfx::Scene shadow_scene();
+gfx::Scene text_scene(int glyphs, Font font);
+
+// The peer: draws the same scenes into an RGB24 image surface of kW x kH.
+class CairoPeer {
+ public:
+  CairoPeer();
+  ~CairoPeer();
+  CairoPeer(const CairoPeer&) = delete;
+  CairoPeer& operator=(const CairoPeer&) = delete;
+
+  void ui(bool shadows);
+  void shadows();
+  void text(int glyphs, Font font);
+  // Restricts the next drawing to a rectangle in pixels (none: the whole frame).
+  void clip(double x, double y, double w, double h);
+  void unclip();
+  void flush();
+  uint8_t* data();
+
+ private:
+  void background();
+  void shadow(double x, double y, double w, double h);
+  void panel(double x, double y, double w, double h, bool with_shadow);
+
+  cairo_surface_t* surf_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  cairo_surface_t* image_ = nullptr;
+  std::vector<uint8_t> image_px_;
+  struct Faces;
+  std::unique_ptr<Faces> faces_;
+  cairo_surface_t* shadow_mask_ = nullptr;  // the blurred panel shadow, made on first use
+};
+
+}  // namespace bench
