@@ -1,0 +1,194 @@
+#pragma once
+// What the UI toolkit remembers between frames, beside the application's own state.
+//
+//   IdMap<V> IdSet      hash map / set keyed by ElementId (nothing relies on their order)
+//   UiState             focus, hover, press, per-element maps, hit grid, palette, frame clock ...
+//   Gesture             the pointer press in progress
+//   DragState           a payload drag: idle, over nothing, or over a record
+//   TextSelection       the screen text selection: two cell positions and optional bounds
+//   WheelLatch Swipe ScrollbarDrag          pointer-scrolling state
+//   RectTransition TransitionRecord Ghost   transitions and exit fades
+//   ImeState            what the window was last told about the input method
+//
+// State that belongs to an element is keyed by its id and dropped by the first build that does
+// not paint the id; the element tree itself is never kept. Every field starts at the value a new
+// runtime has; the parts of the runtime that read a field give it its meaning.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "gfx/geom.h"
+#include "gfx/scene.h"
+#include "ui/element/handlers.h"
+#include "ui/element/id.h"
+#include "ui/layout/memo.h"
+#include "ui/runtime/hit_grid.h"
+#include "ui/runtime/theme.h"
+
+namespace ui::runtime {
+
+// Ids are digests already; the mixer only spreads them for bucket counts of any shape.
+struct IdHash {
+  std::size_t operator()(ElementId id) const noexcept {
+    std::uint64_t x = id;
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return static_cast<std::size_t>(x);
+  }
+};
+template <class V>
+using IdMap = std::unordered_map<ElementId, V, IdHash>;
+using IdSet = std::unordered_set<ElementId, IdHash>;
+
+struct Gesture {
+  std::optional<ElementId> target{};   // topmost reachable record in the focus order or with a press
+  bool text_drag = false;              // the target is a text input
+  std::optional<std::uint64_t> payload{};
+  std::optional<ElementId> scroll_target{};
+  struct Area {
+    std::int32_t layer = 0;
+    bool exempt = false;
+  };
+  std::optional<Area> selection_area{};  // where painted text under the press lies
+  gfx::Vec2 start{};
+  gfx::Vec2 last{};
+  gfx::Vec2 velocity{};  // cells per second
+  float velocity_time = 0.0f;
+  bool dragging = false;  // moved at least one cell from the start
+};
+
+struct DragState {
+  enum class Phase : std::uint8_t { Idle = 0, OverNothing = 1, Over = 2 };
+  Phase phase = Phase::Idle;
+  ElementId over = 0;  // Phase::Over only
+  friend bool operator==(const DragState&, const DragState&) = default;
+};
+
+struct TextSelection {
+  struct Cell {
+    std::uint64_t col = 0;
+    std::uint64_t row = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+  };
+  Cell from{};  // where the drag began
+  Cell to{};    // the current pointer position
+  std::optional<gfx::Rect> bounds{};
+};
+
+struct WheelLatch {
+  bool latched = false;
+  ElementId id = 0;
+  float time = 0.0f;
+};
+
+struct ScrollbarDrag {
+  static constexpr std::uint8_t kNoAxis = 2;
+  ElementId id = 0;
+  float grab = 0.0f;
+  std::uint8_t axis = kNoAxis;
+};
+
+struct Swipe {
+  static constexpr std::uint8_t kIdle = 2;
+  float sum = 0.0f;
+  float time = 0.0f;
+  std::uint8_t state = kIdle;
+};
+
+struct RectTransition {
+  gfx::Rect from{};
+  gfx::Rect to{};
+  float start = -std::numeric_limits<float>::infinity();  // until the rectangle first changes
+};
+
+// The commands an element with an own id and a transition pushed in one frame.
+using SharedCommands = std::shared_ptr<const std::vector<gfx::SceneCmd>>;
+struct TransitionRecord {
+  std::optional<ElementId> owner{};  // the nearest enclosing element with an id and a transition
+  SharedCommands commands{};
+  float duration = 0.0f;
+};
+struct Ghost {
+  std::optional<ElementId> owner{};
+  SharedCommands commands{};
+  float start = 0.0f;
+  float duration = 0.0f;
+};
+
+struct ImeState {
+  enum class Wanted : std::uint8_t { No = 0, Yes = 1, NeverRequested = 2 };
+  Wanted wanted = Wanted::NeverRequested;
+  ElementId id = 0;
+  std::uint64_t serial = 0;
+  friend bool operator==(const ImeState&, const ImeState&) = default;
+};
+
+struct UiState {
+  static constexpr std::size_t kFocusHistory = 16;
+
+  std::optional<ElementId> focus{};
+  std::optional<ElementId> notified_focus{};
+  std::optional<ElementId> hovered{};
+  std::optional<ElementId> pressed{};  // took the pointer with its on_pointer callback
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> layout_cells{};  // whole-cell viewport of the last build
+  WheelLatch wheel_latch{};
+  std::optional<ElementId> held_scroll{};
+  std::optional<Gesture> press_state{};
+  DragState drag_state{};
+  std::vector<ElementId> focus_history{};  // most recent last, at most kFocusHistory
+  layout::LayoutMemo layout_memo{};
+  hit::HitGrid hit_grid{};  // one 8 x 4 cell until the first build
+  std::optional<std::string> selected_text{};
+  std::optional<TextSelection> selection{};
+  ScrollbarDrag scrollbar_drag{};
+  IdMap<std::uint64_t> carets{};  // character indexes
+  IdMap<std::uint64_t> anchors{};
+  IdMap<std::string> shown_texts{};
+  IdMap<gfx::Vec2> scroll_offsets{};
+  IdSet scrolled_now{};
+  IdMap<std::uint64_t> focus_tokens{};
+  IdMap<element::ScrollMetrics> notified_scroll{};
+  IdMap<float> appear_starts{};
+  IdMap<float> hover_amounts{};  // 1.0 when settled on
+  IdMap<gfx::Vec2> scroll_targets{};
+  IdMap<gfx::Vec2> scroll_velocities{};
+  IdMap<gfx::Vec2> scroll_max{};
+  IdMap<RectTransition> rect_transitions{};
+  IdMap<TransitionRecord> exit_candidates{};
+  IdMap<Ghost> exit_ghosts{};
+  IdSet seen_ids{};
+  std::uint64_t ime_serial = 0;
+  std::optional<ElementId> drag_image_owner{};
+  SharedCommands drag_image{};
+  std::optional<gfx::Vec2> pointer{};
+  Swipe swipe{};
+  Theme palette = dark_theme();
+  float now = 0.0f;
+  float last_build_time = 0.0f;
+  float frame_dt = 0.0f;  // at most 0.1
+  float animate_until = 0.0f;
+  bool copy_requested = false;
+  bool continuous_redraw = false;
+};
+
+// Whether the UI moves by itself at time t: a canvas asked for continuous redraw, a transition
+// runs until animate_until, a hover highlight is still fading (an amount other than 1, NaN
+// included), or a smooth scroll or momentum is under way.
+inline bool is_animating(const UiState& s, float t) {
+  if (s.continuous_redraw || t < s.animate_until) return true;
+  for (const auto& [id, amount] : s.hover_amounts) {
+    if (!(amount == 1.0f)) return true;
+  }
+  return !s.scroll_targets.empty() || !s.scroll_velocities.empty();
+}
+
+}  // namespace ui::runtime
