@@ -46,43 +46,42 @@ inline float gaps(const Node& n, std::size_t count) {
 // Containers and scroll elements are stretched across the cross axis.
 inline bool stretches(const Node& n) { return n.is_container() || n.tag() == element::KindTag::Scroll; }
 
-// The size rules applied to a content size.
-inline Size finish(const Node& n, float content_w, float content_h) {
-  return Size{is_fixed(n.width) ? n.width.value : content_w + hpad(n),
-              is_fixed(n.height) ? n.height.value : content_h + vpad(n)};
-}
-
+// Widths and heights are worked out apart: no height depends on a measured width (only on
+// intrinsic widths and the width offered), so an axis is never computed where it is not used.
 class Engine {
  public:
   Engine(ScrollOffsetFn offsets, bool snap, LayoutMemo* memo)
       : offsets_(offsets), snap_(snap), memo_(memo), scratch_(scratch_stack()) {}
 
-  Size intrinsic(const Node& n);
-  Size measure(const Node& n, float available);
+  // Sizes with the element's own rules applied (fixed values, padding).
+  float intrinsic_w(const Node& n);
+  float intrinsic_h(const Node& n);
+  float measure_w(const Node& n, float available);
+  float measure_h(const Node& n, float available);
+
   LayoutBox arrange(const Node& n, Rect rect);
   LayoutBox arrange_memo(const Node& n, Rect rect);
 
-  // wrap.cpp
-  Size measure_wrap(const Node& n, float inner);
-  LayoutBox arrange_wrap(const Node& n, Rect rect);
-
   float centre(float free) const;  // max(free / 2, 0), rounded down with snap
+  std::vector<float>& scratch() { return scratch_; }
 
  private:
-  Size intrinsic_content(const Node& n);
-  Size measure_row(const Node& n, float inner);
+  // Content sizes (rules not applied); `inner` is the width offered to the content.
+  float intrinsic_content_w(const Node& n);
+  float intrinsic_content_h(const Node& n);
+  void row_shares(const Node& n, float inner, Scratch& out);  // each child's width in a row
   LayoutBox arrange_line(const Node& n, Rect rect, bool is_row);
   LayoutBox arrange_scroll(const Node& n, Rect rect);
+
+  // wrap.cpp
+  float measure_wrap_w(const Node& n, float inner);
+  float measure_wrap_h(const Node& n, float inner);
+  LayoutBox arrange_wrap(const Node& n, Rect rect);
 
   ScrollOffsetFn offsets_;
   bool snap_;
   LayoutMemo* memo_;
   std::vector<float>& scratch_;
-
-  friend class Scratch;
-
- public:
-  std::vector<float>& scratch() { return scratch_; }
 };
 
 }  // namespace ui::layout::detail

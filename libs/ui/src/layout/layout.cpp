@@ -3,7 +3,6 @@
 #include "ui/layout/layout.h"
 
 #include <cmath>
-#include <limits>
 #include <string_view>
 #include <variant>
 
@@ -32,15 +31,21 @@ float label_width(const Node& n, std::string_view label) {
   return std::ceil(measure_width(label, n.style.font.value_or(gfx::FontId{0})));
 }
 
-Size rich_text_size(const Node& n, const element::RichTextPayload& p) {
+float rich_text_width(const Node& n, const element::RichTextPayload& p) {
   const gfx::FontId base = n.style.font.value_or(gfx::FontId{0});
   float sum = 0.0f;
   for (const element::TextSpan& span : p.spans) {
     const gfx::FontId f = font_with_italic(font_with_bold(base, n.style.bold || span.bold), n.style.italic || span.italic);
     sum += measure_width(span.text, f);
   }
-  const float scale = text_scale(n);
-  return Size{scale * sum, rows_per_line(scale)};
+  return text_scale(n) * sum;
+}
+
+// The height measure_block gives, without measuring widths: lines split at line feeds.
+float block_height(std::string_view text, float scale) {
+  std::size_t lines = 1;
+  for (char c : text) lines += c == '\n';
+  return static_cast<float>(lines) * rows_per_line(scale);
 }
 
 }  // namespace
@@ -55,121 +60,169 @@ float Engine::centre(float free) const {
   return snap_ ? std::floor(lead) : lead;
 }
 
-Size Engine::intrinsic_content(const Node& n) {
+float Engine::intrinsic_content_w(const Node& n) {
   const std::size_t count = n.child_count();
   switch (n.tag()) {
-    case KindTag::Column: {
-      float w = 0.0f, h = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) {
-        const Size s = intrinsic(n.child_node(i));
-        w = base::max_f(w, s.w);
-        h += s.h;
-      }
-      return Size{w, h + gaps(n, count)};
+    case KindTag::Column:
+    case KindTag::Stack: {
+      float w = 0.0f;
+      for (std::size_t i = 0; i < count; ++i) w = base::max_f(w, intrinsic_w(n.child_node(i)));
+      return w;
     }
     case KindTag::Row:
     case KindTag::Wrap: {
-      float w = 0.0f, h = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) {
-        const Size s = intrinsic(n.child_node(i));
-        w += s.w;
-        h = base::max_f(h, s.h);
-      }
-      return Size{w + gaps(n, count), h};
+      float w = 0.0f;
+      for (std::size_t i = 0; i < count; ++i) w += intrinsic_w(n.child_node(i));
+      return w + gaps(n, count);
     }
-    case KindTag::Stack: {
-      float w = 0.0f, h = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) {
-        const Size s = intrinsic(n.child_node(i));
-        w = base::max_f(w, s.w);
-        h = base::max_f(h, s.h);
-      }
-      return Size{w, h};
-    }
-    case KindTag::Text: {
-      const auto& p = std::get<element::TextPayload>(n.kind);
-      return measure_block(p.text, resolved_font(n), text_scale(n));
-    }
+    case KindTag::Text:
+      return measure_block(std::get<element::TextPayload>(n.kind).text, resolved_font(n), text_scale(n)).w;
     case KindTag::RichText:
-      return rich_text_size(n, std::get<element::RichTextPayload>(n.kind));
+      return rich_text_width(n, std::get<element::RichTextPayload>(n.kind));
     case KindTag::Button:
-      return Size{label_width(n, std::get<element::ButtonPayload>(n.kind).label) + 4.0f, 1.0f};
+      return label_width(n, std::get<element::ButtonPayload>(n.kind).label) + 4.0f;
     case KindTag::Toggle:
-      return Size{label_width(n, std::get<element::TogglePayload>(n.kind).label) + 2.5f, 1.0f};
+      return label_width(n, std::get<element::TogglePayload>(n.kind).label) + 2.5f;
     case KindTag::TextInput:
-      return Size{20.0f, std::get<element::TextInputPayload>(n.kind).multi_line ? 5.0f : 2.0f};
-    case KindTag::Scroll:
-      return count > 0 ? intrinsic(n.child_node(0)) : Size{};
-    case KindTag::Spacer:
-      return Size{};
     case KindTag::Canvas:
-      return Size{20.0f, 10.0f};
-    case KindTag::Image: {
-      const gfx::Bitmap& b = std::get<element::ImagePayload>(n.kind).image;
-      return Size{static_cast<float>(b.width()) / 8.0f, static_cast<float>(b.height()) / 16.0f};
-    }
+      return 20.0f;
+    case KindTag::Scroll:
+      return count > 0 ? intrinsic_w(n.child_node(0)) : 0.0f;
+    case KindTag::Spacer:
+      return 0.0f;
+    case KindTag::Image:
+      return static_cast<float>(std::get<element::ImagePayload>(n.kind).image.width()) / 8.0f;
     case KindTag::Icon:
-      return Size{4.0f, 2.0f};
+      return 4.0f;
   }
-  return Size{};
+  return 0.0f;
 }
 
-Size Engine::intrinsic(const Node& n) {
-  // Both rules fixed: the content plays no part.
-  if (is_fixed(n.width) && is_fixed(n.height)) return Size{n.width.value, n.height.value};
-  const Size c = intrinsic_content(n);
-  return finish(n, c.w, c.h);
-}
-
-Size Engine::measure(const Node& n, float available) {
-  if (is_fixed(n.width) && is_fixed(n.height)) return Size{n.width.value, n.height.value};
-  // fmax turns a NaN into 0.
-  const float inner = base::max_f((is_fixed(n.width) ? n.width.value : available) - hpad(n), 0.0f);
+float Engine::intrinsic_content_h(const Node& n) {
   const std::size_t count = n.child_count();
-  Size c;
+  switch (n.tag()) {
+    case KindTag::Column: {
+      float h = 0.0f;
+      for (std::size_t i = 0; i < count; ++i) h += intrinsic_h(n.child_node(i));
+      return h + gaps(n, count);
+    }
+    case KindTag::Row:
+    case KindTag::Wrap:
+    case KindTag::Stack: {
+      float h = 0.0f;
+      for (std::size_t i = 0; i < count; ++i) h = base::max_f(h, intrinsic_h(n.child_node(i)));
+      return h;
+    }
+    case KindTag::Text:
+      return block_height(std::get<element::TextPayload>(n.kind).text, text_scale(n));
+    case KindTag::RichText:
+      return rows_per_line(text_scale(n));
+    case KindTag::Button:
+    case KindTag::Toggle:
+      return 1.0f;
+    case KindTag::TextInput:
+      return std::get<element::TextInputPayload>(n.kind).multi_line ? 5.0f : 2.0f;
+    case KindTag::Scroll:
+      return count > 0 ? intrinsic_h(n.child_node(0)) : 0.0f;
+    case KindTag::Spacer:
+      return 0.0f;
+    case KindTag::Canvas:
+      return 10.0f;
+    case KindTag::Image:
+      return static_cast<float>(std::get<element::ImagePayload>(n.kind).image.height()) / 16.0f;
+    case KindTag::Icon:
+      return 2.0f;
+  }
+  return 0.0f;
+}
+
+// A fixed rule is the size whatever the content, so the content is not looked at.
+float Engine::intrinsic_w(const Node& n) { return is_fixed(n.width) ? n.width.value : intrinsic_content_w(n) + hpad(n); }
+float Engine::intrinsic_h(const Node& n) {
+  return is_fixed(n.height) ? n.height.value : intrinsic_content_h(n) + vpad(n);
+}
+
+float Engine::measure_w(const Node& n, float available) {
+  if (is_fixed(n.width)) return n.width.value;
+  // fmax turns a NaN into 0.
+  const float inner = base::max_f(available - hpad(n), 0.0f);
+  const std::size_t count = n.child_count();
+  float w = 0.0f;
   switch (n.tag()) {
     case KindTag::Text: {
       const auto& p = std::get<element::TextPayload>(n.kind);
-      const gfx::FontId font = resolved_font(n);
+      w = measure_block(p.text, resolved_font(n), text_scale(n)).w;
+      if (p.wrap && !(w <= inner + kTolerance)) w = inner;  // wrapped: as wide as offered
+      break;
+    }
+    case KindTag::Column:
+    case KindTag::Stack:
+      for (std::size_t i = 0; i < count; ++i) w = base::max_f(w, measure_w(n.child_node(i), inner));
+      break;
+    case KindTag::Row: {
+      Scratch shares(scratch_, count);
+      row_shares(n, inner, shares);
+      w = gaps(n, count);
+      for (std::size_t i = 0; i < count; ++i) w += shares[i];
+      break;
+    }
+    case KindTag::Wrap:
+      w = measure_wrap_w(n, inner);
+      break;
+    case KindTag::Scroll:
+      w = count > 0 ? measure_w(n.child_node(0), inner) : 0.0f;
+      break;
+    default:
+      return intrinsic_w(n);
+  }
+  return w + hpad(n);
+}
+
+float Engine::measure_h(const Node& n, float available) {
+  if (is_fixed(n.height)) return n.height.value;
+  const float inner = base::max_f((is_fixed(n.width) ? n.width.value : available) - hpad(n), 0.0f);
+  const std::size_t count = n.child_count();
+  float h = 0.0f;
+  switch (n.tag()) {
+    case KindTag::Text: {
+      const auto& p = std::get<element::TextPayload>(n.kind);
       const float scale = text_scale(n);
-      c = measure_block(p.text, font, scale);
-      if (p.wrap && !(c.w <= inner + kTolerance)) {
-        const std::size_t lines = wrap_to_width(p.text, inner / scale, font)->size();
-        c = Size{inner, static_cast<float>(lines) * rows_per_line(scale)};
+      if (!p.wrap) return block_height(p.text, scale) + vpad(n);
+      const gfx::FontId font = resolved_font(n);
+      const Size block = measure_block(p.text, font, scale);
+      h = block.h;
+      if (!(block.w <= inner + kTolerance)) {
+        h = static_cast<float>(wrap_to_width(p.text, inner / scale, font)->size()) * rows_per_line(scale);
       }
       break;
     }
     case KindTag::Column:
-    case KindTag::Stack: {
-      // Column: heights add up with the gaps; stack: the tallest child.
-      const bool column = n.tag() == KindTag::Column;
-      float w = 0.0f, h = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) {
-        const Size s = measure(n.child_node(i), inner);
-        w = base::max_f(w, s.w);
-        h = column ? h + s.h : base::max_f(h, s.h);
-      }
-      c = Size{w, column ? h + gaps(n, count) : h};
+      for (std::size_t i = 0; i < count; ++i) h += measure_h(n.child_node(i), inner);
+      h += gaps(n, count);
+      break;
+    case KindTag::Stack:
+      for (std::size_t i = 0; i < count; ++i) h = base::max_f(h, measure_h(n.child_node(i), inner));
+      break;
+    case KindTag::Row: {
+      Scratch shares(scratch_, count);
+      row_shares(n, inner, shares);
+      for (std::size_t i = 0; i < count; ++i) h = base::max_f(h, measure_h(n.child_node(i), shares[i]));
       break;
     }
-    case KindTag::Row:
-      c = measure_row(n, inner);
-      break;
     case KindTag::Wrap:
-      c = measure_wrap(n, inner);
+      h = measure_wrap_h(n, inner);
       break;
     case KindTag::Scroll:
-      c = count > 0 ? measure(n.child_node(0), inner) : Size{};
+      h = count > 0 ? measure_h(n.child_node(0), inner) : 0.0f;
       break;
     default:
-      return intrinsic(n);
+      return intrinsic_h(n);
   }
-  return finish(n, c.w, c.h);
+  return h + vpad(n);
 }
 
-Size Engine::measure_row(const Node& n, float inner) {
+void Engine::row_shares(const Node& n, float inner, Scratch& out) {
   const std::size_t count = n.child_count();
-  Scratch widths(scratch_, count);  // intrinsic widths of content children
   float used = gaps(n, count), content_total = 0.0f, flex_total = 0.0f;
   for (std::size_t i = 0; i < count; ++i) {
     const Node& child = n.child_node(i);
@@ -178,8 +231,8 @@ Size Engine::measure_row(const Node& n, float inner) {
     } else if (is_fixed(child.width)) {
       used += child.width.value;
     } else {
-      const float w = intrinsic(child).w;
-      widths[i] = w;
+      const float w = intrinsic_w(child);
+      out[i] = w;
       used += w;
       content_total += w;
     }
@@ -187,21 +240,16 @@ Size Engine::measure_row(const Node& n, float inner) {
   const float remaining = inner - used;
   float shrink = 1.0f;
   if (used > inner && content_total > 0.0f) shrink = base::max_f((content_total + remaining) / content_total, 0.0f);
-  float w = gaps(n, count), h = 0.0f;
   for (std::size_t i = 0; i < count; ++i) {
     const Node& child = n.child_node(i);
-    float s;
     if (is_flex(child.width)) {
-      s = flex_total > 0.0f ? child.width.value * base::max_f(remaining, 0.0f) / flex_total : 0.0f;
+      out[i] = flex_total > 0.0f ? child.width.value * base::max_f(remaining, 0.0f) / flex_total : 0.0f;
     } else if (is_fixed(child.width)) {
-      s = child.width.value;
+      out[i] = child.width.value;
     } else {
-      s = widths[i] * shrink;
+      out[i] = out[i] * shrink;
     }
-    w += s;
-    h = base::max_f(h, measure(child, s).h);
   }
-  return Size{w, h};
 }
 
 LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
@@ -215,28 +263,20 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
   const auto main_rule = [is_row](const Node& c) -> const SizeSpec& { return is_row ? c.width : c.height; };
   const auto cross_rule = [is_row](const Node& c) -> const SizeSpec& { return is_row ? c.height : c.width; };
 
-  // Per child: [2i] the content extent along the main axis; [2i + 1] for a column the width
-  // measured at inner_w (NaN until measured).
-  Scratch extent(scratch_, 2 * count);
+  // The content extent of content children: intrinsic width in a row, height measured at
+  // inner_w in a column.
+  Scratch extent(scratch_, count);
   float used = gaps(n, count), content_total = 0.0f, flex_total = 0.0f;
   for (std::size_t i = 0; i < count; ++i) {
     const Node& child = n.child_node(i);
     const SizeSpec& rule = main_rule(child);
-    extent[2 * i + 1] = std::numeric_limits<float>::quiet_NaN();
     if (is_flex(rule)) {
       flex_total += rule.value;
     } else if (is_fixed(rule)) {
       used += rule.value;
     } else {
-      float e;
-      if (is_row) {
-        e = intrinsic(child).w;
-      } else {
-        const Size m = measure(child, inner_w);
-        e = m.h;
-        extent[2 * i + 1] = m.w;
-      }
-      extent[2 * i] = e;
+      const float e = is_row ? intrinsic_w(child) : measure_h(child, inner_w);
+      extent[i] = e;
       used += e;
       content_total += e;
     }
@@ -272,7 +312,7 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
     } else if (is_fixed(rule)) {
       s = rule.value;
     } else {
-      s = extent[2 * i] * shrink;
+      s = extent[i] * shrink;
     }
     const SizeSpec& cross = cross_rule(child);
     float t;
@@ -281,14 +321,7 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
     } else if (is_flex(cross) || (n.cross_align == CrossAlign::Stretch && stretches(child))) {
       t = cross_size;
     } else {
-      float m;
-      if (is_row) {
-        m = measure(child, s).h;
-      } else {
-        m = extent[2 * i + 1];
-        if (std::isnan(m)) m = measure(child, inner_w).w;
-      }
-      t = base::min_f(m, cross_size);
+      t = base::min_f(is_row ? measure_h(child, s) : measure_w(child, inner_w), cross_size);
     }
     float cross_pos = cross_origin;
     if (n.cross_align == CrossAlign::Centre) {
@@ -311,10 +344,10 @@ LayoutBox Engine::arrange_scroll(const Node& n, Rect rect) {
   const bool horizontal = std::get<element::ScrollPayload>(n.kind).horizontal;
   float cw = rect.w, lw = rect.w;
   if (horizontal) {
-    cw = intrinsic(child).w;
+    cw = intrinsic_w(child);
     lw = base::max_f(cw, rect.w);
   }
-  const float ch = measure(child, lw).h;
+  const float ch = measure_h(child, lw);
   const gfx::Vec2 offset = offsets_(n, ScrollArea{rect, cw, ch}, cw, ch);
   box.children.reserve(1);
   box.children.push_back(arrange_memo(child, Rect{rect.x - offset.x, rect.y - offset.y, lw, base::max_f(ch, rect.h)}));
@@ -371,11 +404,13 @@ LayoutBox Engine::arrange_memo(const Node& n, Rect rect) {
 }  // namespace detail
 
 Size intrinsic_size(const element::Node& node) {
-  return detail::Engine(ScrollOffsetFn::none(), false, nullptr).intrinsic(node);
+  detail::Engine e(ScrollOffsetFn::none(), false, nullptr);
+  return Size{e.intrinsic_w(node), e.intrinsic_h(node)};
 }
 
 Size measure(const element::Node& node, float available_width) {
-  return detail::Engine(ScrollOffsetFn::none(), false, nullptr).measure(node, available_width);
+  detail::Engine e(ScrollOffsetFn::none(), false, nullptr);
+  return Size{e.measure_w(node, available_width), e.measure_h(node, available_width)};
 }
 
 LayoutBox arrange(const element::Node& node, Rect rect, ScrollOffsetFn offsets, bool snap, LayoutMemo* memo) {

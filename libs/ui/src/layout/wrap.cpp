@@ -33,12 +33,10 @@ std::vector<WrapLine> wrap_lines(std::span<const float> widths, float available,
 namespace detail {
 namespace {
 
-// A child's natural width: its fixed width, else its intrinsic width.
+// A child's natural width: its fixed width, else its intrinsic width (which is the fixed width
+// when there is one).
 void natural_widths(Engine& e, const Node& n, Scratch& out) {
-  for (std::size_t i = 0; i < n.child_count(); ++i) {
-    const Node& child = n.child_node(i);
-    out[i] = is_fixed(child.width) ? child.width.value : e.intrinsic(child).w;
-  }
+  for (std::size_t i = 0; i < n.child_count(); ++i) out[i] = e.intrinsic_w(n.child_node(i));
 }
 
 std::size_t line_end(Scratch& widths, std::size_t count, std::size_t first, float available, float gap) {
@@ -47,26 +45,40 @@ std::size_t line_end(Scratch& widths, std::size_t count, std::size_t first, floa
 
 }  // namespace
 
-Size Engine::measure_wrap(const Node& n, float inner) {
+// Measuring limits every child to the inner width.
+float Engine::measure_wrap_w(const Node& n, float inner) {
   const std::size_t count = n.child_count();
-  if (count == 0) return Size{};
+  if (count == 0) return 0.0f;
   Scratch natural(scratch_, count);
   natural_widths(*this, n, natural);
-  float widest = 0.0f, height = 0.0f;
+  float widest = 0.0f;
+  for (std::size_t first = 0; first < count;) {
+    const std::size_t end = line_end(natural, count, first, inner, n.gap);
+    float line_w = gaps(n, end - first);
+    for (std::size_t i = first; i < end; ++i) line_w += base::min_f(natural[i], inner);
+    widest = base::max_f(widest, line_w);
+    first = end;
+  }
+  return widest;
+}
+
+float Engine::measure_wrap_h(const Node& n, float inner) {
+  const std::size_t count = n.child_count();
+  if (count == 0) return 0.0f;
+  Scratch natural(scratch_, count);
+  natural_widths(*this, n, natural);
+  float height = 0.0f;
   std::size_t lines = 0;
   for (std::size_t first = 0; first < count; ++lines) {
     const std::size_t end = line_end(natural, count, first, inner, n.gap);
-    float line_w = gaps(n, end - first), line_h = 0.0f;
+    float line_h = 0.0f;
     for (std::size_t i = first; i < end; ++i) {
-      const float w = base::min_f(natural[i], inner);
-      line_w += w;
-      line_h = base::max_f(line_h, measure(n.child_node(i), w).h);
+      line_h = base::max_f(line_h, measure_h(n.child_node(i), base::min_f(natural[i], inner)));
     }
-    widest = base::max_f(widest, line_w);
     height += line_h;
     first = end;
   }
-  return Size{widest, height + n.gap * static_cast<float>(lines - 1)};
+  return height + n.gap * static_cast<float>(lines - 1);
 }
 
 LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
@@ -103,7 +115,7 @@ LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
     float line_h = 0.0f;
     for (std::size_t i = first; i < end; ++i) {
       const Node& child = n.child_node(i);
-      const float h = is_fixed(child.height) ? child.height.value : measure(child, s[count + i]).h;
+      const float h = measure_h(child, s[count + i]);  // the fixed height when there is one
       s[2 * count + i] = h;
       line_h = base::max_f(line_h, h);
     }
