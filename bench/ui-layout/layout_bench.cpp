@@ -3,6 +3,8 @@
 // time per element.
 //
 //   Cold/*        arrange_memo without a memo: everything measured and arranged
+//   ColdContentRows/*   the same with table rows as high as their content instead of fixed
+//                 at one line: the table column measures every row before placing it
 //   RowsHit/*     every table row and panel keyed, all of them hits: only the page's frame
 //                 (root, bars, table column) is arranged around copies
 //   RootHit/*     the whole page under one key: one lookup and one copy
@@ -50,7 +52,7 @@ std::size_t count(const ui::element::Node& n) {
   return c;
 }
 
-E build_page(ui::element::Arena& a, Keys keys, gfx::FontId font) {
+E build_page(ui::element::Arena& a, Keys keys, gfx::FontId font, bool fixed_rows = true) {
   using namespace ui::element;
   const bool rows_keyed = keys == Keys::Rows;
   auto key = [&](E e, std::uint64_t k) { return rows_keyed ? std::move(e).memo_key(k) : std::move(e); };
@@ -66,7 +68,7 @@ E build_page(ui::element::Arena& a, Keys keys, gfx::FontId font) {
   header = key(std::move(header), 1);
 
   E side = column<int>(a).width(SizeSpec::fixed(28)).padding(Padding::all(1)).gap(1);
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 26; ++i) {
     std::snprintf(buf, sizeof buf, "Watchlist %d", i);
     side = std::move(side).child(row<int>(a).gap(1).child(text<int>(a, buf)).child(spacer<int>(a).width(SizeSpec::flex(1))).child(
         button<int>(a, "open", 3)));
@@ -87,7 +89,8 @@ E build_page(ui::element::Arena& a, Keys keys, gfx::FontId font) {
   std::uint32_t x = 12345;
   auto next = [&] { return (x = x * 1664525u + 1013904223u) >> 8; };
   for (int r = 0; r < 200; ++r) {
-    E line = row<int>(a).height(SizeSpec::fixed(1));
+    E line = row<int>(a);
+    if (fixed_rows) line = std::move(line).height(SizeSpec::fixed(1));
     const char* symbols[] = {"RELIANCE", "TCS", "INFY", "HDFCBANK", "SBIN"};
     line = std::move(line).child(cell(symbols[next() % 5], 0));
     line = std::move(line).child(cell(next() % 2 ? "BUY" : "SELL", 1));
@@ -141,9 +144,9 @@ void per_element(benchmark::State& state, std::size_t elements) {
       benchmark::Counter::kIs1000);
 }
 
-void run(benchmark::State& state, Keys keys) {
+void run(benchmark::State& state, Keys keys, bool fixed_rows = true) {
   ui::element::Arena arena;
-  const E page = build_page(arena, keys, font_of(state));
+  const E page = build_page(arena, keys, font_of(state), fixed_rows);
   const std::size_t elements = count(page);
   LayoutMemo memo;
   LayoutMemo* m = keys == Keys::None ? nullptr : &memo;
@@ -157,6 +160,7 @@ void run(benchmark::State& state, Keys keys) {
 }
 
 void BM_Cold(benchmark::State& state) { run(state, Keys::None); }
+void BM_ColdContentRows(benchmark::State& state) { run(state, Keys::None, false); }
 void BM_RowsHit(benchmark::State& state) { run(state, Keys::Rows); }
 void BM_RootHit(benchmark::State& state) { run(state, Keys::Root); }
 
@@ -181,6 +185,7 @@ void BM_Floor(benchmark::State& state) {
 
 BENCHMARK(BM_Floor);
 BENCHMARK(BM_Cold)->ArgName("proportional")->Arg(0)->Arg(1);
+BENCHMARK(BM_ColdContentRows)->ArgName("proportional")->Arg(0)->Arg(1);
 BENCHMARK(BM_RowsHit)->ArgName("proportional")->Arg(0)->Arg(1);
 BENCHMARK(BM_RootHit)->ArgName("proportional")->Arg(0)->Arg(1);
 

@@ -36,6 +36,11 @@ class Scratch {
   std::size_t base_;
 };
 
+// Maximum and minimum that ignore a NaN operand (a NaN never replaces the other value), as
+// std::fmax and std::fmin do, but inlined: these run for every child.
+inline float max_f(float a, float b) { return (b > a || a != a) ? b : a; }
+inline float min_f(float a, float b) { return (b < a || a != a) ? b : a; }
+
 inline bool is_fixed(const SizeSpec& s) { return s.tag == SizeSpec::Tag::Fixed; }
 inline bool is_flex(const SizeSpec& s) { return s.tag == SizeSpec::Tag::Flex; }
 inline float hpad(const Node& n) { return n.padding.left + n.padding.right; }

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <variant>
 
-#include "base/floats.h"
 #include "layout/engine.h"
 #include "ui/layout/line_break.h"
 #include "ui/layout/memo.h"
@@ -45,7 +44,7 @@ float rich_text_width(const Node& n, const element::RichTextPayload& p) {
 float block_height(std::string_view text, float scale) {
   std::size_t lines = 1;
   for (char c : text) lines += c == '\n';
-  return static_cast<float>(lines) * rows_per_line(scale);
+  return static_cast<float>(lines) * (scale > 1.0f ? std::ceil(scale) : 1.0f);  // rows_per_line
 }
 
 }  // namespace
@@ -56,7 +55,7 @@ std::vector<float>& scratch_stack() {
 }
 
 float Engine::centre(float free) const {
-  const float lead = base::max_f(free * 0.5f, 0.0f);
+  const float lead = max_f(free * 0.5f, 0.0f);
   return snap_ ? std::floor(lead) : lead;
 }
 
@@ -66,7 +65,7 @@ float Engine::intrinsic_content_w(const Node& n) {
     case KindTag::Column:
     case KindTag::Stack: {
       float w = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) w = base::max_f(w, intrinsic_w(n.child_node(i)));
+      for (std::size_t i = 0; i < count; ++i) w = max_f(w, intrinsic_w(n.child_node(i)));
       return w;
     }
     case KindTag::Row:
@@ -110,7 +109,7 @@ float Engine::intrinsic_content_h(const Node& n) {
     case KindTag::Wrap:
     case KindTag::Stack: {
       float h = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) h = base::max_f(h, intrinsic_h(n.child_node(i)));
+      for (std::size_t i = 0; i < count; ++i) h = max_f(h, intrinsic_h(n.child_node(i)));
       return h;
     }
     case KindTag::Text:
@@ -145,7 +144,7 @@ float Engine::intrinsic_h(const Node& n) {
 float Engine::measure_w(const Node& n, float available) {
   if (is_fixed(n.width)) return n.width.value;
   // fmax turns a NaN into 0.
-  const float inner = base::max_f(available - hpad(n), 0.0f);
+  const float inner = max_f(available - hpad(n), 0.0f);
   const std::size_t count = n.child_count();
   float w = 0.0f;
   switch (n.tag()) {
@@ -157,7 +156,7 @@ float Engine::measure_w(const Node& n, float available) {
     }
     case KindTag::Column:
     case KindTag::Stack:
-      for (std::size_t i = 0; i < count; ++i) w = base::max_f(w, measure_w(n.child_node(i), inner));
+      for (std::size_t i = 0; i < count; ++i) w = max_f(w, measure_w(n.child_node(i), inner));
       break;
     case KindTag::Row: {
       Scratch shares(scratch_, count);
@@ -180,7 +179,7 @@ float Engine::measure_w(const Node& n, float available) {
 
 float Engine::measure_h(const Node& n, float available) {
   if (is_fixed(n.height)) return n.height.value;
-  const float inner = base::max_f((is_fixed(n.width) ? n.width.value : available) - hpad(n), 0.0f);
+  const float inner = max_f((is_fixed(n.width) ? n.width.value : available) - hpad(n), 0.0f);
   const std::size_t count = n.child_count();
   float h = 0.0f;
   switch (n.tag()) {
@@ -201,12 +200,12 @@ float Engine::measure_h(const Node& n, float available) {
       h += gaps(n, count);
       break;
     case KindTag::Stack:
-      for (std::size_t i = 0; i < count; ++i) h = base::max_f(h, measure_h(n.child_node(i), inner));
+      for (std::size_t i = 0; i < count; ++i) h = max_f(h, measure_h(n.child_node(i), inner));
       break;
     case KindTag::Row: {
       Scratch shares(scratch_, count);
       row_shares(n, inner, shares);
-      for (std::size_t i = 0; i < count; ++i) h = base::max_f(h, measure_h(n.child_node(i), shares[i]));
+      for (std::size_t i = 0; i < count; ++i) h = max_f(h, measure_h(n.child_node(i), shares[i]));
       break;
     }
     case KindTag::Wrap:
@@ -239,11 +238,11 @@ void Engine::row_shares(const Node& n, float inner, Scratch& out) {
   }
   const float remaining = inner - used;
   float shrink = 1.0f;
-  if (used > inner && content_total > 0.0f) shrink = base::max_f((content_total + remaining) / content_total, 0.0f);
+  if (used > inner && content_total > 0.0f) shrink = max_f((content_total + remaining) / content_total, 0.0f);
   for (std::size_t i = 0; i < count; ++i) {
     const Node& child = n.child_node(i);
     if (is_flex(child.width)) {
-      out[i] = flex_total > 0.0f ? child.width.value * base::max_f(remaining, 0.0f) / flex_total : 0.0f;
+      out[i] = flex_total > 0.0f ? child.width.value * max_f(remaining, 0.0f) / flex_total : 0.0f;
     } else if (is_fixed(child.width)) {
       out[i] = child.width.value;
     } else {
@@ -254,8 +253,8 @@ void Engine::row_shares(const Node& n, float inner, Scratch& out) {
 
 LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
   const std::size_t count = n.child_count();
-  const float inner_w = base::max_f(rect.w - hpad(n), 0.0f);
-  const float inner_h = base::max_f(rect.h - vpad(n), 0.0f);
+  const float inner_w = max_f(rect.w - hpad(n), 0.0f);
+  const float inner_h = max_f(rect.h - vpad(n), 0.0f);
   const float main_size = is_row ? inner_w : inner_h;
   const float cross_size = is_row ? inner_h : inner_w;
   const float main_origin = is_row ? rect.x + n.padding.left : rect.y + n.padding.top;
@@ -283,9 +282,9 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
   }
   float shrink = 1.0f;
   if (is_row && used > inner_w && content_total > 0.0f) {
-    shrink = base::max_f((inner_w - used + content_total) / content_total, 0.0f);
+    shrink = max_f((inner_w - used + content_total) / content_total, 0.0f);
   }
-  const float remaining = base::max_f(main_size - used, 0.0f);
+  const float remaining = max_f(main_size - used, 0.0f);
   float lead = 0.0f;
   if (!(flex_total > 0.0f)) {
     switch (n.align) {
@@ -317,17 +316,17 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
     const SizeSpec& cross = cross_rule(child);
     float t;
     if (is_fixed(cross)) {
-      t = base::min_f(cross.value, cross_size);
+      t = min_f(cross.value, cross_size);
     } else if (is_flex(cross) || (n.cross_align == CrossAlign::Stretch && stretches(child))) {
       t = cross_size;
     } else {
-      t = base::min_f(is_row ? measure_h(child, s) : measure_w(child, inner_w), cross_size);
+      t = min_f(is_row ? measure_h(child, s) : measure_w(child, inner_w), cross_size);
     }
     float cross_pos = cross_origin;
     if (n.cross_align == CrossAlign::Centre) {
       cross_pos += centre(cross_size - t);
     } else if (n.cross_align == CrossAlign::End) {
-      cross_pos += base::max_f(cross_size - t, 0.0f);
+      cross_pos += max_f(cross_size - t, 0.0f);
     }
     const Rect r = is_row ? Rect{cursor, cross_pos, s, t} : Rect{cross_pos, cursor, t, s};
     box.children.push_back(arrange_memo(child, r));
@@ -345,12 +344,12 @@ LayoutBox Engine::arrange_scroll(const Node& n, Rect rect) {
   float cw = rect.w, lw = rect.w;
   if (horizontal) {
     cw = intrinsic_w(child);
-    lw = base::max_f(cw, rect.w);
+    lw = max_f(cw, rect.w);
   }
   const float ch = measure_h(child, lw);
   const gfx::Vec2 offset = offsets_(n, ScrollArea{rect, cw, ch}, cw, ch);
   box.children.reserve(1);
-  box.children.push_back(arrange_memo(child, Rect{rect.x - offset.x, rect.y - offset.y, lw, base::max_f(ch, rect.h)}));
+  box.children.push_back(arrange_memo(child, Rect{rect.x - offset.x, rect.y - offset.y, lw, max_f(ch, rect.h)}));
   box.content_size = Size{cw, ch};
   return box;
 }

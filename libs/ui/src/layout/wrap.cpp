@@ -5,7 +5,6 @@
 #include <span>
 
 #include "base/fatal.h"
-#include "base/floats.h"
 #include "layout/engine.h"
 
 namespace ui::layout {
@@ -55,8 +54,8 @@ float Engine::measure_wrap_w(const Node& n, float inner) {
   for (std::size_t first = 0; first < count;) {
     const std::size_t end = line_end(natural, count, first, inner, n.gap);
     float line_w = gaps(n, end - first);
-    for (std::size_t i = first; i < end; ++i) line_w += base::min_f(natural[i], inner);
-    widest = base::max_f(widest, line_w);
+    for (std::size_t i = first; i < end; ++i) line_w += min_f(natural[i], inner);
+    widest = max_f(widest, line_w);
     first = end;
   }
   return widest;
@@ -73,7 +72,7 @@ float Engine::measure_wrap_h(const Node& n, float inner) {
     const std::size_t end = line_end(natural, count, first, inner, n.gap);
     float line_h = 0.0f;
     for (std::size_t i = first; i < end; ++i) {
-      line_h = base::max_f(line_h, measure_h(n.child_node(i), base::min_f(natural[i], inner)));
+      line_h = max_f(line_h, measure_h(n.child_node(i), min_f(natural[i], inner)));
     }
     height += line_h;
     first = end;
@@ -86,7 +85,7 @@ LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
   LayoutBox box{{}, rect, Size{rect.w, rect.h}};
   if (count == 0) return box;
   box.children.reserve(count);
-  const float inner_w = base::max_f(rect.w - hpad(n), 0.0f);
+  const float inner_w = max_f(rect.w - hpad(n), 0.0f);
   const float left = rect.x + n.padding.left;
   float top = rect.y + n.padding.top;
   // [i]: natural width; [count + i]: placed width; [2 count + i]: height.
@@ -105,19 +104,19 @@ LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
     if (flex_sum > 0.0f) {
       for (std::size_t i = first; i < end; ++i) {
         const Node& child = n.child_node(i);
-        s[count + i] = s[i] + (is_flex(child.width) ? child.width.value * base::max_f(free, 0.0f) / flex_sum : 0.0f);
+        s[count + i] = s[i] + (is_flex(child.width) ? child.width.value * max_f(free, 0.0f) / flex_sum : 0.0f);
       }
     } else {
       for (std::size_t i = first; i < end; ++i) s[count + i] = s[i];
       if (n.align == element::Align::Centre) lead = centre(free);
-      if (n.align == element::Align::End) lead = base::max_f(free, 0.0f);
+      if (n.align == element::Align::End) lead = max_f(free, 0.0f);
     }
     float line_h = 0.0f;
     for (std::size_t i = first; i < end; ++i) {
       const Node& child = n.child_node(i);
       const float h = measure_h(child, s[count + i]);  // the fixed height when there is one
       s[2 * count + i] = h;
-      line_h = base::max_f(line_h, h);
+      line_h = max_f(line_h, h);
     }
     float x = left + lead;
     for (std::size_t i = first; i < end; ++i) {
@@ -130,7 +129,7 @@ LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
       }
       float offset = 0.0f;
       if (n.cross_align == element::CrossAlign::Centre) offset = centre(line_h - t);
-      if (n.cross_align == element::CrossAlign::End) offset = base::max_f(line_h - t, 0.0f);
+      if (n.cross_align == element::CrossAlign::End) offset = max_f(line_h - t, 0.0f);
       const float w = s[count + i];
       box.children.push_back(arrange_memo(child, Rect{x, top + offset, w, t}));
       x += w + n.gap;
