@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "base/floats.h"
+#include "raster/blend.h"
 
 namespace gfx::image {
 
@@ -274,6 +275,124 @@ void border_edges(const BandTarget& t, const Rect& r, const Rect& clip, const Rg
   for (const Rect& e : edges) fill_rect(t, scene::intersect_clip(clip, e), color, mask);
 }
 
+namespace {
+
+// The shadow's coverage at distance d: 1 inside the box, the Gaussian falloff outside.
+inline float shadow_falloff(float d, float two_b2) {
+  if (d <= 0.0f) return 1.0f;
+  return fmin_in(std::exp(-(d * d) / two_b2), 1.0f);
+}
+
+// How a pixel of coverage c is painted: not at all unless c > 0, else at min(c, 1).
+inline px::Paint coverage_paint(const Rgba& color, float c) {
+  if (!(c > 0.0f)) return px::Paint();
+  return px::Paint(color, min_f(c, 1.0f));
+}
+
+// First and end index of [lo, hi) whose value v(i) passes `in`, for a predicate that holds on
+// one interval of i (the clip tests of pixel centres, monotone in i).
+template <class In>
+void trim(int32_t& lo, int32_t& hi, In&& in) {
+  while (lo < hi && !in(lo)) ++lo;
+  while (hi > lo && !in(hi - 1)) --hi;
+}
+
+struct ShadowScratch {
+  std::vector<float> qx;          // per column: |X - cx| + rr - hw
+  std::vector<px::Paint> side;    // per column: the paint of a row beside the box
+  std::vector<uint32_t> last_in, last_out;  // per column: the last pixel blended there and its result
+  std::vector<uint8_t> seen;
+};
+thread_local ShadowScratch t_shadow;
+
+// draw_shadow without a mask, for a box, blur and clip that are all finite. A pixel centre
+// beside the box (|Y - cy| + rr - hh <= 0) is at a distance that depends on its column only, one
+// above or below the box (|X - cx| + rr - hw <= 0) at one that depends on its row only: the
+// distance formula gives bit for bit the same value there as anywhere else on that column or
+// row, so it is evaluated once per column and once per row. Only the four corner areas take it
+// per pixel. Pixels are painted with the same coverage and the same blending as scan_box.
+void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& color, float two_b2) {
+  if (!(e.r - e.l > 0.0f) || !(e.b - e.t > 0.0f)) return;
+  if (!(color.a > 0.0f)) return;
+  int32_t row0 = std::max(sat_i32(std::floor(e.t)), t.first_row);
+  int32_t row1 = std::min(sat_i32(std::ceil(e.b)), t.end_row);
+  int32_t col0 = std::max(sat_i32(std::floor(e.l)), 0);
+  int32_t col1 = std::min(sat_i32(std::ceil(e.r)), t.width);
+  auto centre = [](int32_t i) { return static_cast<float>(i) + 0.5f; };
+  trim(row0, row1, [&](int32_t k) { return e.t <= centre(k) && centre(k) <= e.b; });
+  trim(col0, col1, [&](int32_t i) { return e.l <= centre(i) && centre(i) <= e.r; });
+  if (row0 >= row1 || col0 >= col1) return;
+
+  ShadowScratch& s = t_shadow;
+  const size_t n = static_cast<size_t>(col1 - col0);
+  s.qx.resize(n);
+  s.side.resize(n);
+  s.last_in.resize(n);
+  s.last_out.resize(n);
+  s.seen.assign(n, 0);
+  int32_t in0 = col1, in1 = col1;  // the columns above and below the box: qx <= 0
+  for (int32_t i = col0; i < col1; ++i) {
+    const float q = std::fabs(centre(i) - b.cx) + b.rr - b.hw;
+    s.qx[static_cast<size_t>(i - col0)] = q;
+    if (q <= 0.0f) {
+      if (in0 == col1) in0 = i;
+      in1 = i + 1;
+    }
+  }
+  // qx falls then rises along a row, so the columns with qx <= 0 are one interval.
+  bool side_ready = false;
+  const px::Paint inside = coverage_paint(color, 1.0f);
+  for (int32_t k = row0; k < row1; ++k) {
+    const float Y = centre(k);
+    uint32_t* row = px::checked_row(t, k);
+    const float qy = std::fabs(Y - b.cy) + b.rr - b.hh;
+    if (qy <= 0.0f) {
+      // Beside the box: full coverage inside, per-column coverage outside.
+      if (!side_ready) {
+        for (int32_t i = col0; i < col1; ++i) {
+          const size_t j = static_cast<size_t>(i - col0);
+          if (s.qx[j] > 0.0f) s.side[j] = coverage_paint(color, shadow_falloff(distance(b, centre(i), Y), two_b2));
+        }
+        side_ready = true;
+      }
+      if (in0 < in1) inside.span(row + in0, row + in1);
+      auto outer = [&](int32_t a, int32_t z) {
+        for (int32_t i = a; i < z; ++i) {
+          const size_t j = static_cast<size_t>(i - col0);
+          const px::Paint& p = s.side[j];
+          if (p.mode == px::Paint::Skip) continue;
+          uint32_t& d = row[i];
+          if (s.seen[j] && s.last_in[j] == d) {
+            d = s.last_out[j];
+            continue;
+          }
+          s.seen[j] = 1;
+          s.last_in[j] = d;
+          d = p.apply(d);
+          s.last_out[j] = d;
+        }
+      };
+      outer(col0, std::min(in0, col1));
+      outer(in1, col1);
+      continue;
+    }
+    // Above or below the box: one coverage for the columns over it, the formula in the corners.
+    if (in0 < in1) {
+      coverage_paint(color, shadow_falloff(distance(b, centre(in0), Y), two_b2)).span(row + in0, row + in1);
+    }
+    auto corner = [&](int32_t a, int32_t z) {
+      for (int32_t i = a; i < z; ++i) {
+        const float c = shadow_falloff(distance(b, centre(i), Y), two_b2);
+        if (c > 0.0f) row[i] = px::Paint(color, min_f(c, 1.0f)).apply(row[i]);
+      }
+    };
+    corner(col0, std::min(in0, col1));
+    corner(in1, col1);
+  }
+}
+
+}  // namespace
+
 void draw_shadow(const BandTarget& t, const Rect& r, float radius, float blur, float dx, float dy,
                  const Rect& clip, const Rgba& color, const ClipMask* mask) {
   const Rect moved{r.x + dx, r.y + dy, r.w, r.h};
@@ -283,11 +402,13 @@ void draw_shadow(const BandTarget& t, const Rect& r, float radius, float blur, f
   const float g = 3.0f * beta;
   const Edges e = clip_edges(moved.x - g, moved.y - g, moved.x + moved.w + g, moved.y + moved.h + g, clip);
   const float two_b2 = 2.0f * beta * beta;
-  auto cov = [&](float X, float Y) {
-    const float d = distance(b, X, Y);
-    if (d <= 0.0f) return 1.0f;
-    return fmin_in(std::exp(-(d * d) / two_b2), 1.0f);
-  };
+  const bool finite = std::isfinite(b.cx) && std::isfinite(b.cy) && std::isfinite(b.hw) && std::isfinite(b.hh) &&
+                      std::isfinite(b.rr) && std::isfinite(two_b2) && two_b2 > 0.0f;
+  if (!mask && finite) {
+    shadow_rows(t, b, e, color, two_b2);
+    return;
+  }
+  auto cov = [&](float X, float Y) { return shadow_falloff(distance(b, X, Y), two_b2); };
   scan_box(t, e, color, mask, cov, [&](float Y, int32_t c0, int32_t c1) {
     return full_interval(b, e, c0, c1, [&](float X) { return distance(b, X, Y) <= 0.0f; });
   });

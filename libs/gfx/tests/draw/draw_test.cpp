@@ -186,6 +186,78 @@ TEST(Shadow, GaussianFalloffAndReach) {
   EXPECT_EQ(tiny.cov(2, 10), 0) << "scan ends 1.8 pixels out";
 }
 
+// A background of flat areas (where blended values are reused) and noise.
+std::vector<uint32_t> patchy_background(int32_t w, int32_t h, uint32_t seed) {
+  std::vector<uint32_t> px(size_t(w) * size_t(h));
+  uint32_t s = seed;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      s = s * 1664525u + 1013904223u;
+      const bool flat = ((x / 7) + (y / 5)) % 3 != 0;
+      px[size_t(y) * size_t(w) + size_t(x)] = flat ? 0x203040u + uint32_t((x / 7) % 2) * 0x10101u : (s >> 8);
+    }
+  }
+  return px;
+}
+
+// The shadow drawn pixel by pixel straight from its formula: every centre in the scanned
+// rectangle, coverage 1 inside and exp(-d^2 / 2 beta^2) outside, one blend_pixel per pixel.
+void reference_shadow(const BandTarget& t, const Rect& r, float radius, float blur, float dx, float dy,
+                      const Rect& clip, const Rgba& color) {
+  const Rect moved{r.x + dx, r.y + dy, r.w, r.h};
+  const float beta = std::fmax(blur, 0.6f), g = 3 * beta;
+  const float L = std::fmax(moved.x - g, clip.x), T = std::fmax(moved.y - g, clip.y);
+  const float R = std::fmin(moved.x + moved.w + g, clip.x + clip.w);
+  const float B = std::fmin(moved.y + moved.h + g, clip.y + clip.h);
+  if (!(R - L > 0) || !(B - T > 0)) return;
+  for (int32_t y = t.first_row; y < t.end_row; ++y) {
+    for (int32_t x = 0; x < t.width; ++x) {
+      const float X = float(x) + 0.5f, Y = float(y) + 0.5f;
+      if (!(L <= X && X <= R && T <= Y && Y <= B)) continue;
+      const float d = rounded_box_distance(moved, radius, X, Y);
+      const float k = d <= 0 ? 1.0f : std::fmin(std::exp(-(d * d) / (2 * beta * beta)), 1.0f);
+      if (k > 0) blend_pixel(t, x, y, Rgba{color.r, color.g, color.b, k * color.a});
+    }
+  }
+}
+
+// Shadows are painted by rows and columns (the falloff beside the box depends on one axis);
+// every byte must equal the per-pixel formula's, over flat and noisy backgrounds, in bands.
+TEST(Shadow, EqualsThePerPixelFormula) {
+  struct Case {
+    const char* name;
+    Rect box;
+    float radius, blur, dx, dy;
+    Rect clip;
+    Rgba color;
+  };
+  const Case cases[] = {
+      {"panel", {20.3f, 14.6f, 61.2f, 30.1f}, 8, 7, 2, 2, {0, 0, 120, 80}, {0, 0, 0, 0.6f}},
+      {"whole pixels", {30, 20, 40, 20}, 0, 3, 0, 0, {0, 0, 120, 80}, {0.2f, 0.4f, 0.9f, 0.8f}},
+      {"radius beyond half the box", {40.5f, 30.25f, 12, 9}, 30, 4.5f, -1.5f, 0.75f, {0, 0, 120, 80}, {1, 1, 1, 0.5f}},
+      {"tiny blur", {10.1f, 10.9f, 5.3f, 3.2f}, 1, 0, 0, 0, {0, 0, 120, 80}, {0.9f, 0.1f, 0.3f, 0.9f}},
+      {"clipped through the ring", {25.7f, 12.2f, 60, 40}, 6, 6, 1, 1, {31.3f, 7.6f, 50.2f, 47.1f}, {0, 0, 0, 0.7f}},
+      {"opaque colour", {35, 25, 30, 20}, 5, 5, 0, 0, {0, 0, 120, 80}, {0.1f, 0.1f, 0.1f, 1}},
+      {"alpha above 1", {35, 25, 30, 20}, 5, 5, 0, 0, {0, 0, 120, 80}, {0.3f, 0.2f, 0.1f, 1.7f}},
+      {"box wider than the frame", {-40, 30, 200, 10}, 4, 8, 0, 0, {-50, -50, 300, 300}, {0, 0, 0, 0.4f}},
+      {"zero width", {50, 20, 0, 30}, 0, 5, 0, 0, {0, 0, 120, 80}, {0, 0, 0, 0.6f}},
+  };
+  constexpr int32_t kW = 120, kH = 80;
+  for (const Case& c : cases) {
+    for (const auto& [first, end] : {std::pair{0, kH}, std::pair{17, 43}}) {
+      std::vector<uint32_t> got = patchy_background(kW, kH, 7), want = got;
+      const size_t off = size_t(first) * kW, len = size_t(end - first) * kW;
+      const BandTarget gt{std::span(got).subspan(off, len), kW, first, end};
+      const BandTarget wt{std::span(want).subspan(off, len), kW, first, end};
+      draw_shadow(gt, c.box, c.radius, c.blur, c.dx, c.dy, c.clip, c.color, nullptr);
+      reference_shadow(wt, c.box, c.radius, c.blur, c.dx, c.dy, c.clip, c.color);
+      for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i], want[i]) << c.name << ": pixel " << i % kW << "," << i / kW << " band " << first;
+      }
+    }
+  }
+}
+
 TEST(BorderEdges, TranslucentCornersArePaintedTwice) {
   Canvas cv(6, 6);
   border_edges(cv.target(), {1, 1, 4, 4}, cv.full(), {1, 1, 1, 0.5f}, nullptr);

@@ -1,0 +1,91 @@
+#pragma once
+// The pixel rule of blend_pixel in inline pieces for the drawing loops. Every function here
+// performs the same float operations in the same order as the rule (a pixel byte d enters as
+// d / 255, each channel leaves as trunc(255 * clamp(src * a + (d / 255) * (1 - a), 0, 1))), so
+// a loop built from them writes exactly the bytes of one blend_pixel call per pixel.
+//
+//   byte_of(c)              trunc(clamp(c, 0, 1) * 255), NaN gives 0
+//   Tint(color, a)          the per-channel constants of blending `color` at alpha a in (0, 1)
+//   over(dst, tint)         one blended pixel
+//   Paint(color, alpha)     the three cases of a coverage alpha: skip, write, blend
+//   checked_row(t, y)       start of frame row y of a target (stops the program when the target
+//                           does not hold the row: every caller clips to the band first)
+
+#include <cstdint>
+
+#include "gfx/pixel.h"
+
+namespace gfx::image::px {
+
+// d / 255 for every byte d, as the rule computes it (IEEE division is exact to the last bit at
+// compile time as at run time).
+struct UnitTable {
+  float v[256];
+  constexpr UnitTable() : v() {
+    for (int i = 0; i < 256; ++i) v[i] = static_cast<float>(i) / 255.0f;
+  }
+};
+inline constexpr UnitTable kUnit{};
+
+inline uint32_t byte_of(float c) {
+  // The negated test also sends NaN to 0.
+  if (!(c > 0.0f)) return 0;
+  if (c >= 1.0f) return 255;
+  return static_cast<uint32_t>(c * 255.0f);
+}
+
+inline uint32_t pack(const Rgba& c) { return byte_of(c.r) << 16 | byte_of(c.g) << 8 | byte_of(c.b); }
+
+struct Tint {
+  float ra, ga, ba, keep;
+  Tint() = default;
+  Tint(const Rgba& c, float a) : ra(c.r * a), ga(c.g * a), ba(c.b * a), keep(1.0f - a) {}
+};
+
+inline uint32_t over(uint32_t dst, const Tint& t) {
+  const uint32_t r = byte_of(t.ra + kUnit.v[(dst >> 16) & 0xff] * t.keep);
+  const uint32_t g = byte_of(t.ga + kUnit.v[(dst >> 8) & 0xff] * t.keep);
+  const uint32_t b = byte_of(t.ba + kUnit.v[dst & 0xff] * t.keep);
+  return r << 16 | g << 8 | b;
+}
+
+// Painting `color` at coverage alpha: a = alpha * color.a; a >= 1 writes the packed colour,
+// 0 < a < 1 blends, anything else (0, negative, NaN) leaves the pixel.
+struct Paint {
+  enum Mode : uint8_t { Skip, Write, Blend } mode = Skip;
+  uint32_t packed = 0;
+  Tint tint;
+  Paint() = default;
+  Paint(const Rgba& color, float alpha) {
+    const float a = alpha * color.a;
+    if (!(a > 0.0f)) return;
+    if (a >= 1.0f) {
+      mode = Write;
+      packed = pack(color);
+      return;
+    }
+    mode = Blend;
+    tint = Tint(color, a);
+  }
+  uint32_t apply(uint32_t dst) const { return mode == Write ? packed : mode == Blend ? over(dst, tint) : dst; }
+  // Paints [p, end). Runs of equal pixels (a flat background) are blended once.
+  void span(uint32_t* p, uint32_t* end) const {
+    if (p >= end || mode == Skip) return;
+    if (mode == Write) {
+      for (; p < end; ++p) *p = packed;
+      return;
+    }
+    uint32_t last_in = *p, last_out = over(*p, tint);
+    for (; p < end; ++p) {
+      if (*p != last_in) {
+        last_in = *p;
+        last_out = over(*p, tint);
+      }
+      *p = last_out;
+    }
+  }
+};
+
+uint32_t* checked_row(const BandTarget& t, int32_t y);
+
+}  // namespace gfx::image::px
