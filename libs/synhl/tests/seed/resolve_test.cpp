@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "home_fixture.h"
+#include "../common/home_fixture.h"
 #include "synhl/grammar/home.h"
 
 namespace synhl::grammar {

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "home_fixture.h"
+#include "../common/home_fixture.h"
 #include "synhl/grammar/home.h"
 
 namespace synhl::grammar {

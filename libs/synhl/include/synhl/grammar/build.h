@@ -1,0 +1,86 @@
+#pragma once
+// Building and loading one grammar: find grammars/<name>.so in the grammar home, or fetch the
+// sources with git and compile them with the C compiler, open the library, check its ABI and
+// validate the grammar's queries against it (rebuilding once when it is stale, fails to load
+// or rejects its queries). Everything runs on the calling thread and blocks it.
+//
+// Loading a library runs code that was downloaded. So only a full 40-digit commit is ever
+// fetched (git verifies the objects against it), a checkout fetched for another URL or commit
+// is fetched again, and a library is loaded only when its SHA-256 equals the record written
+// when this program compiled it (grammars/<name>.so.sha256); a library without a matching
+// record is rebuilt. Each load opens a private copy of the file, so a rebuilt library is
+// really loaded even while the process still holds the old one.
+
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "base/result.h"
+#include "synhl/grammar/home.h"
+#include "synhl/grammar/library.h"
+
+namespace synhl::grammar {
+
+inline constexpr std::uint32_t kMinAbi = 13;
+inline constexpr std::uint32_t kMaxAbi = 15;
+
+struct GrammarLoadError {
+  enum class Kind : std::uint8_t {
+    NotBuilt, Dlopen, MissingSymbol, Abi, NoManifestEntry, Git, NoParserSource, Compile, ParserInit, InvalidQuery,
+  };
+  Kind kind = Kind::NotBuilt;
+  std::string text;        // the payload text of Dlopen, MissingSymbol, Git, Compile, ParserInit, InvalidQuery
+  std::string query_kind;  // InvalidQuery: "highlights", ...
+  std::uint32_t abi = 0;   // Abi
+
+  // The display text: "not built", "dlopen failed: {}", "grammar ABI 16 outside supported 13..=15", ...
+  std::string to_string() const;
+};
+GrammarLoadError load_error(GrammarLoadError::Kind kind, std::string text = {});
+
+template <class T>
+using LoadResult = base::Result<T, GrammarLoadError>;
+// Success (none) or the error.
+using BuildStatus = std::optional<GrammarLoadError>;
+
+struct GitSource {
+  std::string git;
+  std::optional<std::string> rev;
+  std::optional<std::string> subpath;
+};
+struct PathSource {
+  std::filesystem::path path;  // a relative path is taken from the grammar home
+  std::optional<std::string> subpath;
+};
+using GrammarSource = std::variant<GitSource, PathSource>;
+
+enum class BuildPhase : std::uint8_t { Fetching = 0, Compiling = 1, Loading = 2 };
+
+struct LoadedLibrary {
+  LibraryHandle library;
+  const TSLanguage* language = nullptr;
+};
+
+struct LoadedGrammar {
+  LibraryHandle library;
+  const TSLanguage* language = nullptr;
+  QueryTexts queries;
+};
+
+LoadResult<GrammarSource> read_manifest(std::string_view name);
+LoadResult<LoadedGrammar> load_or_build(std::string_view name);
+BuildStatus build(std::string_view name);
+BuildStatus run_git(const std::filesystem::path& dir, const std::vector<std::string>& args);
+std::filesystem::path library_path(std::string_view name);
+LoadResult<LoadedLibrary> load_library(std::string_view name, const std::filesystem::path& path);
+BuildStatus check_parser_init(const TSLanguage* language);
+BuildStatus validate_queries(const TSLanguage* language, const QueryTexts& queries);
+
+// True for exactly 40 hexadecimal digits: the only revisions that reach git.
+bool is_pinned_revision(std::string_view rev);
+
+}  // namespace synhl::grammar

@@ -1,0 +1,142 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "../common/grammar_fixture.h"
+#include "synhl/grammar/build.h"
+#include "synhl/query.h"
+
+namespace synhl {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// The JSON grammar built once into a temporary home, and a parsed document.
+class Predicates : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    ASSERT_TRUE(test::have_fixture("json")) << "test grammar json missing: run scripts/setup";
+    write(home() / "grammars.toml",
+          test::manifest_entry("json", "{ path = \"" + test::fixture_dir("json").string() + "\" }"));
+    grammar::LoadResult<grammar::LoadedGrammar> g = grammar::load_or_build("json");
+    ASSERT_TRUE(g) << g.error().to_string();
+    grammar_ = std::move(g).value();
+    parser_ = std::move(new_parser(grammar_.language)).value();
+    tree_.reset(ts_parser_parse_string(parser_.get(), nullptr, kText.data(), static_cast<uint32_t>(kText.size())));
+  }
+
+  // The texts of the @x captures of all matches that pass their predicates.
+  std::vector<std::string> matched(const std::string& query_text) {
+    base::Result<Query> q = Query::compile(grammar_.language, query_text);
+    EXPECT_TRUE(q) << query_text << ": " << (q ? "" : q.error());
+    if (!q) return {};
+    const uint32_t x = *q->capture_id("x");
+    std::vector<std::string> out;
+    QueryCursor cursor;
+    cursor.exec(*q, ts_tree_root_node(tree_.get()), kText);
+    TSQueryMatch m;
+    while (cursor.next_match(m)) {
+      for (uint16_t i = 0; i < m.capture_count; ++i) {
+        if (m.captures[i].index == x) out.emplace_back(node_text(m.captures[i].node, kText));
+      }
+    }
+    return out;
+  }
+
+  static constexpr std::string_view kText = R"({"alpha": "alpha", "beta": "b1", "gamma": ["g1", "g22"], "delta": 42})";
+  grammar::LoadedGrammar grammar_;
+  Parser parser_;
+  Tree tree_;
+};
+
+TEST_F(Predicates, TextPredicatesAndTheirNegations) {
+  const std::string key = "(pair key: (string (string_content) @x) ";
+  struct Case {
+    std::string predicate;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"", {"alpha", "beta", "gamma", "delta"}},
+      {"(#eq? @x \"beta\")", {"beta"}},
+      {"(#not-eq? @x \"beta\")", {"alpha", "gamma", "delta"}},
+      {"(#any-of? @x \"gamma\" \"delta\" \"omega\")", {"gamma", "delta"}},
+      {"(#not-any-of? @x \"gamma\" \"delta\")", {"alpha", "beta"}},
+      {"(#match? @x \"^[ab]\")", {"alpha", "beta"}},
+      {"(#match? @x \"ta$\")", {"beta", "delta"}},
+      {"(#not-match? @x \"a\")", {}},
+      {"(#match? @x \"(?i)ALPHA\")", {"alpha"}},
+      {"(#some-other-tool? @x \"q\")", {"alpha", "beta", "gamma", "delta"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(matched(key + c.predicate + ")"), ElementsAreArray(c.keys)) << c.predicate;
+  }
+  // Capture against capture: a key equal to its value.
+  EXPECT_THAT(matched("(pair key: (string (string_content) @x) value: (string (string_content) @v) (#eq? @x @v))"),
+              ElementsAreArray({"alpha"}));
+  EXPECT_THAT(matched("(pair key: (string (string_content) @x) value: (string (string_content) @v) (#not-eq? @x @v))"),
+              ElementsAreArray({"beta"}));
+}
+
+TEST_F(Predicates, QuantifiedCapturesUseAllOrAny) {
+  // The array's two strings are one capture with two nodes: "g1" and "g22".
+  const std::string arr =
+      "(pair key: (string (string_content) @x) value: (array (string (string_content) @s) . (string (string_content) @s)) ";
+  EXPECT_THAT(matched(arr + "(#match? @s \"^g\"))"), ElementsAreArray({"gamma"}));
+  EXPECT_THAT(matched(arr + "(#match? @s \"^g2\"))"), ElementsAreArray<std::string>({}));
+  EXPECT_THAT(matched(arr + "(#any-match? @s \"^g2\"))"), ElementsAreArray({"gamma"}));
+  EXPECT_THAT(matched(arr + "(#any-eq? @s \"g1\"))"), ElementsAreArray({"gamma"}));
+  EXPECT_THAT(matched(arr + "(#any-not-eq? @s \"g1\"))"), ElementsAreArray({"gamma"}));
+  EXPECT_THAT(matched(arr + "(#not-eq? @s \"g1\"))"), ElementsAreArray<std::string>({}));
+}
+
+TEST_F(Predicates, SetPropertiesAndCaptureFiltering) {
+  base::Result<Query> q = Query::compile(grammar_.language,
+                                         "((string) @x (#set! injection.language \"yaml\") (#set! injection.combined))\n"
+                                         "((number) @n (#eq? @n \"7\"))\n"
+                                         "((number) @n2)\n");
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->pattern_count(), 3u);
+  EXPECT_EQ(q->property(0, "injection.language"), "yaml");
+  EXPECT_EQ(q->property(0, "injection.combined"), "");
+  EXPECT_EQ(q->property(1, "injection.language"), std::nullopt);
+  ASSERT_EQ(q->properties(0).size(), 2u);
+  EXPECT_EQ(q->properties(9).size(), 0u);
+
+  // Captures whose match fails its predicates are skipped: 42 is captured as @n2 only.
+  QueryCursor cursor;
+  cursor.exec(*q, ts_tree_root_node(tree_.get()), kText);
+  TSQueryMatch m;
+  uint32_t index = 0;
+  std::vector<std::string> names;
+  while (cursor.next_capture(m, index)) {
+    if (node_text(m.captures[index].node, kText) == "42") names.emplace_back(q->capture_name(m.captures[index].index));
+  }
+  EXPECT_THAT(names, ElementsAreArray({"n2"}));
+}
+
+TEST_F(Predicates, CompileErrors) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"(string) @x\n  (nope) @y", "Query error at 2:4. Invalid node type nope"},
+      {"(string nofield: (number)) @x", "Query error at 1:9. Invalid field name nofield"},
+      {"((string) @x (#match? @x \"a(\"))", "Query error at 1:1. invalid regex \"a(\": missing )"},
+      {"((string) @x (#eq? @x))", "Query error at 1:1. #eq? needs a capture and a value"},
+      {"((string) @x (#eq? @x \"a\" \"b\"))", "Query error at 1:1. #eq? takes two arguments"},
+      {"((string) @x (#set!))", "Query error at 1:1. #set! needs a key"},
+      {"(string", "Query error at 1:8. Invalid syntax"},
+  };
+  for (const Case& c : cases) {
+    base::Result<Query> q = Query::compile(grammar_.language, c.text);
+    ASSERT_FALSE(q) << c.text;
+    EXPECT_THAT(q.error(), StartsWith(c.error)) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace synhl
