@@ -1,0 +1,47 @@
+#pragma once
+// HTML of Markdown inline content (md_parser/model.h).
+//
+//   render_inline(node, base)    one node as HTML
+//   render_inlines(nodes, base)  the nodes' HTML concatenated
+//   image_alt_text(nodes)        the plain text of an image's alt nodes (unescaped)
+//   filter_raw_html(html)        raw HTML reduced to an allow-list of tags and attributes
+//   render_math(source, display) the formula span, or a "math-error" span
+//
+// `base` is the optional image base put before relative image sources. Text is escaped; bare
+// http:// and https:// addresses in text become links. Link addresses must start with
+// "http://", "https://", "mailto:", "#", "/" or "wiki:" (the host resolves wiki links);
+// anything else becomes "#". Raw HTML never carries script: tags and attributes outside the
+// allow-list are escaped or dropped wherever they stand (see filter_raw_html). All functions
+// are pure and thread-safe.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "md_parser/model.h"
+
+namespace md_parser::render {
+
+using ImageBase = std::optional<std::string_view>;
+
+std::string render_inline(const MdInline& node, ImageBase base);
+std::string render_inlines(std::span<const MdInline> nodes, ImageBase base);
+// Appending forms for writers that build one buffer.
+void append_inline(std::string& out, const MdInline& node, ImageBase base);
+void append_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base);
+
+std::string image_alt_text(std::span<const MdInline> nodes);
+
+// Tags outside the allow-list (script, style, iframe, svg, ...) are written as escaped text,
+// also after allowed ones; allowed tags are written anew with only allowed attributes: no
+// event handlers or styles, and URL attributes (href, src, cite) only when they pass the link
+// rule above. Comments are dropped; a "<" or ">" that is not part of a tag is escaped.
+std::string filter_raw_html(std::string_view html);
+
+std::string render_math(std::string_view source, bool display);
+
+// Whether a link address passes the link rule (leading white space is skipped for the test).
+bool is_allowed_link(std::string_view url);
+
+}  // namespace md_parser::render

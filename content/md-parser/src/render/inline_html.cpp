@@ -1,0 +1,179 @@
+// HTML of inline nodes: escaped text with bare addresses linked, the link and image address
+// rules, alt text and formulas.
+#include <array>
+#include <variant>
+
+#include "base/text.h"
+#include "base/utf8.h"
+#include "encoding/html.h"
+#include "md_parser/math_write.h"
+#include "md_parser/render.h"
+
+namespace md_parser::render {
+namespace {
+
+namespace k = inline_kind;
+
+bool starts_with_any(std::string_view s, std::span<const std::string_view> prefixes) {
+  for (std::string_view p : prefixes) {
+    if (s.starts_with(p)) return true;
+  }
+  return false;
+}
+
+// Where a bare address that starts at `from` ends: at white space, a quotation mark, ")", "<",
+// "]" or the end of the text.
+std::size_t address_end(std::string_view text, std::size_t from) {
+  std::size_t j = from;
+  while (j < text.size()) {
+    const base::Utf8Step step = base::utf8_next(text, j);
+    const char32_t c = step.scalar;
+    if (base::is_white_space(c) || c == '"' || c == ')' || c == '<' || c == ']') break;
+    j += step.length;
+  }
+  return j;
+}
+
+void append_text(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::string_view rest = text.substr(i);
+    if (rest.starts_with("http://") || rest.starts_with("https://")) {
+      const std::size_t end = address_end(text, i);
+      // Sentence punctuation after an address is not part of it (the scheme's "/" stops this).
+      std::size_t cut = end;
+      while (cut > i && std::string_view("!),.:;?").find(text[cut - 1]) != std::string_view::npos) {
+        --cut;
+      }
+      const std::string_view address = text.substr(i, cut - i);
+      out += "<a href=\"";
+      encoding::append_html_escaped(out, address);
+      out += "\">";
+      encoding::append_html_escaped(out, address);
+      out += "</a>";
+      encoding::append_html_escaped(out, text.substr(cut, end - cut));
+      i = end;
+      continue;
+    }
+    if (text[i] == '\n') out += "<br>";
+    else encoding::append_html_escaped(out, text.substr(i, 1));
+    ++i;
+  }
+}
+
+void append_alt(std::string& out, std::span<const MdInline> nodes) {
+  for (const MdInline& n : nodes) {
+    std::visit(
+        [&](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, k::Text> || std::is_same_v<T, k::Code>) out += x.text;
+          else if constexpr (std::is_same_v<T, k::Html>) out += x.html;
+          else if constexpr (std::is_same_v<T, k::Math> || std::is_same_v<T, k::DisplayMath>) {
+            out += x.source;
+          } else if constexpr (std::is_same_v<T, k::SoftBreak> || std::is_same_v<T, k::HardBreak>) {
+            out += '\n';
+          } else if constexpr (std::is_same_v<T, k::Image>) {
+            append_alt(out, x.alt);
+          } else {
+            append_alt(out, x.children);
+          }
+        },
+        n.value);
+  }
+}
+
+struct InlineWriter {
+  std::string& out;
+  ImageBase base;
+
+  void wrap(std::string_view open, const std::vector<MdInline>& children, std::string_view close) {
+    out += open;
+    append_inlines(out, children, base);
+    out += close;
+  }
+
+  void operator()(const k::Text& t) { append_text(out, t.text); }
+  void operator()(const k::SoftBreak&) { out += "<br>"; }
+  void operator()(const k::HardBreak&) { out += "<br>"; }
+  void operator()(const k::Code& c) {
+    out += "<code>";
+    encoding::append_html_escaped(out, c.text);
+    out += "</code>";
+  }
+  void operator()(const k::Emphasis& e) { wrap("<em>", e.children, "</em>"); }
+  void operator()(const k::Strong& e) { wrap("<strong>", e.children, "</strong>"); }
+  void operator()(const k::StrongEmphasis& e) {
+    wrap("<strong><em>", e.children, "</em></strong>");
+  }
+  void operator()(const k::Strike& e) { wrap("<strike>", e.children, "</strike>"); }
+  void operator()(const k::Link& l) {
+    out += "<a href=\"";
+    if (is_allowed_link(l.url)) encoding::append_html_escaped(out, l.url);
+    else out += '#';
+    out += "\">";
+    append_inlines(out, l.children, base);
+    out += "</a>";
+  }
+  void operator()(const k::Image& i) {
+    // The base goes before relative sources only; no scheme is refused for images (browsers
+    // run no script from an image address).
+    static constexpr std::array<std::string_view, 4> kAbsolute{"http://", "https://", "/",
+                                                               "data:"};
+    out += "<img src=\"";
+    if (base && !starts_with_any(i.src, kAbsolute)) encoding::append_html_escaped(out, *base);
+    encoding::append_html_escaped(out, i.src);
+    out += "\" alt=\"";
+    encoding::append_html_escaped(out, image_alt_text(i.alt));
+    out += "\" />";
+  }
+  void operator()(const k::Html& h) { out += filter_raw_html(h.html); }
+  void operator()(const k::Math& m) { out += render_math(m.source, false); }
+  void operator()(const k::DisplayMath& m) { out += render_math(m.source, true); }
+};
+
+}  // namespace
+
+bool is_allowed_link(std::string_view url) {
+  static constexpr std::array<std::string_view, 6> kAllowed{"http://", "https://", "mailto:",
+                                                            "#",       "/",        "wiki:"};
+  return starts_with_any(base::trim_white_space_start(url), kAllowed);
+}
+
+void append_inline(std::string& out, const MdInline& node, ImageBase base) {
+  std::visit(InlineWriter{out, base}, node.value);
+}
+
+void append_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base) {
+  for (const MdInline& n : nodes) append_inline(out, n, base);
+}
+
+std::string render_inline(const MdInline& node, ImageBase base) {
+  std::string out;
+  append_inline(out, node, base);
+  return out;
+}
+
+std::string render_inlines(std::span<const MdInline> nodes, ImageBase base) {
+  std::string out;
+  append_inlines(out, nodes, base);
+  return out;
+}
+
+std::string image_alt_text(std::span<const MdInline> nodes) {
+  std::string out;
+  append_alt(out, nodes);
+  return out;
+}
+
+std::string render_math(std::string_view source, bool display) {
+  auto html = math::to_html(source, display);
+  if (html) return std::move(*html);
+  std::string out = "<span class=\"math-error\" data-expression=\"";
+  encoding::append_html_escaped(out, base::trim_white_space(source));
+  out += "\">Error: ";
+  encoding::append_html_escaped(out, html.error());
+  out += "</span>";
+  return out;
+}
+
+}  // namespace md_parser::render
