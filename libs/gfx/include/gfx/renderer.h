@@ -4,7 +4,7 @@
 //   Renderer          render / resize / surface_size / shutdown
 //   RendererFactory   window -> Renderer, or an error text; prints the renderer it made
 //   cpu::factory()    the CPU renderer on the window's software frame buffer
-//   gpu::factory()    the Vulkan renderer (not built yet: always fails)
+//   gpu::factory()    the Vulkan renderer (loaded at run time; fails without a device)
 //   cpu helpers       clear_region, copy_direct, utf16_to_char_index
 
 #include <cstdint>
@@ -74,7 +74,8 @@ Rect snap_to_pixels(const Rect& region, uint32_t zoom, uint32_t width, uint32_t 
 }  // namespace cpu
 
 namespace gpu {
-// Fails until the Vulkan renderer exists; the window layer then falls back to the CPU one.
+// Makes the Vulkan renderer and prints "gfx: renderer: gpu (vulkan)". Without a Vulkan loader,
+// device or surface it fails with the step's text and the window layer falls back to the CPU one.
 RendererFactory factory();
 }  // namespace gpu
 

@@ -31,25 +31,10 @@
 #undef Bool
 #undef None
 
-// LeakSanitizer hooks, present only in sanitizer builds.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
+#include "../leak_check_pause.h"
 
 namespace gfx::window {
 namespace {
-
-// SDL's X11 window surface and libdbus keep a few allocations past SDL_Quit (a plain C program
-// that opens and closes an SDL window surface shows the same). The window layer's own leaks
-// are checked by the fake-shell tests; here the allocations made during the run are not.
-class LeakCheckPause {
- public:
-  LeakCheckPause() {
-    if (__lsan_disable) __lsan_disable();
-  }
-  ~LeakCheckPause() {
-    if (__lsan_enable) __lsan_enable();
-  }
-};
 
 // The process id tells our window from another run's on the same display.
 const std::string& window_title() {
@@ -273,7 +258,12 @@ TEST(WindowReadback, ScriptedFramesMatchOffscreenRenders) {
   std::optional<RunError> err;
   {
     LeakCheckPause pause;
-    err = run_with(cfg, std::make_unique<ReadbackSource>(script(), &out), RunOptions{gpu::factory(), cpu::factory()});
+    // This test reads back the CPU renderer: a GPU factory that refuses sends the window layer
+    // to it through its fallback path.
+    RendererFactory no_gpu = [](const std::shared_ptr<shell::Window>&) -> base::Result<std::unique_ptr<Renderer>> {
+      return base::Err("GPU renderer not wanted in this test");
+    };
+    err = run_with(cfg, std::make_unique<ReadbackSource>(script(), &out), RunOptions{no_gpu, cpu::factory()});
   }
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_FALSE(err) << fmt_run_error(*err);

@@ -1,5 +1,7 @@
 #include "window/sdl/sdl_window.h"
 
+#include "window/native_handles.h"
+
 #include <algorithm>
 #include <string>
 
@@ -180,3 +182,47 @@ base::Status SdlFrameBuffer::present_rects(std::span<const shell::PixelRect> rec
 }
 
 }  // namespace gfx::window::sdl
+
+namespace gfx::window {
+
+base::Result<NativeHandles> native_handles(const shell::Window& window) {
+  const auto* sdl_window = dynamic_cast<const sdl::SdlWindow*>(&window);
+  if (sdl_window == nullptr) return base::Err("the window has no native handles");
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdl_window->raw(), &info)) return base::Err(SDL_GetError());
+  NativeHandles h;
+  switch (info.subsystem) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWM_X11:
+      h.display_kind = DisplayKind::Xlib;
+      h.display = info.info.x11.display;
+      h.window_kind = WindowKind::Xlib;
+      h.window_id = info.info.x11.window;
+      return h;
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    case SDL_SYSWM_WAYLAND:
+      h.display_kind = DisplayKind::Wayland;
+      h.display = info.info.wl.display;
+      h.window_kind = WindowKind::Wayland;
+      h.window = info.info.wl.surface;
+      return h;
+#endif
+    default:
+      return base::Err("unsupported window system " + std::to_string(static_cast<int>(info.subsystem)));
+  }
+}
+
+std::string debug_text(DisplayKind kind) {
+  static constexpr const char* kNames[] = {"Xlib", "Xcb", "Wayland", "Windows", "AppKit", "Android", "UiKit",
+                                           "Orbital", "Ohos", "Drm", "Gbm", "Web", "Haiku"};
+  return kNames[static_cast<size_t>(kind)];
+}
+
+std::string debug_text(WindowKind kind) {
+  static constexpr const char* kNames[] = {"Xlib", "Xcb", "Wayland", "Win32", "AndroidNdk", "AppKit", "UiKit", "Other"};
+  return kNames[static_cast<size_t>(kind)];
+}
+
+}  // namespace gfx::window

@@ -1,0 +1,34 @@
+#pragma once
+// The GFX_DEBUG_STARTUP trace of the GPU renderer: laps of a monotonic clock, written to
+// standard error as "gfx-startup: gpu NAME +1.2ms" while the variable is present (any value).
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace gfx::window::gpu {
+
+inline bool debug_startup() { return std::getenv("GFX_DEBUG_STARTUP") != nullptr; }
+
+class StartupClock {
+ public:
+  explicit StartupClock(bool on) : on_(on) {}
+  bool on() const { return on_; }
+  // Milliseconds since the last lap (or since the clock was made); restarts the lap.
+  double lap_ms() {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+    return ms;
+  }
+  void mark(const char* name) {
+    const double ms = lap_ms();
+    if (on_) std::fprintf(stderr, "gfx-startup: gpu %s +%.1fms\n", name, ms);
+  }
+
+ private:
+  bool on_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace gfx::window::gpu
