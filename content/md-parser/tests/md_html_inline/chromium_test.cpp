@@ -1,0 +1,124 @@
+// The HTML and MathML we write, opened by a real browser (headless Chromium): the parsed page
+// keeps every formula as a math element and carries no script or handler from hostile input.
+// Screenshots stay in the build tree (md-html-chromium/) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "md_parser/inline.h"
+#include "md_parser/math_write.h"
+#include "md_parser/render.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace md_parser;
+
+const char* const kFormulas[] = {
+    "x^2 + y^2 = r^2",
+    "sqrt(b^2 - 4*a*c)",
+    "(a+b)/(c+d)",
+    "sum(i, i:=1, n) = (n*(n+1))/2",
+    "int(f(x), a, b)",
+    "lim(x->0, sin(x)/x) = 1",
+    "[[a, b], [c, d]]",
+    "binom(n, k)",
+    "alpha Rightarrow beta",
+    "f''(x) + abs(x) + norm(v) + floor(y)",
+    "root(3, x) + vec(v) + log(2, x)",
+};
+
+const char* const kParagraphs[] = {
+    "Some *emphasis*, **strong**, ***both***, ~~struck~~ and `code` with a [link](https://example.org \"t\").",
+    "Inline math $x_1^2 + alpha$ and display $$sum(k, k:=1, n)$$ in text; see https://example.org/a).",
+    "A [[Wiki Page|wiki link]], an image ![alt text](/none.png) and <b>bold raw html</b>.",
+    "Hostile: <img src=x onerror=alert(1)><script>alert(2)</script>[x](javascript:alert(3)) "
+    "<a href=\"&#106;avascript:alert(4)\">a</a><svg onload=alert(5)>",
+    "A broken formula $1 +$ shows its error.",
+};
+
+std::string page() {
+  std::string body;
+  for (const char* f : kFormulas) {
+    auto inline_html = math::to_html(f, false);
+    auto display_html = math::to_html(f, true);
+    EXPECT_TRUE(inline_html.ok() && display_html.ok()) << f;
+    if (!inline_html.ok() || !display_html.ok()) continue;
+    body += "<p>" + *inline_html + "</p>" + *display_html;
+  }
+  for (const char* p : kParagraphs) {
+    body += "<p>" + render::render_inlines(inline_::parse_text(p), "/img/") + "</p>";
+  }
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>md</title>"
+         "<style>body{font:16px sans-serif;margin:16px}</style></head><body>" +
+         body + "</body></html>";
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::size_t count(const std::string& s, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Occurrences of `what` inside the markup of tags (escaped text does not count).
+std::size_t count_in_tags(const std::string& s, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = s.find('<'); at != std::string::npos; at = s.find('<', at + 1)) {
+    const std::size_t end = s.find('>', at);
+    n += count(s.substr(at, end == std::string::npos ? std::string::npos : end - at), what);
+  }
+  return n;
+}
+
+TEST(MdHtmlChromium, BrowserParsesFormulasAndNoScript) {
+  ASSERT_EQ(std::system("command -v chromium >/dev/null 2>&1"), 0)
+      << "chromium is missing (scripts/packages.txt)";
+  const fs::path dir = fs::path(QUARN_BINARY_DIR) / "md-html-chromium";
+  fs::create_directories(dir);
+  const fs::path html = dir / "page.html";
+  const fs::path png = dir / "page.png";
+  const fs::path dom = dir / "dom.html";
+  const fs::path profile = dir / "profile";
+  std::ofstream(html, std::ios::binary) << page();
+  fs::remove(png);
+  fs::remove(dom);
+  // Root cannot use the browser's sandbox; the page is our own file and is not interactive.
+  const std::string browser = "timeout 90 chromium --headless --no-sandbox --disable-gpu "
+                              "--no-first-run --user-data-dir='" + profile.string() + "' ";
+  const std::string url = "'file://" + html.string() + "'";
+  ASSERT_EQ(std::system((browser + "--dump-dom " + url + " > '" + dom.string() + "' 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(std::system((browser + "--window-size=1000,2200 --screenshot='" + png.string() + "' " +
+                         url + " >/dev/null 2>&1").c_str()),
+            0);
+  EXPECT_TRUE(fs::exists(png) && fs::file_size(png) > 1000) << png;
+
+  const std::string parsed = read_file(dom);
+  ASSERT_FALSE(parsed.empty());
+  // Every formula, inline and display, came through as a math element of its own.
+  const std::size_t formulas = std::size(kFormulas) * 2 + 2;  // two more in the paragraphs
+  EXPECT_EQ(count(parsed, "<math"), formulas);
+  EXPECT_EQ(count(parsed, "<mfrac"), 4u * 2);
+  EXPECT_EQ(count(parsed, "<mtable"), 2u);
+  EXPECT_EQ(count(parsed, "class=\"math-error\""), 1u);
+  // Hostile input left no element or attribute that runs script.
+  EXPECT_EQ(count(parsed, "<script"), 0u);
+  EXPECT_EQ(count(parsed, "<svg"), 0u);
+  EXPECT_EQ(count_in_tags(parsed, " on"), 0u);
+  EXPECT_EQ(count_in_tags(parsed, "javascript"), 0u);
+  EXPECT_EQ(count(parsed, "&lt;script&gt;alert(2)&lt;/script&gt;"), 1u);
+  EXPECT_NE(parsed.find("href=\"wiki:Wiki Page\""), std::string::npos);
+  EXPECT_NE(parsed.find("<b>bold raw html</b>"), std::string::npos);
+}
+
+}  // namespace
