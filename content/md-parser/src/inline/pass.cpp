@@ -54,7 +54,7 @@ std::optional<std::string> parse_link_title(std::string_view source) {
 Pass::Pass(std::string_view text, std::size_t depth, std::size_t& steps)
     : cur_(text), depth_(depth), steps_(steps) {}
 
-std::vector<PositionedInline> Pass::parse_inlines() {
+PassOutput Pass::parse_inlines() {
   while (cur_.pos < cur_.size()) {
     ++steps_;
     const char32_t c = cur_.chars[cur_.pos];
@@ -82,9 +82,7 @@ std::vector<PositionedInline> Pass::parse_inlines() {
 std::vector<MdInline> Pass::nested(std::size_t from, std::size_t to) {
   const std::string content = cur_.text(from, to);
   Pass inner(content, depth_ + 1, steps_);
-  std::vector<MdInline> nodes;
-  for (PositionedInline& p : inner.parse_inlines()) nodes.push_back(std::move(p.node));
-  return nodes;
+  return std::move(inner.parse_inlines().nodes);
 }
 
 // ---- pending text ----------------------------------------------------------------------------
@@ -100,13 +98,14 @@ void Pass::push_run(char32_t c, std::size_t count) {
 
 void Pass::flush() {
   if (pending_.empty()) return;
-  out_.push_back({MdInline{k::Text{std::move(pending_)}}, cur_.offset(pending_start_),
-                  cur_.offset(cur_.pos)});
+  out_.nodes.push_back(MdInline{k::Text{std::move(pending_)}});
+  out_.ranges.emplace_back(cur_.offset(pending_start_), cur_.offset(cur_.pos));
   pending_.clear();
 }
 
 void Pass::append(MdInline node, std::size_t from, std::size_t to) {
-  out_.push_back({std::move(node), cur_.offset(from), cur_.offset(to)});
+  out_.nodes.push_back(std::move(node));
+  out_.ranges.emplace_back(cur_.offset(from), cur_.offset(to));
 }
 
 // ---- constructs -------------------------------------------------------------------------------
@@ -502,19 +501,24 @@ void Pass::match_brackets() {
 
 // ---- entry points -----------------------------------------------------------------------------
 
-std::vector<PositionedInline> parse_counting(std::string_view text, std::size_t& steps) {
+PassOutput parse_counting(std::string_view text, std::size_t& steps) {
   return Pass(text, 0, steps).parse_inlines();
 }
 
 std::vector<PositionedInline> parse_with_positions(std::string_view text) {
   std::size_t steps = 0;
-  return parse_counting(text, steps);
+  PassOutput pass = parse_counting(text, steps);
+  std::vector<PositionedInline> out;
+  out.reserve(pass.nodes.size());
+  for (std::size_t i = 0; i < pass.nodes.size(); ++i) {
+    out.push_back({std::move(pass.nodes[i]), pass.ranges[i].first, pass.ranges[i].second});
+  }
+  return out;
 }
 
 std::vector<MdInline> parse_text(std::string_view text) {
-  std::vector<MdInline> nodes;
-  for (PositionedInline& p : parse_with_positions(text)) nodes.push_back(std::move(p.node));
-  return nodes;
+  std::size_t steps = 0;
+  return std::move(parse_counting(text, steps).nodes);
 }
 
 }  // namespace md_parser::inline_

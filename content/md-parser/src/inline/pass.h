@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "md_parser/inline.h"
@@ -45,11 +46,18 @@ struct LinkParts {
 // The title in a link destination's rest: "t", 't' or (t); none when absent or unclosed.
 std::optional<std::string> parse_link_title(std::string_view source);
 
+// A pass's top-level nodes and, index for index, their byte ranges (kept apart so that callers
+// that drop the ranges take the nodes without copying them).
+struct PassOutput {
+  std::vector<MdInline> nodes;
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+};
+
 class Pass {
  public:
   // `steps` counts characters examined by this pass and every pass nested in it.
   Pass(std::string_view text, std::size_t depth, std::size_t& steps);
-  std::vector<PositionedInline> parse_inlines();
+  PassOutput parse_inlines();
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -91,7 +99,7 @@ class Pass {
 
   std::string pending_;
   std::size_t pending_start_ = 0;
-  std::vector<PositionedInline> out_;
+  PassOutput out_;
 
   // The run of delimiters the pass stands in: [run_start_, run_end_) of run_char_.
   char32_t run_char_ = 0;
@@ -116,6 +124,6 @@ class Pass {
 };
 
 // Parses with a step counter, for tests that check the cost grows linearly.
-std::vector<PositionedInline> parse_counting(std::string_view text, std::size_t& steps);
+PassOutput parse_counting(std::string_view text, std::size_t& steps);
 
 }  // namespace md_parser::inline_

@@ -219,7 +219,7 @@ TEST(MdInline, UnmatchedMarksStayLinear) {
       std::string text;
       for (std::size_t i = 0; i < repeats; ++i) text += c.unit;
       std::size_t steps = 0;
-      (void)inline_::parse_counting(text, steps);
+      (void)inline_::parse_counting(text, steps).nodes;
       return std::pair{steps, text.size()};
     };
     const auto [small, small_size] = steps_for(4000);
