@@ -1,7 +1,9 @@
 ; Highlights of JSON.
 
 (pair key: (string) @property)
-(string) @string
+(pair value: (string) @string)
+(array (string) @string)
+(document (string) @string)
 (escape_sequence) @constant.character.escape
 (number) @number
 [(true) (false)] @boolean

@@ -1,0 +1,112 @@
+#pragma once
+// The highlighter's per-document state: one text in one language mode, its tree-sitter parse
+// tree, the grammar's compiled queries and the line index; highlight_lines turns a window of
+// lines into styled runs.
+//
+//   SyntaxState s(LanguageId::Json);    // asks the registry; requests a load when missing
+//   s.set_text(text);                   // full parse
+//   s.apply_edit(edit, "x");            // one replaced byte range, incremental parse
+//   auto lines = s.highlight_lines(first, 60);   // per line: runs covering it exactly
+//
+// A state without a grammar yet (or in a plain mode) highlights plain lines; once the registry
+// reports the grammar loaded, install_loaded_grammar() and set_text() bring the tree in.
+// Spans borrow the state's text: they are valid until the text next changes.
+
+#include <tree_sitter/api.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "synhl/grammar/home.h"
+#include "synhl/lang.h"
+#include "synhl/query.h"
+#include "synhl/style.h"
+
+namespace synhl::highlight {
+
+struct StyledSpan {
+  std::string_view text;
+  HighlightStyle style;
+};
+
+// One capture's piece on one line: [start, end) in bytes of the line.
+struct CaptureSpan {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::uint8_t priority = 0;
+  HighlightStyle style;
+};
+
+using Lines = std::vector<std::vector<StyledSpan>>;
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+class SyntaxState {
+ public:
+  explicit SyntaxState(std::optional<lang::LanguageId> mode = std::nullopt);
+
+  void set_language_grammar(const TSLanguage* language, const grammar::QueryTexts& queries);
+  bool install_loaded_grammar();
+
+  void set_text(std::string_view text);
+  // Replaces the bytes [edit.start_byte, edit.old_end_byte) with text and re-parses
+  // incrementally. A range outside the text, off a character boundary, or whose new end is not
+  // start + text length is refused (false) and nothing changes. The edit's row/column points
+  // are recomputed from the texts.
+  bool apply_edit(const TSInputEdit& edit, std::string_view text);
+  void clear();
+
+  std::string_view line_text(std::size_t line) const;
+  std::size_t line_count() const { return line_starts_.size(); }
+  Lines highlight_lines(std::size_t first_line, std::size_t count) const;
+  void update_parse_error();
+
+  lang::LanguageId mode() const { return mode_; }
+  const std::string& text() const { return text_; }
+  const std::vector<std::uint64_t>& line_starts() const { return line_starts_; }
+  const std::optional<std::string>& parse_error() const { return parse_error_; }
+  const TSTree* tree() const { return tree_.get(); }
+  bool has_parser() const { return parser_.has_value(); }
+  // The six queries in QueryKind order; none where absent.
+  const std::optional<Query>& query(grammar::QueryKind kind) const { return queries_[static_cast<std::size_t>(kind)]; }
+
+  // Tests: the monotonic clock that times parses and highlight calls.
+  void set_clock(Clock clock) { clock_ = std::move(clock); }
+
+  // "SyntaxState { mode: Json, has_parser: true, ..., source_len: 3, parse_error: None }"
+  std::string debug_string() const;
+
+ private:
+  std::string text_;
+  std::vector<std::uint64_t> line_starts_{0};
+  std::optional<std::string> parse_error_;
+  std::optional<Parser> parser_;
+  Tree tree_;
+  std::array<std::optional<Query>, 6> queries_;
+  lang::LanguageId mode_;
+  Clock clock_;
+};
+
+std::vector<std::uint64_t> line_starts(std::string_view text);
+std::optional<lang::LanguageId> language_for_path(std::string_view path);
+// Overlapping pieces into runs that tile the line: the highest priority wins a segment, the
+// later of equal priorities wins; uncovered segments are plain.
+std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<CaptureSpan>& spans);
+Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end);
+// Appends the pieces of a capture [sb, eb) on rows r0..r1 to the window's per-line lists
+// (lines[i] is line first + i); each piece is cut at its line's end, empty ones are dropped.
+void add_capture_pieces(std::vector<std::vector<CaptureSpan>>& lines, const SyntaxState& state, std::size_t first,
+                        std::size_t end, std::uint64_t sb, std::uint64_t eb, std::size_t r0, std::size_t r1,
+                        std::uint8_t priority, const HighlightStyle& style);
+
+void log_slow_parse(lang::LanguageId mode, std::size_t bytes, std::size_t lines, std::chrono::nanoseconds elapsed,
+                    bool parsed);
+void log_slow_highlight(lang::LanguageId mode, std::size_t first_line, std::size_t count,
+                        std::chrono::nanoseconds elapsed, bool tree_sitter);
+
+}  // namespace synhl::highlight

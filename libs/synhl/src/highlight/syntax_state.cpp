@@ -1,0 +1,246 @@
+#include <algorithm>
+#include <limits>
+
+#include "loglib/log.h"
+#include "synhl/grammar/registry.h"
+#include "synhl/highlight.h"
+
+namespace synhl::highlight {
+
+LOGLIB_MODULE("synhl::highlight");
+
+namespace {
+
+using lang::LanguageId;
+using Ms = std::chrono::milliseconds;
+
+constexpr Ms kSlowParse{100};
+constexpr Ms kSlowHighlight{10};
+
+std::size_t add_saturating(std::size_t a, std::size_t b) {
+  return b > std::numeric_limits<std::size_t>::max() - a ? std::numeric_limits<std::size_t>::max() : a + b;
+}
+
+bool on_char_boundary(std::string_view text, std::uint64_t at) {
+  if (at > text.size()) return false;
+  if (at == text.size()) return true;
+  return (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+TSPoint point_at(const std::vector<std::uint64_t>& starts, std::uint64_t byte) {
+  const auto it = std::upper_bound(starts.begin(), starts.end(), byte);
+  const std::size_t row = static_cast<std::size_t>(it - starts.begin()) - 1;
+  return TSPoint{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(byte - starts[row])};
+}
+
+std::string elapsed_text(std::chrono::nanoseconds elapsed) {
+  return std::to_string(std::chrono::duration_cast<Ms>(elapsed).count()) + "ms";
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> line_starts(std::string_view text) {
+  std::vector<std::uint64_t> starts{0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') starts.push_back(i + 1);
+  }
+  return starts;
+}
+
+std::optional<LanguageId> language_for_path(std::string_view path) { return lang::from_path(path); }
+
+SyntaxState::SyntaxState(std::optional<LanguageId> mode)
+    : mode_(mode.value_or(LanguageId::Plain)), clock_([] { return std::chrono::steady_clock::now(); }) {
+  if (lang::is_plain(mode_)) return;
+  if (std::optional<grammar::GrammarHandle> g = grammar::get(mode_)) {
+    set_language_grammar(g->language, g->queries);
+  } else {
+    grammar::request_load(mode_);
+  }
+}
+
+void SyntaxState::set_language_grammar(const TSLanguage* language, const grammar::QueryTexts& queries) {
+  const std::string_view name = lang::name(mode_);
+  std::optional<Parser> parser = grammar::make_parser(name, language);
+  if (!parser) return;
+  parser_ = std::move(parser);
+  for (std::size_t i = 0; i < queries_.size(); ++i) {
+    queries_[i] = queries[i] ? grammar::compile_query(name, language, *queries[i]) : std::nullopt;
+  }
+}
+
+bool SyntaxState::install_loaded_grammar() {
+  if (parser_ || lang::is_plain(mode_)) return false;
+  std::optional<grammar::GrammarHandle> g = grammar::get(mode_);
+  if (!g) return false;
+  set_language_grammar(g->language, g->queries);
+  return parser_.has_value();
+}
+
+void SyntaxState::set_text(std::string_view text) {
+  const auto start = clock_();
+  if (lang::is_plain(mode_)) {
+    clear();
+    return;
+  }
+  text_.assign(text);
+  line_starts_ = highlight::line_starts(text_);
+  bool parsed = false;
+  if (parser_) {
+    tree_.reset(ts_parser_parse_string(parser_->get(), nullptr, text_.data(), static_cast<std::uint32_t>(text_.size())));
+    update_parse_error();
+    parsed = true;
+  }
+  log_slow_parse(mode_, text_.size(), line_starts_.size(), clock_() - start, parsed);
+}
+
+bool SyntaxState::apply_edit(const TSInputEdit& edit, std::string_view text) {
+  if (lang::is_plain(mode_)) return false;
+  if (text_.empty() && !tree_) return false;
+  const std::uint64_t start = edit.start_byte, old_end = edit.old_end_byte;
+  if (start > old_end || !on_char_boundary(text_, start) || !on_char_boundary(text_, old_end) ||
+      edit.new_end_byte != start + text.size()) {
+    return false;
+  }
+  TSInputEdit e = edit;
+  e.start_point = point_at(line_starts_, start);
+  e.old_end_point = point_at(line_starts_, old_end);
+  text_.replace(start, old_end - start, text);
+  line_starts_ = highlight::line_starts(text_);
+  e.new_end_point = point_at(line_starts_, e.new_end_byte);
+  if (!parser_) return true;
+  if (tree_) ts_tree_edit(tree_.get(), &e);
+  tree_.reset(ts_parser_parse_string(parser_->get(), tree_.get(), text_.data(), static_cast<std::uint32_t>(text_.size())));
+  update_parse_error();
+  return true;
+}
+
+void SyntaxState::clear() {
+  tree_.reset();
+  text_.clear();
+  line_starts_.assign(1, 0);
+  parse_error_.reset();
+}
+
+void SyntaxState::update_parse_error() {
+  if (tree_ && ts_node_has_error(ts_tree_root_node(tree_.get()))) parse_error_ = "syntax tree contains errors";
+  else parse_error_.reset();
+}
+
+std::string_view SyntaxState::line_text(std::size_t line) const {
+  if (line >= line_starts_.size()) return {};
+  const std::uint64_t start = line_starts_[line];
+  const std::uint64_t end = line + 1 < line_starts_.size() ? line_starts_[line + 1] - 1 : text_.size();
+  return std::string_view(text_).substr(start, end - start);
+}
+
+void add_capture_pieces(std::vector<std::vector<CaptureSpan>>& lines, const SyntaxState& state, std::size_t first,
+                        std::size_t end, std::uint64_t sb, std::uint64_t eb, std::size_t r0, std::size_t r1,
+                        std::uint8_t priority, const HighlightStyle& style) {
+  if (end == 0) return;
+  const std::size_t from = std::max(r0, first), to = std::min(r1, end - 1);
+  for (std::size_t l = from; l <= to && l < state.line_count(); ++l) {
+    const std::uint64_t ls = state.line_starts()[l];
+    const std::uint64_t len = state.line_text(l).size();
+    const std::uint64_t cs = sb < ls ? 0 : sb - ls;
+    const std::uint64_t ce = std::min<std::uint64_t>(eb < ls ? 0 : eb - ls, len);
+    if (cs < ce) lines[l - first].push_back(CaptureSpan{cs, ce, priority, style});
+  }
+}
+
+std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<CaptureSpan>& spans) {
+  std::vector<const CaptureSpan*> kept;
+  for (const CaptureSpan& s : spans) {
+    if (s.start < s.end && s.end <= line.size()) kept.push_back(&s);
+  }
+  std::vector<std::uint64_t> bounds{0, line.size()};
+  for (const CaptureSpan* s : kept) {
+    bounds.push_back(s->start);
+    bounds.push_back(s->end);
+  }
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  std::vector<StyledSpan> out;
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+    const std::uint64_t b0 = bounds[i], b1 = bounds[i + 1];
+    const CaptureSpan* winner = nullptr;
+    for (const CaptureSpan* s : kept) {
+      if (s->start <= b0 && s->end >= b1 && (!winner || s->priority >= winner->priority)) winner = s;
+    }
+    out.push_back(StyledSpan{line.substr(b0, b1 - b0), winner ? winner->style : HighlightStyle{}});
+  }
+  return out;
+}
+
+Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end) {
+  Lines out;
+  for (std::size_t l = first; l < end; ++l) out.push_back({StyledSpan{state.line_text(l), HighlightStyle{}}});
+  return out;
+}
+
+Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) const {
+  const auto start = clock_();
+  if (text_.empty()) return {};
+  const std::size_t lines = line_starts_.size();
+  const std::size_t end = std::min(lines, add_saturating(first_line, count));
+  const std::optional<Query>& highlights = queries_[0];
+  if (!tree_ || !highlights) {
+    Lines out = plain_lines(*this, first_line, end);
+    log_slow_highlight(mode_, first_line, count, clock_() - start, false);
+    return out;
+  }
+  std::vector<std::vector<CaptureSpan>> pieces(end > first_line ? end - first_line : 0);
+  const std::uint64_t s = first_line < lines ? line_starts_[first_line] : 0;
+  const std::uint64_t e = std::max<std::uint64_t>(s, end < lines ? line_starts_[end] : text_.size());
+  QueryCursor cursor;
+  cursor.set_byte_range(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e));
+  cursor.exec(*highlights, ts_tree_root_node(tree_.get()), text_);
+  TSQueryMatch match;
+  while (cursor.next_match(match)) {
+    for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+      const TSNode node = match.captures[i].node;
+      const std::string_view name = highlights->capture_name(match.captures[i].index);
+      add_capture_pieces(pieces, *this, first_line, end, ts_node_start_byte(node), ts_node_end_byte(node),
+                         ts_node_start_point(node).row, ts_node_end_point(node).row, capture_priority(name),
+                         style_for_capture(name));
+    }
+  }
+  Lines out;
+  out.reserve(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) out.push_back(flatten_line(line_text(first_line + i), pieces[i]));
+  log_slow_highlight(mode_, first_line, count, clock_() - start, true);
+  return out;
+}
+
+std::string SyntaxState::debug_string() const {
+  auto b = [](bool v) { return v ? "true" : "false"; };
+  std::string out = "SyntaxState { mode: " + std::string(lang::debug_name(mode_)) + ", has_parser: " + b(parser_.has_value()) +
+                    ", has_tree: " + b(tree_ != nullptr);
+  static constexpr const char* kNames[] = {"highlight", "textobject", "symbol", "locals", "injection", "indent"};
+  for (std::size_t i = 0; i < queries_.size(); ++i) {
+    out += ", has_" + std::string(kNames[i]) + "_query: " + b(queries_[i].has_value());
+  }
+  out += ", source_len: " + std::to_string(text_.size()) + ", parse_error: ";
+  out += parse_error_ ? "Some(\"" + *parse_error_ + "\")" : std::string("None");
+  return out + " }";
+}
+
+void log_slow_parse(LanguageId mode, std::size_t bytes, std::size_t lines, std::chrono::nanoseconds elapsed,
+                    bool parsed) {
+  if (elapsed < kSlowParse) return;
+  loglib::detail::log_named(loglib::LogLevel::Warn, loglib_module_path, __func__, "slow syntax parse",
+                            {"mode.name", "bytes", "lines", "elapsed", "parsed_tree"}, lang::name(mode),
+                            std::to_string(bytes), std::to_string(lines), elapsed_text(elapsed),
+                            std::string(parsed ? "true" : "false"));
+}
+
+void log_slow_highlight(LanguageId mode, std::size_t first_line, std::size_t count, std::chrono::nanoseconds elapsed,
+                        bool tree_sitter) {
+  if (elapsed < kSlowHighlight) return;
+  loglib::detail::log_named(loglib::LogLevel::Warn, loglib_module_path, __func__, "slow syntax highlight",
+                            {"mode.name", "first_line", "height", "elapsed", "tree_sitter"}, lang::name(mode),
+                            std::to_string(add_saturating(first_line, 1)), std::to_string(count),
+                            elapsed_text(elapsed), std::string(tree_sitter ? "true" : "false"));
+}
+
+}  // namespace synhl::highlight
