@@ -12,6 +12,7 @@
 #include "base/fatal.h"
 #include "base/floats.h"
 #include "font/fallback.h"
+#include "font/glyph_cache.h"
 #include "font/registry.h"
 #include "gfx/font.h"
 #include "gfx/font_face.h"
@@ -74,13 +75,64 @@ struct PropKeyHash {
   }
 };
 
-std::unordered_map<MonoKey, CellGlyph, MonoKeyHash>& mono_cache() {
-  thread_local std::unordered_map<MonoKey, CellGlyph, MonoKeyHash> cache;
+// A map for the entries (whose addresses stay put until the map is emptied) behind a small
+// direct-mapped table of recent lookups, which answers most lookups of a text run without
+// hashing into the map. Emptying the map empties the table too.
+template <class Key, class Entry, class Hash>
+class RasterCache {
+ public:
+  // The entry of `key`, made by `make()` on a miss. The cache is emptied first when it holds
+  // more than kRasterCacheLimit entries.
+  template <class Make>
+  const Entry& get(const Key& key, Make&& make) {
+    if (map_.size() > kRasterCacheLimit) {
+      map_.clear();
+      for (Slot& s : recent_) s.entry = nullptr;
+    }
+    const std::size_t h = Hash{}(key);
+    Slot& slot = recent_[h % kRecent];
+    if (slot.entry != nullptr && slot.key == key) return *slot.entry;
+    auto it = map_.find(key);
+    if (it == map_.end()) it = map_.emplace(key, make()).first;
+    slot = Slot{key, &it->second};
+    return it->second;
+  }
+  std::size_t size() const { return map_.size(); }
+
+ private:
+  static constexpr std::size_t kRecent = 512;
+  struct Slot {
+    Key key{};
+    const Entry* entry = nullptr;
+  };
+  std::unordered_map<Key, Entry, Hash> map_;
+  Slot recent_[kRecent];
+};
+
+RasterCache<MonoKey, CachedCell, MonoKeyHash>& mono_cache() {
+  thread_local RasterCache<MonoKey, CachedCell, MonoKeyHash> cache;
   return cache;
 }
-std::unordered_map<PropKey, PropGlyph, PropKeyHash>& prop_cache() {
-  thread_local std::unordered_map<PropKey, PropGlyph, PropKeyHash> cache;
+RasterCache<PropKey, CachedProp, PropKeyHash>& prop_cache() {
+  thread_local RasterCache<PropKey, CachedProp, PropKeyHash> cache;
   return cache;
+}
+
+GlyphInk ink_of(const std::vector<std::uint8_t>& bytes, std::uint32_t width, std::uint32_t height) {
+  GlyphInk ink{width, 0, height, 0};
+  if (width == 0) return GlyphInk{};
+  const std::uint64_t rows = std::min<std::uint64_t>(height, bytes.size() / width);
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    const std::uint8_t* row = bytes.data() + std::size_t{y} * width;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      if (row[x] == 0) continue;
+      ink.x0 = std::min(ink.x0, x);
+      ink.x1 = std::max(ink.x1, x + 1);
+      ink.y0 = std::min(ink.y0, y);
+      ink.y1 = y + 1;
+    }
+  }
+  return ink.x1 == 0 ? GlyphInk{} : ink;
 }
 
 // The face and pixel size a monospace glyph is drawn with.
@@ -184,17 +236,19 @@ std::vector<std::uint8_t> embolden_cell_glyph(std::vector<std::uint8_t> bytes, s
   return bytes;
 }
 
-CellGlyph mono_glyph_cached(char32_t c, std::uint32_t z, bool bold, bool italic) {
+const CachedCell& mono_glyph_entry(char32_t c, std::uint32_t z, bool bold, bool italic) {
   z = clamp_zoom(z);
-  auto& cache = mono_cache();
-  if (cache.size() > kRasterCacheLimit) cache.clear();
-  const MonoKey key{c, z, bold, italic};
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  auto bytes = embolden_cell_glyph(raster_mono_glyph(c, z), z, bold);
-  CellGlyph g{std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)),
-              cell_width(c) * 2 * z, 4 * z};
-  cache.emplace(key, g);
-  return g;
+  return mono_cache().get(MonoKey{c, z, bold, italic}, [&] {
+    auto bytes = embolden_cell_glyph(raster_mono_glyph(c, z), z, bold);
+    const std::uint32_t width = cell_width(c) * 2 * z, height = 4 * z;
+    const GlyphInk ink = ink_of(bytes, width, height);
+    return CachedCell{CellGlyph{std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), width, height},
+                      ink};
+  });
+}
+
+CellGlyph mono_glyph_cached(char32_t c, std::uint32_t z, bool bold, bool italic) {
+  return mono_glyph_entry(c, z, bold, italic).glyph;
 }
 
 CellGlyph mono_glyph(char32_t c, std::uint32_t z) { return mono_glyph_cached(c, z, false, false); }
@@ -254,17 +308,20 @@ PropGlyph raster_prop_glyph(char32_t c, FontId font, std::uint32_t z, bool bold,
   return out;
 }
 
-PropGlyph prop_glyph_cached(char32_t c, FontId font, std::uint32_t z, bool bold, bool italic,
-                            std::uint8_t variant, std::uint16_t q) {
+const CachedProp& prop_glyph_entry(char32_t c, FontId font, std::uint32_t z, bool bold, bool italic,
+                                   std::uint8_t variant, std::uint16_t q) {
   z = clamp_zoom(z);
   variant %= 4;
-  auto& cache = prop_cache();
-  if (cache.size() > kRasterCacheLimit) cache.clear();
-  const PropKey key{c, font, z, bold, italic, variant, q};
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  PropGlyph g = raster_prop_glyph(c, font, z, bold, italic, variant, static_cast<float>(q) * 0.125f);
-  cache.emplace(key, g);
-  return g;
+  return prop_cache().get(PropKey{c, font, z, bold, italic, variant, q}, [&] {
+    PropGlyph g = raster_prop_glyph(c, font, z, bold, italic, variant, static_cast<float>(q) * 0.125f);
+    const GlyphInk ink = ink_of(*g.bytes, g.width, g.height);
+    return CachedProp{std::move(g), ink};
+  });
+}
+
+PropGlyph prop_glyph_cached(char32_t c, FontId font, std::uint32_t z, bool bold, bool italic,
+                            std::uint8_t variant, std::uint16_t q) {
+  return prop_glyph_entry(c, font, z, bold, italic, variant, q).glyph;
 }
 
 PropGlyph prop_glyph(char32_t c, FontId font, std::uint32_t z, bool bold, bool italic,

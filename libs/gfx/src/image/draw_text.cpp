@@ -2,12 +2,15 @@
 // quarter-pixel precision. Glyph rasters come from this thread's caches.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/floats.h"
 #include "base/utf8.h"
+#include "font/glyph_cache.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/glyph.h"
+#include "raster/blend.h"
 
 namespace gfx::image {
 
@@ -31,6 +34,111 @@ bool mask_holds_point(const ClipMask& m, float X, float Y) {
 bool in_clip_x(const Rect& c, float X) { return c.x <= X && X < c.x + c.w; }
 bool in_clip_y(const Rect& c, float Y) { return c.y <= Y && Y < c.y + c.h; }
 
+// Paints coverage bytes in one colour as blend_pixel would with alpha * byte / 255: the paint of
+// each byte value is made on its first use, and the last pixel blended with each value is
+// remembered, since text mostly lies on flat backgrounds. One per thread, kept while runs come
+// in the same colour (the remembered pixels are a pure function of colour, byte and pixel).
+class CoverageInk {
+ public:
+  // The thread's ink, set to `color`.
+  static CoverageInk& for_color(const Rgba& color) {
+    thread_local CoverageInk ink;
+    if (!ink.has_color_ || std::memcmp(&ink.color_, &color, sizeof color) != 0) {
+      ink.color_ = color;
+      ink.has_color_ = true;
+      std::memset(ink.ready_, 0, sizeof ink.ready_);
+    }
+    return ink;
+  }
+  const Rgba& color() const { return color_; }
+  void paint(uint32_t& d, uint8_t b) {
+    Entry& e = entries_[b];
+    if (!ready_[b]) {
+      e.paint = px::Paint(color_, px::kUnit.v[b]);
+      e.last_in = d;
+      e.last_out = e.paint.apply(d);
+      ready_[b] = 1;
+    } else if (e.last_in != d) {
+      e.last_in = d;
+      e.last_out = e.paint.apply(d);
+    }
+    d = e.last_out;
+  }
+
+ private:
+  CoverageInk() = default;
+  struct Entry {
+    px::Paint paint;
+    uint32_t last_in, last_out;
+  };
+  Rgba color_;
+  bool has_color_ = false;
+  Entry entries_[256];
+  uint8_t ready_[256] = {};
+};
+
+// Narrows [lo, hi) to the indices where `in` holds, for a test that holds on one interval.
+template <class In>
+void trim(int32_t& lo, int32_t& hi, In&& in) {
+  while (lo < hi && !in(lo)) ++lo;
+  while (hi > lo && !in(hi - 1)) --hi;
+}
+
+// glyph_blit for a bitmap whose top-left texel sits on whole pixel coordinates of moderate size,
+// so every texel corner x0 + j, y0 + i is an exact integer: the clip and band tests become one
+// range of columns and one of rows (outside the inked box every byte is 0 and paints nothing).
+// False when the position does not qualify; the caller then takes the general path.
+bool blit_whole(const BandTarget& t, float x0, float y0, const uint8_t* cov, uint32_t width, uint32_t rows,
+                const font::GlyphInk& ink, const Rect& clip, const ClipMask* mask, CoverageInk& ink_paint) {
+  constexpr float kLimit = 4194304.0f;  // 2^22: x0 + j stays exact
+  if (!(std::fabs(x0) <= kLimit && std::fabs(y0) <= kLimit) || x0 != std::floor(x0) || y0 != std::floor(y0) ||
+      width > (1u << 22) || rows > (1u << 22)) {
+    return false;
+  }
+  const int32_t ix = static_cast<int32_t>(x0), iy = static_cast<int32_t>(y0);
+  int32_t j0 = static_cast<int32_t>(std::min(ink.x0, width)), j1 = static_cast<int32_t>(std::min(ink.x1, width));
+  int32_t i0 = static_cast<int32_t>(std::min(ink.y0, rows)), i1 = static_cast<int32_t>(std::min(ink.y1, rows));
+  trim(j0, j1, [&](int32_t j) {
+    const int32_t X = ix + j;
+    return X >= 0 && X < t.width && in_clip_x(clip, static_cast<float>(X));
+  });
+  trim(i0, i1, [&](int32_t i) {
+    const int32_t Y = iy + i;
+    return Y >= t.first_row && Y < t.end_row && in_clip_y(clip, static_cast<float>(Y));
+  });
+  for (int32_t i = i0; i < i1; ++i) {
+    const int32_t y = iy + i;
+    const std::vector<raster::Span>* spans = nullptr;
+    if (mask) {
+      const int64_t k = int64_t{y} - mask->first_row;
+      if (k < 0 || k >= static_cast<int64_t>(mask->rows.size())) continue;
+      spans = &mask->rows[static_cast<size_t>(k)];
+    }
+    uint32_t* out = px::checked_row(t, y) + ix;
+    const uint8_t* src = cov + static_cast<size_t>(i) * width;
+    for (int32_t j = j0; j < j1; ++j) {
+      const uint8_t b = src[j];
+      if (b == 0) continue;
+      if (spans) {
+        const int32_t col = ix + j;
+        bool inside = false;
+        for (const raster::Span& s : *spans) inside = inside || (ceil_centre(s.x0) <= col && col < ceil_centre(s.x1));
+        if (!inside) continue;
+      }
+      ink_paint.paint(out[j], b);
+    }
+  }
+  return true;
+}
+
+// Whether rows [top, bottom] (pixel edges, floats) can hold a painted pixel of the target under
+// the clip; NaN bounds count as visible.
+bool rows_visible(const BandTarget& t, const Rect& clip, float top, float bottom) {
+  const float lo = base::max_f(static_cast<float>(t.first_row), std::floor(clip.y));
+  const float hi = base::min_f(static_cast<float>(t.end_row), std::ceil(clip.y + clip.h));
+  return !(bottom < lo || top > hi);
+}
+
 template <class Fn>
 void for_each_char(std::string_view text, Fn&& fn) {
   for (size_t pos = 0; pos < text.size();) {
@@ -46,23 +154,51 @@ void underline(const BandTarget& t, float x, float y, float width, float ch, flo
   fill_rect(t, scene::intersect_clip(clip, bar), color, mask);
 }
 
+// Whether columns [left, right] (pixel edges) can hold a painted pixel of the frame under the
+// clip; NaN bounds count as visible.
+bool cols_visible(const BandTarget& t, const Rect& clip, float left, float right) {
+  const float lo = base::max_f(0.0f, std::floor(clip.x));
+  const float hi = base::min_f(static_cast<float>(t.width), std::ceil(clip.x + clip.w));
+  return !(right < lo - 1.0f || left > hi + 1.0f);
+}
+
+// One glyph of a run: the whole-pixel path when it applies, else texel by texel.
+void blit_glyph(const BandTarget& t, float x0, float y0, const std::vector<uint8_t>& bytes, uint32_t width,
+                uint32_t height, const font::GlyphInk& ink, const Rect& clip, const ClipMask* mask,
+                CoverageInk& paint) {
+  if (width == 0 || height == 0) return;
+  const uint32_t rows = static_cast<uint32_t>(std::min<uint64_t>(height, bytes.size() / width));
+  if (blit_whole(t, x0, y0, bytes.data(), width, rows, ink, clip, mask, paint)) return;
+  glyph_blit(t, x0, y0, bytes, width, height, clip, paint.color(), mask);
+}
+
 void draw_cell_text(const BandTarget& t, float x, float y, std::string_view text, const Rect& clip,
                     const Rgba& color, uint32_t z, const TextStyle& st, const ClipMask* mask) {
   const float cw = 2.0f * static_cast<float>(z), ch = 4.0f * static_cast<float>(z);
   const float y0 = base::round_half_away(y);
+  // Glyphs fill rows [y0, y0 + ch) and the underline lies within a pixel of [y, y + ch]: a run
+  // wholly above or below the band or the clip is not looked at.
+  if (!rows_visible(t, clip, base::min_f(y0, std::floor(y)) - 1.0f, base::max_f(y0 + ch, std::ceil(y + ch)) + 1.0f)) {
+    return;
+  }
   const float size = st.size;
   const float gh_f = base::round_half_away(ch * size);
   const int64_t gh = gh_f > 0.0f ? sat_i32(gh_f) : 0;
+  CoverageInk& paint = CoverageInk::for_color(color);
   float pen = x;
   float total = 0.0f;
   for_each_char(text, [&](char32_t c) {
     const uint32_t u = font::cell_width(c);
     const float a = static_cast<float>(u) * cw * size;
-    if (c > U' ') {
-      const font::CellGlyph g = font::mono_glyph_cached(c, z, st.bold, st.italic);
+    const float gx = base::round_half_away(pen);
+    // The glyph box is columns [gx, gx + u * cw): one outside the frame or the clip is not
+    // looked up.
+    if (c > U' ' && cols_visible(t, clip, gx, gx + static_cast<float>(u) * cw)) {
+      const font::CachedCell& entry = font::mono_glyph_entry(c, z, st.bold, st.italic);
+      const font::CellGlyph& g = entry.glyph;
       const std::span<const uint8_t> cov(*g.bytes);
       if (size >= 0.999f) {
-        glyph_blit(t, base::round_half_away(pen), y0, cov, g.width, g.height, clip, color, mask);
+        blit_glyph(t, gx, y0, *g.bytes, g.width, g.height, entry.ink, clip, mask, paint);
       } else {
         // A reduced glyph: nearest texels, centred in its natural width, standing on the bottom
         // of the cell row.
@@ -70,7 +206,7 @@ void draw_cell_text(const BandTarget& t, float x, float y, std::string_view text
         const float gw_f = base::round_half_away(nat * size);
         const int64_t gw = gw_f > 0.0f ? sat_i32(gw_f) : 0;
         if (gw > 0 && gh > 0 && !cov.empty()) {
-          const float left = base::round_half_away(pen) + (nat - static_cast<float>(gw)) * 0.5f;
+          const float left = gx + (nat - static_cast<float>(gw)) * 0.5f;
           const float top = y0 + (static_cast<float>(g.height) - static_cast<float>(gh));
           for (int64_t k = 0; k < gh; ++k) {
             const int64_t ty = static_cast<int64_t>(std::trunc(static_cast<float>(k) / size));
@@ -103,16 +239,18 @@ void draw_prop_text(const BandTarget& t, float x, float y, std::string_view text
   const float cw = 2.0f * static_cast<float>(z), ch = 4.0f * static_cast<float>(z);
   const float y0 = base::round_half_away(y);
   const uint16_t q = text_size_key(st.size);
+  CoverageInk& paint = CoverageInk::for_color(color);
   float sigma = 0.0f;
   for_each_char(text, [&](char32_t c) {
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
     const float a = control ? st.size : font::advance_cached(st.font, c) * st.size;
     const float p = sigma * cw + x;
-    const font::PropGlyph g =
-        font::prop_glyph_cached(c, st.font, z, st.bold, st.italic, subpixel_variant(p), q);
+    const font::CachedProp& entry =
+        font::prop_glyph_entry(c, st.font, z, st.bold, st.italic, subpixel_variant(p), q);
+    const font::PropGlyph& g = entry.glyph;
     if (g.width > 0 && g.height > 0) {
-      glyph_blit(t, std::floor(p) + static_cast<float>(g.left), y0 + static_cast<float>(g.top), *g.bytes,
-                 g.width, g.height, clip, color, mask);
+      blit_glyph(t, std::floor(p) + static_cast<float>(g.left), y0 + static_cast<float>(g.top), *g.bytes, g.width,
+                 g.height, entry.ink, clip, mask, paint);
     }
     sigma = sigma + a;
   });
@@ -140,6 +278,7 @@ uint16_t text_size_key(float size) {
 
 void draw_text(const BandTarget& t, float x, float y, std::string_view text, const Rect& clip,
                const Rgba& color, uint32_t z, const TextStyle& style, const ClipMask* mask) {
+  if (!(color.a > 0.0f)) return;  // neither glyphs nor underline would paint
   if (style.font == 0) {
     draw_cell_text(t, x, y, text, clip, color, z, style, mask);
   } else {

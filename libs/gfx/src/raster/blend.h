@@ -13,6 +13,11 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "base/fatal.h"
 #include "gfx/pixel.h"
 
 namespace gfx::image::px {
@@ -42,12 +47,30 @@ struct Tint {
   Tint(const Rgba& c, float a) : ra(c.r * a), ga(c.g * a), ba(c.b * a), keep(1.0f - a) {}
 };
 
+#if defined(__SSE2__)
+// The three channels side by side: lanes hold blue, green, red and the unused top byte (whose
+// constants are 0, so it leaves as 0). max(c, 0) sends NaN and negatives to 0 and min(c, 1)
+// caps, which with the truncating conversion is byte_of lane by lane.
+inline uint32_t over(uint32_t dst, const Tint& t) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst)), zero), zero);
+  const __m128 unit = _mm_div_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(255.0f));
+  const __m128 src = _mm_setr_ps(t.ba, t.ga, t.ra, 0.0f);
+  const __m128 keep = _mm_setr_ps(t.keep, t.keep, t.keep, 0.0f);
+  __m128 c = _mm_add_ps(src, _mm_mul_ps(unit, keep));
+  c = _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  const __m128i out = _mm_cvttps_epi32(_mm_mul_ps(c, _mm_set1_ps(255.0f)));
+  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(out, zero), zero);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+}
+#else
 inline uint32_t over(uint32_t dst, const Tint& t) {
   const uint32_t r = byte_of(t.ra + kUnit.v[(dst >> 16) & 0xff] * t.keep);
   const uint32_t g = byte_of(t.ga + kUnit.v[(dst >> 8) & 0xff] * t.keep);
   const uint32_t b = byte_of(t.ba + kUnit.v[dst & 0xff] * t.keep);
   return r << 16 | g << 8 | b;
 }
+#endif
 
 // Painting `color` at coverage alpha: a = alpha * color.a; a >= 1 writes the packed colour,
 // 0 < a < 1 blends, anything else (0, negative, NaN) leaves the pixel.
@@ -86,6 +109,11 @@ struct Paint {
   }
 };
 
-uint32_t* checked_row(const BandTarget& t, int32_t y);
+inline uint32_t* checked_row(const BandTarget& t, int32_t y) {
+  const uint64_t row = static_cast<uint64_t>(int64_t{y} - t.first_row);
+  const uint64_t end = (row + 1) * static_cast<uint64_t>(t.width);
+  if (end > t.pixels.size()) base::fatal("band target smaller than its rows");
+  return t.pixels.data() + row * static_cast<uint64_t>(t.width);
+}
 
 }  // namespace gfx::image::px

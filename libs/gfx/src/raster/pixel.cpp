@@ -7,13 +7,6 @@
 
 namespace gfx::image {
 
-uint32_t* px::checked_row(const BandTarget& t, int32_t y) {
-  const uint64_t row = static_cast<uint64_t>(int64_t{y} - t.first_row);
-  const uint64_t end = (row + 1) * static_cast<uint64_t>(t.width);
-  if (end > t.pixels.size()) base::fatal("band target smaller than its rows");
-  return t.pixels.data() + row * static_cast<uint64_t>(t.width);
-}
-
 bool BandTarget::consistent() const {
   if (width < 0 || end_row < first_row) return false;
   return static_cast<uint64_t>(int64_t{end_row} - first_row) * static_cast<uint64_t>(width) <=

@@ -1,0 +1,33 @@
+#pragma once
+// This thread's glyph caches seen from the drawing code: entries by reference, with the box of
+// their inked (non-zero) coverage bytes, so that drawing a glyph costs no reference-count
+// traffic and visits no empty margin.
+//
+// A reference stays valid until the next lookup of the same family on this thread (a lookup may
+// empty the cache once it has grown past 8,191 entries).
+
+#include <cstdint>
+
+#include "gfx/glyph.h"
+
+namespace gfx::font {
+
+// Rows [y0, y1) and columns [x0, x1) hold every non-zero byte; all zero for a blank glyph.
+struct GlyphInk {
+  std::uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+struct CachedCell {
+  CellGlyph glyph;
+  GlyphInk ink;
+};
+struct CachedProp {
+  PropGlyph glyph;
+  GlyphInk ink;
+};
+
+const CachedCell& mono_glyph_entry(char32_t c, std::uint32_t z, bool bold, bool italic);
+const CachedProp& prop_glyph_entry(char32_t c, FontId font, std::uint32_t z, bool bold, bool italic,
+                                   std::uint8_t variant, std::uint16_t q);
+
+}  // namespace gfx::font
