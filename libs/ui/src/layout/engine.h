@@ -4,7 +4,7 @@
 //
 //   Engine      the pass: offsets, snap, memo, and a scratch stack of floats
 //   Scratch     a frame of n floats on that stack, released when it goes out of scope
-//   Helpers     padding sums, gaps, the resolved font and text scale of an element
+//   Helpers     NaN-ignoring max and min, size rules, padding sums, gaps
 
 #include <cstddef>
 #include <vector>

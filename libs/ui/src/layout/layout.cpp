@@ -379,8 +379,7 @@ LayoutBox Engine::arrange(const Node& n, Rect rect) {
 LayoutBox Engine::arrange_memo(const Node& n, Rect rect) {
   if (memo_ == nullptr || !n.memo_key) return arrange(n, rect);
   const std::uint64_t key = *n.memo_key;
-  const std::uint64_t shape = shape_fingerprint(n);
-  if (std::optional<LayoutBox> hit = memo_->lookup(key, rect, snap_, shape)) return std::move(*hit);
+  if (std::optional<LayoutBox> hit = memo_->lookup(key, rect, snap_, n)) return std::move(*hit);
   // The mark is popped even when arranging throws, so the stack stays balanced.
   struct Mark {
     LayoutMemo& memo;
@@ -396,7 +395,7 @@ LayoutBox Engine::arrange_memo(const Node& n, Rect rect) {
   memo_->push_mark();
   LayoutBox box = arrange(n, rect);
   const bool holds_scroll = mark.pop();
-  memo_->insert(key, rect, snap_, box, holds_scroll, shape);
+  memo_->insert(key, rect, snap_, box, holds_scroll, n);
   return box;
 }
 

@@ -32,18 +32,20 @@ std::uint64_t shape_of(const element::Node& node, std::uint64_t h) {
 
 std::uint64_t shape_fingerprint(const element::Node& node) { return shape_of(node, 0x6A09E667F3BCC908ULL); }
 
-std::optional<LayoutBox> LayoutMemo::lookup(std::uint64_t key, Rect rect, bool snap, std::uint64_t shape) {
+template <class Shape>
+std::optional<LayoutBox> LayoutMemo::lookup_with(std::uint64_t key, Rect rect, bool snap, Shape shape) {
   ++counter_;
   const auto it = entries_.find(key);
   if (it == entries_.end()) return std::nullopt;
   MemoEntry& e = it->second;
   e.last_use = counter_;
-  if (!e.box || e.width != rect.w || e.height != rect.h || e.snap != snap || e.shape != shape) return std::nullopt;
+  if (!e.box || e.width != rect.w || e.height != rect.h || e.snap != snap || e.shape != shape()) return std::nullopt;
   return moved(*e.box, rect.x, rect.y);
 }
 
-void LayoutMemo::insert(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll,
-                        std::uint64_t shape) {
+template <class Shape>
+void LayoutMemo::insert_with(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll,
+                             Shape shape) {
   MemoEntry& e = find_or_add(key);
   if (holds_scroll) {
     e.box.reset();
@@ -53,7 +55,25 @@ void LayoutMemo::insert(std::uint64_t key, Rect rect, bool snap, const LayoutBox
   e.width = rect.w;
   e.height = rect.h;
   e.snap = snap;
-  e.shape = shape;
+  e.shape = shape();
+}
+
+std::optional<LayoutBox> LayoutMemo::lookup(std::uint64_t key, Rect rect, bool snap, std::uint64_t shape) {
+  return lookup_with(key, rect, snap, [shape] { return shape; });
+}
+
+std::optional<LayoutBox> LayoutMemo::lookup(std::uint64_t key, Rect rect, bool snap, const element::Node& subtree) {
+  return lookup_with(key, rect, snap, [&subtree] { return shape_fingerprint(subtree); });
+}
+
+void LayoutMemo::insert(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll,
+                        std::uint64_t shape) {
+  insert_with(key, rect, snap, box, holds_scroll, [shape] { return shape; });
+}
+
+void LayoutMemo::insert(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll,
+                        const element::Node& subtree) {
+  insert_with(key, rect, snap, box, holds_scroll, [&subtree] { return shape_fingerprint(subtree); });
 }
 
 MemoEntry& LayoutMemo::find_or_add(std::uint64_t key) {

@@ -4,9 +4,10 @@
 // pass; arrange_memo (layout.h) consults it for every element with a memo key.
 //
 //   LayoutMemo             at most 512 entries keyed by memo key, least recently used evicted
-//     lookup(key, rect, snap, shape)   a copy of the stored boxes moved to rect, or nothing
-//     insert(key, rect, snap, box, holds_scroll, shape)   stores box (or, holding a scroll,
-//                                      an entry that never hits)
+//     lookup(key, rect, snap, shape or subtree)   a copy of the stored boxes moved to rect,
+//                                      or nothing
+//     insert(key, rect, snap, box, holds_scroll, shape or subtree)   stores box (or, holding
+//                                      a scroll, an entry that never hits)
 //     push_mark / pop_mark / mark_scroll   which memoised subtrees being arranged hold a scroll
 //     clear()                          drops every entry (the use counter keeps counting)
 //   MemoEntry              box stored at (0, 0), the size and snap flag it was arranged with,
@@ -47,6 +48,11 @@ class LayoutMemo {
 
   std::optional<LayoutBox> lookup(std::uint64_t key, Rect rect, bool snap, std::uint64_t shape);
   void insert(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll, std::uint64_t shape);
+  // The same with the subtree itself: its shape is worked out only when everything else
+  // matches (lookup) or when a box is stored (insert), since that walks the whole subtree.
+  std::optional<LayoutBox> lookup(std::uint64_t key, Rect rect, bool snap, const element::Node& subtree);
+  void insert(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll,
+              const element::Node& subtree);
 
   // One mark per memoised subtree being arranged, innermost last.
   void push_mark() { marks_.push_back(false); }
@@ -62,6 +68,10 @@ class LayoutMemo {
 
  private:
   MemoEntry& find_or_add(std::uint64_t key);
+  template <class Shape>
+  std::optional<LayoutBox> lookup_with(std::uint64_t key, Rect rect, bool snap, Shape shape);
+  template <class Shape>
+  void insert_with(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll, Shape shape);
 
   std::vector<bool> marks_;
   std::unordered_map<std::uint64_t, MemoEntry> entries_;
