@@ -68,15 +68,19 @@ const std::vector<std::string>& paths() {
   return data;
 }
 
-const std::string& list_file() {
-  static const std::string path = [] {
-    std::string p = "/tmp/quarn-fuzzy-bench-" + std::to_string(::getpid()) + ".txt";
-    std::ofstream out(p, std::ios::binary);
+// The list written once for fzy, removed again when the program ends.
+struct ListFile {
+  std::string path;
+  ListFile() : path("/tmp/quarn-fuzzy-bench-" + std::to_string(::getpid()) + ".txt") {
+    std::ofstream out(path, std::ios::binary);
     for (const std::string& s : paths()) out << s << '\n';
-    std::atexit([] { std::remove(list_file().c_str()); });
-    return p;
-  }();
-  return path;
+  }
+  ~ListFile() { std::remove(path.c_str()); }
+};
+
+const std::string& list_file() {
+  static const ListFile file;
+  return file.path;
 }
 
 struct Ranked {
