@@ -55,10 +55,11 @@ std::string position_text(std::string_view text, std::uint32_t offset) {
 }
 
 std::string compile_error(std::string_view text, std::uint32_t offset, TSQueryError kind) {
-  std::string out = "Query error at " + position_text(text, offset) + ". " + std::string(error_kind(kind));
+  std::string out = "Query error at ";
+  out.append(position_text(text, offset)).append(". ").append(error_kind(kind));
   std::size_t end = offset;
   while (end < text.size() && is_word(text[end])) ++end;
-  if (end > offset) out += " " + std::string(text.substr(offset, end - offset));
+  if (end > offset) out.append(" ").append(text.substr(offset, end - offset));
   return out;
 }
 
