@@ -69,8 +69,11 @@ std::vector<Run> make_runs(int glyphs, Font font) {
   for (int k = 0; k < n; ++k) {
     const size_t rot = size_t(k * 7) % kRunBase.size();
     std::string t = kRunBase.substr(rot) + kRunBase.substr(0, rot);
-    const float x = float((k / 67) * 13 % 160) + (font == Font::Ui ? 0.3f * float(k % 4) : 0.0f);
-    const float y = float(k % 67);
+    // A page of text: 67 lines of three runs; past a full page (12,864 glyphs) the next page
+    // goes over it, half a cell further right.
+    const int slot = k % 201, page = k / 201;
+    const float x = float(slot / 67 * 64) + 0.5f * float(page) + (font == Font::Ui ? 0.3f * float(k % 4) : 0.0f);
+    const float y = float(slot % 67);
     out.push_back({std::move(t), x, y});
   }
   return out;

@@ -5,8 +5,9 @@
 //               UI-font line and a round icon, plus one scaled image (1920 x 1080)
 //   ui_plain    the same without the shadows (on both sides)
 //   shadows     the 100 panel shadows alone
-//   text        n glyphs in runs of 64 characters spread over the frame, in the code font or
-//               the primary UI font
+//   text        n glyphs in runs of 64 characters laid out as pages of 67 lines of three runs
+//               (a page holds 12,864 glyphs; more pages go over it), in the code font or the
+//               primary UI font
 //
 // What each side draws: the same rectangles, outlines and image; text from the same font files
 // (cairo through its FreeType backend at the em size our rasters use, hinting off); shadows as a

@@ -243,7 +243,7 @@ const CachedCell& mono_glyph_entry(char32_t c, std::uint32_t z, bool bold, bool 
     const std::uint32_t width = cell_width(c) * 2 * z, height = 4 * z;
     const GlyphInk ink = ink_of(bytes, width, height);
     return CachedCell{CellGlyph{std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), width, height},
-                      ink};
+                      ink, {}};
   });
 }
 
@@ -315,7 +315,7 @@ const CachedProp& prop_glyph_entry(char32_t c, FontId font, std::uint32_t z, boo
   return prop_cache().get(PropKey{c, font, z, bold, italic, variant, q}, [&] {
     PropGlyph g = raster_prop_glyph(c, font, z, bold, italic, variant, static_cast<float>(q) * 0.125f);
     const GlyphInk ink = ink_of(*g.bytes, g.width, g.height);
-    return CachedProp{std::move(g), ink};
+    return CachedProp{std::move(g), ink, {}};
   });
 }
 

@@ -7,6 +7,7 @@
 // empty the cache once it has grown past 8,191 entries).
 
 #include <cstdint>
+#include <vector>
 
 #include "gfx/glyph.h"
 
@@ -17,13 +18,24 @@ struct GlyphInk {
   std::uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };
 
+// The drawing code's scratch slot of an entry: the glyph's whole box already painted in one
+// colour over one flat background pixel (kept with the entry, so it goes when the entry goes).
+struct TintedGlyph {
+  Rgba color;
+  std::uint32_t background = 0;
+  bool valid = false;
+  std::vector<std::uint32_t> pixels;
+};
+
 struct CachedCell {
   CellGlyph glyph;
   GlyphInk ink;
+  mutable TintedGlyph tinted;
 };
 struct CachedProp {
   PropGlyph glyph;
   GlyphInk ink;
+  mutable TintedGlyph tinted;
 };
 
 const CachedCell& mono_glyph_entry(char32_t c, std::uint32_t z, bool bold, bool italic);

@@ -84,12 +84,46 @@ void trim(int32_t& lo, int32_t& hi, In&& in) {
   while (hi > lo && !in(hi - 1)) --hi;
 }
 
+// A glyph whose visible box lies on one flat background pixel (the common case: text on a
+// panel) is copied from the glyph painted once over that pixel in this colour. The painted copy
+// holds exactly what painting texel by texel gives (zero texels keep the background), so the
+// copy writes the same bytes. False when the box is not flat.
+bool blit_flat(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov, uint32_t width, uint32_t rows,
+               int32_t j0, int32_t j1, int32_t i0, int32_t i1, CoverageInk& ink_paint, font::TintedGlyph& tinted) {
+  const uint32_t bg = px::checked_row(t, iy + i0)[ix + j0];
+  for (int32_t i = i0; i < i1; ++i) {
+    const uint32_t* out = px::checked_row(t, iy + i) + ix;
+    for (int32_t j = j0; j < j1; ++j) {
+      if (out[j] != bg) return false;
+    }
+  }
+  const Rgba& color = ink_paint.color();
+  if (!tinted.valid || tinted.background != bg || std::memcmp(&tinted.color, &color, sizeof color) != 0) {
+    tinted.pixels.resize(static_cast<size_t>(width) * rows);
+    for (size_t k = 0; k < tinted.pixels.size(); ++k) {
+      uint32_t d = bg;
+      if (cov[k] != 0) ink_paint.paint(d, cov[k]);
+      tinted.pixels[k] = d;
+    }
+    tinted.color = color;
+    tinted.background = bg;
+    tinted.valid = true;
+  }
+  const size_t n = static_cast<size_t>(j1 - j0);
+  for (int32_t i = i0; i < i1; ++i) {
+    uint32_t* out = px::checked_row(t, iy + i) + ix + j0;
+    std::memcpy(out, tinted.pixels.data() + static_cast<size_t>(i) * width + static_cast<size_t>(j0), n * sizeof(uint32_t));
+  }
+  return true;
+}
+
 // glyph_blit for a bitmap whose top-left texel sits on whole pixel coordinates of moderate size,
 // so every texel corner x0 + j, y0 + i is an exact integer: the clip and band tests become one
 // range of columns and one of rows (outside the inked box every byte is 0 and paints nothing).
 // False when the position does not qualify; the caller then takes the general path.
 bool blit_whole(const BandTarget& t, float x0, float y0, const uint8_t* cov, uint32_t width, uint32_t rows,
-                const font::GlyphInk& ink, const Rect& clip, const ClipMask* mask, CoverageInk& ink_paint) {
+                const font::GlyphInk& ink, const Rect& clip, const ClipMask* mask, CoverageInk& ink_paint,
+                font::TintedGlyph* tinted) {
   constexpr float kLimit = 4194304.0f;  // 2^22: x0 + j stays exact
   if (!(std::fabs(x0) <= kLimit && std::fabs(y0) <= kLimit) || x0 != std::floor(x0) || y0 != std::floor(y0) ||
       width > (1u << 22) || rows > (1u << 22)) {
@@ -106,6 +140,8 @@ bool blit_whole(const BandTarget& t, float x0, float y0, const uint8_t* cov, uin
     const int32_t Y = iy + i;
     return Y >= t.first_row && Y < t.end_row && in_clip_y(clip, static_cast<float>(Y));
   });
+  if (i0 >= i1 || j0 >= j1) return true;
+  if (!mask && tinted && blit_flat(t, ix, iy, cov, width, rows, j0, j1, i0, i1, ink_paint, *tinted)) return true;
   for (int32_t i = i0; i < i1; ++i) {
     const int32_t y = iy + i;
     const std::vector<raster::Span>* spans = nullptr;
@@ -164,11 +200,11 @@ bool cols_visible(const BandTarget& t, const Rect& clip, float left, float right
 
 // One glyph of a run: the whole-pixel path when it applies, else texel by texel.
 void blit_glyph(const BandTarget& t, float x0, float y0, const std::vector<uint8_t>& bytes, uint32_t width,
-                uint32_t height, const font::GlyphInk& ink, const Rect& clip, const ClipMask* mask,
-                CoverageInk& paint) {
+                uint32_t height, const font::GlyphInk& ink, font::TintedGlyph& tinted, const Rect& clip,
+                const ClipMask* mask, CoverageInk& paint) {
   if (width == 0 || height == 0) return;
   const uint32_t rows = static_cast<uint32_t>(std::min<uint64_t>(height, bytes.size() / width));
-  if (blit_whole(t, x0, y0, bytes.data(), width, rows, ink, clip, mask, paint)) return;
+  if (blit_whole(t, x0, y0, bytes.data(), width, rows, ink, clip, mask, paint, &tinted)) return;
   glyph_blit(t, x0, y0, bytes, width, height, clip, paint.color(), mask);
 }
 
@@ -198,7 +234,7 @@ void draw_cell_text(const BandTarget& t, float x, float y, std::string_view text
       const font::CellGlyph& g = entry.glyph;
       const std::span<const uint8_t> cov(*g.bytes);
       if (size >= 0.999f) {
-        blit_glyph(t, gx, y0, *g.bytes, g.width, g.height, entry.ink, clip, mask, paint);
+        blit_glyph(t, gx, y0, *g.bytes, g.width, g.height, entry.ink, entry.tinted, clip, mask, paint);
       } else {
         // A reduced glyph: nearest texels, centred in its natural width, standing on the bottom
         // of the cell row.
@@ -250,7 +286,7 @@ void draw_prop_text(const BandTarget& t, float x, float y, std::string_view text
     const font::PropGlyph& g = entry.glyph;
     if (g.width > 0 && g.height > 0) {
       blit_glyph(t, std::floor(p) + static_cast<float>(g.left), y0 + static_cast<float>(g.top), *g.bytes, g.width,
-                 g.height, entry.ink, clip, mask, paint);
+                 g.height, entry.ink, entry.tinted, clip, mask, paint);
     }
     sigma = sigma + a;
   });

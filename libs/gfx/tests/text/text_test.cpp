@@ -204,6 +204,53 @@ TEST(PropText, UnderlineUsesTheTextWidth) {
   }
 }
 
+// Runs reuse painted glyphs over flat backgrounds and blended pixels per colour: over flat,
+// noisy and half-covered backgrounds, in changing colours and clipped, every byte must equal
+// glyph_blit's texel-by-texel painting.
+TEST(Text, RunsEqualTexelByTexelPainting) {
+  const auto dm = font::primary_font();
+  ASSERT_TRUE(dm.has_value());
+  constexpr int32_t kW = 96, kH = 40;
+  std::vector<uint32_t> background(size_t(kW) * kH);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x)
+      background[size_t(y) * kW + size_t(x)] = x < 40 ? 0x203040u : (x < 70 ? uint32_t(x * 2654435761u) >> 8 : 0x808080u);
+  const Rgba colors[] = {{0.9f, 0.8f, 0.1f, 1}, {0.2f, 0.9f, 0.4f, 0.6f}, {0.9f, 0.8f, 0.1f, 1}};
+  const Rect clips[] = {{0, 0, kW, kH}, {5.5f, 3.25f, 60, 20}};
+  for (FontId font : {FontId{0}, *dm}) {
+    for (const Rect& clip : clips) {
+      std::vector<uint32_t> got = background, want = background;
+      const BandTarget gt{got, kW, 0, kH}, wt{want, kW, 0, kH};
+      for (int pass = 0; pass < 3; ++pass) {
+        const float x = 1.0f + float(pass) * 33.25f, y = float(pass) * 7.0f;
+        const std::string_view text = "Hg,|W a";
+        draw_text(gt, x, y, text, clip, colors[pass], 4, {.font = font}, nullptr);
+        // The same run, glyph by glyph.
+        float sigma = 0;
+        for (char c : text) {
+          const char32_t ch = static_cast<unsigned char>(c);
+          if (font == 0) {
+            if (ch > U' ') {
+              const font::CellGlyph g = font::mono_glyph_cached(ch, 4, false, false);
+              glyph_blit(wt, std::round(x + sigma * 8), y, *g.bytes, g.width, g.height, clip, colors[pass], nullptr);
+            }
+            sigma += 1;
+          } else {
+            const float p = sigma * 8 + x;
+            const font::PropGlyph g = font::prop_glyph_cached(ch, font, 4, false, false, subpixel_variant(p), 8);
+            if (g.width > 0) {
+              glyph_blit(wt, std::floor(p) + float(g.left), y + float(g.top), *g.bytes, g.width, g.height, clip,
+                         colors[pass], nullptr);
+            }
+            sigma += font::advance_cached(font, ch);
+          }
+        }
+        ASSERT_EQ(got, want) << "font " << font << " pass " << pass << " clip " << clip.x;
+      }
+    }
+  }
+}
+
 TEST(Text, HostileInputDrawsSafely) {
   Canvas cv(16, 16);
   const std::string bad = "\xff\xfe\xc3";
