@@ -1,11 +1,23 @@
 #pragma once
-// The data table's state and messages. A page owns one TableState in the application state,
-// hands it to the table view every frame and applies the table's messages with update().
+// The data table's state, messages and row order. A page owns one TableState in the
+// application state, hands it to the table view every frame and applies the table's messages
+// with update().
+//
+//   update(state, msg)         applies one message; returns the data row index only for Open
+//   filter_rows(config, state, rows)
+//                              the data row indices to show, in display order: the filter's
+//                              rows (data order), then sorted stably on the sort column
+//   compare_cells(rows, column, ascending, a, b)
+//                              true when row a goes before row b: numbers in IEEE total order
+//                              when both cells read whole as numbers, else the lower-cased
+//                              texts byte by byte. Not a strict weak order on mixed columns
+//                              (2 < 10 < "1a" < 2); the sort never relies on one.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -46,6 +58,16 @@ struct TableColumn {
   bool operator==(const TableColumn&) const = default;
 };
 
+// What a page passes with its rows. name is the first part of every element id the table
+// builds; suggest shows completions under the filter input; open_on_press makes a press on any
+// row open it instead of selecting it first.
+struct TableConfig {
+  std::vector<TableColumn> columns;
+  std::string name;
+  bool suggest = false;
+  bool open_on_press = false;
+};
+
 // A row is its cell texts; cell k belongs to column k, and a short row reads missing cells as "".
 using Row = std::vector<std::string>;
 
@@ -71,9 +93,16 @@ using TableMsg = std::variant<FilterText, SortBy, Select, Open, Scrolled, FocusF
 // Applies one message; returns the row index (in the page's data) only for Open.
 std::optional<size_t> update(TableState& state, TableMsg msg);
 
+std::vector<size_t> filter_rows(const TableConfig& config, const TableState& state, std::span<const Row> rows);
+
+// A missing row or cell reads as the empty text. Equal keys are never "before" in either
+// direction, so ties keep data order ascending and descending alike.
+bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, size_t a, size_t b);
+
 }  // namespace ui_components::table
 
 namespace ui_components {
+using table::TableConfig;
 using table::TableMsg;
 using table::TableState;
 }  // namespace ui_components

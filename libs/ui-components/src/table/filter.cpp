@@ -8,34 +8,20 @@
 #include <utility>
 
 #include "base/lower.h"
-#include "base/numtext.h"
 #include "base/text.h"
 #include "filter_query/parse.h"
+#include "table/cell_number.h"
 
 namespace ui_components::table {
 namespace {
 
 using filter_query::FilterOp;
 
-// Reads a whole cell as a decimal number (sign, digits, point, exponent, inf, nan), untrimmed.
-// Most cells are words: a cheap look at the first byte keeps them off the number reader.
-bool read_number(std::string_view s, double& out) {
-  if (s.empty()) return false;
-  const char c = s[0];
-  const bool may_be = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'i' || c == 'I' ||
-                      c == 'n' || c == 'N';
-  if (!may_be) return false;
-  auto r = base::parse_f64(s);
-  if (!r) return false;
-  out = *r;
-  return true;
-}
-
 // "<", ">", "<=", ">=": as numbers when both read as numbers (a NaN makes it false), else
 // byte-wise with a proper prefix first.
 bool ordered(std::string_view op, std::string_view cell, std::string_view value) {
   double a = 0, b = 0;
-  if (read_number(cell, a) && read_number(value, b)) {
+  if (read_cell_number(cell, a) && read_cell_number(value, b)) {
     if (op == "<") return a < b;
     if (op == ">") return a > b;
     if (op == "<=") return a <= b;
