@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <shared_mutex>
 #include <thread>
 
 #include "files.h"
@@ -145,23 +146,31 @@ std::shared_ptr<std::mutex> build_lock(std::string_view name) {
   return it->second;
 }
 
-// An exclusive lock on "{home}/locks/{name}.lock" (outside grammars/ and build/, which a full
-// rebuild deletes); none when the file cannot be made, as then no build can write anyway.
-struct FileLock {
-  int fd = -1;
-  explicit FileLock(std::string_view name) {
-    const fs::path dir = scrivo_home() / "locks";
-    if (!files::create_dirs(dir)) return;
-    fd = ::open((dir / (std::string(name) + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-      }
+// A lock on "{home}/locks/{file}" (outside grammars/ and build/, which a full rebuild deletes);
+// none when the file cannot be made, as then no build can write anyway.
+int lock_file(const std::string& file, int operation) {
+  const fs::path dir = scrivo_home() / "locks";
+  if (!files::create_dirs(dir)) return -1;
+  const int fd = ::open((dir / file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    while (::flock(fd, operation) != 0 && errno == EINTR) {
     }
   }
+  return fd;
+}
+
+struct FileLock {
+  int fd;
+  explicit FileLock(std::string_view name) : fd(lock_file(std::string(name) + ".lock", LOCK_EX)) {}
   ~FileLock() {
     if (fd >= 0) ::close(fd);
   }
 };
+
+std::shared_mutex& rebuild_mutex() {
+  static auto* m = new std::shared_mutex();
+  return *m;
+}
 
 }  // namespace
 
@@ -179,12 +188,25 @@ void store_loaded(Registry& r, const std::string& name, LoadedGrammar grammar) {
   r.queries.insert_or_assign(name, std::move(grammar.queries));
 }
 
-LoadResult<LoadedGrammar> locked_load_or_build(std::string_view name) {
-  if (!is_valid_grammar_name(name)) return base::Fail{load_error(GrammarLoadError::Kind::NoManifestEntry)};
+RebuildLock::RebuildLock(bool exclusive) : exclusive_(exclusive) {
+  if (exclusive_) rebuild_mutex().lock();
+  else rebuild_mutex().lock_shared();
+  fd_ = lock_file(".rebuild.lock", exclusive_ ? LOCK_EX : LOCK_SH);
+}
+
+RebuildLock::~RebuildLock() {
+  if (fd_ >= 0) ::close(fd_);
+  if (exclusive_) rebuild_mutex().unlock();
+  else rebuild_mutex().unlock_shared();
+}
+
+void locked_load_or_build(std::string_view name, const std::function<void(LoadResult<LoadedGrammar>)>& finish) {
+  if (!is_valid_grammar_name(name)) return finish(base::Fail{load_error(GrammarLoadError::Kind::NoManifestEntry)});
+  RebuildLock rebuild(false);
   std::shared_ptr<std::mutex> in_process = build_lock(name);
   std::lock_guard lock(*in_process);
   FileLock across_processes(name);
-  return load_or_build(name);
+  finish(load_or_build(name));
 }
 
 }  // namespace detail
@@ -276,13 +298,18 @@ BuildStatus load(std::string_view name) {
     std::lock_guard lock(registry_mutex());
     if (detail::registry().loaded.contains(name)) return std::nullopt;
   }
-  LoadResult<LoadedGrammar> built = detail::locked_load_or_build(name);
-  std::lock_guard lock(registry_mutex());
-  Registry& r = detail::registry();
-  if (auto it = r.phases.find(name); it != r.phases.end()) r.phases.erase(it);
-  if (!built) return built.error();
-  detail::store_loaded(r, std::string(name), std::move(built).value());
-  return std::nullopt;
+  BuildStatus status;
+  detail::locked_load_or_build(name, [&](LoadResult<LoadedGrammar> built) {
+    std::lock_guard lock(registry_mutex());
+    Registry& r = detail::registry();
+    if (auto it = r.phases.find(name); it != r.phases.end()) r.phases.erase(it);
+    if (!built) {
+      status = built.error();
+      return;
+    }
+    detail::store_loaded(r, std::string(name), std::move(built).value());
+  });
+  return status;
 }
 
 bool finish_blocking_load(LanguageId id) {
@@ -297,19 +324,19 @@ bool finish_blocking_load(LanguageId id) {
   }
   r.pending.insert(name);
   lock.unlock();
-  LoadResult<LoadedGrammar> built = detail::locked_load_or_build(name);
-  lock.lock();
-  r.phases.erase(name);
-  r.pending.erase(name);
   std::optional<std::string> error;
-  if (built) {
-    r.failures.erase(name);
-    detail::store_loaded(r, name, std::move(built).value());
-  } else {
-    error = built.error().to_string();
-    note_failure(r, name, *error);
-  }
-  lock.unlock();
+  detail::locked_load_or_build(name, [&](LoadResult<LoadedGrammar> built) {
+    std::lock_guard relock(registry_mutex());
+    r.phases.erase(name);
+    r.pending.erase(name);
+    if (built) {
+      r.failures.erase(name);
+      detail::store_loaded(r, name, std::move(built).value());
+    } else {
+      error = built.error().to_string();
+      note_failure(r, name, *error);
+    }
+  });
   condvar().notify_all();
   if (error) {
     const std::string& grammar = name;

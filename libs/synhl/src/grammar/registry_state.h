@@ -1,6 +1,7 @@
 #pragma once
 // The registry's fields, for the operations on all grammars (status and bulk loading).
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,8 +40,24 @@ Registry& registry();
 // Stores a loaded grammar, retiring (never closing) a library it replaces. Lock held.
 void store_loaded(Registry& r, const std::string& name, LoadedGrammar grammar);
 
-// load_or_build with the grammar's build lock held: one build of a grammar at a time in this
-// process, and (through a lock file in the home) across processes.
-LoadResult<LoadedGrammar> locked_load_or_build(std::string_view name);
+// load_or_build with the grammar's build lock held (one build of a grammar at a time, in this
+// process and, through lock files in the home, across processes) and the rebuild lock held
+// shared; finish receives the result before the locks are let go, so a full rebuild never
+// retires the grammars between a build and its storing.
+void locked_load_or_build(std::string_view name, const std::function<void(LoadResult<LoadedGrammar>)>& finish);
+
+// Held exclusively by a full rebuild while it retires the loaded grammars and deletes the
+// libraries and checkouts; every build holds it shared.
+class RebuildLock {
+ public:
+  explicit RebuildLock(bool exclusive);
+  ~RebuildLock();
+  RebuildLock(const RebuildLock&) = delete;
+  RebuildLock& operator=(const RebuildLock&) = delete;
+
+ private:
+  bool exclusive_;
+  int fd_ = -1;
+};
 
 }  // namespace synhl::grammar::detail
