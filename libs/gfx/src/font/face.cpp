@@ -6,6 +6,7 @@
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -93,6 +94,82 @@ base::Result<std::unique_ptr<Face>> Face::parse(std::span<const std::uint8_t> by
 std::uint32_t Face::glyph_index(char32_t c) const {
   std::lock_guard lock(impl_->mu);
   return FT_Get_Char_Index(impl_->face, static_cast<FT_ULong>(c));
+}
+
+std::uint32_t Face::glyph_count() const {
+  return static_cast<std::uint32_t>(std::max<FT_Long>(impl_->face->num_glyphs, 0));
+}
+
+namespace {
+
+// Hands the parser's outline walk to an OutlineSink. The parser closes a contour with an
+// explicit line back to its start; that line is held back and dropped when the contour ends
+// right after it, so the sink sees close alone, as the sink's contract promises.
+struct Decomposer {
+  OutlineSink& sink;
+  Vec2 start;
+  bool open = false;
+  bool held = false;  // a line back to `start` not yet passed on
+
+  static Vec2 point(const FT_Vector* v) {
+    return Vec2{static_cast<float>(v->x), static_cast<float>(v->y)};
+  }
+  void release() {
+    if (held) sink.line_to(start);
+    held = false;
+  }
+  void finish() {
+    held = false;
+    if (open) sink.close();
+    open = false;
+  }
+  static Decomposer& of(void* user) { return *static_cast<Decomposer*>(user); }
+  static int move_to(const FT_Vector* to, void* user) {
+    Decomposer& d = of(user);
+    d.finish();
+    d.start = point(to);
+    d.open = true;
+    d.sink.move_to(d.start);
+    return 0;
+  }
+  static int line_to(const FT_Vector* to, void* user) {
+    Decomposer& d = of(user);
+    d.release();
+    if (point(to) == d.start) d.held = true;
+    else d.sink.line_to(point(to));
+    return 0;
+  }
+  static int conic_to(const FT_Vector* control, const FT_Vector* to, void* user) {
+    Decomposer& d = of(user);
+    d.release();
+    d.sink.quad_to(point(control), point(to));
+    return 0;
+  }
+  static int cubic_to(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    Decomposer& d = of(user);
+    d.release();
+    d.sink.curve_to(point(c1), point(c2), point(to));
+    return 0;
+  }
+};
+
+}  // namespace
+
+bool Face::decompose(std::uint32_t glyph, OutlineSink& sink) const {
+  std::lock_guard lock(impl_->mu);
+  FT_Face face = impl_->face;
+  if (glyph >= static_cast<std::uint32_t>(std::max<FT_Long>(face->num_glyphs, 0))) return false;
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) {
+    return false;
+  }
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_contours <= 0) return false;
+  const FT_Outline_Funcs funcs{&Decomposer::move_to, &Decomposer::line_to, &Decomposer::conic_to,
+                               &Decomposer::cubic_to, 0, 0};
+  Decomposer d{sink, {}};
+  const bool ok = FT_Outline_Decompose(&slot->outline, &funcs, &d) == 0;
+  d.finish();
+  return ok;
 }
 
 std::int32_t Face::advance_units(std::uint32_t glyph) const {

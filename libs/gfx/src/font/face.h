@@ -10,6 +10,7 @@
 
 #include "base/result.h"
 #include "gfx/font_face.h"
+#include "gfx/outline_face.h"
 
 namespace gfx::font {
 
@@ -24,6 +25,7 @@ class Face {
   Face& operator=(const Face&) = delete;
 
   std::uint32_t glyph_index(char32_t c) const;           // 0 when unmapped
+  std::uint32_t glyph_count() const;
   std::int32_t advance_units(std::uint32_t glyph) const;  // horizontal advance in font units
 
   std::int32_t units_per_em() const { return upem_; }
@@ -37,6 +39,10 @@ class Face {
   // right = ceil(xMax*scale), top = floor(a - yMax*scale), bottom = ceil(a - yMin*scale);
   // xmin = left, ymin = round(a - bottom). A glyph without outline, or whose box is not finite
   // or larger than `max_side` pixels either way, gives an empty raster with the advance.
+  // Walks the unscaled outline of a glyph (font units, y up) into the sink; false when the
+  // glyph has no outline. The sink runs under the face's lock and must not call the face.
+  bool decompose(std::uint32_t glyph, OutlineSink& sink) const;
+
   GlyphRaster rasterize(std::uint32_t glyph, double scale, double a, float advance,
                         double max_side) const;
 
