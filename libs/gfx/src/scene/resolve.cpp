@@ -1,5 +1,6 @@
 #include "gfx/resolve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -49,8 +50,10 @@ std::vector<Polyline> stroke_outline(const std::vector<Polyline>& flat, const St
 
 class Walk {
  public:
-  Walk(float tolerance, ResolveStacks& stacks, ResolveSink& sink)
-      : tol_(tolerance), st_(stacks), sink_(sink) {}
+  // With `cull`, paths wholly outside the clip rectangle are dropped before they are flattened
+  // (the CPU bands: their items paint nothing outside it).
+  Walk(float tolerance, ResolveStacks& stacks, ResolveSink& sink, bool cull = false)
+      : tol_(tolerance), st_(stacks), sink_(sink), cull_(cull) {}
 
   void run(std::span<const SceneCmd> commands) {
     for (const SceneCmd& c : commands) std::visit([this](const auto& cmd) { on(cmd); }, c);
@@ -88,8 +91,38 @@ class Walk {
                     std::string_view(c.text)});
   }
 
+  // Whether nothing of the path can reach the clip rectangle. Flattened points are weighted
+  // means of the transformed control points, so they stay within those points' extent (up to
+  // rounding, covered by a relative margin); a stroke reaches at most 8 half widths (the miter
+  // limit) plus a square cap beyond its line. NaN anywhere keeps the path.
+  bool outside_clip(const cmd::Path& c) const {
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const path::PathSeg& seg : c.path.segments) {
+      for (int i = 0; i < seg.point_count(); ++i) {
+        const Vec2 p = tf().apply(seg.point(i));
+        if (!(p.x == p.x) || !(p.y == p.y)) return false;
+        if (!any) {
+          x0 = x1 = p.x;
+          y0 = y1 = p.y;
+          any = true;
+        }
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+      }
+    }
+    if (!any) return false;
+    float m = 1.0f + 1e-5f * (std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
+    if (c.stroke) m += 9.0f * base::max_f(c.stroke->width, 0.01f);
+    const Rect& r = clip().rect;
+    return x1 + m < r.x || x0 - m > r.x + r.w || y1 + m < r.y || y0 - m > r.y + r.h;
+  }
+
   void on(const cmd::Path& c) {
     if (!c.fill && !c.stroke) return;
+    if (cull_ && outside_clip(c)) return;
     std::vector<Polyline> flat = path::flatten(c.path, tf(), tol_);
     std::vector<Polyline> outline;
     if (c.stroke) outline = stroke_outline(flat, *c.stroke);
@@ -147,6 +180,7 @@ class Walk {
   float tol_;
   ResolveStacks& st_;
   ResolveSink& sink_;
+  bool cull_;
 };
 
 }  // namespace
@@ -179,8 +213,10 @@ Rect intersect_clip(const Rect& c, const Rect& r) {
   return Rect{left, top, base::max_f(right - left, 0.0f), base::max_f(bottom - top, 0.0f)};
 }
 
-void resolve(std::span<const SceneCmd> commands, const Rect& seed, float tolerance, ResolveStacks& stacks,
-             ResolveSink& sink) {
+namespace {
+
+void walk(std::span<const SceneCmd> commands, const Rect& seed, float tolerance, ResolveStacks& stacks,
+          ResolveSink& sink, bool cull) {
   // Emptying first releases clip paths a previous walk left on reused stacks.
   stacks.clips.clear();
   stacks.transforms.clear();
@@ -188,7 +224,14 @@ void resolve(std::span<const SceneCmd> commands, const Rect& seed, float toleran
   stacks.clips.push_back(ClipEntry{{}, seed});
   stacks.transforms.push_back(Affine::identity());
   stacks.opacities.push_back(1.0f);
-  Walk(tolerance, stacks, sink).run(commands);
+  Walk(tolerance, stacks, sink, cull).run(commands);
+}
+
+}  // namespace
+
+void resolve(std::span<const SceneCmd> commands, const Rect& seed, float tolerance, ResolveStacks& stacks,
+             ResolveSink& sink) {
+  walk(commands, seed, tolerance, stacks, sink, false);
 }
 
 void resolve_gpu(std::span<const SceneCmd> commands, const Rect& viewport, float tolerance, ResolveStacks& stacks,
@@ -209,7 +252,7 @@ void resolve_text(std::span<const SceneCmd> commands, const Rect& seed, float to
 void resolve_cpu(std::span<const SceneCmd> commands, const Rect& band, ResolveSink& sink) {
   if (!(band.w > 0.0f) || !(band.h > 0.0f)) return;
   ResolveStacks stacks;
-  resolve(commands, band, kCpuTolerance, stacks, sink);
+  walk(commands, band, kCpuTolerance, stacks, sink, true);
 }
 
 }  // namespace gfx::scene

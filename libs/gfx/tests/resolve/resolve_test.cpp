@@ -342,6 +342,41 @@ TEST(Resolve, CpuBandWithoutAreaCallsNothing) {
   EXPECT_EQ(r.got[0].clip.rect, (Rect{0, 4, 10, 2}));
 }
 
+// A CPU band drops paths that cannot reach its clip before flattening them; anything that may
+// reach it (by its control points, its stroke width, or NaN) still comes through.
+TEST(Resolve, CpuBandDropsPathsOutsideItsClip) {
+  const Rect band{0, 10, 40, 2};  // rows 10..12 in cells
+  struct Case {
+    const char* name;
+    path::Path path;
+    float stroke_width;  // 0: filled
+    bool kept;
+  };
+  const Case cases[] = {
+      {"far above", path::Path::rect({2, 0, 5, 3}), 0, false},
+      {"far below", path::Path::rect({2, 20, 5, 3}), 0, false},
+      {"right of the band", path::Path::rect({50, 10, 5, 1}), 0, false},
+      {"inside", path::Path::rect({2, 10.5f, 5, 1}), 0, true},
+      {"within the margin", path::Path::rect({2, 5, 5, 4.5f}), 0, true},
+      {"a control point reaches in", path::Path{}.move_to(0, 0).quad_to(5, 30, 10, 0), 0, true},
+      {"a wide stroke reaches in", path::Path{}.move_to(0, 5).line_to(10, 5), 1.0f, true},
+      {"a thin stroke does not", path::Path{}.move_to(0, 5).line_to(10, 5), 0.1f, false},
+      {"NaN point", path::Path{}.move_to(0, kNaN).line_to(10, 0), 0, true},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    if (c.stroke_width > 0) s.stroke_path(c.path, c.stroke_width, rgba(1));
+    else s.fill_path_ref(c.path, rgba(1));
+    Recorder r;
+    resolve_cpu(s.commands, band, r);
+    EXPECT_EQ(!r.got.empty(), c.kept) << c.name;
+    // Other walks keep every path.
+    Recorder all;
+    resolve_cells(s.commands, band, 0.2f, all);
+    EXPECT_FALSE(all.got.empty()) << c.name;
+  }
+}
+
 TEST(Resolve, ReusedStacksStartCleanAndReleaseLeftoverClipPaths) {
   ResolveStacks stacks;
   Scene open;
