@@ -161,8 +161,9 @@ float Engine::measure_w(const Node& n, float available) {
     case KindTag::Row: {
       Scratch shares(scratch_, count);
       row_shares(n, inner, shares);
-      w = gaps(n, count);
-      for (std::size_t i = 0; i < count; ++i) w += shares[i];
+      float sum = 0.0f;
+      for (std::size_t i = 0; i < count; ++i) sum += shares[i];
+      w = gaps(n, count) + sum;
       break;
     }
     case KindTag::Wrap:
@@ -330,7 +331,7 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
     }
     const Rect r = is_row ? Rect{cursor, cross_pos, s, t} : Rect{cross_pos, cursor, t, s};
     box.children.push_back(arrange_memo(child, r));
-    cursor += s + n.gap;
+    cursor = cursor + s + n.gap;
   }
   return box;
 }

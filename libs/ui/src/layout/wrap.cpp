@@ -53,9 +53,9 @@ float Engine::measure_wrap_w(const Node& n, float inner) {
   float widest = 0.0f;
   for (std::size_t first = 0; first < count;) {
     const std::size_t end = line_end(natural, count, first, inner, n.gap);
-    float line_w = gaps(n, end - first);
+    float line_w = 0.0f;
     for (std::size_t i = first; i < end; ++i) line_w += min_f(natural[i], inner);
-    widest = max_f(widest, line_w);
+    widest = max_f(widest, line_w + gaps(n, end - first));
     first = end;
   }
   return widest;
@@ -93,13 +93,13 @@ LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
   natural_widths(*this, n, s);
   for (std::size_t first = 0; first < count;) {
     const std::size_t end = line_end(s, count, first, inner_w, n.gap);
-    float used = gaps(n, end - first), flex_sum = 0.0f;
+    float used = 0.0f, flex_sum = 0.0f;
     for (std::size_t i = first; i < end; ++i) {
       used += s[i];
       const Node& child = n.child_node(i);
       if (is_flex(child.width)) flex_sum += child.width.value;
     }
-    const float free = inner_w - used;
+    const float free = inner_w - (used + gaps(n, end - first));
     float lead = 0.0f;
     if (flex_sum > 0.0f) {
       for (std::size_t i = first; i < end; ++i) {
@@ -132,9 +132,9 @@ LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
       if (n.cross_align == element::CrossAlign::End) offset = max_f(line_h - t, 0.0f);
       const float w = s[count + i];
       box.children.push_back(arrange_memo(child, Rect{x, top + offset, w, t}));
-      x += w + n.gap;
+      x = x + w + n.gap;
     }
-    top += line_h + n.gap;
+    top = top + line_h + n.gap;
     first = end;
   }
   if (box.children.size() != count) base::fatal("every child arranged");
