@@ -30,6 +30,33 @@
 
 namespace synhl::highlight {
 
+struct LocalDefinition {
+  std::string name;
+  std::string kind;  // the capture name after "local.definition."
+  std::size_t line = 0;
+  std::size_t column = 0;  // characters from the line start
+  friend bool operator==(const LocalDefinition&, const LocalDefinition&) = default;
+};
+struct LocalReference {
+  std::string kind;  // the capture name after "local.reference" (usually empty)
+  std::size_t line = 0;
+  std::size_t column = 0;
+  friend bool operator==(const LocalReference&, const LocalReference&) = default;
+};
+struct DefinitionSite {
+  std::string kind;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  friend bool operator==(const DefinitionSite&, const DefinitionSite&) = default;
+};
+struct OutlineSymbol {
+  std::string name;
+  std::string kind;
+  std::size_t line = 0;
+  std::size_t column = 0;  // characters (symbols query) or bytes of indentation (line rules)
+  friend bool operator==(const OutlineSymbol&, const OutlineSymbol&) = default;
+};
+
 struct StyledSpan {
   std::string_view text;
   HighlightStyle style;
@@ -75,6 +102,16 @@ class SyntaxState {
   // The six queries in QueryKind order; none where absent.
   const std::optional<Query>& query(grammar::QueryKind kind) const { return queries_[static_cast<std::size_t>(kind)]; }
 
+  // Locals and outline. Columns of locals and of symbols-query entries count characters.
+  std::vector<LocalDefinition> local_definitions() const;
+  std::vector<DefinitionSite> definitions_of(std::string_view name) const;
+  // The nearest "variable" definition at or before (line, column).
+  std::optional<DefinitionSite> find_definition(std::string_view name, std::size_t line, std::size_t column) const;
+  std::vector<LocalReference> local_references(std::string_view name) const;
+  // The outline from the symbols query, else from line rules; lines are the document's lines
+  // as the caller holds them (count of them used).
+  std::vector<OutlineSymbol> symbols(const std::vector<std::string>& lines, std::size_t count) const;
+
   // Tests: the monotonic clock that times parses and highlight calls.
   void set_clock(Clock clock) { clock_ = std::move(clock); }
 
@@ -103,6 +140,14 @@ Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end);
 void add_capture_pieces(std::vector<std::vector<CaptureSpan>>& lines, const SyntaxState& state, std::size_t first,
                         std::size_t end, std::uint64_t sb, std::uint64_t eb, std::size_t r0, std::size_t r1,
                         std::uint8_t priority, const HighlightStyle& style);
+
+std::vector<LocalDefinition> collect_local_definitions(const SyntaxState& state);
+std::vector<OutlineSymbol> outline_symbols(lang::LanguageId mode, const std::vector<std::string>& lines,
+                                           std::size_t count);
+std::optional<OutlineSymbol> rust_symbol_line(std::string_view line, std::size_t index);
+std::optional<OutlineSymbol> generic_symbol_line(std::string_view line, std::size_t index);
+// The longest prefix of Unicode letters, numbers and "_".
+std::string_view leading_identifier(std::string_view text);
 
 void log_slow_parse(lang::LanguageId mode, std::size_t bytes, std::size_t lines, std::chrono::nanoseconds elapsed,
                     bool parsed);
