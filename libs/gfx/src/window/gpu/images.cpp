@@ -202,20 +202,24 @@ AtlasPacking pack_image_atlas(std::span<const Bitmap* const> bitmaps) {
                     size_t{sw} * 4);
       }
     } else {
-      for (uint32_t r = 0; r < sh; ++r) {
-        for (uint32_t c = 0; c < sw; ++c) {
-          const bitmap::Texel t = b.sample_nearest((static_cast<float>(c) + 0.5f) / static_cast<float>(sw),
-                                                   (static_cast<float>(r) + 0.5f) / static_cast<float>(sh));
-          uint8_t* px = &out.pixels[(size_t{y + r} * out.width + x + c) * 4];
-          px[0] = bitmap::texel_r(t), px[1] = bitmap::texel_g(t), px[2] = bitmap::texel_b(t), px[3] = bitmap::texel_a(t);
-        }
-      }
+      resample_nearest(b, sw, sh, &out.pixels[(size_t{y} * out.width + x) * 4], out.width);
     }
     const Placement p{x, y, sw, sh};
     out.rects[b.id()] = p;
     out.uvs[b.id()] = uv_rect(p, out.width, out.height);
   }
   return out;
+}
+
+void resample_nearest(const Bitmap& b, uint32_t w, uint32_t h, uint8_t* dst, size_t stride) {
+  for (uint32_t r = 0; r < h; ++r) {
+    for (uint32_t c = 0; c < w; ++c) {
+      const bitmap::Texel t = b.sample_nearest((static_cast<float>(c) + 0.5f) / static_cast<float>(w),
+                                               (static_cast<float>(r) + 0.5f) / static_cast<float>(h));
+      uint8_t* px = dst + (size_t{r} * stride + c) * 4;
+      px[0] = bitmap::texel_r(t), px[1] = bitmap::texel_g(t), px[2] = bitmap::texel_b(t), px[3] = bitmap::texel_a(t);
+    }
+  }
 }
 
 std::optional<size_t> choose_video(std::span<const Bitmap* const> bitmaps) {

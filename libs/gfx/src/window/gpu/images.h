@@ -8,6 +8,7 @@
 //                       doubling up to 4096 x 4096, then reports overflow
 //   pack_image_atlas    the full repack, scaled down by halves until everything fits
 //   uv_rect             a placement's texture rectangle with a half-texel inset
+//   resample_nearest    a bitmap scaled to a rectangle, as the repack and uploads into it do
 
 #include <cstdint>
 #include <map>
@@ -79,6 +80,10 @@ struct AtlasPacking {
 // until they fit; a scaled bitmap is resampled (nearest). When even 1 x 1 cells cannot all fit,
 // the ones that do are placed and the rest are left out (no uv entry: not drawn).
 AtlasPacking pack_image_atlas(std::span<const Bitmap* const> bitmaps);
+
+// Writes `b` resampled (nearest, at pixel centres) to w x h RGBA8 pixels starting at `dst`,
+// rows `stride` pixels apart.
+void resample_nearest(const Bitmap& b, uint32_t w, uint32_t h, uint8_t* dst, size_t stride);
 
 // Index of the video among `bitmaps`: the largest flagged one, the later on equal areas.
 std::optional<size_t> choose_video(std::span<const Bitmap* const> bitmaps);

@@ -515,6 +515,9 @@ void destroy_resources(GpuResources& res) {
   res.uniform_buffer.reset();
   res.glyph_texture.reset();
   res.image_atlas.reset();
+  res.video.first.reset();
+  res.video.second.reset();
+  res.video.kind = VideoTextures::Kind::None;
 }
 
 GpuResources::~GpuResources() { destroy_resources(*this); }

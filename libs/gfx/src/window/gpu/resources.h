@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "window/gpu/images.h"
 #include "window/gpu/vk.h"
 
 namespace gfx::window::gpu {
@@ -106,6 +107,16 @@ struct StagingSlot {
   State state = State::Uninitialised;
 };
 
+// The textures of the one video frame a scene may show.
+struct VideoTextures {
+  enum class Kind : uint8_t { Rgba = 0, Nv12 = 1, None = 2 };
+  Kind kind = Kind::None;
+  Texture first;   // the RGBA texture, or the luma plane
+  Texture second;  // the chroma plane (NV12 only)
+  ImageKey key;
+  uint32_t width = 0, height = 0;
+};
+
 // The glyph atlas as created with the renderer; the per-frame atlas logic extends it.
 struct GlyphAtlasRecord {
   std::vector<char32_t> chars;
@@ -131,6 +142,10 @@ struct GpuResources {
   Texture glyph_texture;
   GlyphAtlasRecord glyphs;
   Texture image_atlas;  // the 1 x 1 placeholder until images arrive
+  std::vector<ImageKey> image_keys;  // sorted (id, version) of the atlas bitmaps
+  std::unordered_map<uint64_t, UvRect> image_uvs;
+  ImageAllocator image_allocator;
+  VideoTextures video;
   uint64_t peak_vertex_bytes = 0;
   uint64_t peak_index_bytes = 0;
   Clock::time_point last_shrink_check{};
