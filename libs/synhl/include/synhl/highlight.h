@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "synhl/grammar/home.h"
@@ -55,6 +56,20 @@ struct OutlineSymbol {
   std::size_t line = 0;
   std::size_t column = 0;  // characters (symbols query) or bytes of indentation (line rules)
   friend bool operator==(const OutlineSymbol&, const OutlineSymbol&) = default;
+};
+
+// A byte range [start, end) of the state's text.
+struct ByteRange {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+enum class NodeClass : std::uint8_t { Argument, Statement, Definition };
+
+struct BracketPair {
+  char32_t open;
+  char32_t close;
 };
 
 struct StyledSpan {
@@ -112,6 +127,21 @@ class SyntaxState {
   // as the caller holds them (count of them used).
   std::vector<OutlineSymbol> symbols(const std::vector<std::string>& lines, std::size_t count) const;
 
+  // Tree navigation. Positions are byte offsets; every range returned is non-empty; without a
+  // tree every answer is none (false for in_string_or_comment).
+  std::optional<ByteRange> textobject_range(std::string_view source, std::size_t position,
+                                            const std::vector<std::string>& names) const;
+  std::optional<ByteRange> expand_selection(std::size_t start, std::size_t end) const;
+  std::optional<ByteRange> select_child_at(std::size_t start, std::size_t end, std::size_t cursor) const;
+  std::optional<ByteRange> select_sibling(std::size_t start, std::size_t end, bool forward) const;
+  std::optional<ByteRange> enclosing_node_of_class(std::size_t position, NodeClass cls) const;
+  std::optional<std::pair<ByteRange, ByteRange>> element_and_neighbour(std::size_t start, std::size_t end,
+                                                                      bool forward) const;
+  std::optional<std::size_t> matching_bracket(std::size_t position, const std::vector<BracketPair>& pairs,
+                                              bool forward) const;
+  bool in_string_or_comment(std::size_t position) const;
+  std::optional<std::size_t> indent_level(std::size_t position) const;
+
   // Tests: the monotonic clock that times parses and highlight calls.
   void set_clock(Clock clock) { clock_ = std::move(clock); }
 
@@ -148,6 +178,15 @@ std::optional<OutlineSymbol> rust_symbol_line(std::string_view line, std::size_t
 std::optional<OutlineSymbol> generic_symbol_line(std::string_view line, std::size_t index);
 // The longest prefix of Unicode letters, numbers and "_".
 std::string_view leading_identifier(std::string_view text);
+
+bool node_class_matches(std::string_view kind, NodeClass cls);
+// The smallest named node covering [start, end), climbing from the node at the range's last byte.
+std::optional<TSNode> covering_named_node(const SyntaxState& state, std::size_t start, std::size_t end);
+// A node of exactly one byte: its start and character; none for other nodes.
+std::optional<std::pair<std::size_t, char32_t>> single_char_token(TSNode node, std::string_view text);
+// (first row, last row) of the root's direct children of that kind spanning more than one row.
+std::vector<std::pair<std::size_t, std::size_t>> top_level_node_line_ranges(const SyntaxState& state,
+                                                                            std::string_view kind);
 
 void log_slow_parse(lang::LanguageId mode, std::size_t bytes, std::size_t lines, std::chrono::nanoseconds elapsed,
                     bool parsed);
