@@ -7,6 +7,8 @@
 //                 at one line: the table column measures every row before placing it
 //   RowsHit/*     every table row and panel keyed, all of them hits: only the page's frame
 //                 (root, bars, table column) is arranged around copies
+//   RowsHitContentRows/*   the same with rows as high as their content: the table column
+//                 still measures every row (measuring is not memoised), then copies it
 //   RootHit/*     the whole page under one key: one lookup and one copy
 //   Floor         the peer: a walk that builds the same box tree with made-up rects and no
 //                 measuring; the least any layout of this tree spends
@@ -162,6 +164,7 @@ void run(benchmark::State& state, Keys keys, bool fixed_rows = true) {
 void BM_Cold(benchmark::State& state) { run(state, Keys::None); }
 void BM_ColdContentRows(benchmark::State& state) { run(state, Keys::None, false); }
 void BM_RowsHit(benchmark::State& state) { run(state, Keys::Rows); }
+void BM_RowsHitContentRows(benchmark::State& state) { run(state, Keys::Rows, false); }
 void BM_RootHit(benchmark::State& state) { run(state, Keys::Root); }
 
 LayoutBox floor_walk(const ui::element::Node& n, float y) {
@@ -187,6 +190,7 @@ BENCHMARK(BM_Floor);
 BENCHMARK(BM_Cold)->ArgName("proportional")->Arg(0)->Arg(1);
 BENCHMARK(BM_ColdContentRows)->ArgName("proportional")->Arg(0)->Arg(1);
 BENCHMARK(BM_RowsHit)->ArgName("proportional")->Arg(0)->Arg(1);
+BENCHMARK(BM_RowsHitContentRows)->ArgName("proportional")->Arg(0)->Arg(1);
 BENCHMARK(BM_RootHit)->ArgName("proportional")->Arg(0)->Arg(1);
 
 }  // namespace
