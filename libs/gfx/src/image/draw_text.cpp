@@ -84,21 +84,25 @@ void trim(int32_t& lo, int32_t& hi, In&& in) {
   while (hi > lo && !in(hi - 1)) --hi;
 }
 
-// A glyph whose visible box lies on one flat background pixel (the common case: text on a
-// panel) is copied from the glyph painted once over that pixel in this colour. The painted copy
-// holds exactly what painting texel by texel gives (zero texels keep the background), so the
-// copy writes the same bytes. False when the box is not flat.
-bool blit_flat(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov, uint32_t width, uint32_t rows,
-               int32_t j0, int32_t j1, int32_t i0, int32_t i1, CoverageInk& ink_paint, font::TintedGlyph& tinted) {
-  const uint32_t bg = px::checked_row(t, iy + i0)[ix + j0];
-  for (int32_t i = i0; i < i1; ++i) {
-    const uint32_t* out = px::checked_row(t, iy + i) + ix;
-    for (int32_t j = j0; j < j1; ++j) {
-      if (out[j] != bg) return false;
-    }
-  }
+// Text mostly lies on a flat background (a panel): the glyph is painted once over that
+// background pixel in the run's colour and kept with the glyph's cache entry. A row of the
+// visible box that lies wholly on the background is copied from it; elsewhere a pixel on the
+// background takes the painted texel and any other pixel is painted as usual. The painted copy
+// holds exactly what painting the texel gives (zero texels keep the background), so every path
+// writes the same bytes. The background is taken at the box's bottom-right corner, the corner a
+// neighbour to the left (earlier in the run) is least likely to have painted.
+// False (nothing painted) when the glyph has no painted copy for this background yet and its
+// bottom row does not lie on one flat pixel (text over text): painting it again for a
+// background that changes from glyph to glyph would cost more than it saves.
+bool blit_tinted(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov, uint32_t width, uint32_t rows,
+                 int32_t j0, int32_t j1, int32_t i0, int32_t i1, CoverageInk& ink_paint, font::TintedGlyph& tinted) {
+  const uint32_t* last = px::checked_row(t, iy + i1 - 1) + ix;
+  const uint32_t bg = last[j1 - 1];
   const Rgba& color = ink_paint.color();
   if (!tinted.valid || tinted.background != bg || std::memcmp(&tinted.color, &color, sizeof color) != 0) {
+    for (int32_t j = j0; j < j1; ++j) {
+      if (last[j] != bg) return false;
+    }
     tinted.pixels.resize(static_cast<size_t>(width) * rows);
     for (size_t k = 0; k < tinted.pixels.size(); ++k) {
       uint32_t d = bg;
@@ -111,8 +115,23 @@ bool blit_flat(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov, 
   }
   const size_t n = static_cast<size_t>(j1 - j0);
   for (int32_t i = i0; i < i1; ++i) {
-    uint32_t* out = px::checked_row(t, iy + i) + ix + j0;
-    std::memcpy(out, tinted.pixels.data() + static_cast<size_t>(i) * width + static_cast<size_t>(j0), n * sizeof(uint32_t));
+    uint32_t* out = px::checked_row(t, iy + i) + ix;
+    const size_t base = static_cast<size_t>(i) * width;
+    bool flat = true;
+    for (int32_t j = j0; j < j1 && flat; ++j) flat = out[j] == bg;
+    if (flat) {
+      std::memcpy(out + j0, tinted.pixels.data() + base + static_cast<size_t>(j0), n * sizeof(uint32_t));
+      continue;
+    }
+    for (int32_t j = j0; j < j1; ++j) {
+      const uint8_t b = cov[base + static_cast<size_t>(j)];
+      if (b == 0) continue;
+      if (out[j] == bg) {
+        out[j] = tinted.pixels[base + static_cast<size_t>(j)];
+      } else {
+        ink_paint.paint(out[j], b);
+      }
+    }
   }
   return true;
 }
@@ -141,7 +160,7 @@ bool blit_whole(const BandTarget& t, float x0, float y0, const uint8_t* cov, uin
     return Y >= t.first_row && Y < t.end_row && in_clip_y(clip, static_cast<float>(Y));
   });
   if (i0 >= i1 || j0 >= j1) return true;
-  if (!mask && tinted && blit_flat(t, ix, iy, cov, width, rows, j0, j1, i0, i1, ink_paint, *tinted)) return true;
+  if (!mask && tinted && blit_tinted(t, ix, iy, cov, width, rows, j0, j1, i0, i1, ink_paint, *tinted)) return true;
   for (int32_t i = i0; i < i1; ++i) {
     const int32_t y = iy + i;
     const std::vector<raster::Span>* spans = nullptr;
