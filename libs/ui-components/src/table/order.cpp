@@ -21,16 +21,26 @@ std::string_view cell_of(std::span<const Row> rows, size_t row, size_t column) {
 }
 
 // What one cell sorts by. The lower-cased text is either the cell itself (ASCII without
-// capitals, the common case) or a stretch of the call's text buffer.
+// capitals, the common case) or a stretch of the call's text buffer. Its first 16 bytes also
+// sit in the key as two big-endian words (zero-padded), so most comparisons end without
+// following the pointer: padded prefixes that differ order the texts the way the bytes do.
 struct CellKey {
   size_t row = 0;
   double number = 0;
+  uint64_t head[2] = {0, 0};
+  const char* text = nullptr;
+  size_t length = 0;
+  size_t offset = 0;  // into the buffer when in_buffer
   bool is_number = false;
   bool in_buffer = false;
-  size_t offset = 0;  // into the buffer when in_buffer
-  size_t length = 0;
-  const char* text = nullptr;
 };
+
+void fill_head(CellKey& k, std::string_view text) {
+  for (size_t i = 0; i < 16; ++i) {
+    const uint64_t byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+    k.head[i / 8] = (k.head[i / 8] << 8) | byte;
+  }
+}
 
 // Reads the number and lowers the text of one cell; a lowered copy goes to the end of buffer.
 CellKey make_key(size_t row, std::string_view cell, std::string& buffer) {
@@ -47,12 +57,14 @@ CellKey make_key(size_t row, std::string_view cell, std::string& buffer) {
   if (plain) {
     k.text = cell.data();
     k.length = cell.size();
+    fill_head(k, cell);
     return k;
   }
   k.in_buffer = true;
   k.offset = buffer.size();
   base::append_lower(buffer, cell);
   k.length = buffer.size() - k.offset;
+  fill_head(k, std::string_view(buffer).substr(k.offset));
   return k;
 }
 
@@ -65,6 +77,9 @@ int compare_keys(const CellKey& a, const CellKey& b) {
     const int64_t ka = base::total_order_key(a.number);
     const int64_t kb = base::total_order_key(b.number);
     return ka < kb ? -1 : (ka > kb ? 1 : 0);
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    if (a.head[i] != b.head[i]) return a.head[i] < b.head[i] ? -1 : 1;
   }
   const int c = lowered(a).compare(lowered(b));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -93,14 +108,20 @@ std::vector<size_t> filter_rows(const TableConfig& config, const TableState& sta
   if (!state.sort || shown.size() < 2) return shown;
   const auto [column, ascending] = *state.sort;
 
-  std::string buffer;
-  std::vector<CellKey> keys;
+  // The table is ordered every frame on the UI thread: the keys, the merge buffer and the
+  // lowered texts keep their capacity from one call to the next (nothing else carries over).
+  thread_local std::string buffer;
+  thread_local std::vector<CellKey> keys;
+  thread_local std::vector<CellKey> scratch;
+  buffer.clear();
+  keys.clear();
   keys.reserve(shown.size());
   for (const size_t row : shown) keys.push_back(make_key(row, cell_of(rows, row, column), buffer));
   for (auto& k : keys) settle(k, buffer);
 
   const bool up = ascending;
-  stable_sort(keys, [up](const CellKey& a, const CellKey& b) { return goes_before(compare_keys(a, b), up); });
+  stable_sort(
+      keys, [up](const CellKey& a, const CellKey& b) { return goes_before(compare_keys(a, b), up); }, scratch);
   for (size_t i = 0; i < keys.size(); ++i) shown[i] = keys[i].row;
   return shown;
 }

@@ -1,0 +1,134 @@
+// Sorting 100,000 rows on one column through filter_rows (empty filter, so the whole table is
+// ordered), beside the peer: std::stable_sort over per-row keys (the cell read as a number and
+// the cell lower-cased into its own string) made in the timed loop as well, with the same
+// comparison. Items processed = rows.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/floats.h"
+#include "base/lower.h"
+#include "base/numtext.h"
+#include "ui_components/table.h"
+
+namespace {
+
+using ui_components::table::ColumnWidth;
+using ui_components::table::Row;
+using ui_components::table::TableColumn;
+using ui_components::table::TableConfig;
+using ui_components::table::TableState;
+
+constexpr size_t kRows = 100000;
+
+const TableConfig& config() {
+  static const TableConfig c{{{"Symbol", ColumnWidth::flex(1)},
+                              {"Price", ColumnWidth::fixed(10)},
+                              {"Qty", ColumnWidth::fixed(8)},
+                              {"Note", ColumnWidth::flex(2)}},
+                             "orders", false, false};
+  return c;
+}
+
+// Deterministic rows like an orders table: upper/mixed-case symbols, prices, a quantity column
+// with some text in it (mixed), notes with non-ASCII letters.
+const std::vector<Row>& rows() {
+  static const std::vector<Row> data = [] {
+    const char* symbols[] = {"RELIANCE", "TCS", "INFY", "HDFCBANK", "ABCAPITAL", "Tata Motors", "NIFTY24DEC", "SBIN"};
+    const char* notes[] = {"entry on breakout", "Exit: stop-loss hit", "r\xC3\xA9\xC3\xA9quilibrage", "",
+                           "manual ORDER", "\xC3\x89" "cart ouvert"};
+    std::vector<Row> out;
+    out.reserve(kRows);
+    uint32_t x = 12345;
+    auto next = [&] { x = x * 1664525u + 1013904223u; return x >> 8; };
+    char buf[64];
+    for (size_t i = 0; i < kRows; ++i) {
+      Row r;
+      std::snprintf(buf, sizeof buf, "%s-%u", symbols[next() % 8], next() % 500);
+      r.push_back(buf);
+      std::snprintf(buf, sizeof buf, "%u.%02u", next() % 5000, next() % 100);
+      r.push_back(buf);
+      r.push_back(next() % 10 == 0 ? std::string("n/a") : std::to_string(next() % 1000));
+      r.push_back(notes[next() % 6]);
+      out.push_back(std::move(r));
+    }
+    return out;
+  }();
+  return data;
+}
+
+void run_ours(benchmark::State& state, size_t column) {
+  const auto& data = rows();
+  TableState s;
+  s.sort = std::make_pair(column, true);
+  for (auto _ : state) {
+    auto shown = ui_components::table::filter_rows(config(), s, data);
+    benchmark::DoNotOptimize(shown.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+
+struct PeerKey {
+  size_t row;
+  bool is_number;
+  double number;
+  std::string lowered;
+};
+
+void run_peer(benchmark::State& state, size_t column) {
+  const auto& data = rows();
+  for (auto _ : state) {
+    std::vector<PeerKey> keys;
+    keys.reserve(data.size());
+    for (size_t i = 0; i < data.size(); ++i) {
+      const std::string& cell = data[i][column];
+      auto n = base::parse_f64(cell);
+      keys.push_back({i, static_cast<bool>(n), n ? *n : 0.0, base::to_lower(cell)});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const PeerKey& a, const PeerKey& b) {
+      if (a.is_number && b.is_number) return base::total_order_less(a.number, b.number);
+      return a.lowered < b.lowered;
+    });
+    std::vector<size_t> shown(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) shown[i] = keys[i].row;
+    benchmark::DoNotOptimize(shown.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+
+void run_unsorted(benchmark::State& state) {
+  const auto& data = rows();
+  const TableState s;
+  for (auto _ : state) {
+    auto shown = ui_components::table::filter_rows(config(), s, data);
+    benchmark::DoNotOptimize(shown.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+
+void BM_Ours_Unsorted(benchmark::State& s) { run_unsorted(s); }
+void BM_Ours_SortSymbol(benchmark::State& s) { run_ours(s, 0); }
+void BM_Peer_SortSymbol(benchmark::State& s) { run_peer(s, 0); }
+void BM_Ours_SortPrice(benchmark::State& s) { run_ours(s, 1); }
+void BM_Peer_SortPrice(benchmark::State& s) { run_peer(s, 1); }
+void BM_Ours_SortQtyMixed(benchmark::State& s) { run_ours(s, 2); }
+void BM_Peer_SortQtyMixed(benchmark::State& s) { run_peer(s, 2); }
+void BM_Ours_SortNote(benchmark::State& s) { run_ours(s, 3); }
+void BM_Peer_SortNote(benchmark::State& s) { run_peer(s, 3); }
+
+BENCHMARK(BM_Ours_Unsorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_SortSymbol)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SortSymbol)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_SortPrice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SortPrice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_SortQtyMixed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SortQtyMixed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_SortNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SortNote)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
