@@ -12,7 +12,7 @@ using SV = std::string_view;
 constexpr std::span<const SV> kNone{};
 
 constexpr std::array<SV, 1> kRs{"rs"}, kPy{"py"}, kZig{"zig"}, kJs{"js"}, kTs{"ts"}, kJson{"json"},
-    kToml{"toml"}, kCss{"css"}, kHtml{"html"}, kNu{"nu"}, kLua{"lua"}, kSql{"sql"}, kGo{"go"},
+    kToml{"toml"}, kCss{"css"}, kHtml{"html"}, kLua{"lua"}, kSql{"sql"}, kGo{"go"},
     kJust{"just"}, kWyx{"wyx"};
 constexpr std::array<SV, 2> kMd{"md", "markdown"}, kXml{"svg", "xml"}, kSh{"sh", "bash"},
     kNuAll{"nu", "nuon"}, kC{"c", "h"}, kHcl{"tf", "hcl"}, kYaml{"yml", "yaml"},
