@@ -192,15 +192,7 @@ void quad(std::vector<Vertex>& out, float x0, float x1, float u, float v, std::a
 }
 
 void bind(GpuRenderer& r, uint32_t binding, const Texture& t) {
-  const VkDescriptorImageInfo info{t.sampler, t.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-  VkWriteDescriptorSet w{};
-  w.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-  w.dstSet = r.pipe->descriptor_set;
-  w.dstBinding = binding;
-  w.descriptorCount = 1;
-  w.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-  w.pImageInfo = &info;
-  r.ctx->dfn.vkUpdateDescriptorSets(r.ctx->device, 1, &w, 0, nullptr);
+  write_texture_binding(r.dev(), r.pipe->descriptor_set, binding, t);
 }
 
 int near(uint8_t got, double want) { return std::abs(static_cast<int>(got) - static_cast<int>(std::lround(want))); }

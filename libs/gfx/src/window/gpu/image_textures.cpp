@@ -12,25 +12,13 @@ namespace {
 
 using Kind = VideoTextures::Kind;
 
-void write_binding(const DeviceRef& dev, VkDescriptorSet set, uint32_t binding, const Texture& t) {
-  const VkDescriptorImageInfo info{t.sampler, t.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
-  VkWriteDescriptorSet w{};
-  w.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
-  w.dstSet = set;
-  w.dstBinding = binding;
-  w.descriptorCount = 1;
-  w.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
-  w.pImageInfo = &info;
-  dev.fn->vkUpdateDescriptorSets(dev.device, 1, &w, 0, nullptr);
-}
-
 // Bindings 3 to 5 that hold no video texture show the image atlas.
 void bind_atlas_where_no_video(const GpuResources& res, VkDescriptorSet set) {
-  write_binding(res.dev, set, 2, res.image_atlas);
-  if (res.video.kind != Kind::Rgba) write_binding(res.dev, set, 3, res.image_atlas);
+  write_texture_binding(res.dev, set, 2, res.image_atlas);
+  if (res.video.kind != Kind::Rgba) write_texture_binding(res.dev, set, 3, res.image_atlas);
   if (res.video.kind != Kind::Nv12) {
-    write_binding(res.dev, set, 4, res.image_atlas);
-    write_binding(res.dev, set, 5, res.image_atlas);
+    write_texture_binding(res.dev, set, 4, res.image_atlas);
+    write_texture_binding(res.dev, set, 5, res.image_atlas);
   }
 }
 
@@ -107,10 +95,10 @@ base::Status update_video(GpuResources& res, const Submitter& s, VkDescriptorSet
     return st;
   }
   if (want == Kind::Nv12) {
-    write_binding(s.dev, set, 4, v.first);
-    write_binding(s.dev, set, 5, v.second);
+    write_texture_binding(s.dev, set, 4, v.first);
+    write_texture_binding(s.dev, set, 5, v.second);
   } else {
-    write_binding(s.dev, set, 3, v.first);
+    write_texture_binding(s.dev, set, 3, v.first);
   }
   v.kind = want;
   v.key = {video->id(), video->version()};

@@ -314,6 +314,9 @@ base::Result<std::unique_ptr<GpuRenderer>> create_gpu_renderer(const std::shared
   auto res = create_resources(renderer->submitter(), p.descriptor_set);
   if (!res) return base::Err(res.error());
   renderer->res = std::move(*res);
+  VkPhysicalDeviceProperties props{};
+  c.ifn.vkGetPhysicalDeviceProperties(c.physical, &props);
+  renderer->res->max_image_side = props.limits.maxImageDimension2D;
   const double resources_ms = clock.lap_ms();
   if (clock.on()) {
     std::fprintf(stderr, "gfx-startup: gpu pipeline +%.1fms, renderer +%.1fms\n", pipeline_ms, resources_ms);

@@ -499,6 +499,18 @@ base::Result<std::unique_ptr<GpuResources>> create_resources(const Submitter& s,
   return res;
 }
 
+void write_texture_binding(const DeviceRef& dev, VkDescriptorSet set, uint32_t binding, const Texture& t) {
+  const VkDescriptorImageInfo info{t.sampler, t.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+  VkWriteDescriptorSet w{};
+  w.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+  w.dstSet = set;
+  w.dstBinding = binding;
+  w.descriptorCount = 1;
+  w.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+  w.pImageInfo = &info;
+  dev.fn->vkUpdateDescriptorSets(dev.device, 1, &w, 0, nullptr);
+}
+
 void destroy_resources(GpuResources& res) {
   const DeviceRef& dev = res.dev;
   if (dev.fn == nullptr) return;

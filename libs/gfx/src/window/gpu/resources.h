@@ -20,9 +20,11 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/result.h"
+#include "gfx/atlas.h"
 #include "window/gpu/images.h"
 #include "window/gpu/vk.h"
 
@@ -119,8 +121,11 @@ struct VideoTextures {
 
 // The glyph atlas as created with the renderer; the per-frame atlas logic extends it.
 struct GlyphAtlasRecord {
-  std::vector<char32_t> chars;
+  std::vector<char32_t> chars;                // cell atlas characters, in slot order
+  std::vector<font::PropGlyphKey> keys;       // proportional keys tried (placed or not)
+  std::unordered_set<font::PlacedGlyphKey, font::PlacedGlyphKeyHash> key_set;  // keys, variant 0
   std::unordered_map<char32_t, uint32_t> cell_slots;
+  std::unordered_map<font::PlacedGlyphKey, font::GlyphPlacement, font::PlacedGlyphKeyHash> glyph_map;
   uint32_t cols = 0, band = 0, width = 0, height = 0, zoom = 0;
 };
 
@@ -141,6 +146,7 @@ struct GpuResources {
   uint32_t next_slot = 0;
   Texture glyph_texture;
   GlyphAtlasRecord glyphs;
+  uint32_t max_image_side = 4096;  // the device's maxImageDimension2D
   Texture image_atlas;  // the 1 x 1 placeholder until images arrive
   std::vector<ImageKey> image_keys;  // sorted (id, version) of the atlas bitmaps
   std::unordered_map<uint64_t, UvRect> image_uvs;
@@ -160,6 +166,9 @@ base::Status upload_regions(GpuResources& res, const Submitter& s, VkImage image
 base::Status upload_geometry(GpuResources& res, const VkPhysicalDeviceMemoryProperties& memory,
                              std::span<const uint8_t> vertices, std::span<const uint8_t> indices,
                              Clock::time_point now);
+
+// Points `binding` of `set` at the texture (combined image sampler, shader-read layout).
+void write_texture_binding(const DeviceRef& dev, VkDescriptorSet set, uint32_t binding, const Texture& t);
 
 base::Result<std::unique_ptr<GpuResources>> create_resources(const Submitter& s, VkDescriptorSet set);
 // Waits for the device, then releases buffers, staging slots and textures. Idempotent.
