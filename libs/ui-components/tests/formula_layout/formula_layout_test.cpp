@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,39 @@ TEST(FormulaLayout, DeepestFormulasLayOut) {
   const MathBox b = m::layout_node(*tree, 1.0f);
   EXPECT_GT(b.width, 0.0f);
   EXPECT_GT(b.height, 1.0f);
+}
+
+// Formulas put together from random pieces: whatever parses lays out with finite,
+// non-negative measures, each ascent within its height, children inside their parent's width.
+void expect_sound(const MathBox& b, const std::string& source) {
+  ASSERT_TRUE(std::isfinite(b.width) && std::isfinite(b.height) && std::isfinite(b.ascent)) << source;
+  EXPECT_GE(b.width, 0.0f) << source;
+  EXPECT_GE(b.ascent, 0.0f) << source;
+  EXPECT_LE(b.ascent, b.height + 1e-4f) << source;
+  for (const m::BoxChild& c : b.children) {
+    EXPECT_LE(c.x + c.box.width, b.width + 1e-3f) << source;
+    expect_sound(c.box, source);
+  }
+}
+
+TEST(FormulaLayout, RandomFormulasHaveSoundBoxes) {
+  const char* const pieces[] = {
+      "x", "2", "alpha", "(", ")", "[", "]", "{", "}", ",", "+", "-", "*", "/", "^", "_", "=",
+      "->", "<=", " in ", "sqrt(", "sum(", "int(", "lim(", "binom(", "root(", "vec(", "abs(",
+      "log(", "fact(", "f'(", "matrix(", "!", "'", "Leftarrow", "subsup(", "oint(", "prod(",
+  };
+  std::mt19937 rng(11);
+  int laid_out = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string source;
+    const int n = 1 + static_cast<int>(rng() % 8);
+    for (int i = 0; i < n; ++i) source += pieces[rng() % std::size(pieces)];
+    auto tree = md_parser::math::parse(source);
+    if (!tree.ok()) continue;
+    ++laid_out;
+    expect_sound(m::layout_node(*tree, 1.0f), source);
+  }
+  EXPECT_GT(laid_out, 200);
 }
 
 }  // namespace
