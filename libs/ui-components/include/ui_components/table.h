@@ -12,6 +12,11 @@
 //                              when both cells read whole as numbers, else the lower-cased
 //                              texts byte by byte. Not a strict weak order on mixed columns
 //                              (2 < 10 < "1a" < 2); the sort never relies on one.
+//   filter_completions(config, filter, rows)
+//                              with suggest set: up to 5 completions of the filter's last
+//                              token, a column name ("sym" -> "symbol:") or, after "field:" or
+//                              "field=", a distinct cell value from the first 2000 rows
+//   completion_list_width(completions)  the completion list's width in cells
 
 #include <array>
 #include <cstddef>
@@ -19,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -68,6 +74,17 @@ struct TableConfig {
   bool open_on_press = false;
 };
 
+// One completion: label is shown in the list, text is what choosing it produces (for the
+// table, the whole new filter text).
+struct Completion {
+  std::string label;
+  std::string text;
+  bool operator==(const Completion&) const = default;
+};
+
+inline constexpr size_t kMaxCompletions = 5;
+inline constexpr size_t kCompletionRowsScanned = 2000;
+
 // A row is its cell texts; cell k belongs to column k, and a short row reads missing cells as "".
 using Row = std::vector<std::string>;
 
@@ -99,9 +116,19 @@ std::vector<size_t> filter_rows(const TableConfig& config, const TableState& sta
 // direction, so ties keep data order ascending and descending alike.
 bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, size_t a, size_t b);
 
+// Empty unless config.suggest is set and the filter's last token (after its last white space)
+// is not empty. Column names are matched and values compared lower-cased; values come from
+// the rows in data order (not the shown order), first spelling of each lower-cased text kept.
+std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, std::span<const Row> rows);
+// The longest label in characters (Unicode scalars).
+size_t longest_label(std::span<const Completion> completions);
+// max(L, 16) + 10, L the longest label in characters.
+float completion_list_width(std::span<const Completion> completions);
+
 }  // namespace ui_components::table
 
 namespace ui_components {
+using table::Completion;
 using table::TableConfig;
 using table::TableMsg;
 using table::TableState;
