@@ -36,6 +36,28 @@ class Scratch {
   std::size_t base_;
 };
 
+// The children of a node fetched once (child access is a virtual call), on this thread's stack
+// of node pointers, released when it goes out of scope.
+std::vector<const Node*>& child_stack();
+
+class Children {
+ public:
+  Children(std::vector<const Node*>& stack, const Node& n) : stack_(stack), base_(stack.size()), count_(n.child_count()) {
+    stack.resize(base_ + count_);
+    for (std::size_t i = 0; i < count_; ++i) stack[base_ + i] = &n.child_node(i);
+  }
+  ~Children() { stack_.resize(base_); }
+  Children(const Children&) = delete;
+  Children& operator=(const Children&) = delete;
+  std::size_t size() const { return count_; }
+  const Node& operator[](std::size_t i) const { return *stack_[base_ + i]; }
+
+ private:
+  std::vector<const Node*>& stack_;
+  std::size_t base_;
+  std::size_t count_;
+};
+
 // Maximum and minimum that ignore a NaN operand (a NaN never replaces the other value), as
 // std::fmax and std::fmin do, but inlined: these run for every child.
 inline float max_f(float a, float b) { return (b > a || a != a) ? b : a; }
@@ -56,7 +78,7 @@ inline bool stretches(const Node& n) { return n.is_container() || n.tag() == ele
 class Engine {
  public:
   Engine(ScrollOffsetFn offsets, bool snap, LayoutMemo* memo)
-      : offsets_(offsets), snap_(snap), memo_(memo), scratch_(scratch_stack()) {}
+      : offsets_(offsets), snap_(snap), memo_(memo), scratch_(scratch_stack()), children_(child_stack()) {}
 
   // Sizes with the element's own rules applied (fixed values, padding).
   float intrinsic_w(const Node& n);
@@ -69,12 +91,14 @@ class Engine {
 
   float centre(float free) const;  // max(free / 2, 0), rounded down with snap
   std::vector<float>& scratch() { return scratch_; }
+  Children children(const Node& n) { return Children(children_, n); }
 
  private:
   // Content sizes (rules not applied); `inner` is the width offered to the content.
   float intrinsic_content_w(const Node& n);
   float intrinsic_content_h(const Node& n);
-  void row_shares(const Node& n, float inner, Scratch& out);  // each child's width in a row
+  // Each child's width in a row.
+  void row_shares(const Node& n, const Children& kids, float inner, Scratch& out);
   LayoutBox arrange_line(const Node& n, Rect rect, bool is_row);
   LayoutBox arrange_scroll(const Node& n, Rect rect);
 
@@ -87,6 +111,7 @@ class Engine {
   bool snap_;
   LayoutMemo* memo_;
   std::vector<float>& scratch_;
+  std::vector<const Node*>& children_;
 };
 
 }  // namespace ui::layout::detail

@@ -54,6 +54,11 @@ std::vector<float>& scratch_stack() {
   return stack;
 }
 
+std::vector<const Node*>& child_stack() {
+  thread_local std::vector<const Node*> stack;
+  return stack;
+}
+
 float Engine::centre(float free) const {
   const float lead = max_f(free * 0.5f, 0.0f);
   return snap_ ? std::floor(lead) : lead;
@@ -159,8 +164,9 @@ float Engine::measure_w(const Node& n, float available) {
       for (std::size_t i = 0; i < count; ++i) w = max_f(w, measure_w(n.child_node(i), inner));
       break;
     case KindTag::Row: {
+      const Children kids = children(n);
       Scratch shares(scratch_, count);
-      row_shares(n, inner, shares);
+      row_shares(n, kids, inner, shares);
       float sum = 0.0f;
       for (std::size_t i = 0; i < count; ++i) sum += shares[i];
       w = gaps(n, count) + sum;
@@ -204,9 +210,10 @@ float Engine::measure_h(const Node& n, float available) {
       for (std::size_t i = 0; i < count; ++i) h = max_f(h, measure_h(n.child_node(i), inner));
       break;
     case KindTag::Row: {
+      const Children kids = children(n);
       Scratch shares(scratch_, count);
-      row_shares(n, inner, shares);
-      for (std::size_t i = 0; i < count; ++i) h = max_f(h, measure_h(n.child_node(i), shares[i]));
+      row_shares(n, kids, inner, shares);
+      for (std::size_t i = 0; i < count; ++i) h = max_f(h, measure_h(kids[i], shares[i]));
       break;
     }
     case KindTag::Wrap:
@@ -221,11 +228,11 @@ float Engine::measure_h(const Node& n, float available) {
   return h + vpad(n);
 }
 
-void Engine::row_shares(const Node& n, float inner, Scratch& out) {
-  const std::size_t count = n.child_count();
+void Engine::row_shares(const Node& n, const Children& kids, float inner, Scratch& out) {
+  const std::size_t count = kids.size();
   float used = gaps(n, count), content_total = 0.0f, flex_total = 0.0f;
   for (std::size_t i = 0; i < count; ++i) {
-    const Node& child = n.child_node(i);
+    const Node& child = kids[i];
     if (is_flex(child.width)) {
       flex_total += child.width.value;
     } else if (is_fixed(child.width)) {
@@ -241,7 +248,7 @@ void Engine::row_shares(const Node& n, float inner, Scratch& out) {
   float shrink = 1.0f;
   if (used > inner && content_total > 0.0f) shrink = max_f((content_total + remaining) / content_total, 0.0f);
   for (std::size_t i = 0; i < count; ++i) {
-    const Node& child = n.child_node(i);
+    const Node& child = kids[i];
     if (is_flex(child.width)) {
       out[i] = flex_total > 0.0f ? child.width.value * max_f(remaining, 0.0f) / flex_total : 0.0f;
     } else if (is_fixed(child.width)) {
@@ -253,7 +260,8 @@ void Engine::row_shares(const Node& n, float inner, Scratch& out) {
 }
 
 LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
-  const std::size_t count = n.child_count();
+  const Children kids = children(n);
+  const std::size_t count = kids.size();
   const float inner_w = max_f(rect.w - hpad(n), 0.0f);
   const float inner_h = max_f(rect.h - vpad(n), 0.0f);
   const float main_size = is_row ? inner_w : inner_h;
@@ -268,7 +276,7 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
   Scratch extent(scratch_, count);
   float used = gaps(n, count), content_total = 0.0f, flex_total = 0.0f;
   for (std::size_t i = 0; i < count; ++i) {
-    const Node& child = n.child_node(i);
+    const Node& child = kids[i];
     const SizeSpec& rule = main_rule(child);
     if (is_flex(rule)) {
       flex_total += rule.value;
@@ -304,7 +312,7 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
   box.children.reserve(count);
   float cursor = main_origin + lead;
   for (std::size_t i = 0; i < count; ++i) {
-    const Node& child = n.child_node(i);
+    const Node& child = kids[i];
     const SizeSpec& rule = main_rule(child);
     float s;
     if (is_flex(rule)) {

@@ -34,8 +34,8 @@ namespace {
 
 // A child's natural width: its fixed width, else its intrinsic width (which is the fixed width
 // when there is one).
-void natural_widths(Engine& e, const Node& n, Scratch& out) {
-  for (std::size_t i = 0; i < n.child_count(); ++i) out[i] = e.intrinsic_w(n.child_node(i));
+void natural_widths(Engine& e, const Children& kids, Scratch& out) {
+  for (std::size_t i = 0; i < kids.size(); ++i) out[i] = e.intrinsic_w(kids[i]);
 }
 
 std::size_t line_end(Scratch& widths, std::size_t count, std::size_t first, float available, float gap) {
@@ -46,10 +46,11 @@ std::size_t line_end(Scratch& widths, std::size_t count, std::size_t first, floa
 
 // Measuring limits every child to the inner width.
 float Engine::measure_wrap_w(const Node& n, float inner) {
-  const std::size_t count = n.child_count();
+  const Children kids = children(n);
+  const std::size_t count = kids.size();
   if (count == 0) return 0.0f;
   Scratch natural(scratch_, count);
-  natural_widths(*this, n, natural);
+  natural_widths(*this, kids, natural);
   float widest = 0.0f;
   for (std::size_t first = 0; first < count;) {
     const std::size_t end = line_end(natural, count, first, inner, n.gap);
@@ -62,17 +63,18 @@ float Engine::measure_wrap_w(const Node& n, float inner) {
 }
 
 float Engine::measure_wrap_h(const Node& n, float inner) {
-  const std::size_t count = n.child_count();
+  const Children kids = children(n);
+  const std::size_t count = kids.size();
   if (count == 0) return 0.0f;
   Scratch natural(scratch_, count);
-  natural_widths(*this, n, natural);
+  natural_widths(*this, kids, natural);
   float height = 0.0f;
   std::size_t lines = 0;
   for (std::size_t first = 0; first < count; ++lines) {
     const std::size_t end = line_end(natural, count, first, inner, n.gap);
     float line_h = 0.0f;
     for (std::size_t i = first; i < end; ++i) {
-      line_h = max_f(line_h, measure_h(n.child_node(i), min_f(natural[i], inner)));
+      line_h = max_f(line_h, measure_h(kids[i], min_f(natural[i], inner)));
     }
     height += line_h;
     first = end;
@@ -81,7 +83,8 @@ float Engine::measure_wrap_h(const Node& n, float inner) {
 }
 
 LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
-  const std::size_t count = n.child_count();
+  const Children kids = children(n);
+  const std::size_t count = kids.size();
   LayoutBox box{{}, rect, Size{rect.w, rect.h}};
   if (count == 0) return box;
   box.children.reserve(count);
@@ -90,20 +93,20 @@ LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
   float top = rect.y + n.padding.top;
   // [i]: natural width; [count + i]: placed width; [2 count + i]: height.
   Scratch s(scratch_, 3 * count);
-  natural_widths(*this, n, s);
+  natural_widths(*this, kids, s);
   for (std::size_t first = 0; first < count;) {
     const std::size_t end = line_end(s, count, first, inner_w, n.gap);
     float used = 0.0f, flex_sum = 0.0f;
     for (std::size_t i = first; i < end; ++i) {
       used += s[i];
-      const Node& child = n.child_node(i);
+      const Node& child = kids[i];
       if (is_flex(child.width)) flex_sum += child.width.value;
     }
     const float free = inner_w - (used + gaps(n, end - first));
     float lead = 0.0f;
     if (flex_sum > 0.0f) {
       for (std::size_t i = first; i < end; ++i) {
-        const Node& child = n.child_node(i);
+        const Node& child = kids[i];
         s[count + i] = s[i] + (is_flex(child.width) ? child.width.value * max_f(free, 0.0f) / flex_sum : 0.0f);
       }
     } else {
@@ -113,14 +116,14 @@ LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
     }
     float line_h = 0.0f;
     for (std::size_t i = first; i < end; ++i) {
-      const Node& child = n.child_node(i);
+      const Node& child = kids[i];
       const float h = measure_h(child, s[count + i]);  // the fixed height when there is one
       s[2 * count + i] = h;
       line_h = max_f(line_h, h);
     }
     float x = left + lead;
     for (std::size_t i = first; i < end; ++i) {
-      const Node& child = n.child_node(i);
+      const Node& child = kids[i];
       float t = s[2 * count + i];
       if (is_fixed(child.height)) {
         t = child.height.value;
