@@ -30,7 +30,8 @@ namespace ui_components::math {
 
 class MathFont {
  public:
-  // None when the bytes do not parse or the face reports 0 units per em.
+  // None when the bytes do not parse or the face reports 0 units per em. The font reads the
+  // bytes in place: they must outlive it (the built-in font's live for the process).
   static std::optional<MathFont> load(std::span<const std::uint8_t> bytes);
 
   float units_per_em() const;
