@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include "base/fatal.h"
@@ -148,6 +150,156 @@ Run full_interval(const Box& b, const Edges& e, int32_t col0, int32_t col1,
   return {a, lo + 1, true};
 }
 
+// How a pixel of coverage c is painted: not at all unless c > 0, else at min(c, 1).
+inline px::Paint coverage_paint(const Rgba& color, float c) {
+  if (!(c > 0.0f)) return px::Paint();
+  return px::Paint(color, fmin_in(c, 1.0f));
+}
+
+// First and end index of [lo, hi) whose value v(i) passes `in`, for a predicate that holds on
+// one interval of i (the clip tests of pixel centres, monotone in i).
+template <class In>
+void trim(int32_t& lo, int32_t& hi, In&& in) {
+  while (lo < hi && !in(lo)) ++lo;
+  while (hi > lo && !in(hi - 1)) --hi;
+}
+
+// The rows and columns of the target whose pixel centres lie in the edges (both ends
+// included), as scan_box visits them; empty when nothing would be painted.
+struct ScanArea {
+  int32_t row0 = 0, row1 = 0, col0 = 0, col1 = 0;
+  bool empty() const { return row0 >= row1 || col0 >= col1; }
+};
+ScanArea scan_area(const BandTarget& t, const Edges& e, const Rgba& color) {
+  if (!(e.r - e.l > 0.0f) || !(e.b - e.t > 0.0f) || !(color.a > 0.0f)) return {};
+  ScanArea a{std::max(sat_i32(std::floor(e.t)), t.first_row), std::min(sat_i32(std::ceil(e.b)), t.end_row),
+             std::max(sat_i32(std::floor(e.l)), 0), std::min(sat_i32(std::ceil(e.r)), t.width)};
+  auto centre = [](int32_t i) { return static_cast<float>(i) + 0.5f; };
+  trim(a.row0, a.row1, [&](int32_t k) { return e.t <= centre(k) && centre(k) <= e.b; });
+  trim(a.col0, a.col1, [&](int32_t i) { return e.l <= centre(i) && centre(i) <= e.r; });
+  return a;
+}
+
+// qx = |X - cx| + rr - hw for the area's columns (into qx, indexed from col0). qx falls and
+// then rises along a row, so the columns with qx <= 0 (above and below the box) are one
+// interval [in0, in1) (empty at col1), and imin is the first column where qx is smallest.
+struct ColumnTerms {
+  int32_t in0, in1, imin;
+};
+ColumnTerms column_terms(const Box& b, const ScanArea& area, std::vector<float>& qx) {
+  qx.resize(static_cast<size_t>(area.col1 - area.col0));
+  ColumnTerms c{area.col1, area.col1, area.col0};
+  for (int32_t i = area.col0; i < area.col1; ++i) {
+    const float q = std::fabs(static_cast<float>(i) + 0.5f - b.cx) + b.rr - b.hw;
+    qx[static_cast<size_t>(i - area.col0)] = q;
+    if (q < qx[static_cast<size_t>(c.imin - area.col0)]) c.imin = i;
+    if (q <= 0.0f) {
+      if (c.in0 == area.col1) c.in0 = i;
+      c.in1 = i + 1;
+    }
+  }
+  return c;
+}
+
+// Signed distance from the per-axis terms qx = |X - cx| + rr - hw and qy = |Y - cy| + rr - hh,
+// the same operations as distance().
+inline float distance_q(float qx, float qy, float rr) {
+  const float ox = fmax_in(qx, 0.0f), oy = fmax_in(qy, 0.0f);
+  return fmin_in(fmax_in(qx, qy), 0.0f) + std::sqrt(ox * ox + oy * oy) - rr;
+}
+
+struct BoxScratch {
+  std::vector<float> qx;  // per column
+  struct ColumnRun {
+    int32_t a, b;
+    px::Paint paint;
+  };
+  std::vector<ColumnRun> runs;  // equal coverage beside the box, left to right
+};
+thread_local BoxScratch t_box;
+
+// Paints the run [a, b) of a row clipped to [lo, hi).
+inline void paint_runs(uint32_t* row, const std::vector<BoxScratch::ColumnRun>& runs, int32_t lo, int32_t hi) {
+  for (const BoxScratch::ColumnRun& r : runs) {
+    const int32_t a = std::max(r.a, lo), z = std::min(r.b, hi);
+    if (a < z) r.paint.span(row + a, row + z);
+  }
+}
+
+// fill_rounded_rect and stroke_rounded_rect without a mask, for a finite box: the same pixels
+// and coverage as scan_box, found by rows. With qx and qy the per-axis terms of the distance,
+// a pixel beside the box (qy <= 0) with qx >= qy has a distance that depends on qx alone, one
+// with qx < qy (the middle of the row) on qy alone, and a pixel above or below the box (qy > 0)
+// with qx <= 0 on qy alone: the formula gives bit for bit the same value as with the other term
+// at -infinity. So a row beside the box is runs of equal coverage per column plus one span of
+// the row's coverage, a row above or below is one span plus the corners, taken per pixel.
+template <class Coverage>
+void box_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& color, Coverage&& cov) {
+  constexpr float kFar = -std::numeric_limits<float>::infinity();
+  const ScanArea area = scan_area(t, e, color);
+  if (area.empty()) return;
+  const int32_t row0 = area.row0, row1 = area.row1, col0 = area.col0, col1 = area.col1;
+  auto centre = [](int32_t i) { return static_cast<float>(i) + 0.5f; };
+
+  BoxScratch& s = t_box;
+  const ColumnTerms cols = column_terms(b, area, s.qx);
+  const int32_t in0 = cols.in0, in1 = cols.in1, imin = cols.imin;
+  auto qx = [&](int32_t i) { return s.qx[static_cast<size_t>(i - col0)]; };
+  bool runs_ready = false;
+  for (int32_t k = row0; k < row1; ++k) {
+    const float qy = std::fabs(centre(k) - b.cy) + b.rr - b.hh;
+    uint32_t* row = px::checked_row(t, k);
+    if (qy <= 0.0f) {
+      if (!runs_ready) {
+        s.runs.clear();
+        // Columns whose coverage paints alike (nothing, or the same min(c, 1)) share a run.
+        float last = 0.0f;
+        for (int32_t i = col0; i < col1; ++i) {
+          const float c = cov(distance_q(qx(i), kFar, b.rr));
+          const float key = c > 0.0f ? fmin_in(c, 1.0f) : -1.0f;
+          if (!s.runs.empty() && std::memcmp(&key, &last, sizeof key) == 0) {
+            s.runs.back().b = i + 1;
+          } else {
+            s.runs.push_back({i, i + 1, coverage_paint(color, c)});
+            last = key;
+          }
+        }
+        runs_ready = true;
+      }
+      // The middle [m0, m1): the columns with qx < qy, around the smallest qx.
+      int32_t m0 = imin, m1 = imin;
+      if (qx(imin) < qy) {
+        int32_t lo = col0, hi = imin;  // first column with qx < qy (qx falls up to imin)
+        while (lo < hi) {
+          const int32_t m = lo + (hi - lo) / 2;
+          if (qx(m) < qy) hi = m; else lo = m + 1;
+        }
+        m0 = lo;
+        lo = imin + 1;
+        hi = col1;  // first column after imin with qx >= qy (qx rises from imin)
+        while (lo < hi) {
+          const int32_t m = lo + (hi - lo) / 2;
+          if (qx(m) >= qy) hi = m; else lo = m + 1;
+        }
+        m1 = lo;
+      }
+      paint_runs(row, s.runs, col0, m0);
+      if (m0 < m1) coverage_paint(color, cov(distance_q(kFar, qy, b.rr))).span(row + m0, row + m1);
+      paint_runs(row, s.runs, m1, col1);
+      continue;
+    }
+    if (in0 < in1) coverage_paint(color, cov(distance_q(kFar, qy, b.rr))).span(row + in0, row + in1);
+    auto corner = [&](int32_t a, int32_t z) {
+      for (int32_t i = a; i < z; ++i) {
+        const float c = cov(distance_q(qx(i), qy, b.rr));
+        if (c > 0.0f) row[i] = px::Paint(color, fmin_in(c, 1.0f)).apply(row[i]);
+      }
+    };
+    corner(col0, std::min(in0, col1));
+    corner(in1, col1);
+  }
+}
+
 }  // namespace
 
 // ---- The sink ----------------------------------------------------------------------------
@@ -242,6 +394,11 @@ void fill_rounded_rect(const BandTarget& t, const Rect& r, float radius, const R
   const Box b = make_box(r, radius);
   if (!b.valid) return;
   const Edges e = clip_edges(r.x, r.y, r.x + r.w, r.y + r.h, clip);
+  if (!mask && std::isfinite(b.cx) && std::isfinite(b.cy) && std::isfinite(b.hw) && std::isfinite(b.hh) &&
+      std::isfinite(b.rr)) {
+    box_rows(t, b, e, color, [](float d) { return 0.5f - d; });
+    return;
+  }
   auto cov = [&](float X, float Y) { return 0.5f - distance(b, X, Y); };
   scan_box(t, e, color, mask, cov, [&](float Y, int32_t c0, int32_t c1) {
     return full_interval(b, e, c0, c1, [&](float X) { return cov(X, Y) >= 1.0f; });
@@ -255,6 +412,11 @@ void stroke_rounded_rect(const BandTarget& t, const Rect& r, float radius, float
   const float g = 1.0f + line_width / 2.0f;
   const Edges e = clip_edges(r.x - g, r.y - g, r.x + r.w + g, r.y + r.h + g, clip);
   const float half = line_width / 2.0f + 0.5f;
+  if (!mask && std::isfinite(b.cx) && std::isfinite(b.cy) && std::isfinite(b.hw) && std::isfinite(b.hh) &&
+      std::isfinite(b.rr) && std::isfinite(half)) {
+    box_rows(t, b, e, color, [half](float d) { return half - std::fabs(d); });
+    return;
+  }
   scan_box(t, e, color, mask, [&](float X, float Y) { return half - std::fabs(distance(b, X, Y)); },
            [&](float Y, int32_t c0, int32_t c1) {
              // Deep inside the outline (d <= -half) the line leaves pixels untouched.
@@ -283,20 +445,6 @@ inline float shadow_falloff(float d, float two_b2) {
   return fmin_in(std::exp(-(d * d) / two_b2), 1.0f);
 }
 
-// How a pixel of coverage c is painted: not at all unless c > 0, else at min(c, 1).
-inline px::Paint coverage_paint(const Rgba& color, float c) {
-  if (!(c > 0.0f)) return px::Paint();
-  return px::Paint(color, min_f(c, 1.0f));
-}
-
-// First and end index of [lo, hi) whose value v(i) passes `in`, for a predicate that holds on
-// one interval of i (the clip tests of pixel centres, monotone in i).
-template <class In>
-void trim(int32_t& lo, int32_t& hi, In&& in) {
-  while (lo < hi && !in(lo)) ++lo;
-  while (hi > lo && !in(hi - 1)) --hi;
-}
-
 struct ShadowScratch {
   std::vector<float> qx;          // per column: |X - cx| + rr - hw
   std::vector<px::Paint> side;    // per column: the paint of a row beside the box
@@ -312,34 +460,19 @@ thread_local ShadowScratch t_shadow;
 // row, so it is evaluated once per column and once per row. Only the four corner areas take it
 // per pixel. Pixels are painted with the same coverage and the same blending as scan_box.
 void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& color, float two_b2) {
-  if (!(e.r - e.l > 0.0f) || !(e.b - e.t > 0.0f)) return;
-  if (!(color.a > 0.0f)) return;
-  int32_t row0 = std::max(sat_i32(std::floor(e.t)), t.first_row);
-  int32_t row1 = std::min(sat_i32(std::ceil(e.b)), t.end_row);
-  int32_t col0 = std::max(sat_i32(std::floor(e.l)), 0);
-  int32_t col1 = std::min(sat_i32(std::ceil(e.r)), t.width);
+  const ScanArea area = scan_area(t, e, color);
+  if (area.empty()) return;
+  const int32_t row0 = area.row0, row1 = area.row1, col0 = area.col0, col1 = area.col1;
   auto centre = [](int32_t i) { return static_cast<float>(i) + 0.5f; };
-  trim(row0, row1, [&](int32_t k) { return e.t <= centre(k) && centre(k) <= e.b; });
-  trim(col0, col1, [&](int32_t i) { return e.l <= centre(i) && centre(i) <= e.r; });
-  if (row0 >= row1 || col0 >= col1) return;
 
   ShadowScratch& s = t_shadow;
   const size_t n = static_cast<size_t>(col1 - col0);
-  s.qx.resize(n);
   s.side.resize(n);
   s.last_in.resize(n);
   s.last_out.resize(n);
   s.seen.assign(n, 0);
-  int32_t in0 = col1, in1 = col1;  // the columns above and below the box: qx <= 0
-  for (int32_t i = col0; i < col1; ++i) {
-    const float q = std::fabs(centre(i) - b.cx) + b.rr - b.hw;
-    s.qx[static_cast<size_t>(i - col0)] = q;
-    if (q <= 0.0f) {
-      if (in0 == col1) in0 = i;
-      in1 = i + 1;
-    }
-  }
-  // qx falls then rises along a row, so the columns with qx <= 0 are one interval.
+  const ColumnTerms cols = column_terms(b, area, s.qx);
+  const int32_t in0 = cols.in0, in1 = cols.in1;
   bool side_ready = false;
   const px::Paint inside = coverage_paint(color, 1.0f);
   for (int32_t k = row0; k < row1; ++k) {
@@ -383,7 +516,7 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
     auto corner = [&](int32_t a, int32_t z) {
       for (int32_t i = a; i < z; ++i) {
         const float c = shadow_falloff(distance(b, centre(i), Y), two_b2);
-        if (c > 0.0f) row[i] = px::Paint(color, min_f(c, 1.0f)).apply(row[i]);
+        if (c > 0.0f) row[i] = px::Paint(color, fmin_in(c, 1.0f)).apply(row[i]);
       }
     };
     corner(col0, std::min(in0, col1));

@@ -258,6 +258,58 @@ TEST(Shadow, EqualsThePerPixelFormula) {
   }
 }
 
+// Rounded fills and outlines are painted by rows too: every byte must equal the per-pixel
+// formula's (coverage from the signed distance, one blend_pixel per pixel) over flat and noisy
+// backgrounds, clipped, in bands.
+TEST(RoundedBox, FillAndOutlineEqualThePerPixelFormula) {
+  struct Case {
+    const char* name;
+    Rect box;
+    float radius;
+    Rect clip;
+    Rgba color;
+  };
+  const Case cases[] = {
+      {"panel", {20.3f, 14.6f, 61.2f, 30.1f}, 8, {0, 0, 120, 80}, {0.16f, 0.18f, 0.22f, 1}},
+      {"translucent", {30, 20, 40, 20}, 3, {0, 0, 120, 80}, {0.2f, 0.4f, 0.9f, 0.5f}},
+      {"circle", {40.5f, 30.25f, 12, 9}, 30, {0, 0, 120, 80}, {1, 1, 1, 0.8f}},
+      {"square corners", {10.1f, 10.9f, 25.3f, 13.2f}, 0, {0, 0, 120, 80}, {0.9f, 0.1f, 0.3f, 1}},
+      {"clipped", {25.7f, 12.2f, 60, 40}, 6, {31.3f, 17.6f, 40.2f, 27.1f}, {0, 0.5f, 0, 0.7f}},
+      {"wider than the frame", {-40, 30, 200, 10.5f}, 4, {-50, -50, 300, 300}, {0.3f, 0.3f, 0.3f, 1}},
+      {"thin", {50.2f, 20, 0.6f, 30}, 0.2f, {0, 0, 120, 80}, {0, 0, 0, 0.6f}},
+  };
+  constexpr int32_t kW = 120, kH = 80;
+  for (const Case& c : cases) {
+    for (float lw : {0.0f, 1.4f, 4.0f}) {  // 0: the fill
+      for (const auto& [first, end] : {std::pair{0, kH}, std::pair{17, 43}}) {
+        std::vector<uint32_t> got = patchy_background(kW, kH, 11), want = got;
+        const size_t off = size_t(first) * kW, len = size_t(end - first) * kW;
+        const BandTarget gt{std::span(got).subspan(off, len), kW, first, end};
+        const BandTarget wt{std::span(want).subspan(off, len), kW, first, end};
+        const float g = lw > 0 ? 1 + lw / 2 : 0;
+        if (lw > 0) stroke_rounded_rect(gt, c.box, c.radius, lw, c.clip, c.color, nullptr);
+        else fill_rounded_rect(gt, c.box, c.radius, c.clip, c.color, nullptr);
+        const float L = std::fmax(c.box.x - g, c.clip.x), T = std::fmax(c.box.y - g, c.clip.y);
+        const float R = std::fmin(c.box.x + c.box.w + g, c.clip.x + c.clip.w);
+        const float B = std::fmin(c.box.y + c.box.h + g, c.clip.y + c.clip.h);
+        for (int32_t y = first; y < end && R - L > 0 && B - T > 0; ++y) {
+          for (int32_t x = 0; x < kW; ++x) {
+            const float X = float(x) + 0.5f, Y = float(y) + 0.5f;
+            if (!(L <= X && X <= R && T <= Y && Y <= B)) continue;
+            const float d = rounded_box_distance(c.box, c.radius, X, Y);
+            const float k = lw > 0 ? lw / 2 + 0.5f - std::fabs(d) : 0.5f - d;
+            if (k > 0) blend_pixel(wt, x, y, Rgba{c.color.r, c.color.g, c.color.b, std::fmin(k, 1.0f) * c.color.a});
+          }
+        }
+        for (size_t i = 0; i < got.size(); ++i) {
+          ASSERT_EQ(got[i], want[i]) << c.name << " lw " << lw << ": pixel " << i % kW << "," << i / kW << " band "
+                                     << first;
+        }
+      }
+    }
+  }
+}
+
 TEST(BorderEdges, TranslucentCornersArePaintedTwice) {
   Canvas cv(6, 6);
   border_edges(cv.target(), {1, 1, 4, 4}, cv.full(), {1, 1, 1, 0.5f}, nullptr);
