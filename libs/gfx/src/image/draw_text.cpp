@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/floats.h"
 #include "base/utf8.h"
 #include "font/glyph_cache.h"
@@ -113,21 +117,26 @@ bool blit_tinted(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov
     tinted.background = bg;
     tinted.valid = true;
   }
-  const size_t n = static_cast<size_t>(j1 - j0);
+  const uint32_t* painted = tinted.pixels.data();
   for (int32_t i = i0; i < i1; ++i) {
     uint32_t* out = px::checked_row(t, iy + i) + ix;
     const size_t base = static_cast<size_t>(i) * width;
-    bool flat = true;
-    for (int32_t j = j0; j < j1 && flat; ++j) flat = out[j] == bg;
-    if (flat) {
-      std::memcpy(out + j0, tinted.pixels.data() + base + static_cast<size_t>(j0), n * sizeof(uint32_t));
-      continue;
+    int32_t j = j0;
+#if defined(__SSE2__)
+    // Four pixels at a time: all on the background take the painted texels at once.
+    const __m128i bgv = _mm_set1_epi32(static_cast<int>(bg));
+    for (; j + 4 <= j1; j += 4) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + j));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, bgv)) != 0xFFFF) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(painted + base + static_cast<size_t>(j))));
     }
-    for (int32_t j = j0; j < j1; ++j) {
+#endif
+    for (; j < j1; ++j) {
       const uint8_t b = cov[base + static_cast<size_t>(j)];
       if (b == 0) continue;
       if (out[j] == bg) {
-        out[j] = tinted.pixels[base + static_cast<size_t>(j)];
+        out[j] = painted[base + static_cast<size_t>(j)];
       } else {
         ink_paint.paint(out[j], b);
       }
