@@ -13,6 +13,7 @@
 
 #include "window/gpu/choose.h"
 #include "window/gpu/gpu_renderer.h"
+#include "window/gpu/tessellate.h"
 
 #include "gpu_fixture.h"
 
@@ -20,10 +21,6 @@ namespace gfx::window::gpu {
 namespace {
 
 constexpr uint32_t kW = 32, kH = 8;
-
-struct Vertex {
-  float pos[2], uv[2], color[4], kind, extra[4];
-};
 
 // A target image with its own pass and framebuffer, and a host buffer to read it into.
 class Offscreen {

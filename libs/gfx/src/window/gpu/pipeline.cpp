@@ -8,6 +8,7 @@
 #include "window/gpu/choose.h"
 #include "window/gpu/gpu_renderer.h"
 #include "window/gpu/startup_clock.h"
+#include "window/gpu/tessellate.h"
 
 namespace gfx::window::gpu {
 namespace {
@@ -19,16 +20,6 @@ constexpr uint32_t kVertexShader[] = {
 constexpr uint32_t kFragmentShader[] = {
 #include "shaders/quad.frag.inc"
 };
-
-// One vertex as the tessellator writes it: position, texture coordinate, colour, kind, extra.
-struct Vertex {
-  float pos[2];
-  float uv[2];
-  float color[4];
-  float kind;
-  float extra[4];
-};
-static_assert(sizeof(Vertex) == 52);
 
 base::Status create_render_pass(PipelineObjects& p, VkFormat format) {
   VkAttachmentDescription color{};

@@ -1,0 +1,260 @@
+#include "window/gpu/tessellate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/floats.h"
+#include "gfx/stroke.h"
+
+namespace gfx::window::gpu {
+namespace {
+
+constexpr float kFringe = 0.8f;
+enum Category : size_t { kRect = 0, kBorder = 1, kText = 2, kPoly = 3, kImage = 4 };
+
+bool debug_tess() {
+  static const bool on = std::getenv("GFX_DEBUG_TESS") != nullptr;
+  return on;
+}
+
+void push_vertex(TessOutput& out, Vec2 p, Vec2 uv, const Rgba& c, float kind, const float extra[4] = nullptr) {
+  Vertex v{{p.x, p.y}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}, kind, {0, 0, 0, 0}};
+  if (extra != nullptr) {
+    for (int i = 0; i < 4; ++i) v.extra[i] = extra[i];
+  }
+  out.vertices.push_back(v);
+}
+
+void push_quad_indices(TessOutput& out, uint32_t b) {
+  for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) out.indices.push_back(b + k);
+}
+
+uint32_t vertex_count(const TessOutput& out) { return static_cast<uint32_t>(out.vertices.size()); }
+
+// min(a, b, c) where a NaN minimum keeps its left operand.
+float min_keep_left(float a, float b) {
+  const float m = std::fmin(a, b);
+  return std::isnan(m) || std::isnan(b) ? a : m;
+}
+
+// The clip intersection of push_clipped_quad's steps 1 and 2: (x0, y0, w, h), or none.
+bool clip_rect(const Rect& k, const Rect& r, Rect& out) {
+  const auto keep = [](float v, float own) { return std::isnan(v) ? own : v; };
+  const float x0 = keep(base::max_f(r.x, k.x), r.x), y0 = keep(base::max_f(r.y, k.y), r.y);
+  const float x1 = keep(base::min_f(r.x + r.w, k.x + k.w), r.x + r.w);
+  const float y1 = keep(base::min_f(r.y + r.h, k.y + k.h), r.y + r.h);
+  const float w = x1 - x0 > 0 ? x1 - x0 : (std::isnan(x1 - x0) ? x1 - x0 : 0.0f);
+  const float h = y1 - y0 > 0 ? y1 - y0 : (std::isnan(y1 - y0) ? y1 - y0 : 0.0f);
+  if (!(w > 0) || !(h > 0)) return false;
+  out = Rect{x0, y0, w, h};
+  return true;
+}
+
+class TessSink final : public scene::ResolveSink {
+ public:
+  TessSink(uint32_t zoom, TessOutput& out, TessState& state)
+      : cw_(static_cast<float>(2 * zoom)), ch_(static_cast<float>(4 * zoom)), s_(static_cast<float>(zoom) * 0.25f),
+        out_(out), state_(state) {}
+
+  void draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) override {
+    const Rect scissor = px(clip.rect);
+    auto& batches = state_.batches;
+    const uint32_t index_count = static_cast<uint32_t>(out_.indices.size());
+    const auto same = [](const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+    if (batches.empty() || !same(batches.back().scissor, scissor)) {
+      if (!batches.empty()) batches.back().count = index_count - batches.back().first;
+      batches.push_back({scissor, index_count, 0});
+    }
+    state_.clip_rects.clear();
+    state_.clip_rects.push_back(scissor);
+    const uint32_t before = vertex_count(out_);
+    const Category cat = category(item);
+    ++counts.items[cat];
+    if (clip.paths.empty()) emit(item, scissor);
+    counts.vertices[cat] += vertex_count(out_) - before;
+  }
+
+  TessCounts counts;
+
+ private:
+  Rect px(const Rect& r) const { return Rect{r.x * cw_, r.y * ch_, r.w * cw_, r.h * ch_}; }
+
+  static Category category(const scene::ResolvedItem& item) {
+    switch (scene::kind_of(item)) {
+      case scene::ItemKind::Rectangle:
+      case scene::ItemKind::Shadow: return kRect;
+      case scene::ItemKind::Border: return kBorder;
+      case scene::ItemKind::Text: return kText;
+      case scene::ItemKind::Polygons: return kPoly;
+      case scene::ItemKind::Image: return kImage;
+    }
+    return kRect;
+  }
+
+  void fill_rect(const Rect& r, const Rgba& c, const Rect& scissor) {
+    push_clipped_quad(out_, scissor, r, {0, 0}, {0, 0}, c, 0);
+  }
+
+  void emit(scene::ResolvedItem& item, const Rect& scissor) {
+    if (auto* r = std::get_if<scene::item::Rectangle>(&item)) {
+      if (r->radius > 0) {
+        fill_rounded_rect(out_, px(r->rect), r->radius * ch_, r->color);
+      } else {
+        fill_rect(px(r->rect), r->color, scissor);
+      }
+    } else if (auto* b = std::get_if<scene::item::Border>(&item)) {
+      const Rect p = px(b->rect);
+      if (b->radius > 0) {
+        rounded_border(out_, p, b->radius * ch_, 1.4f * s_, b->color);
+      } else {
+        fill_rect({p.x, p.y, p.w, 1}, b->color, scissor);
+        fill_rect({p.x, p.y + p.h - 1, p.w, 1}, b->color, scissor);
+        fill_rect({p.x, p.y, 1, p.h}, b->color, scissor);
+        fill_rect({p.x + p.w - 1, p.y, 1, p.h}, b->color, scissor);
+      }
+    } else if (auto* sh = std::get_if<scene::item::Shadow>(&item)) {
+      const Rect box{(sh->rect.x + sh->dx) * cw_, (sh->rect.y + sh->dy) * ch_, sh->rect.w * cw_, sh->rect.h * ch_};
+      shadow_quad(out_, box, sh->radius * ch_, sh->blur * 7.0f * s_, scissor, sh->color);
+    }
+  }
+
+  float cw_, ch_, s_;
+  TessOutput& out_;
+  TessState& state_;
+};
+
+}  // namespace
+
+void push_quad(TessOutput& out, const Rect& r, const Rgba& c) {
+  const uint32_t b = vertex_count(out);
+  for (Vec2 p : {Vec2{r.x, r.y}, Vec2{r.x + r.w, r.y}, Vec2{r.x + r.w, r.y + r.h}, Vec2{r.x, r.y + r.h}}) {
+    push_vertex(out, p, {0, 0}, c, 0);
+  }
+  push_quad_indices(out, b);
+}
+
+void push_clipped_quad(TessOutput& out, const Rect& clip, const Rect& r, Vec2 uv0, Vec2 uv1, const Rgba& c,
+                       float kind) {
+  Rect k;
+  if (!clip_rect(clip, r, k)) return;
+  const float fx0 = r.w > 0 ? (k.x - r.x) / r.w : 0.0f, fx1 = r.w > 0 ? (k.x + k.w - r.x) / r.w : 1.0f;
+  const float fy0 = r.h > 0 ? (k.y - r.y) / r.h : 0.0f, fy1 = r.h > 0 ? (k.y + k.h - r.y) / r.h : 1.0f;
+  const float ua = uv0.x + (uv1.x - uv0.x) * fx0, ub = uv0.x + (uv1.x - uv0.x) * fx1;
+  const float va = uv0.y + (uv1.y - uv0.y) * fy0, vb = uv0.y + (uv1.y - uv0.y) * fy1;
+  const uint32_t b = vertex_count(out);
+  push_vertex(out, {k.x, k.y}, {ua, va}, c, kind);
+  push_vertex(out, {k.x + k.w, k.y}, {ub, va}, c, kind);
+  push_vertex(out, {k.x + k.w, k.y + k.h}, {ub, vb}, c, kind);
+  push_vertex(out, {k.x, k.y + k.h}, {ua, vb}, c, kind);
+  push_quad_indices(out, b);
+}
+
+void ring_strip(TessOutput& out, std::span<const Vec2> inner, std::span<const Vec2> outer, float inner_alpha,
+                float outer_alpha, const Rgba& c) {
+  const size_t k = std::min(inner.size(), outer.size());
+  if (k <= 1) return;
+  const uint32_t v0 = vertex_count(out);
+  Rgba ci = c, co = c;
+  ci.a = c.a * inner_alpha;
+  co.a = c.a * outer_alpha;
+  for (size_t i = 0; i < k; ++i) {
+    push_vertex(out, inner[i], {0, 0}, ci, 0);
+    push_vertex(out, outer[i], {0, 0}, co, 0);
+  }
+  for (uint32_t i = 0; i + 1 < k; ++i) {
+    const uint32_t h = v0 + 2 * i;
+    for (uint32_t idx : {h, h + 1, h + 2, h + 1, h + 3, h + 2}) out.indices.push_back(idx);
+  }
+  const uint32_t l = v0 + 2 * static_cast<uint32_t>(k - 1);
+  for (uint32_t idx : {l, l + 1, v0, l + 1, v0 + 1, v0}) out.indices.push_back(idx);
+}
+
+void fill_rounded_rect(TessOutput& out, const Rect& r, float radius, const Rgba& c) {
+  const float rr = min_keep_left(min_keep_left(radius, r.w * 0.5f), r.h * 0.5f);
+  const uint32_t n = raster::corner_segments(rr);
+  const Polyline inner = raster::rounded_rect_polygon(
+      {r.x + kFringe, r.y + kFringe, std::max(r.w - 2 * kFringe, 0.0f), std::max(r.h - 2 * kFringe, 0.0f)},
+      std::max(rr - kFringe, 0.0f), n);
+  const Polyline outer = raster::rounded_rect_polygon(r, rr, n);
+  if (inner.size() >= 3) {
+    Vec2 centre{0, 0};
+    for (Vec2 p : inner) centre.x += p.x, centre.y += p.y;
+    centre.x /= static_cast<float>(inner.size());
+    centre.y /= static_cast<float>(inner.size());
+    const uint32_t c0 = vertex_count(out);
+    push_vertex(out, centre, {0, 0}, c, 0);
+    for (Vec2 p : inner) push_vertex(out, p, {0, 0}, c, 0);
+    const uint32_t m = static_cast<uint32_t>(inner.size());
+    for (uint32_t j = 0; j < m; ++j) {
+      for (uint32_t idx : {c0, c0 + 1 + j, c0 + 1 + (j + 1) % m}) out.indices.push_back(idx);
+    }
+  }
+  ring_strip(out, inner, outer, 1.0f, 0.0f, c);
+}
+
+void rounded_border(TessOutput& out, const Rect& r, float radius, float width, const Rgba& c) {
+  const float half = width * 0.5f;
+  const float o = min_keep_left(min_keep_left(radius, r.w * 0.5f), r.h * 0.5f);
+  const uint32_t n = raster::corner_segments(half + o);
+  const float v = half + kFringe;
+  const auto floor0 = [](float x) { return x < 0 ? 0.0f : x; };  // a NaN size is kept
+  const auto poly = [&](float inset, float rad) {
+    return raster::rounded_rect_polygon({r.x + inset, r.y + inset, floor0(r.w - 2 * inset), floor0(r.h - 2 * inset)},
+                                        rad, n);
+  };
+  const float inner_r = std::max(o - half, 0.0f);
+  const Polyline a = poly(-v, half + o + kFringe);
+  const Polyline b = poly(-half, half + o);
+  const Polyline cc = poly(half, inner_r);
+  const Polyline d = poly(v, std::max(inner_r - kFringe, 0.0f));
+  ring_strip(out, b, a, 1.0f, 0.0f, c);
+  ring_strip(out, cc, b, 1.0f, 1.0f, c);
+  ring_strip(out, d, cc, 0.0f, 1.0f, c);
+}
+
+void shadow_quad(TessOutput& out, const Rect& box, float radius, float blur, const Rect& clip, const Rgba& c) {
+  const float b = std::isnan(blur) ? 0.6f : std::max(blur, 0.6f);
+  const float e = 3 * b;
+  const Rect grown{box.x - e, box.y - e, std::max(box.w + 2 * e, 0.0f), std::max(box.h + 2 * e, 0.0f)};
+  Rect k;
+  if (!clip_rect(clip, grown, k)) return;
+  const float rr = min_keep_left(min_keep_left(radius, box.w * 0.5f), box.h * 0.5f);
+  const float extra[4] = {box.x + box.w * 0.5f, box.y + box.h * 0.5f, box.w * 0.5f, box.h * 0.5f};
+  const uint32_t base = vertex_count(out);
+  for (Vec2 p : {Vec2{k.x, k.y}, Vec2{k.x + k.w, k.y}, Vec2{k.x + k.w, k.y + k.h}, Vec2{k.x, k.y + k.h}}) {
+    push_vertex(out, p, {rr, b}, c, 2, extra);
+  }
+  push_quad_indices(out, base);
+}
+
+std::string tess_debug_line(const TessCounts& c, uint64_t total) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "tess: rect=%llu(%lluv) border=%llu(%lluv) text=%llu(%lluv) poly=%llu(%lluv) image=%llu(%lluv) -> %llu verts\n",
+                static_cast<unsigned long long>(c.items[0]), static_cast<unsigned long long>(c.vertices[0]),
+                static_cast<unsigned long long>(c.items[1]), static_cast<unsigned long long>(c.vertices[1]),
+                static_cast<unsigned long long>(c.items[2]), static_cast<unsigned long long>(c.vertices[2]),
+                static_cast<unsigned long long>(c.items[3]), static_cast<unsigned long long>(c.vertices[3]),
+                static_cast<unsigned long long>(c.items[4]), static_cast<unsigned long long>(c.vertices[4]),
+                static_cast<unsigned long long>(total));
+  return line;
+}
+
+void tessellate(std::span<const SceneCmd> commands, float width, float height, uint32_t zoom, TessOutput& out,
+                TessState& state) {
+  out.vertices.clear();
+  out.indices.clear();
+  state.batches.clear();
+  state.opaque_ranges.clear();
+  const float cw = static_cast<float>(2 * zoom), ch = static_cast<float>(4 * zoom);
+  TessSink sink(zoom, out, state);
+  scene::resolve_gpu(commands, Rect{0, 0, width / cw, height / ch}, 0.05f, state.stacks, sink);
+  if (!state.batches.empty()) {
+    state.batches.back().count = static_cast<uint32_t>(out.indices.size()) - state.batches.back().first;
+  }
+  if (debug_tess()) std::fputs(tess_debug_line(sink.counts, out.vertices.size()).c_str(), stderr);
+}
+
+}  // namespace gfx::window::gpu

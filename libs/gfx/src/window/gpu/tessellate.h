@@ -1,0 +1,80 @@
+#pragma once
+// GPU tessellation of a scene into one vertex list, one index list and draw batches, in paint
+// order, all in framebuffer pixels (the sink of the GPU resolve walk).
+//
+//   tessellate(...)        the frame: clears the lists, runs the walk, closes the last batch
+//   push_clipped_quad      a quad cut to the top clip rectangle, texture coordinates following
+//   fill_rect / hairline_border / fill_rounded_rect / rounded_border / shadow_quad / ring_strip
+//
+// Rounded shapes carry a 0.8-pixel fringe fading to transparent; shadows are one kind-2 quad the
+// fragment shader evaluates. Items under the same clip rectangle share one batch (its scissor).
+// With GFX_DEBUG_TESS set, one line per frame counts items and vertices per category.
+//
+// Not emitted yet: text, image and polygon items, and any item under a clip path (they are
+// counted in the debug line with 0 vertices).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "gfx/geom.h"
+#include "gfx/resolve.h"
+#include "gfx/scene.h"
+
+namespace gfx::window::gpu {
+
+struct Vertex {
+  float pos[2];
+  float uv[2];
+  float color[4];
+  float kind;
+  float extra[4];
+};
+static_assert(sizeof(Vertex) == 52);
+
+struct DrawBatch {
+  Rect scissor;  // framebuffer pixels, not rounded
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+struct OpaqueRange {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+// What the renderer keeps between frames (contents are cleared each frame, capacity stays).
+struct TessState {
+  std::vector<DrawBatch> batches;
+  std::vector<OpaqueRange> opaque_ranges;
+  std::vector<Rect> clip_rects;  // its top clips every textured quad
+  scene::ResolveStacks stacks;
+};
+
+struct TessOutput {
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+};
+
+void tessellate(std::span<const SceneCmd> commands, float width, float height, uint32_t zoom, TessOutput& out,
+                TessState& state);
+
+// Emitters, in pixels, appending to `out`; `clip` is the top of the clip-rect stack.
+void push_quad(TessOutput& out, const Rect& r, const Rgba& c);
+void push_clipped_quad(TessOutput& out, const Rect& clip, const Rect& r, Vec2 uv0, Vec2 uv1, const Rgba& c,
+                       float kind);
+void ring_strip(TessOutput& out, std::span<const Vec2> inner, std::span<const Vec2> outer, float inner_alpha,
+                float outer_alpha, const Rgba& c);
+void fill_rounded_rect(TessOutput& out, const Rect& r, float radius, const Rgba& c);
+void rounded_border(TessOutput& out, const Rect& r, float radius, float width, const Rgba& c);
+void shadow_quad(TessOutput& out, const Rect& box, float radius, float blur, const Rect& clip, const Rgba& c);
+
+// The GFX_DEBUG_TESS line for the given counts (items, vertices) per category.
+struct TessCounts {
+  uint64_t items[5] = {0, 0, 0, 0, 0};     // rect, border, text, poly, image
+  uint64_t vertices[5] = {0, 0, 0, 0, 0};
+};
+std::string tess_debug_line(const TessCounts& counts, uint64_t total_vertices);
+
+}  // namespace gfx::window::gpu
