@@ -12,6 +12,15 @@
 namespace md_parser::math {
 namespace {
 
+// The pieces one after the other (one buffer, no chain of temporaries).
+template <class... Parts>
+std::string cat(const Parts&... parts) {
+  std::string out;
+  out.reserve((std::string_view(parts).size() + ...));
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
+
 // Superscript and subscript forms; 0 where a character has none.
 char32_t superscript(char32_t c) {
   switch (c) {
@@ -96,8 +105,8 @@ class TextWriter {
   std::string limits(std::string_view sign, const MathNode& lower, const MathNode* upper,
                      const MathNode& body) {
     std::string out(sign);
-    out += "_(" + text(without_group(lower)) + ")";
-    if (upper != nullptr) out += "^(" + text(without_group(*upper)) + ")";
+    out += cat("_(", text(without_group(lower)), ")");
+    if (upper != nullptr) out += cat("^(", text(without_group(*upper)), ")");
     out += ' ';
     out += text(body);
     return out;
@@ -118,7 +127,7 @@ class TextWriter {
     bool wrap = false;
     if (const auto* b = n.as<node::Binary>()) wrap = operator_precedence(b->op) <= 5;
     if (const auto* e = n.as<node::Equation>()) wrap = e->sides.size() >= 2;
-    return wrap ? "(" + text(n) + ")" : text(n);
+    return wrap ? cat("(", text(n), ")") : text(n);
   }
 
   std::string kind(const node::Equation& e) {
@@ -131,21 +140,21 @@ class TextWriter {
   }
   std::string kind(const node::Unary& u) {
     if (u.prefix) return (u.op == "not" ? std::string("\u00AC") : u.op) + text(*u.operand);
-    if (u.op == "'") return text(*u.operand) + "\u2032";
+    if (u.op == "'") return cat(text(*u.operand), "\u2032");
     return text(*u.operand) + u.op;
   }
   std::string kind(const node::Binary& b) {
     if (b.op == "^" || b.op == "**") return scripted(*b.left, *b.right, true);
     if (b.op == "_") return scripted(*b.left, *b.right, false);
-    if (b.op == "/") return fraction_part(*b.left) + "/" + fraction_part(*b.right);
+    if (b.op == "/") return cat(fraction_part(*b.left), "/", fraction_part(*b.right));
     std::string_view shown = operator_display(b.op);
     if (b.op == "*") shown = "\u00B7";
     if (b.op == ":=") shown = "\u2254";
-    return text(*b.left) + " " + std::string(shown) + " " + text(*b.right);
+    return cat(text(*b.left), " ", shown, " ", text(*b.right));
   }
-  std::string kind(const node::Group& g) { return "(" + text(*g.inner) + ")"; }
+  std::string kind(const node::Group& g) { return cat("(", text(*g.inner), ")"); }
   std::string kind(const node::List& l) {
-    return (l.braces ? "{" : "[") + joined(l.items) + (l.braces ? "}" : "]");
+    return cat(l.braces ? "{" : "[", joined(l.items), l.braces ? "}" : "]");
   }
   std::string kind(const node::Number& n) { return n.text; }
   std::string kind(const node::Identifier& n) { return std::string(symbol_for_name(n.name)); }
@@ -155,7 +164,7 @@ class TextWriter {
     const std::size_t n = a.size();
     auto call = [&](std::string_view shown) {
       std::string out(shown);
-      if (n > 0) out += "(" + joined(a) + ")";
+      if (n > 0) out += cat("(", joined(a), ")");
       return out;
     };
     if (auto primes = split_primes(name)) {
@@ -170,7 +179,7 @@ class TextWriter {
       case FunctionKind::Sqrt:
         if (n == 1) {
           const bool bare = a[0].as<node::Number>() || a[0].as<node::Identifier>();
-          return "\u221A" + (bare ? text(a[0]) : "(" + text(a[0]) + ")");
+          return bare ? cat("\u221A", text(a[0])) : cat("\u221A(", text(a[0]), ")");
         }
         break;
       case FunctionKind::Sub:
@@ -180,14 +189,14 @@ class TextWriter {
         if (n >= 2) return scripted(a[0], a[1], true);
         break;
       case FunctionKind::Subsup:
-        if (n >= 3) return scripted(a[0], a[1], false) + "^(" + text(without_group(a[2])) + ")";
+        if (n >= 3) return cat(scripted(a[0], a[1], false), "^(", text(without_group(a[2])), ")");
         break;
       case FunctionKind::BigOperator:
         if (n >= 3) return limits(symbol_for_name(name), a[1], &a[2], a[0]);
         break;
       case FunctionKind::Integral:
         if (n >= 2) return limits(symbol_for_name(name), a[1], n >= 3 ? &a[2] : nullptr, a[0]);
-        if (n == 1) return std::string(symbol_for_name(name)) + " " + text(a[0]);
+        if (n == 1) return cat(symbol_for_name(name), " ", text(a[0]));
         return std::string(symbol_for_name(name));
       case FunctionKind::Lim:
         if (n >= 2) return limits("lim", a[0], nullptr, a[1]);
@@ -195,7 +204,7 @@ class TextWriter {
       case FunctionKind::Log:
         if (n >= 2) {
           const MathNode log{node::Identifier{"log"}};
-          return scripted(log, a[0], false) + "(" + text(a[1]) + ")";
+          return cat(scripted(log, a[0], false), "(", text(a[1]), ")");
         }
         break;
       case FunctionKind::Abs:
@@ -211,10 +220,10 @@ class TextWriter {
         if (n >= 1) return fenced("\u2308", "\u2309");
         break;
       case FunctionKind::Fact:
-        if (n >= 1) return text(a[0]) + "!";
+        if (n >= 1) return cat(text(a[0]), "!");
         break;
       case FunctionKind::Binom:
-        if (n >= 2) return "C(" + text(a[0]) + ", " + text(a[1]) + ")";
+        if (n >= 2) return cat("C(", text(a[0]), ", ", text(a[1]), ")");
         break;
       default: break;
     }
