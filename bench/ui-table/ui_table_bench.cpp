@@ -1,3 +1,5 @@
+// Sorting and windowing a 100,000-row table.
+//
 // Sorting 100,000 rows on one column through filter_rows (empty filter, so the whole table is
 // ordered), beside the peer: std::stable_sort over per-row keys (the cell read as a number and
 // the cell lower-cased into its own string) made in the timed loop as well, with the same
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/floats.h"
@@ -119,6 +122,49 @@ void BM_Peer_SortQtyMixed(benchmark::State& s) { run_peer(s, 2); }
 void BM_Ours_SortNote(benchmark::State& s) { run_ours(s, 3); }
 void BM_Peer_SortNote(benchmark::State& s) { run_peer(s, 3); }
 
+// Building the visible window: the window of a body scrolled to its middle with a 40-cell
+// viewport, and the cell texts of its rows gathered as the view copies them. The shown list is
+// made outside the timed loop. The peer gathers every shown row, as a view without windowing
+// would; ours should cost the same at 1,000 and 100,000 rows.
+std::vector<size_t> shown_of(size_t n) {
+  std::vector<size_t> shown(n);
+  for (size_t i = 0; i < n; ++i) shown[i] = i;
+  return shown;
+}
+
+void gather(const std::vector<Row>& data, const std::vector<size_t>& shown, size_t first, size_t end,
+            std::vector<std::string_view>& out) {
+  out.clear();
+  for (size_t p = first; p < end; ++p) {
+    for (const auto& cell : data[shown[p]]) out.push_back(cell);
+  }
+}
+
+void BM_Ours_Window(benchmark::State& state) {
+  const auto& data = rows();
+  const auto shown = shown_of(static_cast<size_t>(state.range(0)));
+  const ui_components::ScrollGeometry g{0, static_cast<float>(shown.size()) / 2, 80, static_cast<float>(shown.size()),
+                                        80, 40};
+  std::vector<std::string_view> cells;
+  for (auto _ : state) {
+    const auto w = ui_components::table::body_window(g, shown.size(), ui_components::table::kRowHeight);
+    gather(data, shown, w.first, w.end, cells);
+    benchmark::DoNotOptimize(cells.data());
+  }
+}
+
+void BM_Peer_AllRows(benchmark::State& state) {
+  const auto& data = rows();
+  const auto shown = shown_of(static_cast<size_t>(state.range(0)));
+  std::vector<std::string_view> cells;
+  for (auto _ : state) {
+    gather(data, shown, 0, shown.size(), cells);
+    benchmark::DoNotOptimize(cells.data());
+  }
+}
+
+BENCHMARK(BM_Ours_Window)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_Peer_AllRows)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_Unsorted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_SortSymbol)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_SortSymbol)->Unit(benchmark::kMillisecond);

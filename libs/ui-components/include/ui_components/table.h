@@ -17,6 +17,14 @@
 //                              token, a column name ("sym" -> "symbol:") or, after "field:" or
 //                              "field=", a distinct cell value from the first 2000 rows
 //   completion_list_width(completions)  the completion list's width in cells
+//
+// What the view reads each frame (it builds only the rows of the window):
+//   body_window(scroll, n, row_height)  the shown positions [first, end) to build; the
+//                              spacers above and below stand for the rest, so the body keeps
+//                              the height of all n rows. Counted in drawn rows (1.5 cells under
+//                              touch density), so windowing and keep-visible agree with what is
+//                              drawn. A NaN or negative offset reads as 0; conversions saturate.
+//   effective_selection, nav_keys, row_press, keep_visible_y, header_title, counter_text
 
 #include <array>
 #include <cstddef>
@@ -120,6 +128,46 @@ bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, siz
 // is not empty. Column names are matched and values compared lower-cased; values come from
 // the rows in data order (not the shown order), first spelling of each lower-cased text kept.
 std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, std::span<const Row> rows);
+inline constexpr size_t kRowsBeforeFirstScroll = 64;
+inline constexpr float kRowHeight = 1.0f;
+inline constexpr float kTouchRowHeight = 1.5f;
+
+struct RowWindow {
+  size_t first = 0;
+  size_t end = 0;  // one past the last built position; first <= end <= n
+  bool operator==(const RowWindow&) const = default;
+};
+
+// Without a scroll report: [0, min(64, n)). With one: first = offset / row_height cut to an
+// integer (clamped to n), end = first + ceil(view height / row_height) + 1, at most n.
+// A row height that is not a positive finite number counts as 1.
+RowWindow body_window(const std::optional<ScrollGeometry>& scroll, size_t n, float row_height);
+// The selection clamped to the shown list: min(selected, n - 1); none for an empty list.
+std::optional<size_t> effective_selection(const TableState& state, size_t n);
+
+// The navigation area's key messages: Up and Down move by one and stop at both ends (Select 0
+// without a selection); Enter opens the selected row and is bound only while there is one.
+struct NavKeys {
+  Select up;
+  Select down;
+  std::optional<Open> enter;
+};
+NavKeys nav_keys(const TableState& state, std::span<const size_t> shown);
+
+// A press on the row at a shown position: Open with its data index when it is the selected row
+// or the config opens on press, else Select with the position. A position beyond the list
+// selects it (the next frame clamps).
+TableMsg row_press(const TableConfig& config, const TableState& state, std::span<const size_t> shown, size_t position);
+
+// The top of the selected row in content cells, for the keep-visible request (its height is the
+// row height); none unless follow is set and there is a selection.
+std::optional<float> keep_visible_y(const TableState& state, size_t n, float row_height);
+
+// The column title, with " ▲" (ascending) or " ▼" (descending) on the sorted column.
+std::string header_title(const TableConfig& config, const TableState& state, size_t column);
+// "{shown} / {total}".
+std::string counter_text(size_t shown, size_t total);
+
 // The longest label in characters (Unicode scalars).
 size_t longest_label(std::span<const Completion> completions);
 // max(L, 16) + 10, L the longest label in characters.

@@ -1,0 +1,70 @@
+// The pieces of the table view that need no element layer: the body's window, the selection
+// and the messages of keys and presses.
+#include <cmath>
+#include <limits>
+
+#include "base/floats.h"
+#include "ui_components/table.h"
+
+namespace ui_components::table {
+namespace {
+
+float usable_height(float row_height) {
+  return std::isfinite(row_height) && row_height > 0 ? row_height : kRowHeight;
+}
+
+size_t add_saturating(size_t a, size_t b) {
+  return a > std::numeric_limits<size_t>::max() - b ? std::numeric_limits<size_t>::max() : a + b;
+}
+
+}  // namespace
+
+RowWindow body_window(const std::optional<ScrollGeometry>& scroll, size_t n, float row_height) {
+  if (!scroll) return {0, std::min(kRowsBeforeFirstScroll, n)};
+  const double h = usable_height(row_height);
+  // NaN and negative offsets read as 0 (sat_size gives 0 for NaN; the max keeps -inf out).
+  const double offset = std::isnan(scroll->offset_y) ? 0.0 : std::fmax(scroll->offset_y, 0.0);
+  const size_t first = std::min(base::sat_size(offset / h), n);
+  const size_t visible = base::sat_size(std::ceil(static_cast<double>(scroll->view_height) / h));
+  const size_t end = std::min(add_saturating(add_saturating(first, visible), 1), n);
+  return {first, end};
+}
+
+std::optional<size_t> effective_selection(const TableState& state, size_t n) {
+  if (!state.selected || n == 0) return std::nullopt;
+  return std::min(*state.selected, n - 1);
+}
+
+NavKeys nav_keys(const TableState& state, std::span<const size_t> shown) {
+  const size_t n = shown.size();
+  NavKeys keys;
+  const auto sel = effective_selection(state, n);
+  if (!sel) return keys;  // Select 0 both ways, Enter unbound
+  keys.up.position = *sel == 0 ? 0 : *sel - 1;
+  keys.down.position = std::min(*sel + 1, n - 1);
+  keys.enter = Open{shown[*sel]};
+  return keys;
+}
+
+TableMsg row_press(const TableConfig& config, const TableState& state, std::span<const size_t> shown, size_t position) {
+  if (position < shown.size() && (config.open_on_press || effective_selection(state, shown.size()) == position)) {
+    return Open{shown[position]};
+  }
+  return Select{position};
+}
+
+std::optional<float> keep_visible_y(const TableState& state, size_t n, float row_height) {
+  const auto sel = effective_selection(state, n);
+  if (!state.follow || !sel) return std::nullopt;
+  return static_cast<float>(static_cast<double>(*sel) * usable_height(row_height));
+}
+
+std::string header_title(const TableConfig& config, const TableState& state, size_t column) {
+  std::string title = column < config.columns.size() ? config.columns[column].title : std::string();
+  if (state.sort && state.sort->first == column) title += state.sort->second ? " \xE2\x96\xB2" : " \xE2\x96\xBC";
+  return title;
+}
+
+std::string counter_text(size_t shown, size_t total) { return std::to_string(shown) + " / " + std::to_string(total); }
+
+}  // namespace ui_components::table
