@@ -1,0 +1,208 @@
+// HTML of blocks: headings, paragraphs, quotes, code (with the "math" and "diag" forms),
+// lists with task items, tables, raw HTML and formulas.
+#include <variant>
+
+#include "base/text.h"
+#include "encoding/html.h"
+#include "libdiag/libdiag.h"
+#include "md_parser/render_html.h"
+
+namespace md_parser::render {
+namespace {
+
+namespace b = block_kind;
+
+constexpr std::string_view kUncheckedIcon =
+    "<svg class=\"icon-checkbox\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" "
+    "stroke-width=\"2\" aria-hidden=\"true\"><rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" "
+    "rx=\"3\"></rect></svg>";
+constexpr std::string_view kCheckedIcon =
+    "<svg class=\"icon-checkbox\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" "
+    "stroke-width=\"2\" aria-hidden=\"true\"><rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" "
+    "rx=\"3\"></rect><path d=\"M8 12l3 3 5-6\"></path></svg>";
+
+bool is_blank(std::string_view s) { return base::trim_white_space(s).empty(); }
+
+void append_diag_error(std::string& out, std::string_view message) {
+  out += "<pre class=\"diag-error\">";
+  encoding::append_html_escaped(out, message);
+  out += "</pre>";
+}
+
+void append_code_block(std::string& out, const b::CodeBlock& c) {
+  if (c.info && *c.info == "math") {
+    out += render_math_block(c.code);
+    return;
+  }
+  if (c.info && *c.info == "diag") {
+    auto svg = libdiag::render_diagram_svg(c.code);
+    if (!svg) append_diag_error(out, svg.error());
+    else if (is_blank(*svg)) append_diag_error(out, "Diagram rendered empty");
+    else out += *svg;  // our own SVG writer escapes every text it embeds
+    return;
+  }
+  out += "<pre><code class=\"language-";
+  if (c.info) encoding::append_html_escaped(out, *c.info);
+  out += "\">";
+  encoding::append_html_escaped(out, c.code);
+  out += "</code></pre>";
+}
+
+void append_list(std::string& out, std::string_view name, std::span<const MdListItem> items,
+                 ImageBase base) {
+  bool tasks = false;
+  for (const MdListItem& item : items) tasks = tasks || item.task != TaskState::None;
+  out += '<';
+  out += name;
+  if (tasks) out += " class=\"task-list\"";
+  out += '>';
+  out += render_list_items(items, base);
+  out += "</";
+  out += name;
+  out += '>';
+}
+
+void append_cells(std::string& out, std::span<const MdCell> cells, std::string_view open,
+                  std::string_view close, ImageBase base) {
+  for (const MdCell& cell : cells) {
+    out += open;
+    append_inlines(out, cell, base);
+    out += close;
+  }
+}
+
+struct BlockWriter {
+  std::string& out;
+  ImageBase base;
+
+  void operator()(const b::Heading& h) {
+    const std::string level = std::to_string(h.level);
+    out += "<h" + level + ">";
+    append_inlines(out, h.inlines, base);
+    out += "</h" + level + ">";
+  }
+  void operator()(const b::Paragraph& p) {
+    out += "<p>";
+    append_inlines(out, p.inlines, base);
+    out += "</p>";
+  }
+  void operator()(const b::BlockQuote& q) {
+    out += "<blockquote>";
+    append_blocks(out, q.blocks, base);
+    out += "</blockquote>";
+  }
+  void operator()(const b::CodeBlock& c) { append_code_block(out, c); }
+  void operator()(const b::BulletList& l) { append_list(out, "ul", l.items, base); }
+  void operator()(const b::OrderedList& l) { append_list(out, "ol", l.items, base); }
+  void operator()(const b::ThematicBreak&) { out += "<hr>"; }
+  void operator()(const b::Table& t) {
+    out += "<table><thead><tr>";
+    append_cells(out, t.header, "<th>", "</th>", base);
+    out += "</tr></thead><tbody>";
+    out += render_table_rows(t.rows, base);
+    out += "</tbody></table>";
+  }
+  void operator()(const b::HtmlBlock& h) { out += filter_raw_html(h.html); }
+  void operator()(const b::MathBlock& m) { out += render_math(m.source, true); }
+};
+
+}  // namespace
+
+void append_block(std::string& out, const MdBlock& block, ImageBase base) {
+  std::visit(BlockWriter{out, base}, block.value);
+}
+
+void append_blocks(std::string& out, std::span<const MdBlock> blocks, ImageBase base) {
+  for (const MdBlock& block : blocks) append_block(out, block, base);
+}
+
+std::string render_block(const MdBlock& block, ImageBase base) {
+  std::string out;
+  append_block(out, block, base);
+  return out;
+}
+
+std::string render_blocks(std::span<const MdBlock> blocks, ImageBase base) {
+  std::string out;
+  append_blocks(out, blocks, base);
+  return out;
+}
+
+std::string render_html(std::span<const MdBlock> blocks) { return render_blocks(blocks, {}); }
+
+std::string render_html_with_base(std::span<const MdBlock> blocks, ImageBase base) {
+  return render_blocks(blocks, base);
+}
+
+std::string render_list(std::string_view name, std::span<const MdListItem> items, ImageBase base) {
+  std::string out;
+  append_list(out, name, items, base);
+  return out;
+}
+
+std::string render_list_items(std::span<const MdListItem> items, ImageBase base) {
+  std::string out;
+  for (const MdListItem& item : items) {
+    if (item.task == TaskState::None) {
+      out += "<li>";
+    } else {
+      out += "<li class=\"task-list-item\">";
+      out += item.task == TaskState::Checked ? kCheckedIcon : kUncheckedIcon;
+      out += ' ';
+    }
+    out += render_list_item_content(item, base);
+    out += "</li>";
+  }
+  return out;
+}
+
+std::string render_list_item_content(const MdListItem& item, ImageBase base) {
+  std::string out;
+  std::span<const MdBlock> rest = item.blocks;
+  if (!rest.empty()) {
+    if (const auto* p = std::get_if<b::Paragraph>(&rest.front().value)) {
+      append_inlines(out, p->inlines, base);
+      rest = rest.subspan(1);
+    }
+  }
+  append_blocks(out, rest, base);
+  return out;
+}
+
+std::string render_table_rows(std::span<const MdRow> rows, ImageBase base) {
+  std::string out;
+  for (const MdRow& row : rows) {
+    out += "<tr>";
+    append_cells(out, row, "<td>", "</td>", base);
+    out += "</tr>";
+  }
+  return out;
+}
+
+std::string render_header_cells(std::span<const MdCell> cells, ImageBase base) {
+  std::string out;
+  append_cells(out, cells, "<th>", "</th>", base);
+  return out;
+}
+
+std::string render_body_cells(std::span<const MdCell> cells, ImageBase base) {
+  std::string out;
+  append_cells(out, cells, "<td>", "</td>", base);
+  return out;
+}
+
+std::string render_math_block(std::string_view code) {
+  std::string out;
+  std::size_t from = 0;
+  while (from <= code.size()) {
+    const std::size_t cut = code.find("\n\n", from);
+    const std::string_view piece =
+        code.substr(from, cut == std::string_view::npos ? std::string_view::npos : cut - from);
+    if (!is_blank(piece)) out += render_math(piece, true);
+    if (cut == std::string_view::npos) break;
+    from = cut + 2;
+  }
+  return out;
+}
+
+}  // namespace md_parser::render
