@@ -5,9 +5,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "gfx/scene.h"
+#include "gfx/atlas.h"
+#include "gfx/glyph.h"
 #include "gfx/stroke.h"
 #include "window/gpu/tessellate.h"
 
@@ -17,7 +21,8 @@ namespace {
 struct Tess {
   TessOutput out;
   TessState state;
-  void go(const Scene& s, float w = 800, float h = 600) { tessellate(s.commands, w, h, 4, out, state); }
+  TessSources src;
+  void go(const Scene& s, float w = 800, float h = 600) { tessellate(s.commands, w, h, 4, src, out, state); }
 };
 
 TEST(GpuTess, EmptySceneGivesNothingAndAZeroDebugLine) {
@@ -136,6 +141,111 @@ TEST(GpuTess, ClippedQuadCarriesItsTextureCoordinates) {
   TessOutput none;
   push_clipped_quad(none, {50, 0, 10, 100}, {0, 0, 20, 10}, {0, 0}, {1, 1}, {1, 1, 1, 1}, 1);
   EXPECT_TRUE(none.vertices.empty());
+}
+
+
+// The creation atlas: printable ASCII at zoom 4 (256 x 192 texels, 32 slots a row, 3 rows a band).
+GlyphAtlasRecord ascii_atlas() {
+  GlyphAtlasRecord g;
+  g.chars = font::ascii_charset();
+  g.cell_slots = font::cell_atlas_slots(g.chars).slots;
+  g.cols = 32;
+  g.band = 3;
+  g.width = 256;
+  g.height = 192;
+  g.zoom = 4;
+  return g;
+}
+
+std::vector<float> quad_at(const TessOutput& out, size_t q) {
+  const Vertex& a = out.vertices[q * 4];
+  const Vertex& c = out.vertices[q * 4 + 2];
+  return {a.pos[0], a.pos[1], c.pos[0] - a.pos[0], c.pos[1] - a.pos[1]};
+}
+
+struct TextCase {
+  const char* name;
+  scene::cmd::Text text;
+  std::vector<std::vector<float>> quads;
+};
+
+TEST(GpuTessText, CellFontGlyphsArePlacedAsOnTheCpu) {
+  const GlyphAtlasRecord atlas = ascii_atlas();
+  const TextCase cases[] = {
+      {"a space advances without a quad", {"a b", {1, 1}, {1, 1, 1, 1}, 1, 0}, {{8, 16, 8, 16}, {24, 16, 8, 16}}},
+      {"size 2 keeps the natural glyph, the advance grows", {"ab", {0, 0}, {1, 1, 1, 1}, 2, 0},
+       {{0, 0, 8, 16}, {16, 0, 8, 16}}},
+      {"size 0.5 is reduced, centred, on the cell's bottom", {"a", {0, 0}, {1, 1, 1, 1}, 0.5f, 0}, {{2, 8, 4, 8}}},
+  };
+  for (const TextCase& c : cases) {
+    Scene s;
+    s.text(c.text);
+    Tess r;
+    r.src.glyphs = &atlas;
+    r.go(s);
+    ASSERT_EQ(r.out.vertices.size(), c.quads.size() * 4) << c.name;
+    for (size_t q = 0; q < c.quads.size(); ++q) EXPECT_EQ(quad_at(r.out, q), c.quads[q]) << c.name << " " << q;
+  }
+}
+
+TEST(GpuTessText, StyleBandAndUnderline) {
+  const GlyphAtlasRecord atlas = ascii_atlas();
+  Scene s;
+  scene::cmd::Text t{"a", {0, 0}, {1, 1, 1, 1}, 1, 0};
+  t.bold = t.italic = t.underline = true;
+  s.text(t);
+  Tess r;
+  r.src.glyphs = &atlas;
+  r.go(s);
+  ASSERT_EQ(r.out.vertices.size(), 8u);
+  const uint32_t k = atlas.cell_slots.at(U'a');
+  EXPECT_FLOAT_EQ(r.out.vertices[0].uv[1], static_cast<float>(k / 32 + 3 * 3) * 16 / 192);
+  EXPECT_FLOAT_EQ(r.out.vertices[0].uv[0], static_cast<float>(k % 32) * 8 / 256);
+  EXPECT_EQ(quad_at(r.out, 1), (std::vector<float>{0, 14, 8, 1}));  // 2s above the bottom, s high
+}
+
+TEST(GpuTessText, ProportionalGlyphsUseTheSubpixelVariant) {
+  GlyphAtlasRecord atlas = ascii_atlas();
+  for (uint8_t v : {1, 3}) atlas.glyph_map[{{U'A', 0, 0, 1, 8}, v}] = {static_cast<uint32_t>(5 + 10 * v), 200, 6, 10, 1, 3};
+  atlas.height = 256;
+  for (const auto& [x_px, variant, left] : {std::tuple{10.3f, 1, 11.0f}, std::tuple{10.8f, 3, 11.0f}}) {
+    Scene s;
+    s.text({"A", {x_px / 8, 0}, {1, 1, 1, 1}, 1, 1});
+    Tess r;
+    r.src.glyphs = &atlas;
+    r.go(s);
+    ASSERT_EQ(r.out.vertices.size(), 4u) << x_px;
+    EXPECT_EQ(quad_at(r.out, 0), (std::vector<float>{left, 3, 6, 10})) << x_px;
+    EXPECT_FLOAT_EQ(r.out.vertices[0].uv[0], static_cast<float>(5 + 10 * variant) / 256) << x_px;
+  }
+}
+
+TEST(GpuTessImage, AtlasVideoAndHole) {
+  const Bitmap in_atlas = *Bitmap::from_rgba(2, 2, bitmap::Bytes(16, 255));
+  const Bitmap video = *Bitmap::from_rgba(2, 2, bitmap::Bytes(16, 255));
+  const Bitmap unknown = *Bitmap::from_rgba(2, 2, bitmap::Bytes(16, 255));
+  const std::unordered_map<uint64_t, UvRect> uvs{{in_atlas.id(), {0.1f, 0.2f, 0.3f, 0.4f}}};
+  Scene s;
+  s.image({0, 0, 1, 1}, in_atlas);
+  s.image({1, 0, 1, 1}, video);
+  s.image({2, 0, 1, 1}, unknown);
+  Tess r;
+  r.src.image_uvs = &uvs;
+  r.src.video = VideoSlot{{0.25f, 0.25f}, {0.75f, 0.75f}, video.id(), VideoSlot::Tag::Nv12};
+  r.go(s);
+  ASSERT_EQ(r.out.vertices.size(), 8u);  // the unknown image draws nothing
+  EXPECT_EQ(r.out.vertices[0].kind, 1.0f);
+  EXPECT_FLOAT_EQ(r.out.vertices[0].uv[0], 0.1f);
+  EXPECT_EQ(r.out.vertices[4].kind, 4.0f);
+  EXPECT_TRUE(r.state.opaque_ranges.empty());
+  Tess hole;
+  hole.src = r.src;
+  hole.src.video_hole = true;
+  hole.go(s);
+  ASSERT_EQ(hole.state.opaque_ranges.size(), 1u);
+  EXPECT_EQ(hole.state.opaque_ranges[0].first, 6u);
+  EXPECT_EQ(hole.state.opaque_ranges[0].count, 6u);
+  EXPECT_EQ(hole.out.vertices[4].color[3], 0.0f);
 }
 
 }  // namespace

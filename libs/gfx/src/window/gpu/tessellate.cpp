@@ -1,11 +1,14 @@
 #include "window/gpu/tessellate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "base/floats.h"
+#include "base/utf8.h"
+#include "gfx/font.h"
 #include "gfx/stroke.h"
 
 namespace gfx::window::gpu {
@@ -31,6 +34,21 @@ void push_quad_indices(TessOutput& out, uint32_t b) {
   for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) out.indices.push_back(b + k);
 }
 
+template <class Fn>
+void for_each_char(std::string_view text, Fn&& fn) {
+  for (size_t pos = 0; pos < text.size();) {
+    const base::Utf8Step st = base::utf8_next(text, pos);
+    fn(st.scalar);
+    pos += std::max<size_t>(st.length, 1);
+  }
+}
+
+// round(size x 8) clamped to 1..64.
+uint16_t font_size_key(float size) {
+  const uint16_t q = base::sat_u16(base::round_half_away(size * 8.0f));
+  return q == 0 ? 1 : std::min<uint16_t>(q, 64);
+}
+
 uint32_t vertex_count(const TessOutput& out) { return static_cast<uint32_t>(out.vertices.size()); }
 
 // min(a, b, c) where a NaN minimum keeps its left operand.
@@ -54,9 +72,9 @@ bool clip_rect(const Rect& k, const Rect& r, Rect& out) {
 
 class TessSink final : public scene::ResolveSink {
  public:
-  TessSink(uint32_t zoom, TessOutput& out, TessState& state)
+  TessSink(uint32_t zoom, const TessSources& src, TessOutput& out, TessState& state)
       : cw_(static_cast<float>(2 * zoom)), ch_(static_cast<float>(4 * zoom)), s_(static_cast<float>(zoom) * 0.25f),
-        out_(out), state_(state) {}
+        src_(src), out_(out), state_(state) {}
 
   void draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) override {
     const Rect scissor = px(clip.rect);
@@ -117,10 +135,92 @@ class TessSink final : public scene::ResolveSink {
     } else if (auto* sh = std::get_if<scene::item::Shadow>(&item)) {
       const Rect box{(sh->rect.x + sh->dx) * cw_, (sh->rect.y + sh->dy) * ch_, sh->rect.w * cw_, sh->rect.h * ch_};
       shadow_quad(out_, box, sh->radius * ch_, sh->blur * 7.0f * s_, scissor, sh->color);
+    } else if (auto* t = std::get_if<scene::item::Text>(&item)) {
+      text(*t, scissor);
+    } else if (auto* im = std::get_if<scene::item::Image>(&item)) {
+      image(*im, scissor);
     }
   }
 
+  void text(const scene::item::Text& t, const Rect& scissor) {
+    if (src_.glyphs == nullptr) return;
+    const GlyphAtlasRecord& g = *src_.glyphs;
+    if (g.width == 0 || g.height == 0 || g.cols == 0) return;
+    const float W = static_cast<float>(g.width), H = static_cast<float>(g.height);
+    const float x = t.pos.x * cw_, y0 = base::round_half_away(t.pos.y * ch_);
+    const float size = t.size;
+    float total = 0.0f;
+    if (t.font == 0) {
+      const uint32_t style = (t.italic ? 2u : 0u) + (t.bold ? 1u : 0u);
+      float pen = x;
+      for_each_char(t.text, [&](char32_t c) {
+        const uint32_t u = font::cell_width(c);
+        const float a = cw_ * static_cast<float>(u) * size;
+        const auto slot = g.cell_slots.find(c);
+        if (c != U' ' && slot != g.cell_slots.end()) {
+          const uint32_t k = slot->second, col = k % g.cols, row = k / g.cols + g.band * style;
+          const float nat_w = cw_ * static_cast<float>(u);
+          Rect q{base::round_half_away(pen), y0, nat_w, ch_};
+          if (!(size >= 0.999f)) {
+            // Reduced: centred in the natural width, standing on the cell's bottom.
+            const float gw = std::max(base::round_half_away(nat_w * size), 1.0f);
+            const float gh = std::max(base::round_half_away(ch_ * size), 1.0f);
+            q = Rect{q.x + (nat_w - gw) * 0.5f, y0 + ch_ - gh, gw, gh};
+          }
+          push_clipped_quad(out_, scissor, q, {static_cast<float>(col) * cw_ / W, static_cast<float>(row) * ch_ / H},
+                            {static_cast<float>(col + u) * cw_ / W, static_cast<float>(row + 1) * ch_ / H}, t.color, 0);
+        }
+        pen += a;
+        total += a;
+      });
+    } else {
+      const uint16_t q = font_size_key(size);
+      float sigma = 0.0f;
+      for_each_char(t.text, [&](char32_t c) {
+        const float a = font::char_advance(c, t.font);
+        const float p = sigma * cw_ + x;
+        const float frac = (p - std::trunc(p)) * 4.0f;
+        const uint8_t variant = frac > 0.0f ? static_cast<uint8_t>(std::min(frac, 3.0f)) : 0;
+        const font::PlacedGlyphKey key{{static_cast<uint32_t>(c), t.bold, t.italic, t.font, q}, variant};
+        if (auto it = g.glyph_map.find(key); it != g.glyph_map.end()) {
+          const font::GlyphPlacement& gp = it->second;
+          const Rect quad{std::floor(p) + static_cast<float>(gp.left), y0 + static_cast<float>(gp.top),
+                          static_cast<float>(gp.width), static_cast<float>(gp.height)};
+          push_clipped_quad(out_, scissor, quad, {static_cast<float>(gp.x) / W, static_cast<float>(gp.y) / H},
+                            {static_cast<float>(gp.x + gp.width) / W, static_cast<float>(gp.y + gp.height) / H},
+                            t.color, 0);
+        }
+        sigma += a * size;
+      });
+      total = font::text_width(t.text, t.font) * cw_ * size;
+    }
+    if (t.underline) fill_rect({x, y0 + ch_ - 2 * s_, total, s_}, t.color, scissor);
+  }
+
+  void image(const scene::item::Image& im, const Rect& scissor) {
+    if (im.bitmap == nullptr) return;
+    const Rect r = px(im.rect);
+    const Rgba c{1, 1, 1, im.opacity};
+    const VideoSlot& v = src_.video;
+    if (v.tag != VideoSlot::Tag::None && v.id == im.bitmap->id()) {
+      if (src_.video_hole) {
+        const uint32_t first = static_cast<uint32_t>(out_.indices.size());
+        push_clipped_quad(out_, scissor, r, {0, 0}, {0, 0}, Rgba{0, 0, 0, 0}, 0);
+        state_.opaque_ranges.push_back({first, static_cast<uint32_t>(out_.indices.size()) - first});
+        return;
+      }
+      push_clipped_quad(out_, scissor, r, v.uv0, v.uv1, c, v.tag == VideoSlot::Tag::Nv12 ? 4.0f : 3.0f);
+      return;
+    }
+    if (src_.image_uvs == nullptr) return;
+    const auto it = src_.image_uvs->find(im.bitmap->id());
+    if (it == src_.image_uvs->end()) return;
+    const UvRect& uv = it->second;
+    push_clipped_quad(out_, scissor, r, {uv.umin, uv.vmin}, {uv.umax, uv.vmax}, c, 1);
+  }
+
   float cw_, ch_, s_;
+  const TessSources& src_;
   TessOutput& out_;
   TessState& state_;
 };
@@ -242,14 +342,14 @@ std::string tess_debug_line(const TessCounts& c, uint64_t total) {
   return line;
 }
 
-void tessellate(std::span<const SceneCmd> commands, float width, float height, uint32_t zoom, TessOutput& out,
-                TessState& state) {
+void tessellate(std::span<const SceneCmd> commands, float width, float height, uint32_t zoom,
+                const TessSources& sources, TessOutput& out, TessState& state) {
   out.vertices.clear();
   out.indices.clear();
   state.batches.clear();
   state.opaque_ranges.clear();
   const float cw = static_cast<float>(2 * zoom), ch = static_cast<float>(4 * zoom);
-  TessSink sink(zoom, out, state);
+  TessSink sink(zoom, sources, out, state);
   scene::resolve_gpu(commands, Rect{0, 0, width / cw, height / ch}, 0.05f, state.stacks, sink);
   if (!state.batches.empty()) {
     state.batches.back().count = static_cast<uint32_t>(out.indices.size()) - state.batches.back().first;

@@ -10,17 +10,25 @@
 // fragment shader evaluates. Items under the same clip rectangle share one batch (its scissor).
 // With GFX_DEBUG_TESS set, one line per frame counts items and vertices per category.
 //
-// Not emitted yet: text, image and polygon items, and any item under a clip path (they are
-// counted in the debug line with 0 vertices).
+// Cell-font text is placed as the CPU renderer places it: glyphs of size 1 or more keep their
+// natural cell size at the pen (only the advance grows); smaller ones are reduced, centred in
+// their natural width and standing on the cell's bottom, so both renderers agree and every
+// glyph stays inside the text's damage box.
+//
+// Not emitted yet: polygon items, and any item under a clip path (they are counted in the debug
+// line with 0 vertices).
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gfx/geom.h"
 #include "gfx/resolve.h"
 #include "gfx/scene.h"
+#include "window/gpu/images.h"
+#include "window/gpu/resources.h"
 
 namespace gfx::window::gpu {
 
@@ -52,13 +60,29 @@ struct TessState {
   scene::ResolveStacks stacks;
 };
 
+// The frame's video as the image quads see it: texture corners, bitmap id, tag.
+struct VideoSlot {
+  enum class Tag : uint8_t { Rgba = 0, Nv12 = 1, None = 2 };
+  Vec2 uv0, uv1;
+  uint64_t id = 0;
+  Tag tag = Tag::None;
+};
+
+// What the textured quads read: the glyph atlas record, the image atlas's rectangles, the video.
+struct TessSources {
+  const GlyphAtlasRecord* glyphs = nullptr;
+  const std::unordered_map<uint64_t, UvRect>* image_uvs = nullptr;
+  VideoSlot video;
+  bool video_hole = false;  // the video's rectangle is cleared (opaque range) instead of drawn
+};
+
 struct TessOutput {
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
 };
 
-void tessellate(std::span<const SceneCmd> commands, float width, float height, uint32_t zoom, TessOutput& out,
-                TessState& state);
+void tessellate(std::span<const SceneCmd> commands, float width, float height, uint32_t zoom,
+                const TessSources& sources, TessOutput& out, TessState& state);
 
 // Emitters, in pixels, appending to `out`; `clip` is the top of the clip-rect stack.
 void push_quad(TessOutput& out, const Rect& r, const Rgba& c);
