@@ -10,6 +10,7 @@
 
 #include "base/floats.h"
 #include "base/utf8.h"
+#include "font/each_char.h"
 #include "font/glyph_cache.h"
 #include "gfx/draw.h"
 #include "gfx/font.h"
@@ -203,14 +204,7 @@ bool rows_visible(const BandTarget& t, const Rect& clip, float top, float bottom
   return !(bottom < lo || top > hi);
 }
 
-template <class Fn>
-void for_each_char(std::string_view text, Fn&& fn) {
-  for (size_t pos = 0; pos < text.size();) {
-    const base::Utf8Step st = base::utf8_next(text, pos);
-    fn(st.scalar);
-    pos += std::max<size_t>(st.length, 1);
-  }
-}
+using font::for_each_char;
 
 void underline(const BandTarget& t, float x, float y, float width, float ch, float s, const Rect& clip,
                const Rgba& color, const ClipMask* mask) {

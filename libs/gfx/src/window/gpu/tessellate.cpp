@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/floats.h"
-#include "base/utf8.h"
+#include "font/each_char.h"
 #include "gfx/font.h"
 #include "gfx/stroke.h"
 
@@ -34,14 +34,7 @@ void push_quad_indices(TessOutput& out, uint32_t b) {
   for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) out.indices.push_back(b + k);
 }
 
-template <class Fn>
-void for_each_char(std::string_view text, Fn&& fn) {
-  for (size_t pos = 0; pos < text.size();) {
-    const base::Utf8Step st = base::utf8_next(text, pos);
-    fn(st.scalar);
-    pos += std::max<size_t>(st.length, 1);
-  }
-}
+using font::for_each_char;
 
 // round(size x 8) clamped to 1..64.
 uint16_t font_size_key(float size) {
