@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gfx/path.h"
 #include "gfx/scene.h"
 #include "gfx/atlas.h"
 #include "gfx/glyph.h"
@@ -246,6 +247,33 @@ TEST(GpuTessImage, AtlasVideoAndHole) {
   EXPECT_EQ(hole.state.opaque_ranges[0].first, 6u);
   EXPECT_EQ(hole.state.opaque_ranges[0].count, 6u);
   EXPECT_EQ(hole.out.vertices[4].color[3], 0.0f);
+}
+
+
+TEST(GpuTessPolygons, HalfCoveredRowIsOneRunAtHalfAlpha) {
+  // 10 pixels wide, rows 0.5 .. 1.0: two of the row's four sub-scanlines.
+  Scene s;
+  s.fill_path(path::Path::rect({0, 0.5f / 16, 10.0f / 8, 0.5f / 16}), {1, 0, 0, 1});
+  TessOutput out;
+  TessState state;
+  tessellate(s.commands, 800, 600, 4, TessSources{}, out, state);
+  ASSERT_EQ(out.vertices.size(), 4u);
+  const Vertex& a = out.vertices[0];
+  const Vertex& c = out.vertices[2];
+  EXPECT_EQ((std::vector<float>{a.pos[0], a.pos[1], c.pos[0], c.pos[1]}), (std::vector<float>{0, 0, 10, 1}));
+  EXPECT_FLOAT_EQ(a.color[3], 128.0f / 255.0f);
+}
+
+TEST(GpuTessPolygons, OpenPolygonPaintsNothingUnderNonZero) {
+  TessOutput out;
+  TessState state;
+  const std::vector<Polyline> open{{{0, 0}, {20, 0}, {0, 20}}};
+  fill_polylines(out, state, open, 0, {0, 0, 100, 100}, {1, 1, 1, 1});
+  EXPECT_TRUE(out.vertices.empty());
+  std::vector<Polyline> closed = open;
+  closed[0].push_back({0, 0});
+  fill_polylines(out, state, closed, 0, {0, 0, 100, 100}, {1, 1, 1, 1});
+  EXPECT_FALSE(out.vertices.empty());
 }
 
 }  // namespace

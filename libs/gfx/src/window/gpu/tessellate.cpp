@@ -9,6 +9,7 @@
 #include "base/floats.h"
 #include "font/each_char.h"
 #include "gfx/font.h"
+#include "gfx/raster.h"
 #include "gfx/stroke.h"
 
 namespace gfx::window::gpu {
@@ -128,6 +129,14 @@ class TessSink final : public scene::ResolveSink {
     } else if (auto* sh = std::get_if<scene::item::Shadow>(&item)) {
       const Rect box{(sh->rect.x + sh->dx) * cw_, (sh->rect.y + sh->dy) * ch_, sh->rect.w * cw_, sh->rect.h * ch_};
       shadow_quad(out_, box, sh->radius * ch_, sh->blur * 7.0f * s_, scissor, sh->color);
+    } else if (auto* poly = std::get_if<scene::item::Polygons>(&item)) {
+      std::vector<Polyline>& pts = state_.polygon_scratch;
+      pts.resize(poly->polylines.size());
+      for (size_t i = 0; i < pts.size(); ++i) {
+        pts[i].clear();
+        for (Vec2 p : poly->polylines[i]) pts[i].push_back({p.x * cw_, p.y * ch_});
+      }
+      fill_polylines(out_, state_, pts, poly->fill_rule, scissor, poly->color);
     } else if (auto* t = std::get_if<scene::item::Text>(&item)) {
       text(*t, scissor);
     } else if (auto* im = std::get_if<scene::item::Image>(&item)) {
@@ -320,6 +329,54 @@ void shadow_quad(TessOutput& out, const Rect& box, float radius, float blur, con
     push_vertex(out, p, {rr, b}, c, 2, extra);
   }
   push_quad_indices(out, base);
+}
+
+void fill_polylines(TessOutput& out, TessState& state, std::span<const Polyline> polys, uint8_t rule_byte,
+                    const Rect& clip, const Rgba& c) {
+  const raster::Bounds b = raster::bounds_of(polys);
+  if (b.empty()) return;
+  const float x0 = raster::fmax_fast(b.min_x, clip.x), x1 = raster::fmin_fast(b.max_x, clip.x + clip.w);
+  const float ys = raster::fmax_fast(b.min_y, clip.y), ye = raster::fmin_fast(b.max_y, clip.y + clip.h);
+  // Pixels left of or above the framebuffer, or beyond the largest one, are never seen: keeping
+  // to them bounds the work of a huge polygon under a clip rectangle that is not finite.
+  constexpr int64_t kLimit = int64_t{1} << 16;
+  const int64_t ix0 = std::max<int64_t>(raster::floor_i(x0), 0), ix1 = std::min<int64_t>(raster::ceil_i(x1), kLimit);
+  if (ix1 - ix0 < 1) return;
+  const raster::FillRule rule = raster::fill_rule_from_byte(rule_byte);
+  state.edges.build(polys);
+  std::vector<float>& row = state.coverage_row;
+  for (int64_t r = std::max<int64_t>(raster::floor_i(ys), 0); r < kLimit && ye > static_cast<float>(r); ++r) {
+    row.assign(static_cast<size_t>(ix1 - ix0), 0.0f);
+    bool any = false;
+    for (int e = 0; e < 4; ++e) {
+      const float y = static_cast<float>(r) + (static_cast<float>(e) + 0.5f) * 0.25f;
+      if (y < ys || y >= ye) continue;
+      raster::for_each_span(state.edges.crossings_at(y), rule, [&](float a, float bx) {
+        const float a2 = raster::fmax_fast(a, x0), b2 = raster::fmin_fast(bx, x1);
+        if (a2 < b2) {
+          raster::add_span_coverage(row, static_cast<int32_t>(ix0), a2, b2, 0.25f);
+          any = true;
+        }
+      });
+    }
+    if (!any) continue;
+    // Runs of equal coverage bytes become one quad each; empty runs are skipped.
+    const auto byte = [](float v) { return static_cast<int>(base::round_half_away(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    size_t j0 = 0;
+    while (j0 < row.size()) {
+      const int q = byte(row[j0]);
+      size_t j1 = j0 + 1;
+      while (j1 < row.size() && byte(row[j1]) == q) ++j1;
+      if (q > 0) {
+        Rgba rc = c;
+        rc.a = c.a * static_cast<float>(q) / 255.0f;
+        push_quad(out, {static_cast<float>(ix0 + static_cast<int64_t>(j0)), static_cast<float>(r),
+                        static_cast<float>(j1 - j0), 1.0f},
+                  rc);
+      }
+      j0 = j1;
+    }
+  }
 }
 
 std::string tess_debug_line(const TessCounts& c, uint64_t total) {

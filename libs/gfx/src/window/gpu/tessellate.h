@@ -15,8 +15,10 @@
 // their natural width and standing on the cell's bottom, so both renderers agree and every
 // glyph stays inside the text's damage box.
 //
-// Not emitted yet: polygon items, and any item under a clip path (they are counted in the debug
-// line with 0 vertices).
+// Polygons are rasterised on the CPU as the CPU renderer does (four sub-scanlines, exact
+// horizontal coverage) into one-pixel-high run quads of equal coverage.
+//
+// Not emitted yet: items under a clip path (they are counted in the debug line with 0 vertices).
 
 #include <cstdint>
 #include <span>
@@ -27,6 +29,7 @@
 #include "gfx/geom.h"
 #include "gfx/resolve.h"
 #include "gfx/scene.h"
+#include "raster/edges.h"
 #include "window/gpu/images.h"
 #include "window/gpu/resources.h"
 
@@ -58,6 +61,9 @@ struct TessState {
   std::vector<OpaqueRange> opaque_ranges;
   std::vector<Rect> clip_rects;  // its top clips every textured quad
   scene::ResolveStacks stacks;
+  raster::EdgeTable edges;          // polygon fill scratch
+  std::vector<float> coverage_row;
+  std::vector<Polyline> polygon_scratch;  // a polygon item's points in pixels
 };
 
 // The frame's video as the image quads see it: texture corners, bitmap id, tag.
@@ -93,6 +99,9 @@ void ring_strip(TessOutput& out, std::span<const Vec2> inner, std::span<const Ve
 void fill_rounded_rect(TessOutput& out, const Rect& r, float radius, const Rgba& c);
 void rounded_border(TessOutput& out, const Rect& r, float radius, float width, const Rgba& c);
 void shadow_quad(TessOutput& out, const Rect& box, float radius, float blur, const Rect& clip, const Rgba& c);
+// Polylines in pixels filled under `rule_byte` (0 NonZero, else EvenOdd) inside `clip`.
+void fill_polylines(TessOutput& out, TessState& state, std::span<const Polyline> polys, uint8_t rule_byte,
+                    const Rect& clip, const Rgba& c);
 
 // The GFX_DEBUG_TESS line for the given counts (items, vertices) per category.
 struct TessCounts {
