@@ -93,12 +93,26 @@ float glyph_advance(char32_t c, FontId id) {
 
 float advance_cached(FontId id, char32_t c) {
   thread_local std::unordered_map<std::uint64_t, float, AdvanceKeyHash> cache;
+  // Recent answers of the map, direct-mapped: a text run asks for few distinct characters.
+  struct Recent {
+    std::uint64_t key = ~std::uint64_t{0};
+    float advance = 0.0f;
+  };
+  thread_local Recent recent[256];
   const std::uint64_t key = (static_cast<std::uint64_t>(id) << 32) | static_cast<std::uint32_t>(c);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  Recent& slot = recent[(key ^ (key >> 29)) & 255];
+  if (slot.key == key) return slot.advance;
+  if (auto it = cache.find(key); it != cache.end()) {
+    slot = Recent{key, it->second};
+    return it->second;
+  }
   const float a = glyph_advance(c, id);
   // Stops growing instead of evicting: a text of endless distinct characters costs a
   // measurement each, never memory.
-  if (cache.size() < kAdvanceCacheLimit) cache.emplace(key, a);
+  if (cache.size() < kAdvanceCacheLimit) {
+    cache.emplace(key, a);
+    slot = Recent{key, a};
+  }
   return a;
 }
 
