@@ -250,6 +250,33 @@ TEST(GpuTessImage, AtlasVideoAndHole) {
 }
 
 
+TEST(GpuTessClipPath, ShapesAndQuadsStayInsideTheMask) {
+  // A circle of radius 2 cells (16 x 32 pixels) around (4, 4) cells clips a rectangle and a glyph.
+  const GlyphAtlasRecord atlas = ascii_atlas();
+  Scene s;
+  s.push_clip_path(path::Path::circle(4, 4, 2));
+  s.fill_rect({0, 0, 8, 8}, {1, 0, 0, 1});
+  s.text({"M", {3.5f, 3.5f}, {1, 1, 1, 1}, 1, 0});
+  s.pop_clip();
+  Tess r;
+  r.src.glyphs = &atlas;
+  r.go(s);
+  ASSERT_FALSE(r.out.vertices.empty());
+  // Every quad is one pixel high and lies within the circle's horizontal extent at its row.
+  for (size_t q = 0; q < r.out.vertices.size() / 4; ++q) {
+    const std::vector<float> b = quad_at(r.out, q);
+    EXPECT_LE(b[3], 1.0f) << q;
+    const float cy = (b[1] + 0.5f) / 16.0f - 4.0f;  // row centre, cells from the circle's centre
+    const float half = 2.0f * std::sqrt(std::max(0.0f, 1.0f - (cy / 2.0f) * (cy / 2.0f))) * 8.0f + 1.0f;
+    EXPECT_GE(b[0], 32.0f - half) << q;
+    EXPECT_LE(b[0] + b[2], 32.0f + half) << q;
+  }
+  // The glyph's pieces carry texture coordinates between its slot's corners.
+  bool textured_piece = false;
+  for (const Vertex& v : r.out.vertices) textured_piece = textured_piece || v.uv[0] > 0.0f;
+  EXPECT_TRUE(textured_piece);
+}
+
 TEST(GpuTessPolygons, HalfCoveredRowIsOneRunAtHalfAlpha) {
   // 10 pixels wide, rows 0.5 .. 1.0: two of the row's four sub-scanlines.
   Scene s;

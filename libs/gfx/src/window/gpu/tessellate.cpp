@@ -81,10 +81,11 @@ class TessSink final : public scene::ResolveSink {
     }
     state_.clip_rects.clear();
     state_.clip_rects.push_back(scissor);
+    mask_ = raster::clip_mask_cached(state_.masks, clip, cw_, ch_, scissor);
     const uint32_t before = vertex_count(out_);
     const Category cat = category(item);
     ++counts.items[cat];
-    if (clip.paths.empty()) emit(item, scissor);
+    emit(item, scissor);
     counts.vertices[cat] += vertex_count(out_) - before;
   }
 
@@ -106,19 +107,44 @@ class TessSink final : public scene::ResolveSink {
   }
 
   void fill_rect(const Rect& r, const Rgba& c, const Rect& scissor) {
+    if (mask_) {
+      const std::vector<Polyline> box{{{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}, {r.x, r.y}}};
+      fill_polylines(out_, state_, box, 0, scissor, c, mask_.get());
+      return;
+    }
     push_clipped_quad(out_, scissor, r, {0, 0}, {0, 0}, c, 0);
+  }
+
+  // A textured quad: cut to the clip rectangle, and under a clip path to the mask's spans.
+  void textured(const Rect& scissor, const Rect& q, Vec2 uv0, Vec2 uv1, const Rgba& c, float kind) {
+    if (!mask_) {
+      push_clipped_quad(out_, scissor, q, uv0, uv1, c, kind);
+      return;
+    }
+    const int64_t top = raster::floor_i(q.y), bottom = raster::ceil_i(q.y + q.h);
+    for (int64_t row = top; row < bottom; ++row) {
+      quads_in_mask_row(out_, scissor, *mask_, base::sat_i32(static_cast<double>(row)), q.x, q.x + q.w, q, uv0, uv1, c,
+                        kind);
+    }
   }
 
   void emit(scene::ResolvedItem& item, const Rect& scissor) {
     if (auto* r = std::get_if<scene::item::Rectangle>(&item)) {
-      if (r->radius > 0) {
+      if (r->radius > 0 && mask_) {
+        fill_polylines(out_, state_, raster::rounded_rect_outline(px(r->rect), r->radius * ch_), 0, scissor, r->color,
+                       mask_.get());
+      } else if (r->radius > 0) {
         fill_rounded_rect(out_, px(r->rect), r->radius * ch_, r->color);
       } else {
         fill_rect(px(r->rect), r->color, scissor);
       }
     } else if (auto* b = std::get_if<scene::item::Border>(&item)) {
       const Rect p = px(b->rect);
-      if (b->radius > 0) {
+      if (b->radius > 0 && mask_) {
+        const std::vector<Polyline> pieces =
+            raster::stroke_polylines(raster::rounded_rect_outline(p, b->radius * ch_), 1.4f * s_);
+        fill_polylines(out_, state_, pieces, 0, scissor, b->color, mask_.get());
+      } else if (b->radius > 0) {
         rounded_border(out_, p, b->radius * ch_, 1.4f * s_, b->color);
       } else {
         fill_rect({p.x, p.y, p.w, 1}, b->color, scissor);
@@ -128,7 +154,12 @@ class TessSink final : public scene::ResolveSink {
       }
     } else if (auto* sh = std::get_if<scene::item::Shadow>(&item)) {
       const Rect box{(sh->rect.x + sh->dx) * cw_, (sh->rect.y + sh->dy) * ch_, sh->rect.w * cw_, sh->rect.h * ch_};
-      shadow_quad(out_, box, sh->radius * ch_, sh->blur * 7.0f * s_, scissor, sh->color);
+      if (mask_) {
+        fill_polylines(out_, state_, raster::rounded_rect_outline(box, sh->radius * ch_), 0, scissor, sh->color,
+                       mask_.get());
+      } else {
+        shadow_quad(out_, box, sh->radius * ch_, sh->blur * 7.0f * s_, scissor, sh->color);
+      }
     } else if (auto* poly = std::get_if<scene::item::Polygons>(&item)) {
       std::vector<Polyline>& pts = state_.polygon_scratch;
       pts.resize(poly->polylines.size());
@@ -136,7 +167,7 @@ class TessSink final : public scene::ResolveSink {
         pts[i].clear();
         for (Vec2 p : poly->polylines[i]) pts[i].push_back({p.x * cw_, p.y * ch_});
       }
-      fill_polylines(out_, state_, pts, poly->fill_rule, scissor, poly->color);
+      fill_polylines(out_, state_, pts, poly->fill_rule, scissor, poly->color, mask_.get());
     } else if (auto* t = std::get_if<scene::item::Text>(&item)) {
       text(*t, scissor);
     } else if (auto* im = std::get_if<scene::item::Image>(&item)) {
@@ -169,8 +200,8 @@ class TessSink final : public scene::ResolveSink {
             const float gh = std::max(base::round_half_away(ch_ * size), 1.0f);
             q = Rect{q.x + (nat_w - gw) * 0.5f, y0 + ch_ - gh, gw, gh};
           }
-          push_clipped_quad(out_, scissor, q, {static_cast<float>(col) * cw_ / W, static_cast<float>(row) * ch_ / H},
-                            {static_cast<float>(col + u) * cw_ / W, static_cast<float>(row + 1) * ch_ / H}, t.color, 0);
+          textured(scissor, q, {static_cast<float>(col) * cw_ / W, static_cast<float>(row) * ch_ / H},
+                   {static_cast<float>(col + u) * cw_ / W, static_cast<float>(row + 1) * ch_ / H}, t.color, 0);
         }
         pen += a;
         total += a;
@@ -188,9 +219,8 @@ class TessSink final : public scene::ResolveSink {
           const font::GlyphPlacement& gp = it->second;
           const Rect quad{std::floor(p) + static_cast<float>(gp.left), y0 + static_cast<float>(gp.top),
                           static_cast<float>(gp.width), static_cast<float>(gp.height)};
-          push_clipped_quad(out_, scissor, quad, {static_cast<float>(gp.x) / W, static_cast<float>(gp.y) / H},
-                            {static_cast<float>(gp.x + gp.width) / W, static_cast<float>(gp.y + gp.height) / H},
-                            t.color, 0);
+          textured(scissor, quad, {static_cast<float>(gp.x) / W, static_cast<float>(gp.y) / H},
+                   {static_cast<float>(gp.x + gp.width) / W, static_cast<float>(gp.y + gp.height) / H}, t.color, 0);
         }
         sigma += a * size;
       });
@@ -207,21 +237,22 @@ class TessSink final : public scene::ResolveSink {
     if (v.tag != VideoSlot::Tag::None && v.id == im.bitmap->id()) {
       if (src_.video_hole) {
         const uint32_t first = static_cast<uint32_t>(out_.indices.size());
-        push_clipped_quad(out_, scissor, r, {0, 0}, {0, 0}, Rgba{0, 0, 0, 0}, 0);
+        textured(scissor, r, {0, 0}, {0, 0}, Rgba{0, 0, 0, 0}, 0);
         state_.opaque_ranges.push_back({first, static_cast<uint32_t>(out_.indices.size()) - first});
         return;
       }
-      push_clipped_quad(out_, scissor, r, v.uv0, v.uv1, c, v.tag == VideoSlot::Tag::Nv12 ? 4.0f : 3.0f);
+      textured(scissor, r, v.uv0, v.uv1, c, v.tag == VideoSlot::Tag::Nv12 ? 4.0f : 3.0f);
       return;
     }
     if (src_.image_uvs == nullptr) return;
     const auto it = src_.image_uvs->find(im.bitmap->id());
     if (it == src_.image_uvs->end()) return;
     const UvRect& uv = it->second;
-    push_clipped_quad(out_, scissor, r, {uv.umin, uv.vmin}, {uv.umax, uv.vmax}, c, 1);
+    textured(scissor, r, {uv.umin, uv.vmin}, {uv.umax, uv.vmax}, c, 1);
   }
 
   float cw_, ch_, s_;
+  std::shared_ptr<const raster::ClipMask> mask_;  // the current item's, none without a clip path
   const TessSources& src_;
   TessOutput& out_;
   TessState& state_;
@@ -331,8 +362,22 @@ void shadow_quad(TessOutput& out, const Rect& box, float radius, float blur, con
   push_quad_indices(out, base);
 }
 
+void quads_in_mask_row(TessOutput& out, const Rect& clip, const raster::ClipMask& mask, int32_t row, float x0,
+                       float x1, const Rect& r, Vec2 uv0, Vec2 uv1, const Rgba& c, float kind) {
+  const int64_t k = int64_t{row} - mask.first_row;
+  if (k < 0 || k >= static_cast<int64_t>(mask.rows.size())) return;
+  for (const raster::Span& sp : mask.rows[static_cast<size_t>(k)]) {
+    const float lo = std::isnan(base::max_f(x0, sp.x0)) ? x0 : base::max_f(x0, sp.x0);
+    const float hi = std::isnan(base::min_f(x1, sp.x1)) ? x1 : base::min_f(x1, sp.x1);
+    if (!(hi > lo)) continue;
+    Rect piece;
+    if (!clip_rect(clip, Rect{lo, static_cast<float>(row), hi - lo, 1.0f}, piece)) continue;
+    push_clipped_quad(out, piece, r, uv0, uv1, c, kind);
+  }
+}
+
 void fill_polylines(TessOutput& out, TessState& state, std::span<const Polyline> polys, uint8_t rule_byte,
-                    const Rect& clip, const Rgba& c) {
+                    const Rect& clip, const Rgba& c, const raster::ClipMask* mask) {
   const raster::Bounds b = raster::bounds_of(polys);
   if (b.empty()) return;
   const float x0 = raster::fmax_fast(b.min_x, clip.x), x1 = raster::fmin_fast(b.max_x, clip.x + clip.w);
@@ -370,9 +415,17 @@ void fill_polylines(TessOutput& out, TessState& state, std::span<const Polyline>
       if (q > 0) {
         Rgba rc = c;
         rc.a = c.a * static_cast<float>(q) / 255.0f;
-        push_quad(out, {static_cast<float>(ix0 + static_cast<int64_t>(j0)), static_cast<float>(r),
-                        static_cast<float>(j1 - j0), 1.0f},
-                  rc);
+        const float run0 = static_cast<float>(ix0 + static_cast<int64_t>(j0));
+        const float run1 = static_cast<float>(ix0 + static_cast<int64_t>(j1));
+        if (mask == nullptr) {
+          push_quad(out, {run0, static_cast<float>(r), run1 - run0, 1.0f}, rc);
+        } else if (const int64_t k = r - mask->first_row; k >= 0 && k < static_cast<int64_t>(mask->rows.size())) {
+          for (const raster::Span& sp : mask->rows[static_cast<size_t>(k)]) {
+            const float lo = std::isnan(base::max_f(run0, sp.x0)) ? run0 : base::max_f(run0, sp.x0);
+            const float hi = std::isnan(base::min_f(run1, sp.x1)) ? run1 : base::min_f(run1, sp.x1);
+            if (hi > lo) push_quad(out, {lo, static_cast<float>(r), hi - lo, 1.0f}, rc);
+          }
+        }
       }
       j0 = j1;
     }
@@ -398,6 +451,7 @@ void tessellate(std::span<const SceneCmd> commands, float width, float height, u
   out.indices.clear();
   state.batches.clear();
   state.opaque_ranges.clear();
+  raster::clear_mask_cache(state.masks);
   const float cw = static_cast<float>(2 * zoom), ch = static_cast<float>(4 * zoom);
   TessSink sink(zoom, sources, out, state);
   scene::resolve_gpu(commands, Rect{0, 0, width / cw, height / ch}, 0.05f, state.stacks, sink);

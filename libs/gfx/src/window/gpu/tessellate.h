@@ -18,7 +18,8 @@
 // Polygons are rasterised on the CPU as the CPU renderer does (four sub-scanlines, exact
 // horizontal coverage) into one-pixel-high run quads of equal coverage.
 //
-// Not emitted yet: items under a clip path (they are counted in the debug line with 0 vertices).
+// Under a clip path, shapes are filled as polygons through the path's mask (no fringe) and
+// textured quads are cut into one-pixel-high pieces per mask span, texture coordinates following.
 
 #include <cstdint>
 #include <span>
@@ -29,6 +30,7 @@
 #include "gfx/geom.h"
 #include "gfx/resolve.h"
 #include "gfx/scene.h"
+#include "gfx/clip_cache.h"
 #include "raster/edges.h"
 #include "window/gpu/images.h"
 #include "window/gpu/resources.h"
@@ -64,6 +66,7 @@ struct TessState {
   raster::EdgeTable edges;          // polygon fill scratch
   std::vector<float> coverage_row;
   std::vector<Polyline> polygon_scratch;  // a polygon item's points in pixels
+  raster::ClipMaskCache masks;            // this frame's clip masks
 };
 
 // The frame's video as the image quads see it: texture corners, bitmap id, tag.
@@ -100,8 +103,13 @@ void fill_rounded_rect(TessOutput& out, const Rect& r, float radius, const Rgba&
 void rounded_border(TessOutput& out, const Rect& r, float radius, float width, const Rgba& c);
 void shadow_quad(TessOutput& out, const Rect& box, float radius, float blur, const Rect& clip, const Rgba& c);
 // Polylines in pixels filled under `rule_byte` (0 NonZero, else EvenOdd) inside `clip`.
+// With a mask, runs are limited to the mask's spans of their row.
 void fill_polylines(TessOutput& out, TessState& state, std::span<const Polyline> polys, uint8_t rule_byte,
-                    const Rect& clip, const Rgba& c);
+                    const Rect& clip, const Rgba& c, const raster::ClipMask* mask = nullptr);
+// The pieces of a textured quad in pixel row `row` inside the mask's spans and [x0, x1), each
+// cut to `clip` (the top of the clip-rect stack) with texture coordinates following.
+void quads_in_mask_row(TessOutput& out, const Rect& clip, const raster::ClipMask& mask, int32_t row, float x0,
+                       float x1, const Rect& r, Vec2 uv0, Vec2 uv1, const Rgba& c, float kind);
 
 // The GFX_DEBUG_TESS line for the given counts (items, vertices) per category.
 struct TessCounts {
