@@ -277,6 +277,22 @@ TEST(GpuTessClipPath, ShapesAndQuadsStayInsideTheMask) {
   EXPECT_TRUE(textured_piece);
 }
 
+TEST(GpuTessTrim, CapacityBeyondFourTimesThePeakIsGivenBack) {
+  TessState st;
+  st.batches.resize(100);
+  st.batches.resize(3);
+  trim_tess_state(st, false);
+  EXPECT_GE(st.batches.capacity(), 100u);  // not due: only the mark rises
+  EXPECT_EQ(st.batches_mark, 3u);
+  trim_tess_state(st, true);
+  EXPECT_EQ(st.batches.capacity(), 4u);  // the smallest power of two not below the peak
+  EXPECT_EQ(st.batches.size(), 3u);
+  st.polygon_scratch.resize(50);
+  st.polygon_scratch.clear();
+  trim_tess_state(st, true);
+  EXPECT_EQ(st.polygon_scratch.capacity(), 0u);
+}
+
 TEST(GpuTessPolygons, HalfCoveredRowIsOneRunAtHalfAlpha) {
   // 10 pixels wide, rows 0.5 .. 1.0: two of the row's four sub-scanlines.
   Scene s;

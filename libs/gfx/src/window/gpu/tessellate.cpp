@@ -432,6 +432,39 @@ void fill_polylines(TessOutput& out, TessState& state, std::span<const Polyline>
   }
 }
 
+namespace {
+
+template <class T>
+void trim_list(std::vector<T>& list, uint64_t mark) {
+  if (list.capacity() <= 4 * std::max<uint64_t>(mark, 1)) return;
+  uint64_t target = 1;
+  if (mark >= 2) {
+    while (target < mark) target <<= 1;
+  }
+  if (target >= list.capacity()) return;
+  std::vector<T> smaller;
+  smaller.reserve(std::max<size_t>(static_cast<size_t>(target), list.size()));
+  for (T& v : list) smaller.push_back(std::move(v));
+  list.swap(smaller);
+}
+
+}  // namespace
+
+void trim_tess_state(TessState& state, bool trim_now) {
+  state.batches_mark = std::max<uint64_t>(state.batches_mark, state.batches.size());
+  state.clip_rects_mark = std::max<uint64_t>(state.clip_rects_mark, state.clip_rects.size());
+  state.scratch_mark = std::max<uint64_t>(state.scratch_mark, state.polygon_scratch.size());
+  if (!trim_now) return;
+  trim_list(state.batches, state.batches_mark);
+  trim_list(state.clip_rects, state.clip_rects_mark);
+  if (state.polygon_scratch.capacity() > 4 * std::max<uint64_t>(state.scratch_mark, 1)) {
+    std::vector<Polyline>().swap(state.polygon_scratch);
+  }
+  state.batches_mark = state.batches.size();
+  state.clip_rects_mark = state.clip_rects.size();
+  state.scratch_mark = state.polygon_scratch.size();
+}
+
 std::string tess_debug_line(const TessCounts& c, uint64_t total) {
   char line[256];
   std::snprintf(line, sizeof line,

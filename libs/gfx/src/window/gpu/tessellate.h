@@ -67,7 +67,12 @@ struct TessState {
   std::vector<float> coverage_row;
   std::vector<Polyline> polygon_scratch;  // a polygon item's points in pixels
   raster::ClipMaskCache masks;            // this frame's clip masks
+  uint64_t batches_mark = 0, clip_rects_mark = 0, scratch_mark = 0;  // high-water marks
 };
+
+// After every frame: raises the high-water marks; when `trim_now` (at most every 10 s), gives
+// back capacity beyond four times the mark and restarts the marks.
+void trim_tess_state(TessState& state, bool trim_now);
 
 // The frame's video as the image quads see it: texture corners, bitmap id, tag.
 struct VideoSlot {
