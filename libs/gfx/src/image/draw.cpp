@@ -515,7 +515,7 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
     }
     auto corner = [&](int32_t a, int32_t z) {
       for (int32_t i = a; i < z; ++i) {
-        const float c = shadow_falloff(distance(b, centre(i), Y), two_b2);
+        const float c = shadow_falloff(distance_q(s.qx[static_cast<size_t>(i - col0)], qy, b.rr), two_b2);
         if (c > 0.0f) row[i] = px::Paint(color, fmin_in(c, 1.0f)).apply(row[i]);
       }
     };

@@ -99,6 +99,24 @@ struct Paint {
       return;
     }
     uint32_t last_in = *p, last_out = over(*p, tint);
+#if defined(__SSE2__)
+    // Four pixels equal to the last one blended take its result at once.
+    while (end - p >= 4) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, _mm_set1_epi32(static_cast<int>(last_in)))) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_set1_epi32(static_cast<int>(last_out)));
+        p += 4;
+        continue;
+      }
+      for (uint32_t* q = p + 4; p < q; ++p) {
+        if (*p != last_in) {
+          last_in = *p;
+          last_out = over(*p, tint);
+        }
+        *p = last_out;
+      }
+    }
+#endif
     for (; p < end; ++p) {
       if (*p != last_in) {
         last_in = *p;
