@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,18 @@ struct CaptureSpan {
 };
 
 using Lines = std::vector<std::vector<StyledSpan>>;
+
+// A parser and the compiled highlights query of a language injected into a document (a
+// fenced block, a style sheet in HTML, ...), cached per state and language.
+struct InjectionLayer {
+  Parser parser;
+  Query highlights;
+  using Cache = std::map<lang::LanguageId, InjectionLayer>;
+  // The cached layer, else a new one when the grammar is loaded and both build; a grammar not
+  // loaded yet is requested. Failures are not remembered.
+  static InjectionLayer* for_language(Cache& cache, lang::LanguageId id);
+};
+
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
 class SyntaxState {
@@ -142,6 +155,19 @@ class SyntaxState {
   bool in_string_or_comment(std::size_t position) const;
   std::optional<std::size_t> indent_level(std::size_t position) const;
 
+  // The layers over the styled window `spans` (line first_line + i is spans[i]); each changes
+  // only the window lines its region touches. capture_pass highlights the document bytes
+  // [start, end) as `content` (same length and lines) in language id; the fenced-block passes
+  // re-highlight the lines between fences in a Markdown document ([start, end) are lines).
+  void capture_pass(lang::LanguageId id, std::uint64_t start, std::uint64_t end, std::string_view content,
+                    std::size_t first_line, Lines& spans) const;
+  void highlight_fenced_blocks(std::size_t first_line, Lines& spans) const;
+  void highlight_fenced_block(lang::LanguageId id, std::size_t start, std::size_t end, std::size_t first_line,
+                              Lines& spans) const;
+  void apply_injections(std::size_t first_line, Lines& spans) const;
+  // The markdown_inline captures of every window line, appended to its pieces.
+  void add_markdown_inline_captures(std::size_t first_line, std::vector<std::vector<CaptureSpan>>& pieces) const;
+
   // Tests: the monotonic clock that times parses and highlight calls.
   void set_clock(Clock clock) { clock_ = std::move(clock); }
 
@@ -157,9 +183,20 @@ class SyntaxState {
   std::array<std::optional<Query>, 6> queries_;
   lang::LanguageId mode_;
   Clock clock_;
+  // Filled while highlighting (a cache; the text and tree stay unchanged).
+  mutable InjectionLayer::Cache injection_layers_;
+  mutable bool layers_borrowed_ = false;
 };
 
 std::vector<std::uint64_t> line_starts(std::string_view text);
+// The language a fence line ("```rust", "~~~ {.js}") names; none for other lines and for
+// labels outside the alias table.
+std::optional<lang::LanguageId> fence_language(std::string_view line);
+// The parts of spans (tiling a line) inside the byte range [from, to) of that line.
+std::vector<StyledSpan> slice_spans(const std::vector<StyledSpan>& spans, std::uint64_t from, std::uint64_t to);
+// Blanks (except line feeds) the bytes of buffer under node's "template_substitution"
+// descendants; buffer holds the document from byte `base`.
+void blank_template_substitutions(TSNode node, std::uint64_t base, std::string& buffer);
 std::optional<lang::LanguageId> language_for_path(std::string_view path);
 // Overlapping pieces into runs that tile the line: the highest priority wins a segment, the
 // later of equal priorities wins; uncovered segments are plain.
@@ -170,6 +207,11 @@ Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end);
 void add_capture_pieces(std::vector<std::vector<CaptureSpan>>& lines, const SyntaxState& state, std::size_t first,
                         std::size_t end, std::uint64_t sb, std::uint64_t eb, std::size_t r0, std::size_t r1,
                         std::uint8_t priority, const HighlightStyle& style);
+
+// The same over any text given by its line starts and length; lines[i] is line first + i.
+void add_line_pieces(std::vector<std::vector<CaptureSpan>>& lines, const std::vector<std::uint64_t>& starts,
+                     std::size_t text_size, std::size_t first, std::size_t end, std::uint64_t sb, std::uint64_t eb,
+                     std::size_t r0, std::size_t r1, std::uint8_t priority, const HighlightStyle& style);
 
 std::vector<LocalDefinition> collect_local_definitions(const SyntaxState& state);
 std::vector<OutlineSymbol> outline_symbols(lang::LanguageId mode, const std::vector<std::string>& lines,

@@ -137,15 +137,7 @@ std::string_view SyntaxState::line_text(std::size_t line) const {
 void add_capture_pieces(std::vector<std::vector<CaptureSpan>>& lines, const SyntaxState& state, std::size_t first,
                         std::size_t end, std::uint64_t sb, std::uint64_t eb, std::size_t r0, std::size_t r1,
                         std::uint8_t priority, const HighlightStyle& style) {
-  if (end == 0) return;
-  const std::size_t from = std::max(r0, first), to = std::min(r1, end - 1);
-  for (std::size_t l = from; l <= to && l < state.line_count(); ++l) {
-    const std::uint64_t ls = state.line_starts()[l];
-    const std::uint64_t len = state.line_text(l).size();
-    const std::uint64_t cs = sb < ls ? 0 : sb - ls;
-    const std::uint64_t ce = std::min<std::uint64_t>(eb < ls ? 0 : eb - ls, len);
-    if (cs < ce) lines[l - first].push_back(CaptureSpan{cs, ce, priority, style});
-  }
+  add_line_pieces(lines, state.line_starts(), state.text().size(), first, end, sb, eb, r0, r1, priority, style);
 }
 
 std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<CaptureSpan>& spans) {
@@ -186,6 +178,7 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
   const std::optional<Query>& highlights = queries_[0];
   if (!tree_ || !highlights) {
     Lines out = plain_lines(*this, first_line, end);
+    if (mode_ == LanguageId::Markdown) highlight_fenced_blocks(first_line, out);
     log_slow_highlight(mode_, first_line, count, clock_() - start, false);
     return out;
   }
@@ -205,9 +198,13 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
                          style_for_capture(name));
     }
   }
+  const bool markdown = mode_ == LanguageId::Markdown;
+  if (markdown) add_markdown_inline_captures(first_line, pieces);
   Lines out;
   out.reserve(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) out.push_back(flatten_line(line_text(first_line + i), pieces[i]));
+  apply_injections(first_line, out);
+  if (markdown) highlight_fenced_blocks(first_line, out);
   log_slow_highlight(mode_, first_line, count, clock_() - start, true);
   return out;
 }
