@@ -91,6 +91,18 @@ Tree parse_alone(const Parser& parser, std::string_view text) {
   return Tree(ts_parser_parse_string(parser.get(), nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
 }
 
+// The content highlighted alone in language id, cut into pieces per content line; none while
+// the language has no layer or the parse gives no tree.
+std::optional<PieceLines> injected_pieces(InjectionLayer::Cache& cache, bool& borrowed, LanguageId id,
+                                          std::string_view content) {
+  LayerBorrow borrow(borrowed);
+  InjectionLayer* layer = InjectionLayer::for_language(cache, id);
+  if (!layer) return std::nullopt;
+  const Tree tree = parse_alone(layer->parser, content);
+  if (!tree) return std::nullopt;
+  return source_pieces(layer->highlights, tree.get(), content);
+}
+
 struct Injection {
   LanguageId id;
   TSNode node;
@@ -297,12 +309,9 @@ void SyntaxState::capture_pass(LanguageId id, std::uint64_t d, std::uint64_t e, 
   const std::uint64_t cd = d - line_starts_[ld], ce = e - line_starts_[le];
   const std::size_t l0 = std::max(ld, first_line), l1 = std::min(first_line + spans.size() - 1, le);
   if (l1 < l0) return;
-  LayerBorrow borrow(layers_borrowed_);
-  InjectionLayer* layer = InjectionLayer::for_language(injection_layers_, id);
-  if (!layer) return;
-  const Tree tree = parse_alone(layer->parser, content);
-  if (!tree) return;
-  const PieceLines pieces = source_pieces(layer->highlights, tree.get(), content);
+  const std::optional<PieceLines> layer_pieces = injected_pieces(injection_layers_, layers_borrowed_, id, content);
+  if (!layer_pieces) return;
+  const PieceLines& pieces = *layer_pieces;
   for (std::size_t l = l0; l <= l1; ++l) {
     const std::string_view line = line_text(l);
     const std::uint64_t len = line.size();
@@ -381,12 +390,9 @@ void SyntaxState::highlight_fenced_block(LanguageId id, std::size_t start, std::
     if (l > s) content += '\n';
     content += line_text(l);
   }
-  LayerBorrow borrow(layers_borrowed_);
-  InjectionLayer* layer = InjectionLayer::for_language(injection_layers_, id);
-  if (!layer) return;
-  const Tree tree = parse_alone(layer->parser, content);
-  if (!tree) return;
-  const PieceLines pieces = source_pieces(layer->highlights, tree.get(), content);
+  const std::optional<PieceLines> layer_pieces = injected_pieces(injection_layers_, layers_borrowed_, id, content);
+  if (!layer_pieces) return;
+  const PieceLines& pieces = *layer_pieces;
   for (std::size_t j = 0; j < t - s; ++j) {
     const std::string_view line = line_text(s + j);
     const bool any = std::any_of(pieces[j].begin(), pieces[j].end(), [&](const CaptureSpan& p) {

@@ -61,4 +61,12 @@ inline std::string manifest_entry(const std::string& name, const std::string& so
   return "[[grammar]]\nname = \"" + name + "\"\nsource = " + source + "\n\n";
 }
 
+// A manifest of the json, markdown and markdown_inline test grammars.
+inline std::string test_grammar_manifest() {
+  const std::string md = "\"" + fixture_dir("markdown").string() + "\"";
+  return manifest_entry("json", "{ path = \"" + fixture_dir("json").string() + "\" }") +
+         manifest_entry("markdown", "{ path = " + md + ", subpath = \"tree-sitter-markdown\" }") +
+         manifest_entry("markdown_inline", "{ path = " + md + ", subpath = \"tree-sitter-markdown-inline\" }");
+}
+
 }  // namespace synhl::test

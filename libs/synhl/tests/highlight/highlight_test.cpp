@@ -29,11 +29,7 @@ class Highlight : public TempHome {
     set_dark(true);
     ASSERT_TRUE(test::have_fixture("json")) << "test grammars missing: run scripts/setup";
     ASSERT_TRUE(test::have_fixture("markdown")) << "test grammars missing: run scripts/setup";
-    const std::string md = "\"" + test::fixture_dir("markdown").string() + "\"";
-    write(home() / "grammars.toml",
-          test::manifest_entry("json", "{ path = \"" + test::fixture_dir("json").string() + "\" }") +
-              test::manifest_entry("markdown", "{ path = " + md + ", subpath = \"tree-sitter-markdown\" }") +
-              test::manifest_entry("markdown_inline", "{ path = " + md + ", subpath = \"tree-sitter-markdown-inline\" }"));
+    write(home() / "grammars.toml", test::test_grammar_manifest());
     ASSERT_TRUE(grammar::seed());
   }
   SyntaxState json_state(std::string_view text) {

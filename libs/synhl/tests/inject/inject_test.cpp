@@ -32,11 +32,7 @@ class Inject : public TempHome {
     set_dark(true);
     SYNHL_REQUIRE_FIXTURE("json");
     SYNHL_REQUIRE_FIXTURE("markdown");
-    const std::string md = "\"" + test::fixture_dir("markdown").string() + "\"";
-    write(home() / "grammars.toml",
-          test::manifest_entry("json", "{ path = \"" + test::fixture_dir("json").string() + "\" }") +
-              test::manifest_entry("markdown", "{ path = " + md + ", subpath = \"tree-sitter-markdown\" }") +
-              test::manifest_entry("markdown_inline", "{ path = " + md + ", subpath = \"tree-sitter-markdown-inline\" }"));
+    write(home() / "grammars.toml", test::test_grammar_manifest());
     ASSERT_TRUE(grammar::seed());
     for (LanguageId id : {LanguageId::Json, LanguageId::Markdown, LanguageId::MarkdownInline}) {
       ASSERT_TRUE(grammar::finish_blocking_load(id));
