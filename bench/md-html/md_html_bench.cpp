@@ -1,4 +1,5 @@
-// Markdown paragraphs to HTML: ours (inline parse, then inline HTML, one <p> per paragraph)
+// Markdown paragraphs to HTML: ours (inline parse into paragraph blocks, then the document
+// renderer)
 // beside md4c (md_html) and cmark (cmark_markdown_to_html) on the same documents. The
 // documents are paragraphs only, so the peers' block parsing does little beyond finding the
 // blank lines that ours splits at. Hostile documents (one long paragraph of unmatched marks)
@@ -11,9 +12,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "md_parser/inline.h"
-#include "md_parser/render.h"
+#include "md_parser/render_html.h"
 
 namespace {
 
@@ -42,8 +44,7 @@ std::string repeated(std::string_view unit, std::size_t bytes) {
 }
 
 std::string ours(std::string_view doc) {
-  std::string html;
-  html.reserve(doc.size() + doc.size() / 2);
+  std::vector<md_parser::MdBlock> blocks;
   std::size_t at = 0;
   while (at < doc.size()) {
     std::size_t end = doc.find("\n\n", at);
@@ -51,13 +52,11 @@ std::string ours(std::string_view doc) {
     std::string_view para = doc.substr(at, end - at);
     while (!para.empty() && para.back() == '\n') para.remove_suffix(1);
     if (!para.empty()) {
-      html += "<p>";
-      md_parser::render::append_inlines(html, md_parser::inline_::parse_text(para), std::nullopt);
-      html += "</p>\n";
+      blocks.push_back(md_parser::MdBlock{md_parser::block_kind::Paragraph{md_parser::inline_::parse_text(para)}});
     }
     at = end + 2;
   }
-  return html;
+  return md_parser::render::render_html(blocks);
 }
 
 void md4c_sink(const MD_CHAR* text, MD_SIZE size, void* user) {

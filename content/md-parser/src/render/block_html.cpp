@@ -77,9 +77,13 @@ struct BlockWriter {
 
   void operator()(const b::Heading& h) {
     const std::string level = std::to_string(h.level);
-    out += "<h" + level + ">";
+    out += "<h";
+    out += level;
+    out += '>';
     append_inlines(out, h.inlines, base);
-    out += "</h" + level + ">";
+    out += "</h";
+    out += level;
+    out += '>';
   }
   void operator()(const b::Paragraph& p) {
     out += "<p>";
