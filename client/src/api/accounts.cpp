@@ -2,13 +2,9 @@
 
 #include "api/accounts.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +12,7 @@
 
 #include "api/base64.h"
 #include "api/http_request.h"
+#include "api/private_file.h"
 #include "api/secret.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -43,9 +40,11 @@ namespace quarndesk::api::accounts {
 
 namespace {
 
-using Mapper = std::function<base::Result<std::string>(std::string_view)>;
+using Kind = private_file::PrivateRead::Kind;
 
-std::string sys_error(int err) { return std::strerror(err); }
+// A hand-kept accounts file is a few kilobytes; anything past this is not one (a symlink to
+// /dev/zero, a huge file planted in a shared folder) and is kept aside unread.
+constexpr size_t kMaxAccountsFileBytes = 1024 * 1024;
 
 std::string strip_trailing_slashes(std::string_view s) {
   while (!s.empty() && s.back() == '/') s.remove_suffix(1);
@@ -70,149 +69,83 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string home_dir_file(std::string_view tail) {
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + std::string(tail);
-}
-
+// An empty HOME would put the file at "/.quarn": it counts as unset.
 base::Result<std::string> home_path(std::string_view tail) {
   const char* home = std::getenv("HOME");
-  if (!home || !base::utf8_is_valid(home)) return base::Err("HOME is not set");
-  return home_dir_file(tail);
+  if (!home || !*home || !base::utf8_is_valid(home)) return base::Err("HOME is not set");
+  return std::string(home) + std::string(tail);
 }
 
-// What reading the file found.
-struct FileRead {
-  enum class Kind { Missing, Text, Unreadable } kind = Kind::Missing;
-  std::string text;    // Text
-  std::string reason;  // Unreadable
+std::string dir_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// What lies at the path, its passwords as stored. `read` tells a missing file from one that
+// is there but unusable (which a save keeps aside).
+struct Loaded {
+  private_file::PrivateRead read;
+  base::Result<AccountsFile> file = base::Err("missing");
 };
 
-FileRead read_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    return {FileRead::Kind::Unreadable, "", sys_error(errno)};
-  }
-  FileRead out{FileRead::Kind::Text, "", ""};
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      out = {FileRead::Kind::Unreadable, "", sys_error(errno)};
-      break;
-    }
-    if (n == 0) break;
-    out.text.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
+Loaded load_file(const std::string& path) {
+  private_file::tighten_private_dir(dir_of(path));
+  Loaded out{private_file::read_private_file(path, kMaxAccountsFileBytes)};
+  if (out.read.kind == Kind::Text) out.file = read_accounts_text(out.read.text);
+  else if (out.read.kind != Kind::Missing) out.file = base::Err(out.read.reason);
   return out;
-}
-
-// Stored passwords back to plain text, loading the key only when a protected one appears.
-Mapper unprotector(std::string key_file) {
-  auto key = std::make_shared<std::optional<base::Result<std::string>>>();
-  return [key, key_file = std::move(key_file)](std::string_view stored) -> base::Result<std::string> {
-    if (!secret::is_protected(stored)) return std::string(stored);
-    if (!*key) *key = secret::load_key(key_file);
-    if (!**key) return base::Err((**key).error());
-    return secret::unprotect(stored, ***key);
-  };
-}
-
-base::Result<AccountsFile> load_file(const std::string& path) {
-  FileRead r = read_file(path);
-  if (r.kind == FileRead::Kind::Missing) return base::Err("missing");
-  if (r.kind == FileRead::Kind::Unreadable) return base::Err(r.reason);
-  auto key_file = key_path();
-  return read_accounts_text(r.text, unprotector(key_file ? *key_file : std::string()));
-}
-
-// Writes the whole text to a new file beside `path` and renames it over `path`.
-base::Status replace_file(const std::string& path, std::string_view text) {
-  static std::atomic<unsigned> counter{0};
-  std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return base::Err(sys_error(errno));
-  size_t done = 0;
-  int err = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      err = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-  if (err) {
-    ::unlink(tmp.c_str());
-    return base::Err(sys_error(err));
-  }
-  return {};
-}
-
-void sync_dir(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
-long long unix_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 base::Status save_account(Account account) {
   auto path = accounts_path();
   if (!path) return base::Err(path.error());
-  const std::string dir = path->substr(0, path->size() - std::string_view("/accounts.json").size());
+  const std::string dir = dir_of(*path);
 
+  Loaded loaded = load_file(*path);
   AccountsFile file;
-  bool keep_aside = false;
-  if (auto loaded = load_file(*path)) {
-    file = std::move(*loaded);
-  } else {
-    // Only a missing file counts as empty; anything else is kept for the user, not overwritten.
-    keep_aside = read_file(*path).kind != FileRead::Kind::Missing;
-  }
-
-  const std::string key = account_key(account.username, account.url);
-  bool replaced = false;
-  for (auto& a : file.accounts) {
-    if (account_key(a.username, a.url) == key) {
-      a = account;
-      replaced = true;
-      break;
-    }
-  }
-  if (!replaced) file.accounts.push_back(std::move(account));
-  file.active = key;
+  // Only a missing file counts as empty; anything else is kept for the user, not overwritten.
+  const bool keep_aside = !loaded.file && loaded.read.kind != Kind::Missing;
+  if (loaded.file) file = std::move(*loaded.file);
 
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return base::Err("failed to create " + dir + ": " + ec.message());
-  if (::chmod(dir.c_str(), 0700) != 0) return base::Err("failed to create " + dir + ": " + sys_error(errno));
+  if (::chmod(dir.c_str(), 0700) != 0) return base::Err("failed to create " + dir + ": " + std::strerror(errno));
 
   auto key_file = key_path();
   if (!key_file) return base::Err(key_file.error());
   auto secret_key = secret::load_or_create_key(*key_file);
   if (!secret_key) return base::Err("failed to protect the password: " + secret_key.error());
-  auto text = write_accounts_text(file, [&](std::string_view plain) { return secret::protect(plain, *secret_key); });
+  auto protect = [&](Account& a) -> base::Status {
+    // A protected value stays as it is, also one that no longer decrypts here: it is never sent.
+    if (secret::is_protected(a.password)) return {};
+    auto stored = secret::protect(a.password, *secret_key, {a.url, a.username});
+    if (!stored) return base::Err("failed to protect the password: " + stored.error());
+    a.password = std::move(*stored);
+    return {};
+  };
+  if (auto p = protect(account); !p) return p;
+
+  const std::string key = account_key(account.username, account.url);
+  bool replaced = false;
+  for (auto& a : file.accounts) {
+    if (!replaced && account_key(a.username, a.url) == key) {
+      a = account;
+      replaced = true;
+    } else if (auto p = protect(a); !p) {
+      return p;
+    }
+  }
+  if (!replaced) file.accounts.push_back(std::move(account));
+  file.active = key;
+
+  auto text = write_accounts_text(file);
   if (!text) return base::Err("failed to serialize accounts: " + text.error());
 
   if (keep_aside) {
-    std::string aside = *path + ".bad-" + std::to_string(unix_ms());
-    if (::rename(path->c_str(), aside.c_str()) != 0)
-      return base::Err("failed to write accounts file: cannot move the unreadable file aside: " + sys_error(errno));
+    if (auto aside = private_file::keep_aside(*path); !aside)
+      return base::Err("failed to write accounts file: cannot move the unreadable file aside: " + aside.error());
   }
-  if (auto w = replace_file(*path, *text); !w) return base::Err("failed to write accounts file: " + w.error());
-  sync_dir(dir);
+  if (auto w = private_file::replace_private_file(*path, *text); !w)
+    return base::Err("failed to write accounts file: " + w.error());
+  private_file::sync_dir(dir);
   return {};
 }
 
@@ -255,9 +188,20 @@ std::optional<Account> find_by_key(std::vector<Account> accounts, std::string_vi
 std::optional<Account> load_active_account() {
   auto path = accounts_path();
   if (!path) return std::nullopt;
-  auto file = load_file(*path);
+  auto file = load_file(*path).file;
   if (!file || !file->active) return std::nullopt;
-  return find_by_key(std::move(file->accounts), *file->active);
+  auto account = find_by_key(std::move(file->accounts), *file->active);
+  // A hand-written url with credentials in it would send them along with ours.
+  if (!account || url_has_credentials(account->url)) return std::nullopt;
+  base::Result<std::string> key = base::Err("no key needed");
+  if (secret::is_protected(account->password)) {
+    auto key_file = key_path();
+    key = key_file ? secret::load_key(*key_file) : base::Result<std::string>(base::Err(key_file.error()));
+  }
+  auto password = saved_password(*account, key);
+  if (!password) return std::nullopt;
+  account->password = std::move(*password);
+  return account;
 }
 
 std::optional<Connection> restore_connection(ResultsSender results) {
@@ -274,6 +218,8 @@ base::Status sign_in(std::string_view url, std::string_view username, std::strin
                      const AgentTweaks& tweaks) {
   auto normalized = normalize_server_url(url);
   if (!normalized) return base::Err(normalized.error());
+  // Saved as typed, it would stand in clear text in the file, and curl would send it itself.
+  if (url_has_credentials(*normalized)) return base::Err("server URL must not contain a user name or password");
   if (username.empty()) return base::Err("username is required");
   if (password.empty()) return base::Err("password is required");
 
@@ -287,7 +233,7 @@ base::Status sign_in(std::string_view url, std::string_view username, std::strin
   return save_account(Account{*normalized, std::string(username), std::string(password)});
 }
 
-base::Result<std::string> write_accounts_text(const AccountsFile& file, const Mapper& protect) {
+base::Result<std::string> write_accounts_text(const AccountsFile& file) {
   std::string out;
   json::Writer w(out, json::Style::Pretty);
   w.begin_object();
@@ -297,15 +243,13 @@ base::Result<std::string> write_accounts_text(const AccountsFile& file, const Ma
     for (std::string_view text : {std::string_view(a.url), std::string_view(a.username), std::string_view(a.password)}) {
       if (!base::utf8_is_valid(text)) return base::Err("account text is not valid UTF-8");
     }
-    auto stored = protect(a.password);
-    if (!stored) return base::Err(stored.error());
     w.begin_object();
     w.key("url");
     w.string(a.url);
     w.key("username");
     w.string(a.username);
     w.key("password");
-    w.string(*stored);
+    w.string(a.password);
     w.end_object();
   }
   w.end_array();
@@ -315,15 +259,25 @@ base::Result<std::string> write_accounts_text(const AccountsFile& file, const Ma
   return out;
 }
 
-base::Result<AccountsFile> read_accounts_text(std::string_view text, const Mapper& unprotect) {
+base::Result<AccountsFile> read_accounts_text(std::string_view text) {
   auto file = json::from_text<AccountsFile>(text);
   if (!file) return base::Err(file.error());
-  for (auto& a : file->accounts) {
-    auto plain = unprotect(a.password);
-    if (!plain) return base::Err(plain.error());
-    a.password = std::move(*plain);
-  }
   return file;
+}
+
+std::optional<std::string> saved_password(const Account& stored, const base::Result<std::string>& key) {
+  if (!secret::is_protected(stored.password)) return stored.password;
+  if (!key) return std::nullopt;
+  auto plain = secret::unprotect(stored.password, *key, {stored.url, stored.username});
+  if (!plain) return std::nullopt;
+  return std::move(*plain);
+}
+
+bool url_has_credentials(std::string_view url) {
+  size_t sep = url.find("://");
+  std::string_view rest = sep == std::string_view::npos ? url : url.substr(sep + 3);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  return authority.find('@') != std::string_view::npos;
 }
 
 }  // namespace quarndesk::api::accounts

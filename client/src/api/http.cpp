@@ -134,6 +134,8 @@ struct Response::Impl {
   // Response head.
   int status = 0;
   bool head_done = false;
+  size_t head_bytes = 0;  // of every head of this hop, interim ones included
+  bool head_too_large = false;
   std::vector<std::pair<std::string, std::string>> headers;
 
   // Body bytes received and not yet handed out: buf[pos..].
@@ -174,6 +176,11 @@ struct Response::Impl {
 
   static size_t on_header(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Impl*>(user);
+    t->head_bytes += size * n;
+    if (t->head_bytes > kMaxResponseHeadBytes) {
+      t->head_too_large = true;
+      return 0;  // ends the transfer
+    }
     std::string_view line(data, size * n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.substr(0, 5) == "HTTP/") {
@@ -376,7 +383,13 @@ base::Result<std::unique_ptr<Response::Impl>> start_hop(const Agent& agent, cons
 
 }  // namespace
 
-base::Result<Response> send(const Agent& agent, const Request& request) {
+// Text of a head that ran over the cap (ours, or curl's own per-line limit, which it reports as
+// running out of memory).
+std::string head_too_large_text() {
+  return "response head is larger than " + std::to_string(kMaxResponseHeadBytes) + " bytes";
+}
+
+base::Result<Response> send(const Agent& agent, const Request& request, const StopCheck& stop) {
   init_curl_once();
   auto first = check_url(request.url, nullptr);
   if (!first) return base::Err(first.error());
@@ -388,7 +401,17 @@ base::Result<Response> send(const Agent& agent, const Request& request) {
     auto started = start_hop(agent, req, url, scheme, hop == 0, call_start);
     if (!started) return base::Err(started.error());
     std::unique_ptr<Response::Impl> t = std::move(*started);
-    if (!t->pump([&] { return t->head_done; })) return base::Err(t->failure);
+    bool stopped = false;
+    if (stop.stop) t->poll_ms = static_cast<int>(std::clamp<long long>(stop.every.count(), 1, kMaxPollMs));
+    if (!t->pump([&] { return t->head_done || (stop.stop && (stopped = stop.stop())); })) return base::Err(t->failure);
+    t->poll_ms = kMaxPollMs;
+    if (stopped && !t->head_done) return base::Err(std::string(kSendStopped));
+    if (!t->head_done && (t->head_too_large || t->result == CURLE_OUT_OF_MEMORY)) {
+      // The status line came: a reply whose reading fails. Otherwise no reply at all.
+      if (t->status < 200) return base::Err(head_too_large_text());
+      t->failure = head_too_large_text();
+      return Response(std::move(t));
+    }
     if (!t->head_done) {
       if (t->result != CURLE_OK) return base::Err(t->curl_error());
       return base::Err("the connection closed before a complete response head");

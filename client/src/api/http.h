@@ -7,6 +7,7 @@
 //   ProxySettings / proxy_from_env()                       - proxies from the environment
 //   Agent / AgentTweaks / make_agent()                     - settings of one request
 //   Request, Method                                        - what to send
+//   StopCheck                                              - gives up waiting for a response head
 //   send()                                                 - sends; gives the Response or why none came
 //   Response                                               - status, then the body: whole or in pieces,
 //                                                            or in pieces until told to stop
@@ -86,6 +87,19 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> headers;  // further headers, e.g. Accept
 };
 
+// A caller's reason to stop waiting before the response head arrives (a cancelled sweep): asked
+// at least every `every` while connecting, sending and waiting for the head.
+struct StopCheck {
+  std::function<bool()> stop;  // empty: never
+  Millis every{100};
+};
+// The error of a send() that gave up because its StopCheck said so.
+inline constexpr std::string_view kSendStopped = "stopped before the response head arrived";
+
+// A response head may take at most this many bytes: one larger is a read error of the reply
+// (its reads fail), or no response when not even its status line came.
+inline constexpr size_t kMaxResponseHeadBytes = 64 * 1024;
+
 // A response whose head has arrived. Move-only; owns the connection until destroyed.
 class Response {
  public:
@@ -110,13 +124,13 @@ class Response {
   struct Impl;
 
  private:
-  friend base::Result<Response> send(const Agent&, const Request&);
+  friend base::Result<Response> send(const Agent&, const Request&, const StopCheck&);
   explicit Response(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 
 // Sends the request and waits for the head of the final response, following redirects. Any
 // status comes back as a response. The error says why no response came.
-base::Result<Response> send(const Agent& agent, const Request& request);
+base::Result<Response> send(const Agent& agent, const Request& request, const StopCheck& stop = {});
 
 }  // namespace quarndesk::api

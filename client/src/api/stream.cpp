@@ -47,7 +47,12 @@ base::Status read_event_stream(const ApiContext& ctx, const BacktestStreamReques
   req.headers.emplace_back("Accept", "text/event-stream");
   req.body = std::move(*body);
   req.content_type = std::string(kJsonContentType);
-  auto sent = send(make_agent(true, ctx.tweaks), req);
+  // A cancel acts in every phase: before sending, while connecting and sending, and while the
+  // server has not answered yet (which may last up to the 60 s response-head limit).
+  auto cancelled = [&] { return cancel_requested(cancel); };
+  if (cancelled()) return {};
+  auto sent = send(make_agent(true, ctx.tweaks), req, StopCheck{cancelled, limits.cancel_check});
+  if (!sent && cancelled()) return {};
   if (!sent) return base::Err("request failed: " + sent.error());
   Response& response = *sent;
 
@@ -55,7 +60,6 @@ base::Status read_event_stream(const ApiContext& ctx, const BacktestStreamReques
   if (status < 200 || status > 299)
     return base::Err("HTTP " + std::to_string(status) + ": " + error_body(response));
 
-  auto cancelled = [&] { return cancel_requested(cancel); };
   ByteSource source = [&](char* buf, size_t size) -> base::Result<Chunk> {
     auto got = response.read_unless(buf, size, cancelled, limits.cancel_check);
     if (!got) return base::Err(got.error());

@@ -3,84 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "api/accounts.h"
-#include "api/secret.h"
-#include "fake_server/server.h"
+#include "accounts_fixture.h"
 
 namespace quarndesk::api::accounts {
 namespace {
-
-namespace fs = std::filesystem;
-using fake_server::Script;
-
-AgentTweaks direct() {
-  AgentTweaks t;
-  t.ordinary = TimeLimits{Millis{60000}, Millis{30000}, Millis{30000}, Millis{30000}, Millis{0}};
-  t.proxy = ProxySettings{};
-  return t;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void put(const fs::path& p, std::string_view text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-class AccountsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/quarndesk-home-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    home = tmpl;
-    const char* old = std::getenv("HOME");
-    old_home = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv("HOME", home.c_str(), 1);
-    auto s = fake_server::Server::start({});
-    ASSERT_TRUE(s) << s.error();
-    server = std::move(*s);
-  }
-  void TearDown() override {
-    server.reset();
-    if (old_home) ::setenv("HOME", old_home->c_str(), 1);
-    else ::unsetenv("HOME");
-    std::error_code ec;
-    fs::remove_all(home, ec);
-  }
-
-  fs::path file() const { return home / ".quarn" / "accounts.json"; }
-
-  // The file's accounts with the passwords as the program sees them.
-  AccountsFile read_back() {
-    auto key = secret::load_key((home / ".quarn" / "key").string());
-    auto f = read_accounts_text(slurp(file()), [&](std::string_view s) -> base::Result<std::string> {
-      if (!key) return base::Err(key.error());
-      return secret::unprotect(s, *key);
-    });
-    EXPECT_TRUE(f) << f.error();
-    return f ? *f : AccountsFile{};
-  }
-
-  // Every health check (also under the paths the tests use) answered 200, whatever the credentials.
-  void accept_anyone() {
-    for (const char* p : {"/healthcheck", "/base/healthcheck", "/other/healthcheck"})
-      server->script("GET", p, Script::reply(200, ""));
-  }
-
-  fs::path home;
-  std::optional<std::string> old_home;
-  std::unique_ptr<fake_server::Server> server;
-};
 
 TEST(Url, Normalisation) {
   struct Case { const char* in; const char* out; const char* error; };
@@ -328,17 +254,6 @@ TEST_F(AccountsTest, DirectoryThatCannotBeCreated) {
   EXPECT_EQ(r.error().rfind("failed to create " + (home / "file").string() + "/.quarn: ", 0), 0u) << r.error();
 }
 
-TEST_F(AccountsTest, ABrokenKeyFileFailsTheSaveAndKeepsTheOldFile) {
-  ASSERT_TRUE(sign_in(server->base_url(), "demo", "demo", direct()));
-  std::string before = slurp(file());
-  put(home / ".quarn" / "key", "short");
-  auto r = sign_in(server->base_url(), "demo", "demo", direct());
-  ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("key"), std::string::npos) << r.error();
-  EXPECT_EQ(r.error().find("ZGVtbzpkZW1v"), std::string::npos) << "no credentials in error texts";
-  EXPECT_EQ(slurp(file()), before);
-}
-
 TEST_F(AccountsTest, SignInWorkerPostsItsOutcomeAndRestoreFollowsTheFile) {
   auto [tx, rx] = make_results_channel();
   spawn_sign_in(tx, server->base_url(), "demo", "bad", direct());
@@ -358,22 +273,6 @@ TEST_F(AccountsTest, SignInWorkerPostsItsOutcomeAndRestoreFollowsTheFile) {
   ASSERT_TRUE(c);
   EXPECT_EQ(c->base_url, server->base_url());
   EXPECT_EQ(c->authorization, server->authorization());
-}
-
-TEST(Secret, RoundTripAndTampering) {
-  std::string key(32, 'k');
-  auto p = secret::protect("pä ss", key);
-  ASSERT_TRUE(p);
-  EXPECT_TRUE(secret::is_protected(*p));
-  EXPECT_EQ(secret::unprotect(*p, key).value(), "pä ss");
-  EXPECT_NE(*secret::protect("pä ss", key), *p) << "a fresh nonce each time";
-  EXPECT_FALSE(secret::unprotect(*p, std::string(32, 'j')));
-  std::string flipped = *p;
-  flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
-  EXPECT_FALSE(secret::unprotect(flipped, key));
-  EXPECT_EQ(secret::unprotect("plain", key).value(), "plain");
-  EXPECT_FALSE(secret::unprotect("prot1:", key));
-  EXPECT_FALSE(secret::unprotect("prot1:!!", key));
 }
 
 }  // namespace

@@ -86,6 +86,34 @@ TEST_F(Replies, BodyCapIsTenMebibytesWhateverTheStatus) {
   }
 }
 
+// A huge head is a read failure of its own, not curl's "Out of memory", and costs no more than
+// the cap; one within the cap is read as usual.
+TEST_F(Replies, TheResponseHeadIsCapped) {
+  auto head_with = [](std::vector<std::pair<std::string, std::string>> extra) {
+    extra.emplace_back("Content-Length", "4");
+    return Script::head(200, std::move(extra)).send("\r\n\"ok\"");
+  };
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 0; i < 3000; ++i) many.emplace_back("X-Filler-" + std::to_string(i), std::string(90, 'v'));
+  const std::string too_large = "response head is larger than 65536 bytes";
+  struct Case { const char* name; Script script; std::string expected; };
+  const Case cases[] = {
+      {"one header line of 300 KB", head_with({{"X-Big", std::string(300 * 1024, 'v')}}),
+       "failed to read response: " + too_large},
+      {"3000 header lines, 300 KB in all", head_with(many), "failed to read response: " + too_large},
+      {"a status line of 300 KB", Script().send("HTTP/1.1 200 " + std::string(300 * 1024, 'K') + "\r\n\r\n"),
+       "request failed: " + too_large},
+      {"a head just within the cap", head_with({{"X-Big", std::string(60 * 1024, 'v')}}), "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clear_scripts();
+    server->script("POST", "/api/act", c.script);
+    auto r = post_action(target, "/api/act");
+    EXPECT_EQ(r ? *r : r.error(), c.expected);
+  }
+}
+
 TEST_F(Replies, RequestsCarryAuthorizationAndTheRightBodies) {
   server->script("", "/api/x", Script::reply(200, "\"done\""));
   ASSERT_TRUE(post_action(target, "/api/x?id=a%20b"));

@@ -1,7 +1,11 @@
 // Whole sweeps against the fake server on loopback: scripted streams byte for byte, failures,
 // the end without "done", cancelling, and what the request looks like.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -226,13 +230,70 @@ TEST_F(Sweep, CancelWhileTheServerIsSilent) {
   EXPECT_EQ(flag.use_count(), 1);
 }
 
-TEST_F(Sweep, CancelledBeforeTheReplyArrives) {
+TEST_F(Sweep, CancelledBeforeSendingSendsNothing) {
   CancelFlag flag = make_cancel_flag();
   request_cancel(flag);
   EXPECT_EQ(sweep(streams::events({streams::result_frame(1, 1), streams::done_frame(1, 1)}), flag), Lines{});
-  // A failing request still reports its failure after a cancellation.
-  server->clear_scripts();
-  EXPECT_EQ(sweep(streams::error_status(500, 100), flag), Lines{"F HTTP 500: overloaded"});
+  EXPECT_EQ(sweep(streams::error_status(500, 100), flag), Lines{});
+  EXPECT_TRUE(server->requests().empty());
+}
+
+// A listener whose queue is full: the kernel drops further connection attempts, so a connect
+// to it stays pending (as to a host that does not answer) until our own limit.
+struct SilentListener {
+  int fd = -1;
+  std::vector<int> fillers;
+  uint16_t port = 0;
+
+  SilentListener() {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 0) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port = ntohs(a.sin_port);
+    // Fill the accept queue (never accepted) with non-blocking connects.
+    for (int i = 0; i < 4; ++i) {
+      int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      (void)::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      fillers.push_back(c);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ~SilentListener() {
+    for (int c : fillers) ::close(c);
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The cancel acts within a fraction of a second in every phase before the first line, not
+// only once the reply has begun (up to the 60 s head limit, or the 10 s connect limit).
+TEST_F(Sweep, CancelActsWhileConnectingAndBeforeTheHead) {
+  SilentListener silent;
+  ASSERT_NE(silent.port, 0);
+  struct Case { const char* name; std::string base_url; };
+  const Case cases[] = {
+      {"a connect that is never answered", "http://127.0.0.1:" + std::to_string(silent.port)},
+      {"a server that reads the request and never answers", server->base_url()},
+  };
+  server->script("POST", std::string(kStreamPath), Script::silence());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx.base_url = c.base_url;
+    CancelFlag flag = make_cancel_flag();
+    run_backtest_stream(ctx, "d", std::nullopt, {}, flag, 7);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(testing::running_workers(), 1) << "still waiting before the cancel";
+    auto cancelled_at = Clock::now();
+    request_cancel(flag);
+    ASSERT_TRUE(wait_idle());
+    EXPECT_LT(Clock::now() - cancelled_at, std::chrono::seconds(2));
+    EXPECT_EQ(drain(), Lines{});
+  }
+  EXPECT_EQ(server->requests().size(), 1u);
 }
 
 TEST_F(Sweep, AGoneReceiverEndsTheWorkerQuietly) {
