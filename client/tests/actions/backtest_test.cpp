@@ -233,8 +233,7 @@ TEST_F(BacktestActions, RunSendsOneConfigurationPerVariant) {
     state.backtest.date = "";
     act(BacktestAction{bt::Run{}});
     EXPECT_FALSE(state.backtest.error);
-    act(BacktestAction{bt::Cancel{}});  // the request is on its way already
-    drain();
+    drain();  // the demo sweep runs to its end
     auto req = only_request(api::kStreamPath);
     ASSERT_TRUE(req);
     EXPECT_EQ(req->method, "POST");

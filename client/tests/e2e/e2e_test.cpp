@@ -207,7 +207,9 @@ TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
   EXPECT_TRUE(state.backtest.runs.empty());
   EXPECT_EQ(state.backtest.completed, 0u);
   EXPECT_FALSE(state.backtest.error);
-  EXPECT_EQ(requests_to("POST", "/api/strats/backtest_cartesian/stream").size(), 2u);
+  // The cancel acts before the request is sent or while it waits for the reply, so the
+  // server may never have seen the second sweep.
+  EXPECT_LE(requests_to("POST", "/api/strats/backtest_cartesian/stream").size(), 2u);
 
   // ---- training: a dataset submitted twice in a row is created once
   act(general::SwitchPage{Page::Training});
