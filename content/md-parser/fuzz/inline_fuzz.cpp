@@ -1,4 +1,5 @@
-// Any bytes as Markdown inline text, parsed and written as HTML: never a crash; top-level
+// Any bytes as Markdown inline text, parsed and written as HTML (alone and inside blocks, and
+// as a code block with the bytes as its info text): never a crash; top-level
 // ranges are in order and inside the text; every "<" of the HTML opens a tag this library
 // wrote (a lower-case name or a closing "/"), so no input smuggles markup through.
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include "base/fatal.h"
 #include "md_parser/inline.h"
 #include "md_parser/render.h"
+#include "md_parser/render_html.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -22,8 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     last = p.end;
     nodes.push_back(p.node);
   }
-  for (const std::string& html : {md_parser::render::render_inlines(nodes, "/b/"),
-                                  md_parser::render::filter_raw_html(text)}) {
+  using namespace md_parser;
+  const std::vector<MdBlock> blocks{
+      MdBlock{block_kind::Heading{static_cast<std::uint8_t>(size), nodes}},
+      MdBlock{block_kind::BulletList{{MdListItem{{MdBlock{block_kind::Paragraph{nodes}}}, TaskState::Checked}}}},
+      MdBlock{block_kind::Table{{nodes}, {}, {{nodes, nodes}}}},
+      MdBlock{block_kind::CodeBlock{std::string(text), "x" + std::string(text)}},
+      MdBlock{block_kind::HtmlBlock{std::string(text)}},
+  };
+  for (const std::string& html : {render::render_inlines(nodes, "/b/"), render::filter_raw_html(text),
+                                  render::render_html_with_base(blocks, "/b/")}) {
     for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
       const char next = at + 1 < html.size() ? html[at + 1] : '\0';
       if (!((next >= 'a' && next <= 'z') || next == '/')) base::fatal("html has a stray '<'");

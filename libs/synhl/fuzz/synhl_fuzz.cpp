@@ -1,6 +1,6 @@
 // Any bytes as a path, a user's manifest and capture pieces: from_path never yields a language
 // without a record except the plain modes, a manifest merge keeps the user's text as its
-// prefix, and flattened runs tile their line exactly.
+// prefix, flattened runs tile their line exactly and slices of them are the slices of the line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,8 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t i = 0; i + 2 < size && spans.size() < 16; i += 3) {
     spans.push_back(highlight::CaptureSpan{data[i] % 70u, data[i + 1] % 70u, data[i + 2], {}});
   }
+  const std::vector<highlight::StyledSpan> runs = highlight::flatten_line(line, spans);
   std::string joined;
-  for (const highlight::StyledSpan& s : highlight::flatten_line(line, spans)) joined += s.text;
+  for (const highlight::StyledSpan& s : runs) joined += s.text;
   if (joined != line) std::abort();
+
+  // A slice of the runs is exactly that part of the line.
+  const std::size_t from = size > 0 ? data[0] % 70u : 0, to = size > 1 ? data[1] % 70u : 0;
+  std::string sliced;
+  for (const highlight::StyledSpan& s : highlight::slice_spans(runs, from, to)) sliced += s.text;
+  const std::size_t a = std::min(from, line.size()), b = std::min(to, line.size());
+  if (sliced != (a < b ? line.substr(a, b - a) : std::string_view())) std::abort();
+  (void)highlight::fence_language(text);
   return 0;
 }
