@@ -12,6 +12,7 @@
 #include "md_parser/inline.h"
 #include "md_parser/math_write.h"
 #include "md_parser/render.h"
+#include "md_parser/render_html.h"
 
 namespace {
 
@@ -41,6 +42,13 @@ const char* const kParagraphs[] = {
     "A broken formula $1 +$ shows its error.",
 };
 
+std::string page_around(const std::string& body) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>md</title>"
+         "<style>body{font:16px sans-serif;margin:16px}.icon-checkbox{width:1em;height:1em}</style>"
+         "</head><body>" +
+         body + "</body></html>";
+}
+
 std::string page() {
   std::string body;
   for (const char* f : kFormulas) {
@@ -53,9 +61,7 @@ std::string page() {
   for (const char* p : kParagraphs) {
     body += "<p>" + render::render_inlines(inline_::parse_text(p), "/img/") + "</p>";
   }
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>md</title>"
-         "<style>body{font:16px sans-serif;margin:16px}</style></head><body>" +
-         body + "</body></html>";
+  return page_around(body);
 }
 
 std::string read_file(const fs::path& p) {
@@ -81,29 +87,33 @@ std::size_t count_in_tags(const std::string& s, const std::string& what) {
   return n;
 }
 
-TEST(MdHtmlChromium, BrowserParsesFormulasAndNoScript) {
-  ASSERT_EQ(std::system("command -v chromium >/dev/null 2>&1"), 0)
-      << "chromium is missing (scripts/packages.txt)";
+// The page as the browser parsed it (its DOM), with a screenshot beside it; empty on failure.
+std::string open_in_browser(const std::string& name, const std::string& page_html, int height) {
   const fs::path dir = fs::path(QUARN_BINARY_DIR) / "md-html-chromium";
   fs::create_directories(dir);
-  const fs::path html = dir / "page.html";
-  const fs::path png = dir / "page.png";
-  const fs::path dom = dir / "dom.html";
-  const fs::path profile = dir / "profile";
-  std::ofstream(html, std::ios::binary) << page();
+  const fs::path html = dir / (name + ".html");
+  const fs::path png = dir / (name + ".png");
+  const fs::path dom = dir / (name + "-dom.html");
+  const fs::path profile = dir / ("profile-" + name);  // tests may run at once
+  std::ofstream(html, std::ios::binary) << page_html;
   fs::remove(png);
   fs::remove(dom);
   // Root cannot use the browser's sandbox; the page is our own file and is not interactive.
   const std::string browser = "timeout 90 chromium --headless --no-sandbox --disable-gpu "
                               "--no-first-run --user-data-dir='" + profile.string() + "' ";
   const std::string url = "'file://" + html.string() + "'";
-  ASSERT_EQ(std::system((browser + "--dump-dom " + url + " > '" + dom.string() + "' 2>/dev/null").c_str()), 0);
-  EXPECT_EQ(std::system((browser + "--window-size=1000,2200 --screenshot='" + png.string() + "' " +
-                         url + " >/dev/null 2>&1").c_str()),
+  EXPECT_EQ(std::system((browser + "--dump-dom " + url + " > '" + dom.string() + "' 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(std::system((browser + "--window-size=1000," + std::to_string(height) + " --screenshot='" +
+                         png.string() + "' " + url + " >/dev/null 2>&1").c_str()),
             0);
   EXPECT_TRUE(fs::exists(png) && fs::file_size(png) > 1000) << png;
+  return read_file(dom);
+}
 
-  const std::string parsed = read_file(dom);
+TEST(MdHtmlChromium, BrowserParsesFormulasAndNoScript) {
+  ASSERT_EQ(std::system("command -v chromium >/dev/null 2>&1"), 0)
+      << "chromium is missing (scripts/packages.txt)";
+  const std::string parsed = open_in_browser("page", page(), 2200);
   ASSERT_FALSE(parsed.empty());
   // Every formula, inline and display, came through as a math element of its own.
   const std::size_t formulas = std::size(kFormulas) * 2 + 2;  // two more in the paragraphs
@@ -119,6 +129,50 @@ TEST(MdHtmlChromium, BrowserParsesFormulasAndNoScript) {
   EXPECT_EQ(count(parsed, "&lt;script&gt;alert(2)&lt;/script&gt;"), 1u);
   EXPECT_NE(parsed.find("href=\"wiki:Wiki Page\""), std::string::npos);
   EXPECT_NE(parsed.find("<b>bold raw html</b>"), std::string::npos);
+}
+
+// A whole document: every block kind, a task list, a table, a diagram and hostile code info.
+TEST(MdHtmlChromium, BrowserParsesADocument) {
+  ASSERT_EQ(std::system("command -v chromium >/dev/null 2>&1"), 0)
+      << "chromium is missing (scripts/packages.txt)";
+  namespace b = block_kind;
+  auto inl = [](const char* text) { return inline_::parse_text(text); };
+  auto para = [&](const char* text) { return MdBlock{b::Paragraph{inl(text)}}; };
+  const std::vector<MdBlock> doc{
+      MdBlock{b::Heading{1, inl("Title *em*")}},
+      para("First [x](javascript:alert(1)) paragraph."),
+      MdBlock{b::BlockQuote{{para("quoted")}}},
+      MdBlock{b::CodeBlock{"int a = b < c;", "c\" onmouseover=\"alert(2)"}},
+      MdBlock{b::CodeBlock{"A -> B: go\nB -> C", "diag"}},
+      MdBlock{b::CodeBlock{"A[<script>]", "diag"}},
+      MdBlock{b::CodeBlock{"x^2\n\ny/2", "math"}},
+      MdBlock{b::BulletList{{MdListItem{{para("open")}, TaskState::Unchecked},
+                            MdListItem{{para("done"), MdBlock{b::OrderedList{{MdListItem{{para("n")}}}}}},
+                                       TaskState::Checked}}}},
+      MdBlock{b::ThematicBreak{}},
+      MdBlock{b::Table{{inl("h1"), inl("h2")}, {}, {{inl("a"), inl("b")}, {inl("c")}}}},
+      MdBlock{b::HtmlBlock{"<script>alert(3)</script>"}},
+      MdBlock{b::MathBlock{"sqrt(2)"}},
+  };
+  const std::string parsed = open_in_browser("document", page_around(render::render_html(doc)), 1600);
+  ASSERT_FALSE(parsed.empty());
+  EXPECT_EQ(count(parsed, "<h1>"), 1u);
+  EXPECT_EQ(count(parsed, "<blockquote>"), 1u);
+  EXPECT_EQ(count(parsed, "<ul class=\"task-list\">"), 1u);
+  EXPECT_EQ(count(parsed, "<li class=\"task-list-item\">"), 2u);
+  EXPECT_EQ(count(parsed, "<ol>"), 1u);
+  EXPECT_EQ(count(parsed, "<td>"), 3u);
+  EXPECT_EQ(count(parsed, "<hr>"), 1u);
+  // Two checkbox icons and one diagram; the failed diagram is text.
+  EXPECT_EQ(count(parsed, "<svg"), 3u);
+  EXPECT_EQ(count(parsed, "class=\"node\""), 3u);
+  EXPECT_EQ(count(parsed, "<pre class=\"diag-error\">"), 1u);
+  EXPECT_EQ(count(parsed, "<math"), 3u);
+  EXPECT_EQ(count(parsed, "<script"), 0u);
+  // The hostile info text stayed inside the class value.
+  EXPECT_EQ(count(parsed, "class=\"language-c&quot; onmouseover=&quot;alert(2)\""), 1u);
+  EXPECT_EQ(count_in_tags(parsed, "onmouseover=\""), 0u);
+  EXPECT_EQ(count_in_tags(parsed, "javascript"), 0u);
 }
 
 }  // namespace
