@@ -8,7 +8,7 @@
 
 #include "api/workers.h"
 #include "command/version.h"
-#include "entry/app_frames.h"
+#include "entry/app.h"
 #include "state/state.h"
 
 namespace quarndesk {
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
 
   gfx::window::WindowConfig config = app_window_config();
   state::AppState app = state::new_app_state();
-  auto frames = std::make_unique<AppFrames>(std::move(app));
-  if (std::optional<gfx::window::RunError> failed = gfx::window::run(std::move(config), std::move(frames))) {
+  auto runtime = std::make_unique<ClientRuntime>(std::move(app));
+  if (std::optional<gfx::window::RunError> failed = gfx::window::run(std::move(config), std::move(runtime))) {
     std::string line = "quarndesk: ";
     fmt_start_error(StartError{StartError::Window{std::move(*failed)}}, line);
     line += '\n';

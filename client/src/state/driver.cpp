@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "state/state.h"
+#include "gfx/frame_source.h"
 
 namespace quarndesk::state {
 
@@ -12,23 +12,16 @@ FrameReport Driver::frame(float seconds, std::vector<Action> actions) {
     report.quit = true;
     return report;
   }
-  for (Action& action : actions) {
-    ++report.dispatched;
-    if (dispatch_action(state_, std::move(action))) {
-      ended_ = true;
-      break;
-    }
-  }
-  report.commands = std::exchange(state_.window_commands, {});
-  if (ended_) {
-    report.quit = true;
-    return report;
-  }
-  update(state_, seconds);
-  if (built_ != state_.revision) {
-    built_ = state_.revision;
-    report.rebuilt = true;
-  }
+  gfx::window::FrameInput input;
+  input.time = seconds;
+  input.viewport = gfx::Vec2{120.0f, 40.0f};
+  const bool quit = runtime_->frame_with(input, std::move(actions)) == nullptr;
+  const ui::runtime::FrameStats& stats = runtime_->last_frame();
+  report.quit = quit;
+  report.dispatched = stats.dispatched;
+  report.commands = std::move(input.commands);
+  report.rebuilt = stats.builds > 0;
+  ended_ = quit;
   return report;
 }
 

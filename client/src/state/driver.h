@@ -1,14 +1,16 @@
 #pragma once
-// Drives the application state the way the UI runtime does, one frame at a time: the frame's
-// actions through the dispatcher (the first that asks to quit ends the application and drops
-// the rest), the window commands taken after the actions, then the per-frame update, then a
-// view whenever the revision differs from the one last built. Tests drive the client with it;
-// the window's frame source wraps it.
+// Drives the client headless, one frame at a time, through the UI runtime itself: the frame's
+// actions go to the runtime as the messages of one input event, so they meet exactly the order
+// the window sees (dispatch with a build after them, the first quitting action ending the frame
+// and dropping the rest, the update, the window commands, then a build or the previous scene).
+// Tests drive the client with it; the window layer drives the same runtime directly.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "entry/app.h"
 #include "gfx/window_command.h"
 #include "state/action.h"
 #include "state/app_state.h"
@@ -18,27 +20,29 @@ namespace quarndesk::state {
 struct FrameReport {
   bool quit = false;      // an action asked to end the application; nothing else ran after it
   size_t dispatched = 0;  // actions handed to the dispatcher, the quitting one included
-  std::vector<gfx::window::WindowCommand> commands;  // taken from the state after the actions
-  bool rebuilt = false;   // the revision differed from the last built view's: a new view
+  std::vector<gfx::window::WindowCommand> commands;  // what the frame sent to the window
+  bool rebuilt = false;   // the frame built a new view rather than reusing the last scene
 };
 
 class Driver {
  public:
-  explicit Driver(AppState state) : state_(std::move(state)) {}
+  explicit Driver(AppState state) : runtime_(std::make_unique<ClientRuntime>(std::move(state))) {}
 
-  // One frame at `seconds` since the UI started. After the application ended, nothing runs
-  // and the report says quit.
+  // One frame at `seconds` since the UI started, over a viewport of 120 x 40 cells. After the
+  // application ended, nothing runs and the report says quit.
   FrameReport frame(float seconds, std::vector<Action> actions = {});
 
-  AppState& state() { return state_; }
-  const AppState& state() const { return state_; }
+  AppState& state() { return runtime_->app; }
+  const AppState& state() const { return runtime_->app; }
   bool ended() const { return ended_; }
-  // The revision of the last built view; none before the first frame.
-  std::optional<uint64_t> built_revision() const { return built_; }
+  // The revision of the last built view; none before the first build.
+  std::optional<uint64_t> built_revision() const {
+    return runtime_->has_frame ? std::optional<uint64_t>(runtime_->built_revision) : std::nullopt;
+  }
+  ClientRuntime& runtime() { return *runtime_; }
 
  private:
-  AppState state_;
-  std::optional<uint64_t> built_;
+  std::unique_ptr<ClientRuntime> runtime_;  // stays in place: the state lives inside it
   bool ended_ = false;
 };
 

@@ -1,11 +1,11 @@
-// The start-up error texts, the window the client asks for, and the frame source that drives
-// the state for the window layer.
+// The start-up error texts, the window the client asks for, and the runtime that drives the
+// state for the window layer.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "entry/app_frames.h"
+#include "entry/app.h"
 #include "entry/entry.h"
 #include "state/state.h"
 
@@ -48,28 +48,36 @@ gfx::window::FrameInput input_at(float t) {
   return in;
 }
 
-TEST(AppFrames, TheSameSceneUntilTheStateChangesAndNoneAfterAQuit) {
-  AppFrames frames(state::default_app_state());
+TEST(ClientRuntime, TheSameSceneUntilTheStateChangesAndNoneAfterAQuit) {
+  ClientRuntime runtime(state::default_app_state());
   auto in = input_at(0.0f);
-  gfx::SharedScene first = frames.frame(in);
+  gfx::SharedScene first = runtime.frame(in);
   ASSERT_TRUE(first);
+  EXPECT_EQ(first->background, ui::runtime::dark_theme().background);
   in = input_at(0.1f);
-  EXPECT_EQ(frames.frame(in), first) << "nothing changed: the renderer presents nothing new";
-  EXPECT_FLOAT_EQ(frames.driver().state().frame_time, 0.1f);
+  EXPECT_EQ(runtime.frame(in), first) << "nothing changed: the renderer presents nothing new";
+  EXPECT_FLOAT_EQ(runtime.app.frame_time, 0.1f);
 
-  frames.driver().state().revision += 1;
+  runtime.app.revision += 1;
   in = input_at(0.2f);
-  gfx::SharedScene second = frames.frame(in);
+  gfx::SharedScene second = runtime.frame(in);
   ASSERT_TRUE(second);
   EXPECT_NE(second, first);
 
-  gfx::window::WindowCommand minimise;
-  minimise.kind = gfx::window::WindowCommand::Kind::Minimize;
-  frames.driver().state().window_commands.push_back(minimise);
+  runtime.app.window_commands.push_back(gfx::window::WindowCommand::minimize());
   in = input_at(0.3f);
-  frames.frame(in);
+  runtime.frame(in);
   ASSERT_EQ(in.commands.size(), 1u) << "queued commands go to the window";
   EXPECT_EQ(in.commands[0].kind, gfx::window::WindowCommand::Kind::Minimize);
+  EXPECT_TRUE(runtime.app.window_commands.empty());
+
+  in = input_at(0.4f);
+  EXPECT_EQ(runtime.frame_with(in, {state::Action{state::GeneralAction{state::general::ToggleTheme{}}}})->background,
+            ui::runtime::light_theme().background)
+      << "the theme toggle shows on the next build";
+  in = input_at(0.5f);
+  EXPECT_EQ(runtime.frame_with(in, {state::Action{state::GeneralAction{state::general::Window{3}}}}), nullptr)
+      << "the close button ends the loop";
 }
 
 }  // namespace

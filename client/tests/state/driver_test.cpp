@@ -1,4 +1,4 @@
-// Driving the state frame by frame as the UI runtime does.
+// Driving the client frame by frame through the UI runtime.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(Driver, WindowCodesBecomeCommandsTakenAfterTheActionsAndCloseQuits) {
 
   FrameReport close = d.frame(0.2f, {general(general::Window{1}), general(general::Window{3})});
   EXPECT_TRUE(close.quit);
-  ASSERT_EQ(close.commands.size(), 1u);
+  EXPECT_TRUE(close.commands.empty()) << "a quit ends the frame before the state's commands are taken";
 }
 
 TEST(Driver, TheViewIsRebuiltWhenTheRevisionMovesAndTheUpdateSeesTheFrameTime) {
