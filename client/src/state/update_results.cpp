@@ -81,6 +81,18 @@ const api::SchemaNode* held_schema(const StrategyDetail& detail) {
   return schema && *schema ? &**schema : nullptr;
 }
 
+// The configuration and the schema are asked for together and may come in either order. When
+// the configuration came first, its form was built raw for want of a schema: once the schema is
+// here, build it again with the schema, unless the user has changed anything since (a form
+// equal to the one built without a schema is untouched). An edited form is never replaced.
+void rebuild_untouched_form(StrategyDetail& detail) {
+  const api::SchemaNode* schema = held_schema(detail);
+  const api::StrategyRuntimeConfig* config = detail.config.value();
+  if (schema == nullptr || config == nullptr) return;
+  if (detail.form != config_form_from_config(*config, nullptr)) return;
+  detail.form = config_form_from_config(*config, schema);
+}
+
 // Start, stop and stop-all: a toast, a fresh overview after a success, and every stop or
 // delete question closed whatever the outcome, since the answer has been acted on.
 void apply_strategy_action_result(AppState& state, const base::Result<std::string>& reply, std::string success) {
@@ -212,7 +224,10 @@ struct Apply {
     d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
   }
   void operator()(ApiMsg::StrategySchema& m) {
-    if (StrategyDetail* d = current_detail(s, m.strategy)) fill(d->schema, std::move(m.result));
+    StrategyDetail* d = current_detail(s, m.strategy);
+    if (!d) return;
+    fill(d->schema, std::move(m.result));
+    rebuild_untouched_form(*d);
   }
   void operator()(ApiMsg::TradingSymbols& m) {
     if (StrategyDetail* d = current_detail(s, m.strategy)) fill(d->trading_symbols, std::move(m.result));

@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "json/decode.h"
+#include "json/write.h"
 #include "state/driver.h"
 #include "state/state.h"
 #include "support/app_fixture.h"
@@ -157,6 +159,35 @@ TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
   ASSERT_TRUE(saved) << saved.error();
   ASSERT_NE(saved->find("capital"), nullptr);
   EXPECT_EQ(saved->find("capital")->as_f64(), 123456.0);
+
+  // ---- a strategy whose schema lists scalars only (sent by the server after the
+  //      configuration) opens in field mode; a number and a boolean edited, then saved
+  act(strategies::Select{"mean-revert-bank"});
+  ASSERT_TRUE(frames_until([&] {
+    const auto& d = state.strategies.detail;
+    return d && d->name == "mean-revert-bank" && d->config.is_loaded() && d->schema.is_loaded();
+  }));
+  {
+    const ConfigForm& form = state.strategies.detail->form;
+    EXPECT_FALSE(form.raw_mode) << "a schema of scalars gives one field per property";
+    EXPECT_EQ(form.fields, (std::map<std::string, std::string>{
+                               {"band", "2.0"}, {"enabled", "true"}, {"label", "bank nifty"}, {"window", "30"}}));
+  }
+  act(strategies::SetField{"band", "2.75"});
+  act(strategies::SetField{"enabled", "false"});
+  act(strategies::Save{});
+  ASSERT_FALSE(state.strategies.detail->form.error) << *state.strategies.detail->form.error;
+  ASSERT_TRUE(frames_until([&] { return !state.strategies.detail->saving; }));
+  auto field_saves = requests_to("PUT", "/api/strats/config");
+  ASSERT_EQ(field_saves.size(), 2u);
+  EXPECT_EQ(field_saves[1].param("strategy"), "mean-revert-bank");
+  auto field_body = json::parse(field_saves[1].body);
+  ASSERT_TRUE(field_body) << field_body.error();
+  ASSERT_NE(field_body->find("custom_config"), nullptr);
+  // The two edits converted by their types, the other fields as loaded, and the key the schema
+  // does not list kept.
+  EXPECT_EQ(json::to_compact(*field_body->find("custom_config")),
+            R"({"band":2.75,"enabled":false,"label":"bank nifty","symbols":["BANKNIFTY25DECFUT"],"window":30})");
 
   // ---- generate variants and run a sweep to its end
   act(general::SwitchPage{Page::Backtest});

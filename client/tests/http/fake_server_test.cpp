@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "api/http_json.h"
 #include "api/records.h"
+#include "api/stream_lines.h"
 #include "fake_server/streams.h"
 #include "fixture.h"
 
@@ -170,7 +172,8 @@ TEST_F(FakeServer, ActionsChangeWhatLaterReadsShow) {
   const std::string bank_running = "\"name\":\"mean-revert-bank\",\"type\":\"mean_reversion\",\"active_executions\":1";
   ASSERT_NE(overview().find(bank_stopped), std::string::npos);
 
-  ASSERT_EQ(post_action(target, "/api/strats/start?strategy=mean-revert-bank").value_or("?"), "started");
+  // This reply ends in a line feed, which the reply text keeps (with the quote before it).
+  ASSERT_EQ(post_action(target, "/api/strats/start?strategy=mean-revert-bank").value_or("?"), "started\"\n");
   EXPECT_NE(overview().find(bank_running), std::string::npos);
   EXPECT_NE(fetch_reply_body(target, Method::Get, "/api/strats/active")->find("mean-revert-bank"), std::string::npos);
 
@@ -258,14 +261,51 @@ TEST_F(FakeServer, ScriptedStreamsArriveByteForByte) {
 
 TEST_F(FakeServer, TheDemoStreamRunsEachConfigurationAndEndsWithDone) {
   std::string body = read_stream(target, "/api/strats/backtest_cartesian/stream");
-  EXPECT_NE(body.find("data: {\"event_type\":\"result\",\"execution_id\":\"bt-2\",\"strategy_name\":\"momentum-nifty\","
-                      "\"config\":{\"entry\":{\"lookback\":20}}"),
-            std::string::npos)
-      << body;
-  EXPECT_NE(body.find("\"event_type\":\"orders\""), std::string::npos);
-  const std::string tail = "data: {\"event_type\":\"done\",\"completed\":2,\"total\":2}\n\n";
-  ASSERT_GE(body.size(), tail.size());
-  EXPECT_EQ(body.substr(body.size() - tail.size()), tail);
+  // The shapes a real server may use are all there.
+  for (const char* shape : {"\r\n", "event: result\n", "data:{", "\"event_type\":\"orders\"",
+                            "\"event_type\":\"order_updates\""}) {
+    EXPECT_NE(body.find(shape), std::string::npos) << shape;
+  }
+  // And the client's reader makes of them one event per result frame, orders, updates and done.
+  std::vector<std::string> events;
+  size_t at = 0;
+  ByteSource source = [&](char* buf, size_t size) -> base::Result<Chunk> {
+    size_t n = std::min<size_t>({size, 3, body.size() - at});
+    std::copy_n(body.data() + at, n, buf);
+    at += n;
+    return Chunk{n, false};
+  };
+  auto end = read_events(source, {}, [] { return false; }, [&](std::string_view e) { events.emplace_back(e); });
+  ASSERT_TRUE(end) << end.error();
+  ASSERT_EQ(events.size(), 7u) << ::testing::PrintToString(events);
+  EXPECT_EQ(events[3].rfind("{\"event_type\":\"result\",\"execution_id\":\"bt-2\",\"strategy_name\":\"momentum-nifty\","
+                            "\"config\":{\"entry\":{\"lookback\":20}}", 0),
+            0u)
+      << events[3];
+  EXPECT_EQ(events[6], "{\"event_type\":\"done\",\"completed\":2,\"total\":2}");
+}
+
+TEST_F(FakeServer, PagesCountFromOne) {
+  auto page = [&](std::string path) { return fetch_reply_body(target, Method::Get, path).value_or("?"); };
+  struct Case { const char* name; std::string first, same_as; };
+  const Case cases[] = {
+      {"executions: 0 reads as 1", "/api/strats/executions?strategy=&limit=50&page=0",
+       "/api/strats/executions?strategy=&limit=50&page=1"},
+      {"executions: below 0 too", "/api/strats/executions?strategy=&limit=50&page=-3",
+       "/api/strats/executions?strategy=&limit=50&page=1"},
+      {"news: 0 reads as 1", "/api/news?limit=50&page=0", "/api/news?limit=50&page=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(page(c.first), page(c.same_as));
+  }
+  for (std::string list : {"/api/strats/executions?strategy=&limit=50&page=", "/api/news?limit=50&page="}) {
+    SCOPED_TRACE(list);
+    const std::string one = page(list + "1"), two = page(list + "2"), three = page(list + "3");
+    EXPECT_NE(one, two) << "the second page holds other rows";
+    EXPECT_NE(two.find("\"data\":[{"), std::string::npos) << two;
+    EXPECT_NE(three.find("\"data\":[]"), std::string::npos) << three;
+  }
 }
 
 TEST_F(FakeServer, ListensOnLoopbackOnly) {

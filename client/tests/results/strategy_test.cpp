@@ -100,13 +100,46 @@ TEST(StrategyReplies, ConfigBuildsTheFormWithTheSchemaHeldAtThatMoment) {
     EXPECT_EQ(s.strategies.detail->form, config_form_from_config(band_config(), &schema));
   }
   {
-    SCOPED_TRACE("config first: built without the schema, not rebuilt when it comes");
+    SCOPED_TRACE("config first: built without the schema, built again when it comes");
     AppState s = default_app_state();
     open_detail(s, "alpha");
     handle_result(s, ApiMsg::StrategyConfig{"alpha", band_config()});
+    EXPECT_TRUE(s.strategies.detail->form.raw_mode);
     handle_result(s, ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(schema.clone())});
-    EXPECT_EQ(s.strategies.detail->form, config_form_from_config(band_config(), nullptr));
+    EXPECT_EQ(s.strategies.detail->form, config_form_from_config(band_config(), &schema));
+    EXPECT_FALSE(s.strategies.detail->form.raw_mode);
     EXPECT_TRUE(s.strategies.detail->schema.is_loaded());
+  }
+}
+
+// Whatever the user did to the form between the configuration and the schema stays.
+TEST(StrategyReplies, ALateSchemaNeverReplacesAnEditedForm) {
+  const api::SchemaNode schema = one_number_property();
+  struct Case { const char* name; std::function<void(ConfigForm&)> edit; };
+  const Case cases[] = {
+      {"capital typed", [](ConfigForm& f) { f.capital = "300000"; }},
+      {"status typed", [](ConfigForm& f) { f.status = "paused"; }},
+      {"raw text typed", [](ConfigForm& f) { f.raw = "{\"band\": 9}"; }},
+      {"raw mode switched off", [](ConfigForm& f) { f.raw_mode = false; }},
+      {"a failed save's error shown", [](ConfigForm& f) { f.error = "invalid JSON: x"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState s = default_app_state();
+    open_detail(s, "alpha");
+    handle_result(s, ApiMsg::StrategyConfig{"alpha", band_config()});
+    c.edit(s.strategies.detail->form);
+    const ConfigForm edited = s.strategies.detail->form;
+    handle_result(s, ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(schema.clone())});
+    EXPECT_EQ(s.strategies.detail->form, edited);
+  }
+  {
+    SCOPED_TRACE("no schema at all");
+    AppState s = default_app_state();
+    open_detail(s, "alpha");
+    handle_result(s, ApiMsg::StrategyConfig{"alpha", band_config()});
+    handle_result(s, ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>{}});
+    EXPECT_EQ(s.strategies.detail->form, config_form_from_config(band_config(), nullptr));
   }
 }
 

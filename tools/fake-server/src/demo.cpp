@@ -1,5 +1,6 @@
 #include "demo.h"
 
+#include "fake_server/streams.h"
 #include "json/decode.h"
 #include "json/write.h"
 
@@ -61,10 +62,14 @@ std::string envelope(const std::vector<std::string>& items, long long total) {
 }
 
 std::string page_envelope(const std::vector<std::string>& items, long long total, long long limit) {
-  return Obj().raw("data", array(items)).i64("total", total).i64("page", 0).i64("limit", limit).done();
+  return Obj().raw("data", array(items)).i64("total", total).i64("page", 1).i64("limit", limit).done();
 }
 
-Script json(std::string body) { return Script::reply(200, body); }
+// A 200 reply as a keep-alive server sends it: framed by its length, without "Connection: close".
+Script json(std::string body) {
+  return Script::head(200, {{"Content-Type", "application/json"}, {"Content-Length", std::to_string(body.size())}})
+      .send("\r\n" + body);
+}
 
 // The request body as a JSON object, or the 400 reply saying why not.
 std::variant<json::Value, Script> body_object(const LoggedRequest& req) {
@@ -105,7 +110,23 @@ bool set_path(json::Value& root, std::string_view path, const json::Value& value
 // Cap on the configurations one cartesian product may make, so a request cannot make the
 // server build millions of objects.
 constexpr size_t kMaxVariants = 1000;
+// The reply, once `wait` has passed.
+Script after(Millis wait, const Script& reply) {
+  Script out;
+  out.pause(wait);
+  for (const Script::Step& step : reply.steps()) {
+    switch (step.kind) {
+      case Script::Step::Kind::Send: out.send(step.bytes); break;
+      case Script::Step::Kind::Pause: out.pause(step.pause); break;
+      case Script::Step::Kind::Hang: out.hang(); break;
+    }
+  }
+  return out;
+}
+
 Script text_reply(std::string_view word) { return Script::reply(200, json_string(word)); }
+// Some servers end every body with a line feed.
+Script text_line_reply(std::string_view word) { return Script::reply(200, json_string(word) + "\n"); }
 Script not_found(std::string_view what) { return Script::reply(404, what, "text/plain"); }
 Script bad_request(std::string_view what) { return Script::reply(400, what, "text/plain"); }
 
@@ -116,6 +137,9 @@ long long int_param(const LoggedRequest& req, std::string_view name, long long f
   long long n = std::strtoll(v->c_str(), &end, 10);
   return (end && *end == '\0') ? n : fallback;
 }
+
+// Pages count from 1; 0 or less (or none) reads as the first page.
+long long page_param(const LoggedRequest& req) { return std::max(1LL, int_param(req, "page", 1)); }
 
 bool contains_ci(std::string_view hay, std::string_view needle) {
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
@@ -128,14 +152,31 @@ bool contains_ci(std::string_view hay, std::string_view needle) {
   return false;
 }
 
+// The schema a strategy's settings come with: nested objects (edited as raw JSON), scalars
+// only (edited field by field), or none at all (404).
+enum class SchemaKind { Nested, Scalars, None };
+
 struct Strategy {
   std::string name, type;
   unsigned active = 0, total = 0, symbols = 0;
   std::string status;
   double capital = 0;
   std::string custom_config;  // JSON text
-  bool has_schema = true;
+  SchemaKind schema = SchemaKind::Nested;
+  bool sparse_overview = false;  // the overview leaves out status and capital
 };
+
+constexpr std::string_view kNestedSchema =
+    R"({"type":"object","title":"Settings","properties":{)"
+    R"("entry":{"type":"object","properties":{"lookback":{"type":"integer","title":"Lookback"},)"
+    R"("threshold":{"type":"number","title":"Threshold"}},"required":["lookback"]},)"
+    R"("exit":{"type":"object","properties":{"stop_loss":{"type":["number","null"]}}},)"
+    R"("mode":{"type":"string","enum":["paper","live"]},)"
+    R"("symbols":{"type":"array","items":{"type":"string"}}},"required":["entry"]})";
+// Scalars only, and not in byte order.
+constexpr std::string_view kScalarSchema =
+    R"({"type":"object","title":"Bands","properties":{"window":{"type":"integer","title":"Window"},)"
+    R"("band":{"type":"number"},"enabled":{"type":"boolean"},"label":{"type":"string"}},"required":["window"]})";
 
 struct SymbolInfo {
   std::string trading_symbol, symbol, exchange, instrument;
@@ -149,7 +190,9 @@ struct Dataset {
 };
 
 struct Job {
-  std::string id, dataset_id, model_name, purpose, status, hyper;
+  std::string id, dataset_id, model_name;
+  std::string purpose, status;  // JSON texts: usually strings, but any value may come
+  std::string hyper;
   long long created, updated;
 };
 
@@ -185,16 +228,22 @@ struct Demo::State {
   }
 
   std::string overview(const Strategy& s) const {
-    return Obj().str("name", s.name).str("type", s.type).i64("active_executions", s.active)
-        .i64("total_executions", s.total).i64("trading_symbols", s.symbols).str("status", s.status)
-        .f64("capital", s.capital).done();
+    Obj o;
+    o.str("name", s.name).str("type", s.type).i64("active_executions", s.active)
+        .i64("total_executions", s.total).i64("trading_symbols", s.symbols);
+    if (!s.sparse_overview) o.str("status", s.status).f64("capital", s.capital);
+    return o.done();
   }
   std::string execution(const std::string& id, const Strategy& s, int i) const {
     bool running = (i == 0 && s.active > 0);
+    bool sparse = i % 5 == 4;  // an older record: no start time, no type
     Obj o;
-    o.str("id", id).str("strategy_name", s.name).str("start_time", "2025-12-1" + std::to_string(i % 4) + "T09:15:00Z");
+    o.str("id", id).str("strategy_name", s.name);
+    if (!sparse) o.str("start_time", "2025-12-1" + std::to_string(i % 4) + "T09:15:00Z");
     if (!running) o.str("end_time", "2025-12-1" + std::to_string(i % 4) + "T15:30:00Z");
-    o.f64("capital", s.capital).str("type", i % 3 == 0 ? "live" : "backtest").raw("config", s.custom_config);
+    o.f64("capital", s.capital);
+    if (!sparse) o.str("type", i % 3 == 0 ? "live" : "backtest");
+    o.raw("config", s.custom_config);
     if (!running) o.raw("summary", Obj().f64("pnl", 1250.5 - 310.25 * i).i64("trades", 4 + i).done());
     o.raw("trading_symbols", "[\"NIFTY25DECFUT\",\"BANKNIFTY25DECFUT\"]");
     return o.done();
@@ -206,9 +255,9 @@ struct Demo::State {
   std::string job(const Job& j) const {
     Obj o;
     o.str("id", j.id).str("dataset_id", j.dataset_id).str("model_name", j.model_name)
-        .str("purpose", j.purpose).str("status", j.status).raw("hyperparameters", j.hyper);
-    if (j.status == "completed") o.raw("metrics", Obj().f64("accuracy", 0.61).f64("loss", 0.42).done());
-    if (j.status == "failed") o.str("error", "dataset too small");
+        .raw("purpose", j.purpose).raw("status", j.status).raw("hyperparameters", j.hyper);
+    if (j.status == R"("completed")") o.raw("metrics", Obj().f64("accuracy", 0.61).f64("loss", 0.42).done());
+    if (j.status == R"("failed")") o.str("error", "dataset too small");
     return o.i64("created_at", j.created).i64("updated_at", j.updated).done();
   }
   std::string model(const Model& m) const {
@@ -226,13 +275,15 @@ Demo::Demo(Millis stream_pause) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.stream_pause = stream_pause;
   s.strategies = {
-      {"momentum-nifty", "momentum", 1, 12, 2, "running", 100000.0,
+      // More executions than one page of 50 holds, so that paging has somewhere to go.
+      {"momentum-nifty", "momentum", 1, 64, 2, "running", 100000.0,
        R"({"entry":{"lookback":20,"threshold":1.5},"exit":{"stop_loss":0.02},"symbols":["NIFTY25DECFUT","BANKNIFTY25DECFUT"]})",
-       true},
+       SchemaKind::Nested},
       {"mean-revert-bank", "mean_reversion", 0, 5, 1, "stopped", 250000.0,
-       R"({"band":2.0,"window":30,"symbols":["BANKNIFTY25DECFUT"]})", true},
+       R"({"band":2.0,"window":30,"enabled":true,"label":"bank nifty","symbols":["BANKNIFTY25DECFUT"]})",
+       SchemaKind::Scalars},
       {"pairs it/infra", "pairs", 0, 0, 3, "stopped", 50000.0, R"({"pairs":[["INFY","TCS"]],"z_entry":2.2})",
-       false},
+       SchemaKind::None, true},
   };
   s.symbols = {
       {"NIFTY25DECFUT", "NIFTY", "NFO", "FUTIDX", 75, 0.05, 26012.4},
@@ -243,8 +294,10 @@ Demo::Demo(Millis stream_pause) : state_(std::make_unique<State>()) {
   };
   s.datasets = {{"ds-1", "nifty-minute-2025", R"({"symbols":["NIFTY25DECFUT"],"interval":"1m"})", "ready",
                  kEpoch - 86400 * 10, kEpoch - 86400 * 9}};
-  s.jobs = {{"job-1", "ds-1", "direction-gbm", "direction", "completed", R"({"depth":6,"rounds":300})",
-             kEpoch - 86400 * 8, kEpoch - 86400 * 8 + 3600}};
+  s.jobs = {{"job-1", "ds-1", "direction-gbm", R"("direction")", R"("completed")", R"({"depth":6,"rounds":300})",
+             kEpoch - 86400 * 8, kEpoch - 86400 * 8 + 3600},
+            {"job-2", "ds-1", "return-mlp", R"({"target":"return_15m","horizon":15})",
+             R"({"state":"running","progress":0.4})", R"({"layers":[64,32]})", kEpoch - 3600, kEpoch - 600}};
   s.models = {{"mv-1", "direction-gbm", "direction", "1", "active", "ds-1", "job-1", kEpoch - 86400 * 7, true}};
 }
 
@@ -302,19 +355,17 @@ Script Demo::handle(const LoggedRequest& req) {
       return text_reply("config saved");
     }
     if (p == "/api/strats/schema" && need("GET")) {
-      if (!st->has_schema) return not_found("no schema for " + st->name);
-      return json(R"({"type":"object","title":"Settings","properties":{)"
-                  R"("entry":{"type":"object","properties":{"lookback":{"type":"integer","title":"Lookback"},)"
-                  R"("threshold":{"type":"number","title":"Threshold"}},"required":["lookback"]},)"
-                  R"("exit":{"type":"object","properties":{"stop_loss":{"type":["number","null"]}}},)"
-                  R"("mode":{"type":"string","enum":["paper","live"]},)"
-                  R"("symbols":{"type":"array","items":{"type":"string"}}},"required":["entry"]})");
+      if (st->schema == SchemaKind::None) return not_found("no schema for " + st->name);
+      if (st->schema == SchemaKind::Nested) return json(std::string(kNestedSchema));
+      // A schema that takes the server a moment longer than the configuration: the client
+      // must not depend on which of the two replies comes first.
+      return after(Millis{30}, json(std::string(kScalarSchema)));
     }
     if (p == "/api/strats/start" && need("POST")) {
       st->active = 1;
       st->total += 1;
       st->status = "running";
-      return text_reply("started");
+      return text_line_reply("started");
     }
     if (p == "/api/strats/stop" && need("POST")) {
       st->active = 0;
@@ -385,27 +436,19 @@ Script Demo::handle(const LoggedRequest& req) {
     if (!configs || !configs->as_array()) return bad_request("cartesian_configs must be an array");
     if (configs->size() > kMaxVariants) return bad_request("too many configurations");
     const int runs = static_cast<int>(configs->size());
-    Script sc = Script::head(200, {{"Content-Type", "text/event-stream"},
-                                   {"Cache-Control", "no-cache"},
-                                   {"Connection", "close"}});
-    sc.send("\r\n: sweep started\n\n");
+    std::vector<std::string> results;
     for (int i = 1; i <= runs; ++i) {
-      if (s.stream_pause.count() > 0) sc.pause(s.stream_pause);
-      std::string id = "bt-" + std::to_string(i);
       const json::Value& c = (*configs->as_array())[static_cast<size_t>(i - 1)];
       const std::string* strategy = member_string(c, "strategy_name");
-      sc.send("event: result\ndata: " +
-              Obj().str("event_type", "result").str("execution_id", id)
-                  .str("strategy_name", strategy ? *strategy : "unknown")
-                  .raw("config", compact_member(c, "base_custom_config")).str("status", "completed")
-                  .f64("pnl", 1500.25 * i - 2000.0).i64("orders_count", 2 * i).i64("order_updates_count", 5 * i)
-                  .raw("error", "null").i64("completed", i).i64("total", runs).done() +
-              "\n\n");
-      sc.send("data: " + Obj().str("event_type", "orders").str("execution_id", id).raw("orders", "[]").done() + "\n\n");
+      results.push_back(Obj().str("event_type", "result").str("execution_id", "bt-" + std::to_string(i))
+                            .str("strategy_name", strategy ? *strategy : "unknown")
+                            .raw("config", compact_member(c, "base_custom_config")).str("status", "completed")
+                            .f64("pnl", 1500.25 * i - 2000.0).i64("orders_count", 2 * i)
+                            .i64("order_updates_count", 5 * i).raw("error", "null").i64("completed", i)
+                            .i64("total", runs).done());
     }
-    sc.send("event: done\ndata: " + Obj().str("event_type", "done").i64("completed", runs).i64("total", runs).done() +
-            "\n\n");
-    return sc;
+    return streams::varied(results, Obj().str("event_type", "done").i64("completed", runs).i64("total", runs).done(),
+                           s.stream_pause);
   }
 
   if (p == "/api/symbols/search" && need("GET")) {
@@ -456,7 +499,8 @@ Script Demo::handle(const LoggedRequest& req) {
       if (i % 5 != 0) o.f64("vwap", base * 1.0001);
       items.push_back(o.i64("volume", 1200 + i * 3).done());
     }
-    return json(page_envelope(items, limit, limit));
+    // Without "page" and "limit", which a reader takes as 0.
+    return json(envelope(items, limit));
   }
   if (p == "/api/symbols/livedata" && need("GET")) {
     std::string ts = req.param("symbol").value_or("");
@@ -472,13 +516,13 @@ Script Demo::handle(const LoggedRequest& req) {
   if (p == "/api/strats/executions" && need("GET")) {
     auto name = req.param("strategy").value_or("");
     long long limit = std::clamp(int_param(req, "limit", 50), 1LL, 500LL);
-    long long page = std::max(0LL, int_param(req, "page", 0));
+    const long long first = (page_param(req) - 1) * limit;
     std::vector<std::string> items;
     long long total = 0;
     for (auto& st : s.strategies) {
       if (!name.empty() && st.name != name) continue;
       for (unsigned i = 0; i < st.total; ++i, ++total) {
-        if (total < page * limit || total >= (page + 1) * limit) continue;
+        if (total < first || total >= first + limit) continue;
         items.push_back(s.execution("exec-" + st.name + "-" + std::to_string(i + 1), st, static_cast<int>(i)));
       }
     }
@@ -520,18 +564,22 @@ Script Demo::handle(const LoggedRequest& req) {
   if (p == "/api/events/sync" && need("POST")) return text_reply("events sync started");
   if (p == "/api/news" && need("GET")) {
     auto sym = req.param("symbol");
+    long long limit = std::clamp(int_param(req, "limit", 50), 1LL, 500LL);
+    const long long first = (page_param(req) - 1) * limit;
+    constexpr long long kNewsItems = 60;
     std::vector<std::string> items;
-    for (int i = 0; i < 4; ++i) {
-      std::string about = sym ? *sym : s.symbols[static_cast<size_t>(i)].symbol;
+    for (long long n = first; n < std::min(first + limit, kNewsItems); ++n) {
+      const int i = static_cast<int>(n);
+      std::string about = sym ? *sym : s.symbols[static_cast<size_t>(i) % s.symbols.size()].symbol;
       Obj o;
       o.str("url", "https://news.example/" + std::to_string(i + 1)).str("title", about + ": demo headline " + std::to_string(i + 1))
-          .str("published_at", "2025-12-1" + std::to_string(3 - i % 3) + "T0" + std::to_string(8 + i) + ":30:00Z")
+          .str("published_at", "2025-12-1" + std::to_string(3 - i % 3) + "T" + std::to_string(10 + i % 10) + ":30:00Z")
           .str("verification_status", i % 2 ? "unverified" : "verified");
-      if (i != 3) o.str("type", "article");
-      if (i == 0) o.raw("details", R"({"source":"demo wire"})");
+      if (i % 4 != 3) o.str("type", "article");
+      if (i % 7 == 0) o.raw("details", R"({"source":"demo wire"})");
       items.push_back(o.done());
     }
-    return json(envelope(items, 4));
+    return json(envelope(items, kNewsItems));
   }
 
   if (p == "/api/models/datasets" && need("GET")) {
@@ -564,7 +612,7 @@ Script Demo::handle(const LoggedRequest& req) {
     if (!dataset || !model || !purpose) return bad_request("a job needs dataset_id, model_name and purpose");
     bool known = std::any_of(s.datasets.begin(), s.datasets.end(), [&](const Dataset& d) { return d.id == *dataset; });
     if (!known) return not_found("dataset not found: " + *dataset);
-    Job j{"job-" + std::to_string(++s.next_id), *dataset, *model, *purpose, "queued",
+    Job j{"job-" + std::to_string(++s.next_id), *dataset, *model, json_string(*purpose), json_string("queued"),
           compact_member(rq, "hyperparameters"), kEpoch, kEpoch};
     s.jobs.push_back(j);
     return json(s.job(j));
@@ -579,7 +627,7 @@ Script Demo::handle(const LoggedRequest& req) {
     std::string id = req.param("id").value_or("");
     for (auto& j : s.jobs)
       if (j.id == id) {
-        j.status = "cancelled";
+        j.status = json_string("cancelled");
         return text_reply("cancelled");
       }
     return not_found("job not found: " + id);
@@ -605,7 +653,9 @@ Script Demo::handle(const LoggedRequest& req) {
   if (p == "/api/brokers" && need("GET"))
     return json(R"([{"broker":"kite","accounts":[{"username":"ZX1234","is_default":true,"has_access_token":true},)"
                 R"({"username":"ZX5678","is_default":false}]},)"
-                R"({"broker":"shoonya","accounts":[{"username":"FA9012","is_default":true,"has_access_token":false}]}])");
+                R"({"broker":"shoonya","accounts":[{"username":"FA9012","is_default":true,"has_access_token":false}]},)"
+                // A second entry for one broker, as a server that lists its sources one by one does.
+                R"({"broker":"kite","accounts":[{"username":"ZX9001","is_default":false,"has_access_token":false}]}])");
   if (p == "/api/kite/status" && need("GET"))
     return json(R"({"connected":true,"kite_username":"ZX1234","access_token_masked":"abcd****wxyz","is_valid":true})");
   if (p == "/api/shoonya/status" && need("GET"))

@@ -1,5 +1,8 @@
 #include "fake_server/streams.h"
 
+#include <cstdio>
+#include <cstring>
+
 
 namespace fake_server::streams {
 
@@ -102,6 +105,59 @@ Script noisy() {
   s.send("data: {\"event_type\":\"done\",\"completed\":1,\"total\":1,\"total\":2}\n\n");
   s.send("data: not json at all\n\n");
   s.send("data: {\"completed\":2,\"total\":2,\"event_type\":\"done\"}\n\n");
+  return s;
+}
+
+namespace {
+
+// One chunk of a chunked body, written in two parts `gap` apart when `split_at` falls inside
+// the data; an empty one ends the body.
+void chunk(Script& s, std::string_view data, size_t split_at = 0, Millis gap = Millis{0}) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  std::string framed = size + std::string(data) + "\r\n";
+  if (split_at == 0 || split_at >= data.size()) {
+    s.send(std::move(framed));
+    return;
+  }
+  const size_t cut = std::strlen(size) + split_at;
+  s.send(framed.substr(0, cut));
+  s.pause(gap);
+  s.send(framed.substr(cut));
+}
+
+}  // namespace
+
+Script varied(const std::vector<std::string>& results, const std::string& done, Millis pause) {
+  Script s = Script::head(200, {{"Content-Type", "text/event-stream"},
+                                {"Cache-Control", "no-cache"},
+                                {"Transfer-Encoding", "chunked"}});
+  s.send("\r\n");
+  chunk(s, ": sweep started\r\n\r\n");
+  for (size_t i = 0; i < results.size(); ++i) {
+    if (pause.count() > 0) s.pause(pause);
+    const std::string& frame = results[i];
+    const std::string run = "bt-" + std::to_string(i + 1);
+    switch (i % 3) {
+      case 0:  // one data line, LF, written in two parts that split the line
+        chunk(s, "event: result\ndata: " + frame + "\n\n", 20, Millis{2});
+        break;
+      case 1: {  // two data lines joined with nothing between, CR LF, "data:" without a blank
+        const size_t cut = frame.find(',') + 1;  // after the tag: no white space is lost
+        chunk(s, "event: result\r\ndata:" + frame.substr(0, cut) + "\r\n");
+        chunk(s, "data:" + frame.substr(cut) + "\r\n\r\n");
+        break;
+      }
+      default:  // several blanks after "data:", a comment before the blank line
+        chunk(s, "data:   " + frame + "\n: still running\n\n");
+        break;
+    }
+    chunk(s, "data: {\"event_type\":\"orders\",\"execution_id\":\"" + run + "\",\"orders\":[]}\n\n");
+    chunk(s, "event: order_updates\ndata: {\"event_type\":\"order_updates\",\"execution_id\":\"" + run +
+            "\",\"order_updates\":[{\"status\":\"COMPLETE\"}]}\n\n");
+  }
+  chunk(s, "event: done\r\ndata: " + done + "\r\n\r\n", 9, Millis{2});
+  chunk(s, "");
   return s;
 }
 

@@ -42,6 +42,14 @@ Script error_status_split_char(int status, size_t cut);
 // (two JSON texts in one event, an unknown or missing tag, a negative or fractional count,
 // a duplicated member); in between one result (1 of 2) and, last, done (2 of 2).
 Script noisy();
+// What a real server may send for a sweep, all in one stream: a chunked body on a keep-alive
+// connection, an "event:" line before some events, comments between them, CR LF and LF line
+// ends, "data:" with no blank and with several, a result frame spread over two data lines,
+// "orders" and "order_updates" frames after each result, and lines and chunks written in two
+// parts. `results` are compact result frames whose first member is "event_type"; `pause` comes
+// before each result.
+Script varied(const std::vector<std::string>& results, const std::string& done, Millis pause);
+
 // One result, then a line that is not valid UTF-8, then done.
 Script invalid_utf8();
 // One result, then a data line of `size` bytes of JSON text, then done.
