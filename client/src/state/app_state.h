@@ -142,7 +142,7 @@ struct ExecutionsState {
   Loadable<std::vector<api::StrategyExecution>> list;
   int64_t total = 0;
   std::string filter;
-  int64_t page = 0;  // the first load sends 0; the filter and paging actions keep it >= 1
+  int64_t page = 1;  // pages count from 1, on the first load as on every later one
   std::optional<std::string> selected;
   Loadable<api::ExecutionDetail> detail;
   Loadable<json::Value> summary;
@@ -160,7 +160,7 @@ struct NewsState {
   Loadable<std::vector<api::Webpage>> list;
   int64_t total = 0;
   std::string symbol;
-  int64_t page = 0;
+  int64_t page = 1;  // pages count from 1
 };
 
 enum class TrainingTab : uint8_t { Datasets = 0, Jobs = 1, Models = 2 };

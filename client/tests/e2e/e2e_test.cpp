@@ -189,6 +189,31 @@ TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
   EXPECT_EQ(json::to_compact(*field_body->find("custom_config")),
             R"({"band":2.75,"enabled":false,"label":"bank nifty","symbols":["BANKNIFTY25DECFUT"],"window":30})");
 
+  // ---- the executions list paged forward and back: other rows, then the first ones again
+  act(general::SwitchPage{Page::Executions});
+  auto execution_ids = [&] {
+    std::vector<std::string> ids;
+    if (const auto* list = state.executions.list.value())
+      for (const auto& e : *list) ids.push_back(e.id);
+    return ids;
+  };
+  ASSERT_TRUE(frames_until([&] { return !state.executions.list.is_empty(); }));
+  ASSERT_TRUE(state.executions.list.is_loaded()) << *state.executions.list.error();
+  const std::vector<std::string> first_page = execution_ids();
+  ASSERT_EQ(first_page.size(), 50u);
+  act(executions::Page{1});
+  ASSERT_TRUE(frames_until([&] { return !state.executions.list.is_empty(); }));
+  const std::vector<std::string> second_page = execution_ids();
+  ASSERT_FALSE(second_page.empty());
+  for (const auto& id : second_page)
+    EXPECT_EQ(std::find(first_page.begin(), first_page.end(), id), first_page.end()) << id;
+  act(executions::Page{-1});
+  ASSERT_TRUE(frames_until([&] { return !state.executions.list.is_empty(); }));
+  EXPECT_EQ(execution_ids(), first_page);
+  std::vector<std::string> pages_asked;
+  for (const auto& r : requests_to("GET", "/api/strats/executions")) pages_asked.push_back(r.param("page").value_or("?"));
+  EXPECT_EQ(pages_asked, (std::vector<std::string>{"1", "2", "1"}));
+
   // ---- generate variants and run a sweep to its end
   act(general::SwitchPage{Page::Backtest});
   act(backtest::ChooseStrategy{name});

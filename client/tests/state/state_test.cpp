@@ -52,8 +52,8 @@ TEST(Defaults, EverythingEmptyNoneZeroOrFalse) {
   EXPECT_EQ(s.symbols.minute_broker, api::MinuteBroker::Kite);
   EXPECT_EQ(s.symbols.daily_source, api::DailySource::Kite);
   EXPECT_FALSE(s.symbols.minute_mode || s.symbols.search_pending || s.symbols.syncing);
-  EXPECT_EQ(s.executions.page, 0);
-  EXPECT_EQ(s.news.page, 0);
+  EXPECT_EQ(s.executions.page, 1);
+  EXPECT_EQ(s.news.page, 1);
   EXPECT_TRUE(s.events.days.empty() && s.events.symbol.empty());
   EXPECT_EQ(s.training.tab, TrainingTab::Datasets);
   EXPECT_FALSE(s.training.form);
@@ -218,19 +218,21 @@ TEST_F(LoadPage, TheDashboardEmptiesItsListAndAsksTwice) {
                    "GET /api/shoonya/status", "GET /api/strats/active", "GET /api/strats/active"}));
 }
 
-TEST_F(LoadPage, FirstLoadsOfExecutionsAndNewsSendPageZeroAndTheFiltersAsTyped) {
+// Pages count from 1 everywhere: a first load of 0 would be the first page on one server and
+// an empty one after the last on another.
+TEST_F(LoadPage, FirstLoadsOfExecutionsAndNewsSendPageOneAndTheFiltersAsTyped) {
   state.executions.filter = " mean rev ";
   load_page(state, Page::Executions);
   load_page(state, Page::News);
   drain();
   auto ex = only_request("/api/strats/executions");
   ASSERT_TRUE(ex);
-  EXPECT_EQ(ex->param("page"), "0");
+  EXPECT_EQ(ex->param("page"), "1");
   EXPECT_EQ(ex->param("limit"), "50");
   EXPECT_EQ(ex->param("strategy"), " mean rev ");
   auto news = only_request("/api/news");
   ASSERT_TRUE(news);
-  EXPECT_EQ(news->param("page"), "0");
+  EXPECT_EQ(news->param("page"), "1");
   EXPECT_FALSE(news->param("symbol")) << "a blank filter is no filter";
 }
 
