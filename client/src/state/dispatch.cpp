@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "api/workers.h"
+#include "base/overloaded.h"
 #include "base/numtext.h"
 #include "base/text.h"
 #include "state/config_form.h"
@@ -27,13 +28,6 @@
 namespace quarndesk::state {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // Re-requests the current page. Unlike entering a page, this also asks again for data that
 // is already loaded or failed (except on the training page, whose own refresh does that).
@@ -152,7 +146,7 @@ bool dispatch_action(AppState& state, Action action) {
   // Every action gets a new view, also one that turns out to change nothing.
   state.revision += 1;
   return std::visit(
-      Overloaded{
+      base::Overloaded{
           [&](LoginAction& a) { return dispatch::login(state, std::move(a)); },
           [&](GeneralAction& a) { return dispatch::global(state, std::move(a)); },
           [&](DashboardAction& a) { return dispatch::dashboard(state, std::move(a)); },
@@ -173,7 +167,7 @@ namespace dispatch {
 bool login(AppState& state, LoginAction action) {
   if (!state.login) return false;
   LoginForm& form = *state.login;
-  std::visit(Overloaded{
+  std::visit(base::Overloaded{
                  [&](login::Url& a) { form.url = std::move(a.text); },
                  [&](login::Username& a) { form.username = std::move(a.text); },
                  [&](login::Password& a) { form.password = std::move(a.text); },
@@ -193,7 +187,7 @@ bool login(AppState& state, LoginAction action) {
 }
 
 bool global(AppState& state, GeneralAction action) {
-  return std::visit(Overloaded{
+  return std::visit(base::Overloaded{
                         [&](general::SwitchPage& a) {
                           switch_page(state, a.page);
                           return false;
@@ -225,7 +219,7 @@ bool global(AppState& state, GeneralAction action) {
 }
 
 bool dashboard(AppState& state, DashboardAction action) {
-  std::visit(Overloaded{
+  std::visit(base::Overloaded{
                  [&](dashboard::Refresh&) {
                    if (state.connection) requests::dashboard(state, api_context(*state.connection));
                  },
@@ -248,7 +242,7 @@ bool strategies(AppState& state, StrategiesAction action) {
     if (s.detail) f(*s.detail);
   };
   std::visit(
-      Overloaded{
+      base::Overloaded{
           [&](strategies::Refresh&) {
             if (state.connection) reload_strategies(state, api_context(*state.connection));
           },

@@ -13,6 +13,7 @@
 #include "api/accounts.h"
 #include "api/messages.h"
 #include "api/workers.h"
+#include "base/overloaded.h"
 #include "state/config_form.h"
 #include "state/requests.h"
 #include "state/state.h"
@@ -28,13 +29,6 @@ using ui_components::ToastKind;
 // The sign-in worked, but the account it saved cannot be read back: without the login form
 // the user would be left with neither a connection nor a way to try again.
 constexpr const char* kRestoreFailed = "signed in, but the saved account could not be read";
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 template <class T>
 void fill(Loadable<T>& slot, base::Result<T> reply) {
@@ -157,7 +151,7 @@ BacktestRunRow row_from(api::BacktestEvent::Result&& r) {
 void apply_backtest_frame(AppState& state, ApiMsg::BacktestFrame&& frame) {
   BacktestState& bt = state.backtest;
   if (!bt.running || frame.generation != bt.generation) return;
-  std::visit(Overloaded{
+  std::visit(base::Overloaded{
                  [&](api::BacktestEvent::Done& done) {
                    bt.completed = done.completed;
                    bt.total = done.total;

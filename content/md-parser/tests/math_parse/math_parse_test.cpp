@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "md_parser/math.h"
@@ -16,7 +18,7 @@ std::string sexpr(const m::MathNode& n) {
     std::string operator()(const m::node::Equation& e) const {
       if (e.sides.size() == 1) return sexpr(e.sides[0]);
       std::string s = "(=";
-      for (const auto& side : e.sides) s += " " + sexpr(side);
+      for (const auto& side : e.sides) s.append(" ").append(sexpr(side));
       return s + ")";
     }
     std::string operator()(const m::node::Unary& u) const {
@@ -28,12 +30,12 @@ std::string sexpr(const m::MathNode& n) {
     std::string operator()(const m::node::Group& g) const { return "(group " + sexpr(*g.inner) + ")"; }
     std::string operator()(const m::node::List& l) const {
       std::string s = l.braces ? "{" : "[";
-      for (size_t i = 0; i < l.items.size(); ++i) s += (i ? " " : "") + sexpr(l.items[i]);
+      for (size_t i = 0; i < l.items.size(); ++i) s.append(i ? " " : "").append(sexpr(l.items[i]));
       return s + (l.braces ? "}" : "]");
     }
     std::string operator()(const m::node::Function& f) const {
       std::string s = "(call " + f.name;
-      for (const auto& a : f.args) s += " " + sexpr(a);
+      for (const auto& a : f.args) s.append(" ").append(sexpr(a));
       return s + ")";
     }
     std::string operator()(const m::node::Number& x) const { return "#" + x.text; }
@@ -171,6 +173,14 @@ std::string repeat(std::string_view s, size_t n) {
   return out;
 }
 
+// Pieces appended in turn (chains of string temporaries draw a false overlap warning from
+// g++ 12 in release builds).
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const auto part : parts) out += part;
+  return out;
+}
+
 TEST(MathParse, NestingIsBoundedWithAnErrorNotACrash) {
   const size_t n = 100000;
   const std::string hostile[] = {
@@ -179,8 +189,8 @@ TEST(MathParse, NestingIsBoundedWithAnErrorNotACrash) {
       repeat("{", n) + repeat("}", n),
       repeat("f(", n) + "x" + repeat(")", n),
       repeat("-(", n) + "x",
-      "x" + repeat(" + x", n),
-      "x" + repeat("^2", n),
+      cat({"x", repeat(" + x", n)}),
+      cat({"x", repeat("^2", n)}),
   };
   for (const auto& source : hostile) {
     const auto r = m::parse(source);
@@ -198,8 +208,8 @@ TEST(MathParse, DepthLimitCountsTreeLevels) {
   ASSERT_FALSE(too_deep.ok());
   EXPECT_EQ(too_deep.error(), "nesting too deep");
   // A chain of operators is as deep as it is long.
-  EXPECT_TRUE(m::parse("x" + repeat("+x", deepest)).ok());
-  EXPECT_FALSE(m::parse("x" + repeat("+x", deepest + 1)).ok());
+  EXPECT_TRUE(m::parse(cat({"x", repeat("+x", deepest)})).ok());
+  EXPECT_FALSE(m::parse(cat({"x", repeat("+x", deepest + 1)})).ok());
 }
 
 TEST(MathParse, PrecedenceLevels) {

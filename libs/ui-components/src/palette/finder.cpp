@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/text.h"
-#include "overloaded.h"
+#include "base/overloaded.h"
 #include "ui_components/palette.h"
 
 namespace ui_components::finder {
@@ -18,7 +18,7 @@ const std::vector<FinderResult>* results_of(const FinderSource& s) {
 }  // namespace
 
 std::optional<FinderEvent> update(FinderState& state, FinderMsg msg) {
-  return std::visit(palette_detail::Overloaded{
+  return std::visit(base::Overloaded{
                         [&](Query& q) -> std::optional<FinderEvent> {
                           state.selected = 0;
                           if (q.text == state.query) return std::nullopt;

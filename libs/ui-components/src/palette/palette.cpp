@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "fuzzy/fuzzy.h"
-#include "overloaded.h"
+#include "base/overloaded.h"
 
 namespace ui_components::palette {
 
 std::optional<size_t> update(PaletteState& state, PaletteMsg msg) {
-  return std::visit(palette_detail::Overloaded{
+  return std::visit(base::Overloaded{
                         [&](Query& q) -> std::optional<size_t> {
                           state.query = std::move(q.text);
                           state.selected = 0;

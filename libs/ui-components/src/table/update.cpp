@@ -1,18 +1,11 @@
 #include "ui_components/table.h"
 
+#include "base/overloaded.h"
+
 namespace ui_components::table {
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
-}  // namespace
-
 std::optional<size_t> update(TableState& state, TableMsg msg) {
   return std::visit(
-      Overloaded{
+      base::Overloaded{
           [&](FilterText& m) -> std::optional<size_t> {
             state.filter = std::move(m.text);
             state.selected.reset();
