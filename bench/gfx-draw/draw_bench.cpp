@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "gfx/bands.h"
+#include "gfx/pixel_digest.h"
 #include "gfx/pixel.h"
 #include "scenes.h"
 
@@ -187,24 +188,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times_;
 };
 
-uint64_t fnv1a(const std::vector<uint32_t>& px) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t p : px) {
-    for (int i = 0; i < 4; ++i) {
-      h ^= (p >> (8 * i)) & 0xff;
-      h *= 1099511628211ull;
-    }
-  }
-  return h;
-}
-
 int digest(const char* dump_dir) {
   std::vector<uint32_t> one(size_t(kW) * kH), many(size_t(kW) * kH);
   for (const Case& c : cases()) {
     const Scene s = c.make();
     draw_ours(s, one, 1);
     draw_ours(s, many, 8);
-    std::printf("%-20s %016" PRIx64 "%s\n", c.name.c_str(), fnv1a(one), one == many ? "" : "  (8 workers differ!)");
+    std::printf("%-20s %016" PRIx64 "%s\n", c.name.c_str(), gfx::pixel_digest(one), one == many ? "" : "  (8 workers differ!)");
     if (dump_dir) {
       std::string file = std::string(dump_dir) + "/" + c.name + ".raw";
       for (size_t i = std::strlen(dump_dir) + 1; i < file.size(); ++i)

@@ -15,6 +15,7 @@
 
 #include "gfx/bands.h"
 #include "gfx/font.h"
+#include "gfx/pixel_digest.h"
 #include "gfx/png.h"
 
 namespace {
@@ -66,17 +67,6 @@ gfx::Scene demo_scene() {
   return s;
 }
 
-uint64_t fnv1a(const std::vector<uint32_t>& px) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t p : px) {
-    for (int i = 0; i < 4; ++i) {
-      h ^= (p >> (8 * i)) & 0xff;
-      h *= 1099511628211ull;
-    }
-  }
-  return h;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +88,7 @@ int main(int argc, char** argv) {
       FT_Done_FreeType(lib);
     }
     std::printf("freetype %d.%d.%d\npixels %ux%d %016" PRIx64 "\n", major, minor, patch, kWidth, kHeight,
-                fnv1a(*pixels));
+                gfx::pixel_digest(*pixels));
     return 0;
   }
   auto png = gfx::image::encode_png_xrgb(kWidth, kHeight, *pixels);
