@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "base/fatal.h"
+#include "base/file.h"
 
 namespace gfx::image {
 
@@ -212,17 +212,10 @@ base::Result<std::vector<uint8_t>> encode_png(const bitmap::Bitmap& bitmap) {
 }
 
 base::Status write_file(const std::string& path, std::span<const uint8_t> bytes) {
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  auto fail = [&](int err) {
-    std::remove(tmp.c_str());
-    return base::Status(base::Err("png: cannot write " + path + ": " + std::strerror(err)));
-  };
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return base::Err("png: cannot write " + path + ": " + std::strerror(errno));
-  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const int write_err = errno;
-  if (std::fclose(f) != 0 || !wrote) return fail(wrote ? errno : write_err);
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (int err = base::replace_file(path, text)) {
+    return base::Err("png: cannot write " + path + ": " + std::strerror(err));
+  }
   return {};
 }
 

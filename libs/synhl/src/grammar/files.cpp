@@ -1,10 +1,10 @@
 #include "files.h"
 
-#include <unistd.h>
 
-#include <atomic>
 #include <fstream>
 #include <sstream>
+
+#include "base/file.h"
 
 namespace synhl::grammar::files {
 
@@ -34,26 +34,8 @@ base::Result<std::string> read_text(const fs::path& path) {
 }
 
 base::Status write_atomic(const fs::path& path, std::string_view text) {
-  static std::atomic<unsigned> counter{0};
-  fs::path tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return base::Err(error_text(path, std::error_code(errno, std::generic_category())));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(tmp, ignored);
-      return base::Err(error_text(path, std::make_error_code(std::errc::io_error)));
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return base::Err(error_text(path, ec));
+  if (int err = base::replace_file(path.string(), text)) {
+    return base::Err(error_text(path, std::error_code(err, std::generic_category())));
   }
   return {};
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <system_error>
 
+#include "base/file.h"
 #include "base/numtext.h"
 #include "base/utf8.h"
 #include "stats_internal.h"
@@ -122,18 +123,8 @@ bool append_text(const std::filesystem::path& path, std::string_view text) {
 }
 
 bool replace_text(const std::filesystem::path& path, std::string_view text) {
-  // A crash or a full disk halfway through leaves the old file whole: the new text goes to a
-  // temporary file beside it that replaces the old one only once it is complete.
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = write_all(fd, text);
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(tmp.c_str());
-  return ok;
+  // A crash or a full disk halfway through leaves the old file whole.
+  return base::replace_file(path.string(), text) == 0;
 }
 
 std::vector<float> cpu_history_at(const StatsHistory& history, uint64_t minutes, uint64_t now_minute) {
