@@ -37,6 +37,7 @@
 #include "ui/runtime/application.h"
 #include "ui/runtime/hit_grid.h"
 #include "ui/runtime/hit_record.h"
+#include "ui/runtime/selection.h"
 #include "ui/runtime/ui_state.h"
 
 namespace ui::runtime {
@@ -159,6 +160,7 @@ class Runtime final : public gfx::window::FrameSource {
     focus_order.clear();
     IdSet seen;  // the ids this build painted
 
+    lower::paint_screen_selection(s, scene, cells.first, cells.second);
     keep_what_was_painted(seen);
     s.hit_grid.rebuild(std::span<const HitRecord<Action>>(hit_records), ctx.viewport.x, ctx.viewport.y);
     return scene;
