@@ -9,7 +9,7 @@
 //   layout_node(node, S)    the entry: the box of a formula
 //   layout_text             a run of glyphs, always 1 em tall with 0.792 em above the baseline
 //   group_box               children placed by (x, baseline offset)
-//   layout_row, layout_symbol, layout_args, layout_scripts, layout_under_over, layout_fenced,
+//   layout_row, place_on_baseline, matrix_column_widths, layout_symbol, layout_args, layout_scripts, layout_under_over, layout_fenced,
 //   layout_delimiter, layout_function, layout_radical, layout_root, layout_binom,
 //   layout_big_operator, layout_integral, layout_matrix, layout_application, layout_accent
 //   operator_symbol, delimiter_pieces
@@ -68,6 +68,7 @@ struct BoxChild {
   float y = 0.0f;
   MathBox box;
 };
+using PlacedBox = BoxChild;
 
 // A child placed by baseline: x from the left, b the child's baseline below the group's.
 struct Placed {
@@ -83,7 +84,14 @@ MathBox layout_node(const md_parser::math::MathNode& node, float size);
 std::vector<MathBox> layout_nodes(std::span<const md_parser::math::MathNode> nodes, float size);
 MathBox layout_text(float size, std::string_view text, bool italic);
 MathBox group_box(std::vector<Placed> children);
+// Boxes left to right on one baseline (the largest ascent, at least 0): x the widths before.
 MathBox layout_row(std::vector<MathBox> boxes);
+// Each (x, y, box) moved down to y + baseline - box ascent, so its baseline lies at `baseline`.
+std::vector<PlacedBox> place_on_baseline(std::vector<PlacedBox> boxes, float baseline);
+// For each column first..end-1 the largest width of a box at that index in any row (0 when no
+// row reaches it; NaN widths are passed over).
+std::vector<float> matrix_column_widths(std::span<const std::vector<MathBox>> rows,
+                                        std::size_t first, std::size_t end);
 MathBox layout_symbol(float size, std::string_view display, std::string_view written);
 MathBox layout_args(std::span<const md_parser::math::MathNode> nodes, float size);
 MathBox layout_scripts(float size, MathBox base, std::optional<MathBox> sup,

@@ -231,14 +231,45 @@ MathBox group_box(std::vector<Placed> children) {
 }
 
 MathBox layout_row(std::vector<MathBox> boxes) {
-  std::vector<Placed> placed;
-  float x = 0.0f;
+  std::vector<PlacedBox> row;
+  row.reserve(boxes.size());
+  float x = 0.0f, baseline = 0.0f;
   for (MathBox& b : boxes) {
     const float w = b.width;
-    placed.push_back({x, 0.0f, std::move(b)});
+    baseline = std::max(baseline, b.ascent);
+    row.push_back(PlacedBox{x, 0.0f, std::move(b)});
     x += w;
   }
-  return group_box(std::move(placed));
+  MathBox g;
+  g.kind = MathBox::Kind::Composite;
+  float width = 0.0f, depth = 0.0f;
+  for (const PlacedBox& c : row) {
+    width = std::max(width, c.x + c.box.width);
+    depth = std::max(depth, c.y + c.box.height - c.box.ascent);
+  }
+  g.children = place_on_baseline(std::move(row), baseline);
+  g.width = width;
+  g.ascent = baseline;
+  g.height = baseline + depth;
+  return g;
+}
+
+std::vector<PlacedBox> place_on_baseline(std::vector<PlacedBox> boxes, float baseline) {
+  for (PlacedBox& b : boxes) b.y = b.y + baseline - b.box.ascent;
+  return boxes;
+}
+
+std::vector<float> matrix_column_widths(std::span<const std::vector<MathBox>> rows,
+                                        std::size_t first, std::size_t end) {
+  std::vector<float> out;
+  for (std::size_t c = first; c < end; ++c) {
+    float w = 0.0f;
+    for (const auto& row : rows) {
+      if (c < row.size() && row[c].width > w) w = row[c].width;
+    }
+    out.push_back(w);
+  }
+  return out;
 }
 
 MathBox layout_symbol(float size, std::string_view display, std::string_view written) {
@@ -559,10 +590,7 @@ MathBox layout_matrix(float size, std::span<const MathNode> rows) {
     cells.push_back(items ? layout_nodes(items->items, size) : std::vector<MathBox>{});
     columns = std::max(columns, cells.back().size());
   }
-  std::vector<float> col_width(columns, 0.0f);
-  for (const auto& row : cells) {
-    for (std::size_t c = 0; c < row.size(); ++c) col_width[c] = std::max(col_width[c], row[c].width);
-  }
+  const std::vector<float> col_width = matrix_column_widths(cells, 0, columns);
   const float gap_x = 0.55f * size, gap_y = 0.35f * size;
   MathBox m;
   m.kind = MathBox::Kind::Composite;
