@@ -246,7 +246,8 @@ TEST(RuntimeNew, ABuildThatPaintsNoIdDropsFocusPressHoverAndEveryPerElementEntry
   EXPECT_TRUE(s.focus_history.empty()) << "no earlier focus is present either";
   EXPECT_FALSE(s.pressed || s.hovered);
   EXPECT_TRUE(s.carets.empty() && s.scroll_offsets.empty() && s.notified_scroll.empty() && s.appear_starts.empty());
-  EXPECT_TRUE(s.seen_ids.empty());
+  EXPECT_EQ(s.seen_ids.size(), 3u) << "only what this build painted: the column, its text and its button";
+  for (ElementId stale : {1, 2, 3, 4, 7, 9}) EXPECT_FALSE(s.seen_ids.contains(static_cast<ElementId>(stale)));
 }
 
 }  // namespace

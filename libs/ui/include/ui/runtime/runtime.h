@@ -34,6 +34,7 @@
 #include "gfx/window_command.h"
 #include "ui/element/arena.h"
 #include "ui/layout/layout.h"
+#include "ui/lower/lower.h"
 #include "ui/runtime/application.h"
 #include "ui/runtime/hit_grid.h"
 #include "ui/runtime/hit_record.h"
@@ -147,9 +148,6 @@ class Runtime final : public gfx::window::FrameSource {
     }
     layout::LayoutBox box = layout::arrange_memo(root, gfx::Rect{0.0f, 0.0f, ctx.viewport.x, ctx.viewport.y},
                                                  layout::ScrollOffsetFn::none(), ctx.snap, &s.layout_memo);
-    // Nothing is lowered from `box` yet: the scene carries the background only, and no element
-    // leaves a hit record or a focus entry.
-    static_cast<void>(box);
 
     gfx::Scene scene;
     scene.commands = std::move(spare_commands);
@@ -159,6 +157,8 @@ class Runtime final : public gfx::window::FrameSource {
     hit_records.clear();
     focus_order.clear();
     IdSet seen;  // the ids this build painted
+    IdMap<TransitionRecord> transitions;
+    lower::lower_tree<Action>(s, scene, {hit_records, focus_order}, seen, transitions, root, box, ctx.viewport);
 
     lower::paint_screen_selection(s, scene, cells.first, cells.second);
     keep_what_was_painted(seen);

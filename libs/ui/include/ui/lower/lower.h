@@ -1,0 +1,282 @@
+#pragma once
+// The lowering walk: a laid-out element tree becomes the frame's display list, its hit records
+// and its focus order. The walk is depth-first in child order; list order is paint order.
+//
+//   MemoScope        the recording of one memoised element (its ids, where its output began)
+//   LowerCtx<Msg>    the walk's context: transition owner, text-input scroll note, open memo
+//                    scopes, UI state, output lists, painted ids, transition records, time,
+//                    layers, window focus
+//   lower_tree(...)  the whole lowering of a frame: empties the drag image, walks the root with
+//                    the viewport as clip, then draws the drag image over everything
+//   lower(ctx, e, box, fallback, clip, alpha)
+//                    one step: memo or transition placement, painting, culling of what lies
+//                    wholly outside the clip (hit records stay), transition record, drag capture
+//   lower_untransitioned(ctx, ...)
+//                    the step of an element without a transition: the lowering memo wraps this
+//                    one function (lookup before, store after); returns true when it replayed
+//   paint_widget(ctx, e, box, fallback, clip, alpha)
+//                    one element: id, fade-in, focus, decoration, its kind's drawing, its hit
+//                    record, and the lowering of its children
+//
+// The message-free drawing lives in ui/paint (element_paint.h, text_paint.h, controls.h,
+// text_input.h); this header adds what needs the message type: hit records and the recursion.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "gfx/geom.h"
+#include "gfx/scene.h"
+#include "ui/element/element.h"
+#include "ui/layout/layout.h"
+#include "ui/lower/drag_image.h"
+#include "ui/lower/transition.h"
+#include "ui/paint/controls.h"
+#include "ui/paint/element_paint.h"
+#include "ui/paint/text_input.h"
+#include "ui/paint/text_paint.h"
+#include "ui/runtime/hit_record.h"
+#include "ui/runtime/ui_state.h"
+
+namespace ui::runtime::lower {
+
+struct MemoScope {
+  std::vector<ElementId> ids{};  // every element lowered inside, in the order met
+  std::uint64_t key = 0;
+  std::size_t command_start = 0;  // lengths of the output lists when the scope opened
+  std::size_t record_start = 0;
+  std::size_t focus_start = 0;
+  bool uncacheable = false;
+};
+
+inline void mark_uncacheable(std::vector<MemoScope>& scopes) {
+  for (MemoScope& s : scopes) s.uncacheable = true;
+}
+
+template <class Msg>
+struct LowerCtx {
+  std::optional<ElementId> transition_owner{};
+  std::optional<TextScroll> text_scroll{};
+  std::vector<MemoScope> memo_scopes{};
+  UiState& state;
+  gfx::Scene& scene;
+  HitLists<Msg> hits;
+  IdSet& painted;
+  IdMap<TransitionRecord>& transitions;
+  float now = 0.0f;
+  Layers layers{};
+  bool window_unfocused = false;
+};
+
+template <class Msg>
+void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::LayoutBox& box, ElementId fallback,
+           gfx::Rect clip, float alpha);
+
+template <class Msg>
+void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::LayoutBox& box,
+                  ElementId fallback, gfx::Rect clip, float inherited_alpha) {
+  using element::KindTag;
+  UiState& s = ctx.state;
+  const element::Handlers<Msg>* h = e.handlers.get();
+
+  const ElementId id = e.node().id.value_or(fallback);
+  for (MemoScope& scope : ctx.memo_scopes) scope.ids.push_back(id);
+  ctx.painted.insert(id);
+
+  float fade = 1.0f;
+  if (e.style.transition) {
+    const float d = *e.style.transition;
+    fade = appear_factor(ctx.now, appear_start(s, ctx.now, id, d), d);
+  }
+  const gfx::Rect rect = box.rect;
+  const gfx::Rect visible = visible_rect(rect, clip);
+  // Decided before automatic focus and focus tokens: an element that takes focus here shows it
+  // from the next frame on.
+  const bool focused = s.focus == id;
+  if (h && h->autofocus && !s.seen_ids.contains(id)) {
+    s.focus = id;
+    s.carets[id] = char_count(e);
+  }
+  if (h && h->focus_token) apply_focus_token(s, id, *h->focus_token, char_count(e));
+  const float alpha = inherited_alpha * fade * e.style.opacity.value_or(1.0f);
+
+  const Paint p{s, ctx.scene, e.node(), id, rect, clip, alpha, focused, h && h->press.has_value()};
+  auto record = [&](HitKind kind, float extent_w, float extent_h, std::optional<TextScroll> note = std::nullopt) {
+    push_hit_record(ctx.hits, ctx.layers, e, id, visible, kind, extent_w, extent_h, note);
+  };
+  auto children = [&](const auto& list, gfx::Rect child_clip) {
+    const std::size_t n = std::min(list.size(), box.children.size());
+    for (std::size_t i = 0; i < n; ++i) lower(ctx, list[i], box.children[i], fallback_id(id, i), child_clip, alpha);
+  };
+
+  switch (e.tag()) {
+    case KindTag::Column:
+    case KindTag::Row:
+    case KindTag::Wrap:
+      paint_decoration(p);
+      if (auto kind = hit_kind_for(e)) record(*kind, rect.w, rect.h);
+      children(e.child_list(), clip);
+      return;
+    case KindTag::Stack: {
+      mark_uncacheable(ctx.memo_scopes);
+      StackLayers layers(ctx.layers);
+      const auto& list = e.child_list();
+      const std::size_t n = std::min(list.size(), box.children.size());
+      for (std::size_t i = 0; i < n; ++i) {
+        layers.child(i, list[i].style.layer_exempt);
+        lower(ctx, list[i], box.children[i], fallback_id(id, i), clip, alpha);
+      }
+      return;
+    }
+    case KindTag::Text:
+      paint_decoration(p);
+      paint_text(p);
+      record(HitKind::TextBlock, rect.w, rect.h);
+      return;
+    case KindTag::RichText:
+      paint_decoration(p);
+      paint_rich_text(p);
+      record(HitKind::TextBlock, rect.w, rect.h);
+      return;
+    case KindTag::Button:
+      paint_button(p);
+      record(HitKind::Button, rect.w, rect.h);
+      return;
+    case KindTag::Toggle:
+      paint_toggle(p);
+      record(HitKind::Toggle, rect.w, rect.h);
+      return;
+    case KindTag::TextInput:
+      mark_uncacheable(ctx.memo_scopes);
+      ctx.text_scroll = paint_text_input(p);
+      record(HitKind::TextInput, rect.w, rect.h, ctx.text_scroll);
+      ctx.text_scroll.reset();
+      return;
+    case KindTag::Scroll: {
+      paint_decoration(p);
+      mark_uncacheable(ctx.memo_scopes);
+      record(HitKind::Scroll, box.content_size.w, box.content_size.h);
+      ctx.scene.push_clip_rect(rect);
+      // Layout gives a scroll element exactly one child box; a tree and box that disagree (a
+      // stale arrangement) paint no child rather than stopping the program.
+      if (const element::Element<Msg>* child = e.scroll_child(); child && !box.children.empty()) {
+        lower(ctx, *child, box.children[0], fallback_id(id, 0), visible, alpha);
+      }
+      ctx.scene.pop_clip();
+      const auto* scroll = std::get_if<element::ScrollPayload>(&e.kind);
+      if (!scroll || !scroll->bars_hidden) paint_scroll_bars(p, box.content_size.w, box.content_size.h);
+      return;
+    }
+    case KindTag::Spacer:
+      paint_decoration(p);
+      record(HitKind::Plain, rect.w, rect.h);
+      return;
+    case KindTag::Canvas:
+      paint_decoration(p);
+      mark_uncacheable(ctx.memo_scopes);
+      paint_canvas(p);
+      record(HitKind::Canvas, rect.w, rect.h);
+      return;
+    case KindTag::Image:
+      paint_decoration(p);
+      paint_image(p);
+      record(HitKind::Plain, rect.w, rect.h);
+      return;
+    case KindTag::Icon:
+      paint_decoration(p);
+      paint_icon(p);
+      record(HitKind::Plain, rect.w, rect.h);
+      return;
+  }
+}
+
+// The step of an element without a transition. The lowering memo wraps this function: it looks
+// the element's memo key up first (a hit replays the stored output and returns true, which ends
+// the step at once), and otherwise records the painting below in a MemoScope and stores it.
+// Without the memo every element is painted.
+template <class Msg>
+bool lower_untransitioned(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::LayoutBox& box,
+                          ElementId fallback, gfx::Rect clip, float alpha) {
+  paint_widget(ctx, e, box, fallback, clip, alpha);
+  return false;
+}
+
+template <class Msg>
+void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::LayoutBox& box, ElementId fallback,
+           gfx::Rect clip, float alpha) {
+  constexpr float kStill = 0.01f;  // cells: a displacement up to this is drawn in place
+  const std::size_t start = ctx.scene.commands.size();
+  gfx::Rect displayed = box.rect;
+  const std::optional<ElementId> outer_owner = ctx.transition_owner;
+
+  if (!e.style.transition) {
+    if (lower_untransitioned(ctx, e, box, fallback, clip, alpha)) return;
+  } else {
+    mark_uncacheable(ctx.memo_scopes);
+    if (e.node().id) ctx.transition_owner = e.node().id;
+    displayed = displayed_rect(ctx.state, e.node(), e.node().id.value_or(fallback), box.rect, ctx.now);
+    const float dx = displayed.x - box.rect.x;
+    const float dy = displayed.y - box.rect.y;
+    const float dw = displayed.w - box.rect.w;
+    const float dh = displayed.h - box.rect.h;
+    const bool moved = !(std::fabs(dx) <= kStill && std::fabs(dy) <= kStill && std::fabs(dw) <= kStill &&
+                         std::fabs(dh) <= kStill);
+    if (!moved) {
+      paint_widget(ctx, e, box, fallback, clip, alpha);
+    } else if (e.tag() == element::KindTag::Spacer) {
+      // Only spacers take their animated size.
+      layout::LayoutBox animated{{}, displayed, box.content_size};
+      paint_widget(ctx, e, animated, fallback, clip, alpha);
+    } else {
+      // Everything else moves in whole cells, at its layout size.
+      ctx.scene.push_transform(gfx::Affine::translate(std::round(dx), std::round(dy)));
+      paint_widget(ctx, e, box, fallback, clip, alpha);
+      ctx.scene.pop_transform();
+    }
+  }
+
+  // Wholly outside the clip, where it is laid out and where it is drawn: its drawing goes, its
+  // hit records, focus entries and painted ids stay.
+  if (!overlaps(box.rect, clip) && !overlaps(displayed, clip)) {
+    ctx.scene.commands.erase(ctx.scene.commands.begin() + static_cast<std::ptrdiff_t>(start), ctx.scene.commands.end());
+  }
+
+  if (e.node().id && e.style.transition) {
+    ctx.transition_owner = outer_owner;
+    if (ctx.scene.commands.size() > start) {
+      ctx.transitions.insert_or_assign(
+          *e.node().id, TransitionRecord{outer_owner, copy_commands(ctx.scene, start), *e.style.transition});
+    }
+  }
+
+  if (!e.style.disabled && e.handlers && e.handlers->drag_payload &&
+      drags_payload(ctx.state, *e.handlers->drag_payload)) {
+    capture_drag_image(ctx.state, ctx.scene, start, *e.handlers->drag_payload);
+  }
+}
+
+// Lowers the whole tree of a frame into `scene` and `hits`, with the viewport as the root's clip:
+// the drag image is emptied first, captured during the walk and drawn last, over everything.
+// Every id lowered lands in `painted`; elements with an own id and a transition leave their
+// drawing in `transitions`.
+template <class Msg>
+void lower_tree(UiState& state, gfx::Scene& scene, HitLists<Msg> hits, IdSet& painted,
+                IdMap<TransitionRecord>& transitions, const element::Element<Msg>& root,
+                const layout::LayoutBox& box, gfx::Vec2 viewport, bool window_unfocused = false) {
+  state.drag_image.reset();
+  state.drag_image_owner.reset();
+  LowerCtx<Msg> ctx{.state = state,
+                    .scene = scene,
+                    .hits = hits,
+                    .painted = painted,
+                    .transitions = transitions,
+                    .now = state.now,
+                    .window_unfocused = window_unfocused};
+  lower(ctx, root, box, ElementId{0}, gfx::Rect{0.0f, 0.0f, viewport.x, viewport.y}, 1.0f);
+  paint_drag_image(state, scene);
+}
+
+}  // namespace ui::runtime::lower

@@ -1,0 +1,18 @@
+#pragma once
+// Buttons and toggles: a fixed look from the theme with hover, focus, accent and disabled
+// states, in place of the element's own decoration.
+//
+//   paint_button(p)   background by state, accent ring when focused, label cut (no "…") and
+//                     centred, never closer than 1 cell to the left edge
+//   paint_toggle(p)   a 2b x b box (square on screen), white check mark when on, label after it
+//
+// Neither draws its hit record; the lowering walk adds it.
+
+#include "ui/paint/element_paint.h"
+
+namespace ui::runtime::lower {
+
+void paint_button(const Paint& p);
+void paint_toggle(const Paint& p);
+
+}  // namespace ui::runtime::lower
