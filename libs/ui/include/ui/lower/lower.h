@@ -2,7 +2,6 @@
 // The lowering walk: a laid-out element tree becomes the frame's display list, its hit records
 // and its focus order. The walk is depth-first in child order; list order is paint order.
 //
-//   MemoScope        the recording of one memoised element (its ids, where its output began)
 //   LowerCtx<Msg>    the walk's context: transition owner, text-input scroll note, open memo
 //                    scopes, UI state, output lists, painted ids, transition records, time,
 //                    layers, window focus
@@ -33,6 +32,7 @@
 #include "ui/element/element.h"
 #include "ui/layout/layout.h"
 #include "ui/lower/drag_image.h"
+#include "ui/lower/memo.h"
 #include "ui/lower/transition.h"
 #include "ui/paint/controls.h"
 #include "ui/paint/element_paint.h"
@@ -42,19 +42,6 @@
 #include "ui/runtime/ui_state.h"
 
 namespace ui::runtime::lower {
-
-struct MemoScope {
-  std::vector<ElementId> ids{};  // every element lowered inside, in the order met
-  std::uint64_t key = 0;
-  std::size_t command_start = 0;  // lengths of the output lists when the scope opened
-  std::size_t record_start = 0;
-  std::size_t focus_start = 0;
-  bool uncacheable = false;
-};
-
-inline void mark_uncacheable(std::vector<MemoScope>& scopes) {
-  for (MemoScope& s : scopes) s.uncacheable = true;
-}
 
 template <class Msg>
 struct LowerCtx {
