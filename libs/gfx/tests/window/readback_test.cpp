@@ -1,13 +1,8 @@
 // The real window under Xvfb: a scripted frame source drives run_with; after every scripted
 // frame the window's pixels are read back with XGetImage and compared with the same scene
 // rendered offscreen at the same zoom. Ends by closing the window the way a window manager does.
-//
-// The display is shared with whatever else runs at the same time (ctest -j starts other window
-// tests on the same Xvfb, all centred on the screen). Without a compositor a window read back
-// with XGetImage shows any window stacked above it, and the part it uncovers stays cleared until
-// the owner repaints. So the reader redirects every top-level window into its own pixmap
-// (automatic compositing: the screen still looks the same) before ours is created, and reads
-// only our window's own pixels.
+// The reader (../x_reader.h) redirects every top-level window into its own pixmap before ours
+// is created, and reads only our window's own pixels.
 
 #include <gtest/gtest.h>
 
@@ -23,15 +18,8 @@
 #include "gfx/pixel.h"
 #include "gfx/window.h"
 
-// Xlib last: its macros (Status, Bool, None) would rewrite the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/Xcomposite.h>
-#undef Status
-#undef Bool
-#undef None
-
 #include "../leak_check_pause.h"
+#include "../x_reader.h"
 
 namespace gfx::window {
 namespace {
@@ -42,78 +30,7 @@ const std::string& window_title() {
   return title;
 }
 
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
-
-// Our own connection to the X server, looking at the window the way a screenshot tool would.
-class XReader {
- public:
-  XReader() : dpy_(XOpenDisplay(nullptr)) {
-    XSetErrorHandler(ignore_x_errors);
-    if (!dpy_) return;
-    int event_base = 0, error_base = 0, major = 0, minor = 2;
-    if (XCompositeQueryExtension(dpy_, &event_base, &error_base) && XCompositeQueryVersion(dpy_, &major, &minor)) {
-      // Windows created from now on (ours among them) keep their own contents. The redirect
-      // ends with this connection.
-      XCompositeRedirectSubwindows(dpy_, DefaultRootWindow(dpy_), CompositeRedirectAutomatic);
-      XSync(dpy_, False);
-      redirected_ = true;
-    }
-  }
-  ~XReader() {
-    if (dpy_) XCloseDisplay(dpy_);
-  }
-  bool ok() const { return dpy_ != nullptr; }
-  bool redirected() const { return redirected_; }
-
-  // The window with our title, once it is mapped.
-  bool find() {
-    if (win_) return viewable();
-    ::Window root = DefaultRootWindow(dpy_), parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy_, root, &root, &parent, &kids, &n)) return false;
-    for (unsigned i = 0; i < n && !win_; ++i) {
-      char* name = nullptr;
-      if (XFetchName(dpy_, kids[i], &name) && name) {
-        if (name == window_title()) win_ = kids[i];
-        XFree(name);
-      }
-    }
-    if (kids) XFree(kids);
-    return win_ && viewable();
-  }
-
-  std::optional<std::vector<uint32_t>> read(uint32_t w, uint32_t h) {
-    XSync(dpy_, False);
-    XImage* img = XGetImage(dpy_, win_, 0, 0, w, h, AllPlanes, ZPixmap);
-    if (!img) return std::nullopt;
-    std::vector<uint32_t> px(size_t{w} * h);
-    for (uint32_t y = 0; y < h; ++y)
-      for (uint32_t x = 0; x < w; ++x) px[size_t{y} * w + x] = static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
-    XDestroyImage(img);
-    return px;
-  }
-
-  void request_close() {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = win_;
-    ev.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy_, win_, False, NoEventMask, &ev);
-    XFlush(dpy_);
-  }
-
- private:
-  bool viewable() {
-    XWindowAttributes a{};
-    return XGetWindowAttributes(dpy_, win_, &a) && a.map_state == IsViewable;
-  }
-  Display* dpy_;
-  ::Window win_ = 0;
-  bool redirected_ = false;
-};
+using testing_x::XReader;
 
 struct Step {
   std::string name;
@@ -182,7 +99,7 @@ class ReadbackSource final : public FrameSource {
       return nullptr;
     }
     if (settle_ < 3) {
-      if (x_.find()) ++settle_;
+      if (x_.find(window_title())) ++settle_;
       return steps_[0].scene;
     }
     if (step_ < steps_.size()) {

@@ -1,8 +1,9 @@
 // The Vulkan renderer's frame: keep the swapchain matched to the window, find what changed,
-// acquire an image, clear and redraw the changed rectangle, submit and present.
+// acquire an image, bring the glyph and image textures up to date, tessellate and upload the
+// scene, then clear and redraw the changed rectangle, submit and present.
 //
-// Scenes are not drawn yet: the frame clears its render area to the scene's background. The
-// damage, image ages and render areas already follow what drawing will need.
+// Only the render area is cleared and redrawn: the rest of the image keeps what it showed when
+// it was last drawn, and each image's age with the damage history says what it has missed.
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,11 @@
 #include "base/fatal.h"
 #include "base/floats.h"
 #include "window/gpu/choose.h"
+#include "window/gpu/glyph_atlas.h"
 #include "window/gpu/gpu_renderer.h"
+#include "window/gpu/image_textures.h"
+#include "window/gpu/record.h"
+#include "window/gpu/startup_clock.h"
 
 namespace gfx::window::gpu {
 namespace {
@@ -93,6 +98,7 @@ base::Result<bool> GpuRenderer::render(const SharedScene& scene, uint32_t w, uin
   if (dmg.is_nothing()) return false;
   const Rect d = dmg.is_partial() ? dmg.rect : viewport;
 
+  FrameTrace trace(frames_presented == 0 && debug_startup());
   fn.vkWaitForFences(ctx->device, 1, &ctx->fence, VK_TRUE, UINT64_MAX);
   uint32_t image = 0;
   const VkResult acquired = fn.vkAcquireNextImageKHR(ctx->device, ctx->swapchain, UINT64_MAX, ctx->image_available,
@@ -110,6 +116,7 @@ base::Result<bool> GpuRenderer::render(const SharedScene& scene, uint32_t w, uin
   }
   if (acquired != VK_SUCCESS && acquired != VK_SUBOPTIMAL_KHR) return vk_fail("acquire image", acquired);
   if (VkResult r = fn.vkResetFences(ctx->device, 1, &ctx->fence); r != VK_SUCCESS) return vk_fail("reset fences", r);
+  trace.entry("acquire");
 
   Rect frame_rect = viewport;
   if (image < image_ages.size() && image_ages[image] != kNeverDrawn) {
@@ -122,80 +129,70 @@ base::Result<bool> GpuRenderer::render(const SharedScene& scene, uint32_t w, uin
   }
   const VkRect2D area = render_area(frame_rect, viewport, z, ctx->extent, ctx->pre_transform);
 
-  const FrameUniforms u = frame_uniforms(ctx->pre_transform, ctx->extent, static_cast<float>(w), static_cast<float>(h));
-  std::memcpy(res->uniform_buffer.mapped, &u, sizeof u);
-
-  if (auto st = record_frame(image, area, scene->background); !st) return base::Err(st.error());
-  if (auto st = submit_and_present(image); !st) return base::Err(st.error());
+  if (auto st = draw_frame(*scene, image, area, w, h, z, trace); !st) return base::Err(st.error());
+  if (auto st = submit_and_present(*this, image); !st) return base::Err(st.error());
+  trace.entry("submit+present");
+  if (trace.on()) std::fputs(trace.line().c_str(), stderr);
 
   ++frames_presented;
   damage_history.push_back({frames_presented, d});
   while (damage_history.size() > kHistoryLimit) damage_history.pop_front();
   if (image < image_ages.size()) image_ages[image] = frames_presented;
   prev = damage::PreviousFrame{scene, w, h, z};
+  last_area = area;
   return true;
 }
 
-base::Status GpuRenderer::record_frame(uint32_t image, const VkRect2D& area, const Rgba& clear) {
-  const DeviceFns& fn = ctx->dfn;
-  VkCommandBuffer cmd = ctx->command_buffer;
-  if (VkResult r = fn.vkResetCommandBuffer(cmd, 0); r != VK_SUCCESS) return vk_fail("reset cmd", r);
-  VkCommandBufferBeginInfo begin{};
-  begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-  begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-  if (VkResult r = fn.vkBeginCommandBuffer(cmd, &begin); r != VK_SUCCESS) return vk_fail("begin cmd", r);
-  if (image >= pipe->framebuffers.size()) base::fatal("frame image beyond the framebuffers");
-  VkClearValue value{};
-  value.color.float32[0] = clear.r;
-  value.color.float32[1] = clear.g;
-  value.color.float32[2] = clear.b;
-  value.color.float32[3] = 1.0f;
-  VkRenderPassBeginInfo pass{};
-  pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
-  pass.renderPass = pipe->render_pass;
-  pass.framebuffer = pipe->framebuffers[image];
-  pass.renderArea = area;
-  pass.clearValueCount = 1;
-  pass.pClearValues = &value;
-  fn.vkCmdBeginRenderPass(cmd, &pass, VK_SUBPASS_CONTENTS_INLINE);
-  fn.vkCmdEndRenderPass(cmd);
-  if (VkResult r = fn.vkEndCommandBuffer(cmd); r != VK_SUCCESS) return vk_fail("end cmd", r);
+// Steps between the acquire and the submit: textures, geometry, uniforms, the command buffer.
+base::Status GpuRenderer::draw_frame(const Scene& scene, uint32_t image, const VkRect2D& area, uint32_t w,
+                                     uint32_t h, uint32_t z, FrameTrace& trace) {
+  const Submitter s = submitter();
+  const VkDescriptorSet set = pipe->descriptor_set;
+  collect_frame_lists(scene.commands, lists);
+  if (auto st = update_glyph_atlas(*res, s, set, z, lists.chars, lists.keys); !st) return st;
+  if (auto st = update_images(*res, s, set, lists.bitmaps); !st) return st;
+  trace.entry("atlas+images");
+
+  TessSources sources;
+  sources.glyphs = &res->glyphs;
+  sources.image_uvs = &res->image_uvs;
+  if (const VideoTextures& v = res->video; v.kind != VideoTextures::Kind::None && v.width > 0 && v.height > 0) {
+    // Half a texel inside the texture's edges.
+    const float vw = static_cast<float>(v.width), vh = static_cast<float>(v.height);
+    sources.video.uv0 = {0.5f / vw, 0.5f / vh};
+    sources.video.uv1 = {(vw - 0.5f) / vw, (vh - 0.5f) / vh};
+    sources.video.id = v.key.id;
+    sources.video.tag = v.kind == VideoTextures::Kind::Nv12 ? VideoSlot::Tag::Nv12 : VideoSlot::Tag::Rgba;
+  }
+  tessellate(scene.commands, static_cast<float>(w), static_cast<float>(h), z, sources, tess, tess_state);
+  const auto bytes = [](const auto& list) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(list.data()), list.size() * sizeof list[0]);
+  };
+  const Clock::time_point now = Clock::now();
+  if (auto st = upload_geometry(*res, memory, bytes(tess.vertices), bytes(tess.indices), now); !st) return st;
+  trim_lists(now);
+
+  const FrameUniforms u = frame_uniforms(ctx->pre_transform, ctx->extent, static_cast<float>(w), static_cast<float>(h));
+  std::memcpy(res->uniform_buffer.mapped, &u, sizeof u);
+  if (auto st = record_frame(*this, image, area, scene.background); !st) return st;
+  trace.entry("record");
   return {};
 }
 
-base::Status GpuRenderer::submit_and_present(uint32_t image) {
-  const DeviceFns& fn = ctx->dfn;
-  if (image >= ctx->render_finished.size()) base::fatal("frame image beyond the semaphores");
-  VkSemaphore finished = ctx->render_finished[image];
-  const VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-  VkSubmitInfo submit{};
-  submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-  submit.waitSemaphoreCount = 1;
-  submit.pWaitSemaphores = &ctx->image_available;
-  submit.pWaitDstStageMask = &wait_stage;
-  submit.commandBufferCount = 1;
-  submit.pCommandBuffers = &ctx->command_buffer;
-  submit.signalSemaphoreCount = 1;
-  submit.pSignalSemaphores = &finished;
-  if (VkResult r = fn.vkQueueSubmit(ctx->queue, 1, &submit, ctx->fence); r != VK_SUCCESS) return vk_fail("submit", r);
-  VkPresentInfoKHR present{};
-  present.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
-  present.waitSemaphoreCount = 1;
-  present.pWaitSemaphores = &finished;
-  present.swapchainCount = 1;
-  present.pSwapchains = &ctx->swapchain;
-  present.pImageIndices = &image;
-  const VkResult r = fn.vkQueuePresentKHR(ctx->queue, &present);
-  if (r == VK_SUCCESS || r == VK_SUBOPTIMAL_KHR) return {};
-  if (r == VK_ERROR_OUT_OF_DATE_KHR) {
-    needs_rebuild = true;
-    return {};
+// The CPU-side lists keep their storage, given back at most every 10 s down to what was used.
+void GpuRenderer::trim_lists(Clock::time_point now) {
+  vertex_mark = std::max<uint64_t>(vertex_mark, tess.vertices.size());
+  index_mark = std::max<uint64_t>(index_mark, tess.indices.size());
+  if (last_trim && now - *last_trim < std::chrono::seconds(10)) {
+    trim_tess_state(tess_state, false);
+    return;
   }
-  if (r == VK_ERROR_SURFACE_LOST_KHR) {
-    surface_lost = true;
-    return {};
-  }
-  return vk_fail("present", r);
+  trim_tess_state(tess_state, true);
+  trim_capacity(tess.vertices, vertex_mark);
+  trim_capacity(tess.indices, index_mark);
+  vertex_mark = tess.vertices.size();
+  index_mark = tess.indices.size();
+  last_trim = now;
 }
 
 void GpuRenderer::resize(uint32_t, uint32_t) {

@@ -21,7 +21,9 @@
 #include "gfx/damage.h"
 #include "gfx/renderer.h"
 #include "window/gpu/context.h"
+#include "window/gpu/frame_lists.h"
 #include "window/gpu/resources.h"
+#include "window/gpu/tessellate.h"
 
 namespace gfx::window::gpu {
 
@@ -45,6 +47,8 @@ struct PipelineObjects {
   VkDescriptorPool descriptor_pool = VK_NULL_HANDLE;
   VkDescriptorSet descriptor_set = VK_NULL_HANDLE;
 };
+
+class FrameTrace;
 
 inline constexpr uint64_t kNeverDrawn = UINT64_MAX;
 
@@ -73,11 +77,20 @@ class GpuRenderer final : public Renderer {
   bool surface_lost = false;
   uint8_t transform_checks = 0;
   bool shut_down = false;
+  VkRect2D last_area{};  // the render area of the last presented frame
+
+  // What a frame draws: its glyphs and bitmaps, then its geometry (storage kept across frames).
+  FrameLists lists;
+  TessOutput tess;
+  TessState tess_state;
+  uint64_t vertex_mark = 0, index_mark = 0;  // high-water marks of the two lists
+  std::optional<Clock::time_point> last_trim;
 
  private:
   base::Status rebuild(uint32_t width, uint32_t height);
-  base::Status record_frame(uint32_t image, const VkRect2D& area, const Rgba& clear);
-  base::Status submit_and_present(uint32_t image);
+  base::Status draw_frame(const Scene& scene, uint32_t image, const VkRect2D& area, uint32_t width,
+                          uint32_t height, uint32_t zoom, FrameTrace& trace);
+  void trim_lists(Clock::time_point now);
 };
 
 base::Result<std::vector<VkFramebuffer>> create_framebuffers(DeviceRef dev, VkRenderPass pass,

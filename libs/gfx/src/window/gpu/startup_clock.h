@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace gfx::window::gpu {
 
@@ -29,6 +30,27 @@ class StartupClock {
  private:
   bool on_;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// The trace of the first presented frame: named phases, each timed from the one before (the
+// first from the trace's start), written as one line:
+// "gfx-startup: first render: acquire 0.4ms, atlas+images 12.7ms, record 1.9ms, submit+present 0.6ms".
+class FrameTrace {
+ public:
+  explicit FrameTrace(bool on) : clock_(on) {}
+  bool on() const { return clock_.on(); }
+  void entry(const char* name) {
+    const float ms = static_cast<float>(clock_.lap_ms());
+    if (!on()) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%s %.1fms", entries_.empty() ? "" : ", ", name, static_cast<double>(ms));
+    entries_ += text;
+  }
+  std::string line() const { return "gfx-startup: first render: " + entries_ + "\n"; }
+
+ private:
+  StartupClock clock_;
+  std::string entries_;
 };
 
 }  // namespace gfx::window::gpu

@@ -8,6 +8,7 @@
 
 #include "base/floats.h"
 #include "font/each_char.h"
+#include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/raster.h"
 #include "gfx/stroke.h"
@@ -36,12 +37,6 @@ void push_quad_indices(TessOutput& out, uint32_t b) {
 }
 
 using font::for_each_char;
-
-// round(size x 8) clamped to 1..64.
-uint16_t font_size_key(float size) {
-  const uint16_t q = base::sat_u16(base::round_half_away(size * 8.0f));
-  return q == 0 ? 1 : std::min<uint16_t>(q, 64);
-}
 
 uint32_t vertex_count(const TessOutput& out) { return static_cast<uint32_t>(out.vertices.size()); }
 
@@ -207,7 +202,7 @@ class TessSink final : public scene::ResolveSink {
         total += a;
       });
     } else {
-      const uint16_t q = font_size_key(size);
+      const uint16_t q = image::text_size_key(size);
       float sigma = 0.0f;
       for_each_char(t.text, [&](char32_t c) {
         const float a = font::char_advance(c, t.font);
@@ -432,31 +427,13 @@ void fill_polylines(TessOutput& out, TessState& state, std::span<const Polyline>
   }
 }
 
-namespace {
-
-template <class T>
-void trim_list(std::vector<T>& list, uint64_t mark) {
-  if (list.capacity() <= 4 * std::max<uint64_t>(mark, 1)) return;
-  uint64_t target = 1;
-  if (mark >= 2) {
-    while (target < mark) target <<= 1;
-  }
-  if (target >= list.capacity()) return;
-  std::vector<T> smaller;
-  smaller.reserve(std::max<size_t>(static_cast<size_t>(target), list.size()));
-  for (T& v : list) smaller.push_back(std::move(v));
-  list.swap(smaller);
-}
-
-}  // namespace
-
 void trim_tess_state(TessState& state, bool trim_now) {
   state.batches_mark = std::max<uint64_t>(state.batches_mark, state.batches.size());
   state.clip_rects_mark = std::max<uint64_t>(state.clip_rects_mark, state.clip_rects.size());
   state.scratch_mark = std::max<uint64_t>(state.scratch_mark, state.polygon_scratch.size());
   if (!trim_now) return;
-  trim_list(state.batches, state.batches_mark);
-  trim_list(state.clip_rects, state.clip_rects_mark);
+  trim_capacity(state.batches, state.batches_mark);
+  trim_capacity(state.clip_rects, state.clip_rects_mark);
   if (state.polygon_scratch.capacity() > 4 * std::max<uint64_t>(state.scratch_mark, 1)) {
     std::vector<Polyline>().swap(state.polygon_scratch);
   }

@@ -21,6 +21,7 @@
 // Under a clip path, shapes are filled as polygons through the path's mask (no fringe) and
 // textured quads are cut into one-pixel-high pieces per mask span, texture coordinates following.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -69,6 +70,22 @@ struct TessState {
   raster::ClipMaskCache masks;            // this frame's clip masks
   uint64_t batches_mark = 0, clip_rects_mark = 0, scratch_mark = 0;  // high-water marks
 };
+
+// Gives back the capacity of `list` beyond four times `mark` (its high-water mark): down to the
+// smallest power of two not below the mark (1 below 2), never below the current length.
+template <class T>
+void trim_capacity(std::vector<T>& list, uint64_t mark) {
+  if (list.capacity() <= 4 * std::max<uint64_t>(mark, 1)) return;
+  uint64_t target = 1;
+  if (mark >= 2) {
+    while (target < mark) target <<= 1;
+  }
+  if (target >= list.capacity()) return;
+  std::vector<T> smaller;
+  smaller.reserve(std::max<size_t>(static_cast<size_t>(target), list.size()));
+  for (T& v : list) smaller.push_back(std::move(v));
+  list.swap(smaller);
+}
 
 // After every frame: raises the high-water marks; when `trim_now` (at most every 10 s), gives
 // back capacity beyond four times the mark and restarts the marks.

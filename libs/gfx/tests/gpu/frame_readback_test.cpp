@@ -1,0 +1,353 @@
+// Whole frames through the Vulkan renderer on the software device, read back from the window
+// (XGetImage) after every frame and compared with the CPU render of the same scene.
+//
+// Tolerances: a pixel whose 3 x 3 neighbourhood is one colour in the CPU render is an interior
+// pixel and must match within 3 per channel (the clear colour alone rounds where the CPU
+// truncates). Every other pixel lies on an edge, where the renderers differ by design: rounded
+// shapes fade over a 0.8-pixel fringe on the GPU against exact coverage on the CPU, the GPU
+// shadow is an analytic Gaussian, glyphs are sampled from an atlas. Those must match within
+// kEdgeTolerance per channel, and on average within kEdgeMean (seen: at most 54, mostly where
+// the GPU's fringed rounded border is bolder than the CPU's exact stroke, and a mean near 3.4).
+// GPU_READBACK_STATS=1 prints each frame's figures.
+
+#include <gtest/gtest.h>
+
+// X headers first: x_reader.h undoes the Xlib macros that would rewrite the headers below.
+#include <SDL_syswm.h>
+
+#include "../x_reader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/bands.h"
+#include "gfx/font.h"
+#include "gfx/path.h"
+#include "gfx/pixel.h"
+#include "gpu_fixture.h"
+
+namespace gfx::window::gpu {
+namespace {
+
+constexpr int kInteriorTolerance = 3;
+constexpr int kEdgeTolerance = 64;
+constexpr double kEdgeMean = 6.0;
+
+struct Diff {
+  size_t interior_bad = 0, edge_bad = 0, edge_pixels = 0;
+  int interior_max = 0, edge_max = 0;
+  double edge_mean = 0;
+  std::string first, edge_worst;
+  bool ok() const { return interior_bad == 0 && edge_bad == 0 && edge_mean <= kEdgeMean; }
+  std::string text() const {
+    return std::to_string(interior_bad) + " interior pixels off (max " + std::to_string(interior_max) + "), " +
+           std::to_string(edge_bad) + " of " + std::to_string(edge_pixels) + " edge pixels off (max " +
+           std::to_string(edge_max) + " at " + edge_worst + ", mean " + std::to_string(edge_mean) + "), first " + first;
+  }
+};
+
+int channel_diff(uint32_t a, uint32_t b) {
+  int m = 0;
+  for (int shift : {0, 8, 16}) {
+    m = std::max(m, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+  }
+  return m;
+}
+
+Diff compare(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, uint32_t w, uint32_t h) {
+  Diff d;
+  double edge_sum = 0;
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t b = want[size_t{y} * w + x];
+      bool flat = true;
+      for (int dy = -1; dy <= 1 && flat; ++dy) {
+        for (int dx = -1; dx <= 1 && flat; ++dx) {
+          const int64_t nx = int64_t{x} + dx, ny = int64_t{y} + dy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          flat = want[static_cast<size_t>(ny) * w + static_cast<size_t>(nx)] == b;
+        }
+      }
+      const int diff = channel_diff(got[size_t{y} * w + x], b);
+      const bool bad = diff > (flat ? kInteriorTolerance : kEdgeTolerance);
+      if (flat) {
+        d.interior_max = std::max(d.interior_max, diff);
+        d.interior_bad += bad;
+      } else {
+        ++d.edge_pixels;
+        edge_sum += diff;
+        if (diff > d.edge_max) {
+          char text[96];
+          std::snprintf(text, sizeof text, "(%u,%u) got %06x want %06x", x, y, got[size_t{y} * w + x], b);
+          d.edge_worst = text;
+        }
+        d.edge_max = std::max(d.edge_max, diff);
+        d.edge_bad += bad;
+      }
+      if (bad && d.first.empty()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%u,%u) got %06x want %06x", x, y, got[size_t{y} * w + x], b);
+        d.first = text;
+      }
+    }
+  }
+  d.edge_mean = d.edge_pixels ? edge_sum / static_cast<double>(d.edge_pixels) : 0.0;
+  return d;
+}
+
+std::vector<uint32_t> cpu_render(const Scene& s, uint32_t w, uint32_t h, uint32_t z) {
+  std::vector<uint32_t> px(size_t{w} * h, image::pack_color(s.background));
+  EXPECT_TRUE(image::draw_scene_zoomed(s, px, w, static_cast<int32_t>(h), z).ok());
+  return px;
+}
+
+const Rgba kBackground{0.07f, 0.08f, 0.1f, 1};
+
+Bitmap gradient(uint32_t w, uint32_t h) {
+  bitmap::Bytes px(size_t{w} * h * 4);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &px[(size_t{y} * w + x) * 4];
+      p[0] = static_cast<uint8_t>(x * 255 / (w - 1));
+      p[1] = static_cast<uint8_t>(y * 255 / (h - 1));
+      p[2] = 128;
+      p[3] = 255;
+    }
+  }
+  return *Bitmap::from_rgba(w, h, std::move(px));
+}
+
+// A panel with a shadow, rounded fill and border, a highlighted row, two lines of code-font
+// text and a marker; fits a 320 x 200 window at zoom 4 (40 x 12.5 cells).
+Scene panel(Rgba row, float marker_x, const std::string& label) {
+  Scene s;
+  s.background = kBackground;
+  s.fill_rect({0, 0, 40, 1}, {0.12f, 0.14f, 0.18f, 1});
+  s.text({"gpu frame", {1, 0}, {0.9f, 0.92f, 0.95f, 1}, 1, 0, true, false, true});
+  s.shadow({2, 2, 30, 9}, {0, 0, 0, 0.7f}, 0.5f, 1.2f, 0.5f, 0.25f);
+  s.fill_rounded_rect({2, 2, 30, 9}, {0.16f, 0.18f, 0.22f, 1}, 0.5f);
+  s.rounded_border({2, 2, 30, 9}, {0.35f, 0.4f, 0.5f, 1}, 0.5f);
+  s.fill_rect({3, 3, 28, 1}, row);
+  s.text({label, {4, 3}, {0.95f, 0.4f, 0.4f, 1}, 1, 0});
+  s.text({"101.20  1.250", {4, 5}, {0.4f, 0.9f, 0.5f, 1}, 1, 0});
+  s.fill_rect({marker_x, 8.3f, 2.35f, 0.6f}, {1, 0.8f, 0.2f, 1});
+  return s;
+}
+
+struct Step {
+  std::string name;
+  SharedScene scene;
+};
+
+// Every kind of item: a first frame, then changes small enough to be partial redraws.
+std::vector<Step> script(const Bitmap& picture) {
+  std::vector<Step> out;
+  const auto add = [&out](std::string name, Scene s) { out.push_back({std::move(name), std::make_shared<Scene>(std::move(s))}); };
+  Scene empty;
+  empty.background = kBackground;
+  add("empty", empty);
+  add("panel", panel({1, 1, 1, 0.1f}, 4.0f, "101.25  0.500"));
+  add("row colour", panel({0.9f, 0.3f, 0.3f, 0.4f}, 4.0f, "101.25  0.500"));
+  for (float x : {7.3f, 11.77f, 15.05f, 19.61f, 23.2f}) {
+    add("marker at " + std::to_string(x), panel({0.9f, 0.3f, 0.3f, 0.4f}, x, "101.25  0.500"));
+  }
+  add("text", panel({0.9f, 0.3f, 0.3f, 0.4f}, 23.2f, "101.30  1.750"));
+
+  Scene prop = panel({0.9f, 0.3f, 0.3f, 0.4f}, 23.2f, "101.30  1.750");
+  const FontId ui = font::primary_font().value_or(0);
+  prop.text({"Order book", {4, 6.5f}, {1, 1, 1, 1}, 1, ui});
+  prop.text({"Bid 1.5x", {18, 6.2f}, {0.8f, 0.9f, 1, 1}, 1.5f, ui, true});
+  add("proportional text", prop);
+
+  Scene pic = prop;
+  pic.image({33, 2, 2, 2}, picture);  // 16 x 32 texels at 8 x 16 pixels a cell: 1:1
+  add("image", pic);
+
+  Scene shapes = pic;
+  shapes.stroke_path(path::Path::circle(36, 9, 1.6f), 0.3f, {0.3f, 0.8f, 1, 1});
+  const Vec2 tri[] = {{33, 12}, {39, 12}, {36, 10.5f}};
+  shapes.fill_path(path::Path::polygon(tri), {0.9f, 0.5f, 0.9f, 0.8f});
+  add("paths", shapes);
+
+  Scene groups = shapes;
+  groups.push_clip_rect({5, 9, 10, 3});
+  groups.push_opacity(0.5f);
+  groups.fill_rounded_rect({4, 9.2f, 14, 2}, {1, 0.8f, 0.2f, 1}, 0.25f);
+  groups.border({6, 9.5f, 8, 1.5f}, {1, 1, 1, 1});
+  groups.pop_opacity();
+  groups.pop_clip();
+  add("clip rect and opacity", groups);
+
+  Scene clipped = groups;
+  clipped.push_clip_path(path::Path::circle(26, 6, 3.5f));
+  clipped.fill_rect({20, 2, 12, 9}, {0.25f, 0.45f, 0.8f, 1});
+  clipped.text({"clipped text", {21, 5.5f}, {1, 1, 1, 1}, 1, 0});
+  clipped.pop_clip();
+  add("clip path", clipped);
+  return out;
+}
+
+class GpuReadback : public Gpu {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    reader_ = std::make_unique<testing_x::XReader>();  // before the window: its pixels stay its own
+    ASSERT_TRUE(reader_->ok());
+    ASSERT_TRUE(reader_->redirected()) << "the X server has no Composite extension";
+    Gpu::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window_->raw(), &info)) << SDL_GetError();
+    reader_->use(info.info.x11.window);
+  }
+  void TearDown() override {
+    Gpu::TearDown();
+    reader_.reset();
+  }
+
+  static std::string draw(GpuRenderer& r, const SharedScene& scene, uint32_t w, uint32_t h, uint32_t z) {
+    auto drawn = r.render(scene, w, h, z);
+    if (!drawn) return "render: " + drawn.error();
+    return *drawn ? "" : "render presented nothing";
+  }
+
+  // Renders `scene` (expecting a presented frame), then reads the window until it shows the
+  // CPU render (the presented image reaches the X server on its own schedule) or 3 s pass.
+  // Returns the mismatch, empty when it matches.
+  std::string show(GpuRenderer& r, const SharedScene& scene, uint32_t w, uint32_t h, uint32_t z) {
+    if (std::string err = draw(r, scene, w, h, z); !err.empty()) return err;
+    r.ctx->dfn.vkDeviceWaitIdle(r.ctx->device);
+    const std::vector<uint32_t> want = cpu_render(*scene, w, h, z);
+    std::string last = "XGetImage failed";
+    for (int attempt = 0; attempt < 150; ++attempt) {
+      if (auto got = reader_->read(w, h)) {
+        const Diff d = compare(*got, want, w, h);
+        if (d.ok()) {
+          if (std::getenv("GPU_READBACK_STATS")) std::printf("%s\n", d.text().c_str());
+          worst_edge_ = std::max(worst_edge_, d.edge_max);
+          worst_mean_ = std::max(worst_mean_, d.edge_mean);
+          return "";
+        }
+        last = d.text();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return last;
+  }
+
+  std::unique_ptr<testing_x::XReader> reader_;
+  int worst_edge_ = 0;
+  double worst_mean_ = 0;
+};
+
+TEST_F(GpuReadback, EveryFrameMatchesTheCpuRenderAcrossPartialRedrawsAndResizes) {
+  auto r = make();
+  ASSERT_TRUE(r);
+  const Bitmap picture = gradient(16, 32);
+  const std::vector<Step> steps = script(picture);
+  size_t partial = 0;
+  for (const Step& s : steps) {
+    EXPECT_EQ(show(*r, s.scene, 320, 200, 4), "") << s.name;
+    const VkRect2D a = r->last_area;
+    if (a.extent.width < 320 || a.extent.height < 200) ++partial;
+  }
+  // The small changes were drawn as partial redraws, over images of different ages.
+  EXPECT_GE(partial, 5u);
+  EXPECT_GE(r->ctx->images.size(), 2u);
+
+  // Played backwards: other regions change.
+  for (size_t i = steps.size() - 1; i-- > 0;) EXPECT_EQ(show(*r, steps[i].scene, 320, 200, 4), "") << "back: " << steps[i].name;
+
+  // A resize redraws everything, at the new size and at another zoom.
+  SDL_SetWindowSize(window_->raw(), 400, 240);
+  SDL_PumpEvents();
+  r->resize(400, 240);
+  EXPECT_EQ(show(*r, steps.back().scene, 400, 240, 4), "") << "resized";
+  EXPECT_EQ(r->last_area.extent.width, 400u);
+  EXPECT_EQ(r->last_area.extent.height, 240u);
+  EXPECT_EQ(show(*r, steps.back().scene, 400, 240, 5), "") << "zoom 5";
+  EXPECT_EQ(show(*r, steps[2].scene, 400, 240, 5), "") << "zoom 5, partial";
+  std::printf("worst edge difference %d, worst edge mean %.2f\n", worst_edge_, worst_mean_);
+  r->shutdown();
+}
+
+// The software device's X11 swapchain hands out the same image every frame (presentation is a
+// synchronous copy), so an image that missed frames is made here: the image is drawn with an
+// old scene, then the renderer's record is set back to say that the image last showed frame 1
+// while frames 2 and 3 went to other images. The next frame must redraw everything that
+// changed since frame 1; drawing only its own damage leaves frame 1's marker standing.
+TEST_F(GpuReadback, AnImageThatMissedFramesIsRedrawnWithAllItMissed) {
+  auto r = make();
+  ASSERT_TRUE(r);
+  const auto scene = [](float marker, Rgba row) {
+    return std::make_shared<const Scene>(panel(row, marker, "101.25  0.500"));
+  };
+  const Rgba row{0.9f, 0.3f, 0.3f, 0.4f};
+  const SharedScene s1 = scene(4.0f, row), s2 = scene(11.77f, row), s3 = scene(19.61f, row);
+  const SharedScene s4 = scene(19.61f, {0.3f, 0.3f, 0.9f, 0.4f});
+  ASSERT_EQ(show(*r, s1, 320, 200, 4), "");
+  ASSERT_EQ(draw(*r, s2, 320, 200, 4), "");
+  ASSERT_EQ(draw(*r, s3, 320, 200, 4), "");
+  const damage::DamageHistory history = r->damage_history;  // frames 1 to 3
+  ASSERT_EQ(history.size(), 3u);
+  ASSERT_EQ(show(*r, s1, 320, 200, 4), "");  // the image holds frame 1's picture again
+
+  // The image drawn last is said to hold frame 1; the others never drew.
+  const auto missed_frames = [&](uint64_t age, damage::DamageHistory h) {
+    const auto drawn = std::find(r->image_ages.begin(), r->image_ages.end(), r->frames_presented);
+    const size_t image = static_cast<size_t>(drawn - r->image_ages.begin());
+    std::fill(r->image_ages.begin(), r->image_ages.end(), kNeverDrawn);
+    r->image_ages[image] = age;
+    r->frames_presented = 3;
+    r->damage_history = std::move(h);
+    r->prev = damage::PreviousFrame{s3, 320, 200, 4};
+    return image;
+  };
+  size_t image = missed_frames(1, history);
+  ASSERT_EQ(show(*r, s4, 320, 200, 4), "");
+  if (r->image_ages[image] != 4) GTEST_SKIP() << "the swapchain handed out another image";
+  // Only the union of the markers' and the row's changes was redrawn, not the whole image.
+  EXPECT_LT(r->last_area.extent.width * r->last_area.extent.height, 320u * 200u);
+  EXPECT_LE(r->last_area.offset.x, 32);  // frame 1's marker at cell 4
+  EXPECT_GE(r->last_area.offset.x + static_cast<int32_t>(r->last_area.extent.width), 176);  // s3's at 19.61
+
+  // An image older than the history (frame 1 no longer recorded) is redrawn whole.
+  ASSERT_EQ(show(*r, s1, 320, 200, 4), "");
+  image = missed_frames(0, damage::DamageHistory(history.begin() + 1, history.end()));
+  ASSERT_EQ(show(*r, s4, 320, 200, 4), "");
+  EXPECT_EQ(r->image_ages[image], 4u);
+  EXPECT_EQ(r->last_area.extent.width, 320u);
+  EXPECT_EQ(r->last_area.extent.height, 200u);
+  r->shutdown();
+}
+
+TEST_F(GpuReadback, FirstRenderTraceLineAppearsOnceWithItsFourPhases) {
+  auto r = make();
+  ASSERT_TRUE(r);
+  const Bitmap picture = gradient(16, 32);
+  const std::vector<Step> steps = script(picture);
+  setenv("GFX_DEBUG_STARTUP", "", 1);
+  testing::internal::CaptureStderr();
+  for (size_t i = 0; i < 4; ++i) ASSERT_TRUE(r->render(steps[i].scene, 320, 200, 4).value());
+  const std::string log = testing::internal::GetCapturedStderr();
+  unsetenv("GFX_DEBUG_STARTUP");
+  const std::regex line(
+      "gfx-startup: first render: acquire [0-9]+\\.[0-9]ms, atlas\\+images [0-9]+\\.[0-9]ms, record [0-9]+\\.[0-9]ms, "
+      "submit\\+present [0-9]+\\.[0-9]ms\n");
+  size_t count = 0;
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) ++count;
+  EXPECT_EQ(count, 1u) << log;
+  EXPECT_EQ(log.find("first render"), log.rfind("first render")) << log;
+  r->shutdown();
+}
+
+}  // namespace
+}  // namespace gfx::window::gpu
