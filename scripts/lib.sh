@@ -4,31 +4,30 @@ set -euo pipefail
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}" CCACHE_NOHASHDIR=1
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-# install_packages FILE: apt-get installs the packages of FILE that are missing.
+# install_packages FILE: apt-get installs the packages of FILE that are missing. A line
+# "package command:NAME" counts as present when NAME is on PATH, whoever installed it (npm
+# comes with the machine's Node.js on some images). With nothing missing the network is
+# never touched, so a built tree sets up offline.
 install_packages() {
-  local list=() missing=() pkg
-  while read -r pkg; do
-    pkg="${pkg%%#*}"; pkg="${pkg//[[:space:]]/}"
-    [ -n "$pkg" ] && list+=("$pkg")
-  done <"$1"
-  for pkg in "${list[@]}"; do
-    if ! dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed'; then
-      missing+=("$pkg")
+  local missing=() line pkg cmd
+  while read -r line; do
+    line="${line%%#*}"
+    read -r pkg cmd _ <<<"$line" || true
+    [ -n "${pkg:-}" ] || continue
+    if [ "${cmd:-}" != "${cmd#command:}" ]; then
+      command -v "${cmd#command:}" >/dev/null 2>&1 && continue
     fi
-  done
+    dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed' || missing+=("$pkg")
+  done <"$1"
   [ "${#missing[@]}" -eq 0 ] && return 0
   echo "setup: installing ${missing[*]}" >&2
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  # npm comes with the machine's Node.js on some images; keep that one.
-  if command -v npm >/dev/null 2>&1; then
-    local keep=(); for pkg in "${missing[@]}"; do [ "$pkg" = npm ] || keep+=("$pkg"); done
-    missing=("${keep[@]}")
-    [ "${#missing[@]}" -eq 0 ] && return 0
+  if ! $sudo apt-get update -qq || ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+    echo "setup: could not install ${missing[*]} (is the network reachable?)" >&2
+    return 1
   fi
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # configure_build DIR TYPE [cmake args...]

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/overloaded.h"
 #include "api/workers.h"
 #include "command/version.h"
 #include "entry/app.h"
@@ -19,15 +20,10 @@ constexpr const char* kVersion = "0.3.0";
 constexpr const char* kWindowTitle = "quarn";
 constexpr float kZoom = 1.25f;
 
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-
 }  // namespace
 
 void fmt_start_error(const StartError& error, std::string& out) {
-  std::visit(Overload{
+  std::visit(base::Overloaded{
                  [&](const StartError::Terminal& e) { out += "terminal backend: " + gfx::window::fmt_run_error(e.error); },
                  [&](const StartError::Window& e) { out += "window backend: " + gfx::window::fmt_run_error(e.error); },
                  [&](const StartError::NotCompiled& e) {
