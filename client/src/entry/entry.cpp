@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/overloaded.h"
 #include "api/workers.h"
+#include "base/overloaded.h"
 #include "command/version.h"
 #include "entry/app.h"
 #include "state/state.h"
