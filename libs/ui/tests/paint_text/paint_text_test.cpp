@@ -1,0 +1,218 @@
+// Text painting: fitting lines to the visible width with "…", clipping rich-text runs, line
+// placement for scaled text, vertical culling, wrapping and font styles.
+
+#include "ui/paint/text_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/lower_harness.h"
+#include "gfx/font.h"
+#include "ui/layout/text.h"
+
+namespace ui::runtime::lower {
+namespace {
+
+using namespace ui::element;
+using test::describe_all;
+using test::hex;
+using test::LowerHarness;
+using test::TestMsg;
+using Strings = std::vector<std::string>;
+
+const std::string kTwenty = "abcdefghijklmnopqrst";
+const gfx::Rect kWide{0, 0, 80, 24};
+
+TEST(FitLine, CutsToTheVisibleWidthWithAnEllipsisWhereThereIsRoom) {
+  struct Case {
+    const char* name;
+    std::string line;
+    gfx::Rect rect, clip;
+    std::string want;
+  } cases[] = {
+      {"fits", "abc", {0, 0, 10, 1}, kWide, "abc"},
+      {"exactly as wide", "abcdefghij", {0, 0, 10, 1}, kWide, "abcdefghij"},
+      {"20 cells in 10: 9 and an ellipsis", kTwenty, {0, 0, 10, 1}, kWide, "abcdefghi…"},
+      {"1.5 cells: no room for an ellipsis", kTwenty, {0, 0, 1.5f, 1}, kWide, "a"},
+      {"2 cells: 1 and an ellipsis", kTwenty, {0, 0, 2, 1}, kWide, "a…"},
+      {"the clip's right edge limits", kTwenty, {0, 0, 20, 1}, {0, 0, 10, 1}, "abcdefghi…"},
+      {"wide characters are whole or not at all", "一二三四五六", {0, 0, 6, 1}, kWide, "一二…"},
+      {"nothing visible", kTwenty, {12, 0, 20, 1}, {0, 0, 10, 1}, ""},
+      // Scrolled 5 cells out on the left of a 10-cell view: drawn from its own left edge, it is
+      // cut only where it leaves the view on the right, so the view shows characters 5 to 13
+      // and the ellipsis sits at the view's right edge.
+      {"scrolled out on the left keeps its visible tail", kTwenty, {-5, 0, 20, 1}, {0, 0, 10, 1}, "abcdefghijklmn…"},
+      {"scrolled out on the left, the rest fits", kTwenty, {-12, 0, 20, 1}, {0, 0, 10, 1}, kTwenty},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fit_line(c.line, c.rect, c.clip, 0, 1.0f), c.want) << c.name;
+}
+
+TEST(FitLine, ScaledTextCountsUnscaledUnits) {
+  EXPECT_EQ(fit_line(kTwenty, {0, 0, 10, 2}, kWide, 0, 2.0f), "abcd…");
+}
+
+TEST(FitLine, AProportionalLineWithin0001OfTheWidthIsDrawnWhole) {
+  const std::optional<gfx::FontId> font = gfx::font::primary_font();
+  ASSERT_TRUE(font) << "the built-in proportional font";
+  const std::string line = "Proportional";
+  const float w = layout::measure_width(line, *font);
+  EXPECT_EQ(fit_line(line, {0, 0, w - 0.0009f, 1}, kWide, *font, 1.0f), line);
+  EXPECT_NE(fit_line(line, {0, 0, w - 0.01f, 1}, kWide, *font, 1.0f), line);
+}
+
+TEST(ClipRun, DropsCharactersThatStartLeftOrEndRightOfTheVisibleArea) {
+  struct Case {
+    const char* name;
+    float x, left, right;
+    std::string text;
+    float px;
+  } cases[] = {
+      {"all visible", 1, 0, 10, "abcdef", 1},
+      {"left edge on a character boundary", 0, 2, 10, "cdef", 2},
+      {"left edge inside a character drops it", 0, 2.5f, 10, "def", 3},
+      {"right edge inside a character drops it", 0, 0, 4.5f, "abcd", 0},
+      {"both", 0, 1.5f, 4.5f, "cd", 2},
+      {"entirely left", 0, 6, 10, "", 0},
+      {"entirely right", 10, 0, 10, "", 10},
+  };
+  for (const Case& c : cases) {
+    const ClippedRun r = clip_run("abcdef", c.x, c.left, c.right, 0, 1.0f);
+    EXPECT_EQ(r.text, c.text) << c.name;
+    if (!c.text.empty()) EXPECT_EQ(r.x, c.px) << c.name;
+  }
+}
+
+TEST(LineMetrics, WholeCellLinesWithGlyphsAtTheBottom) {
+  struct Case {
+    float scale, line, glyph, top;
+  } cases[] = {{1, 1, 1, 0}, {0.8f, 1, 1, 0}, {1.5f, 2, 1.5f, 0.5f}, {2, 2, 2, 0}, {2.2f, 3, 2.2f, 0.8f}};
+  for (const Case& c : cases) {
+    const LineMetrics m = line_metrics(c.scale);
+    EXPECT_EQ(m.line, c.line) << c.scale;
+    EXPECT_FLOAT_EQ(m.glyph, c.glyph) << c.scale;
+    EXPECT_NEAR(m.top, c.top, 1e-6) << c.scale;
+  }
+}
+
+// The Text commands of a text element lowered alone in a w x h viewport.
+Strings text_lines(std::function<Element<TestMsg>(Arena&)> make, float w = 20, float h = 10) {
+  LowerHarness lh;
+  lh.frame([&](Arena& a) { return column<TestMsg>(a).child(make(a)); }, w, h);
+  return describe_all(lh.scene);
+}
+
+TEST(TextElement, LinesAndScales) {
+  const std::string fg = hex(dark_theme().text);
+  EXPECT_EQ(text_lines([](Arena& a) { return text<TestMsg>(a, "a\nb\n"); }),
+            (Strings{"Text 0,0 \"a\" " + fg, "Text 0,1 \"b\" " + fg, "Text 0,2 \"\" " + fg}));
+  EXPECT_EQ(text_lines([](Arena& a) { return text<TestMsg>(a, "a\nb").text_scale(1.5f); }),
+            (Strings{"Text 0,0.5 \"a\" " + fg + " s1.5", "Text 0,2.5 \"b\" " + fg + " s1.5"}));
+  EXPECT_EQ(text_lines([](Arena& a) { return text<TestMsg>(a, "a\nb").text_scale(0.8f); }),
+            (Strings{"Text 0,0 \"a\" " + fg + " s0.8", "Text 0,1 \"b\" " + fg + " s0.8"}));
+  EXPECT_EQ(text_lines([](Arena& a) { return text<TestMsg>(a, "").width(SizeSpec::fixed(4)); }),
+            (Strings{"Text 0,0 \"\" " + fg}));
+  EXPECT_EQ(text_lines([](Arena& a) { return text<TestMsg>(a, "x\r"); }), (Strings{"Text 0,0 \"x\r\" " + fg}))
+      << "a carriage return is an ordinary character";
+}
+
+TEST(TextElement, WrappedLinesAreDrawnAsBroken) {
+  LowerHarness h;
+  h.frame([](Arena& a) { return column<TestMsg>(a).child(text_wrapped<TestMsg>(a, "alpha beta gamma delta")); }, 11,
+          4);
+  EXPECT_EQ(h.grid(), (Strings{"alpha beta.", "gamma delta", "...........", "..........."}));
+}
+
+TEST(TextElement, OnlyLinesInsideTheClipAreEmitted) {
+  LowerHarness h;
+  h.frame(
+      [](Arena& a) {
+        std::string many;
+        for (int i = 0; i < 50; ++i) many += "line " + std::to_string(i) + "\n";
+        return column<TestMsg>(a).child(scroll<TestMsg>(a, text<TestMsg>(a, many)).height(SizeSpec::fixed(3)));
+      },
+      10, 5);
+  EXPECT_EQ(test::kinds(h.scene), "PushClipRect Text Text Text PopClip FillRect");
+  EXPECT_EQ(h.grid(), (Strings{"line 0....", "line 1....", "line 2....", "..........", ".........."}));
+}
+
+TEST(TextElement, StyleFlagsAndColour) {
+  const gfx::Rgba red{1, 0, 0, 1};
+  EXPECT_EQ(text_lines([&](Arena& a) { return text<TestMsg>(a, "x").bold().italic().underline().muted().fg(red); }),
+            (Strings{"Text 0,0 \"x\" #ff0000ff bold italic underline dim"}))
+      << "the cell font has no bold or italic face: synthetic flags";
+}
+
+TEST(TextElement, ARegisteredBoldFaceReplacesTheSyntheticFlag) {
+  const std::optional<gfx::FontId> font = gfx::font::primary_font();
+  ASSERT_TRUE(font);
+  const std::optional<gfx::FontId> bold = gfx::font::bold_variant(*font);
+  ASSERT_TRUE(bold);
+  const Strings got = text_lines([&](Arena& a) { return text<TestMsg>(a, "x").font(*font).bold(); });
+  EXPECT_EQ(got, (Strings{"Text 0,0 \"x\" " + hex(dark_theme().text) + " f" + std::to_string(*bold)}));
+}
+
+TEST(TextElement, TextScrolledOutOnTheLeftShowsItsTailUpToTheRightEdge) {
+  Arena arena;
+  UiState state;
+  gfx::Scene scene;
+  scene.push_clip_rect({0, 0, 10, 1});
+  {
+    Element<TestMsg> e = text<TestMsg>(arena, kTwenty);
+    paint_text(Paint{state, scene, e.node(), 1, {-5, 0, 20, 1}, {0, 0, 10, 1}, 1.0f, false, false});
+  }
+  scene.pop_clip();
+  // Characters 5 to 13, then the ellipsis at the view's right edge: no "…" in mid-view and no
+  // empty cells while the text goes on.
+  EXPECT_EQ(test::text_grid(scene, 10, 1), (Strings{"fghijklmn…"}));
+}
+
+// Paints a rich text at `rect` under `clip` directly.
+Strings rich(std::initializer_list<TextSpan> spans, gfx::Rect rect, gfx::Rect clip,
+             std::function<Element<TestMsg>(Element<TestMsg>)> style = nullptr) {
+  Arena arena;
+  UiState state;
+  gfx::Scene scene;
+  {
+    Element<TestMsg> e = rich_text<TestMsg>(arena, spans);
+    if (style) e = style(std::move(e));
+    paint_rich_text(Paint{state, scene, e.node(), 1, rect, clip, 1.0f, false, false});
+  }
+  return describe_all(scene);
+}
+
+TEST(RichText, SpansShareOneLineAndAreClippedByCharacter) {
+  const std::string fg = hex(dark_theme().text);
+  const gfx::Rgba yellow{1, 1, 0, 1};
+  // Scrolled 2 cells out on the left: "abc" loses "ab"; "def" follows at the span's full width.
+  EXPECT_EQ(rich({{.text = "abc", .background = yellow}, {.text = "def"}}, {-2, 0, 10, 1}, {0, 0, 10, 1}),
+            (Strings{"FillRect 0,0 1x1 #ffff00ff r0", "Text 0,0 \"c\" " + fg, "Text 1,0 \"def\" " + fg}));
+  // 2.5 cells: "c" starts at -0.5, left of the view, and is dropped whole; its background goes
+  // with it.
+  EXPECT_EQ(rich({{.text = "abc", .background = yellow}, {.text = "def"}}, {-2.5f, 0, 10, 1}, {0, 0, 10, 1}),
+            (Strings{"Text 0.5,0 \"def\" " + fg}));
+  EXPECT_EQ(rich({{.text = "abc"}, {.text = "def"}, {.text = "ghi"}}, {0, 0, 10, 1}, {0, 0, 5, 1}),
+            (Strings{"Text 0,0 \"abc\" " + fg, "Text 3,0 \"de\" " + fg}))
+      << "a span starting past the right edge stops the line";
+}
+
+TEST(RichText, SpanFlagsAreOredWithTheElementsAndColoursFallBack) {
+  const gfx::Rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  EXPECT_EQ(rich({{.text = "a", .colour = blue, .bold = true}, {.text = "b", .underline = true, .muted = true}},
+                 {0, 0, 10, 1}, kWide, [&](Element<TestMsg> e) { return std::move(e).fg(red).italic(); }),
+            (Strings{"Text 0,0 \"a\" #0000ffff bold italic", "Text 1,0 \"b\" #ff0000ff italic underline dim"}));
+}
+
+TEST(RichText, StrikethroughIsABarAcrossTheRun) {
+  EXPECT_EQ(rich({{.text = "gone", .strikethrough = true}}, {0, 0, 10, 1}, kWide),
+            (Strings{"Text 0,0 \"gone\" " + hex(dark_theme().text), "FillRect 0,0.46 4x0.08 " + hex(dark_theme().text) + " r0"}));
+}
+
+TEST(RichText, NothingOutsideTheClipVertically) {
+  EXPECT_TRUE(rich({{.text = "a"}}, {0, 3, 10, 1}, {0, 0, 10, 3}).empty());
+  EXPECT_TRUE(rich({}, {0, 0, 10, 1}, kWide).empty());
+}
+
+}  // namespace
+}  // namespace ui::runtime::lower
