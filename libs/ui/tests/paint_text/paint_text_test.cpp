@@ -80,7 +80,9 @@ TEST(ClipRun, DropsCharactersThatStartLeftOrEndRightOfTheVisibleArea) {
   for (const Case& c : cases) {
     const ClippedRun r = clip_run("abcdef", c.x, c.left, c.right, 0, 1.0f);
     EXPECT_EQ(r.text, c.text) << c.name;
-    if (!c.text.empty()) EXPECT_EQ(r.x, c.px) << c.name;
+    if (!c.text.empty()) {
+      EXPECT_EQ(r.x, c.px) << c.name;
+    }
   }
 }
 
