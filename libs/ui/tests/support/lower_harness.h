@@ -40,6 +40,7 @@ struct LowerHarness {
   std::vector<runtime::FocusEntry> focus;
   runtime::IdSet painted;
   runtime::IdMap<runtime::TransitionRecord> transitions;
+  runtime::lower::LowerMemo<TestMsg>* memo = nullptr;  // lower through a lowering memo when set
   layout::LayoutBox box;
   float w = 0.0f, h = 0.0f;
 
@@ -59,7 +60,7 @@ struct LowerHarness {
       element::Element<TestMsg> root = build(arena);
       box = layout::arrange(root, gfx::Rect{0.0f, 0.0f, width, height}, layout::ScrollOffsetFn::none(), true);
       runtime::lower::lower_tree<TestMsg>(state, scene, {records, focus}, painted, transitions, root, box,
-                                          gfx::Vec2{width, height});
+                                          gfx::Vec2{width, height}, memo);
     }
     arena.reset();
     state.seen_ids = painted;

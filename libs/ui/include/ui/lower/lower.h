@@ -6,7 +6,8 @@
 //                    scopes, UI state, output lists, painted ids, transition records, time,
 //                    layers, window focus
 //   lower_tree(...)  the whole lowering of a frame: empties the drag image, walks the root with
-//                    the viewport as clip, then draws the drag image over everything
+//                    the viewport as clip (replaying from the lowering memo when one is
+//                    given), then draws the drag image over everything
 //   lower(ctx, e, box, fallback, clip, alpha)
 //                    one step: memo or transition placement, painting, culling of what lies
 //                    wholly outside the clip (hit records stay), transition record, drag capture
@@ -53,6 +54,7 @@ struct LowerCtx {
   HitLists<Msg> hits;
   IdSet& painted;
   IdMap<TransitionRecord>& transitions;
+  LowerMemo<Msg>* memo = nullptr;  // none: every element is painted
   float now = 0.0f;
   Layers layers{};
   bool window_unfocused = false;
@@ -187,7 +189,19 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
 template <class Msg>
 bool lower_untransitioned(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::LayoutBox& box,
                           ElementId fallback, gfx::Rect clip, float alpha) {
+  const std::optional<std::uint64_t>& key = e.node().memo_key;
+  if (!ctx.memo || !key) {
+    paint_widget(ctx, e, box, fallback, clip, alpha);
+    return false;
+  }
+  const MemoSituation at{box.rect, clip, alpha, ctx.window_unfocused, ctx.layers.layer, ctx.layers.exempt};
+  if (ctx.memo->lookup(*key, at, ctx.state, ctx.scene, ctx.hits, ctx.painted, ctx.memo_scopes)) return true;
+  ctx.memo_scopes.push_back(MemoScope{{}, *key, ctx.scene.commands.size(), ctx.hits.records.size(),
+                                      ctx.hits.focus_order.size(), false});
   paint_widget(ctx, e, box, fallback, clip, alpha);
+  const MemoScope scope = std::move(ctx.memo_scopes.back());
+  ctx.memo_scopes.pop_back();
+  ctx.memo->store(scope, at, ctx.state, ctx.scene, ctx.hits);
   return false;
 }
 
@@ -252,7 +266,8 @@ void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Lay
 template <class Msg>
 void lower_tree(UiState& state, gfx::Scene& scene, HitLists<Msg> hits, IdSet& painted,
                 IdMap<TransitionRecord>& transitions, const element::Element<Msg>& root,
-                const layout::LayoutBox& box, gfx::Vec2 viewport, bool window_unfocused = false) {
+                const layout::LayoutBox& box, gfx::Vec2 viewport, LowerMemo<Msg>* memo = nullptr,
+                bool window_unfocused = false) {
   state.drag_image.reset();
   state.drag_image_owner.reset();
   LowerCtx<Msg> ctx{.state = state,
@@ -260,6 +275,7 @@ void lower_tree(UiState& state, gfx::Scene& scene, HitLists<Msg> hits, IdSet& pa
                     .hits = hits,
                     .painted = painted,
                     .transitions = transitions,
+                    .memo = memo,
                     .now = state.now,
                     .window_unfocused = window_unfocused};
   lower(ctx, root, box, ElementId{0}, gfx::Rect{0.0f, 0.0f, viewport.x, viewport.y}, 1.0f);

@@ -74,6 +74,7 @@ class Runtime final : public gfx::window::FrameSource {
   std::vector<FocusEntry> focus_order;          // the last build's
   std::vector<gfx::SceneCmd> spare_commands;    // an emptied list recycled from an earlier scene
   element::Arena arena;                         // the element tree of the current build
+  lower::LowerMemo<Action> lower_memo;          // drawings of memoised subtrees, across builds
   std::shared_ptr<gfx::Scene> cached_scene;     // the last build's scene
   gfx::Vec2 last_viewport{};                    // the viewport of the last build
   bool animating = true;                        // the last build left something moving
@@ -145,6 +146,7 @@ class Runtime final : public gfx::window::FrameSource {
       s.layout_cells = cells;
       s.selection.reset();
       s.layout_memo.clear();
+      lower_memo.clear();
     }
     layout::LayoutBox box = layout::arrange_memo(root, gfx::Rect{0.0f, 0.0f, ctx.viewport.x, ctx.viewport.y},
                                                  layout::ScrollOffsetFn::none(), ctx.snap, &s.layout_memo);
@@ -158,7 +160,8 @@ class Runtime final : public gfx::window::FrameSource {
     focus_order.clear();
     IdSet seen;  // the ids this build painted
     IdMap<TransitionRecord> transitions;
-    lower::lower_tree<Action>(s, scene, {hit_records, focus_order}, seen, transitions, root, box, ctx.viewport);
+    lower::lower_tree<Action>(s, scene, {hit_records, focus_order}, seen, transitions, root, box, ctx.viewport,
+                              &lower_memo);
 
     lower::paint_screen_selection(s, scene, cells.first, cells.second);
     keep_what_was_painted(seen);
