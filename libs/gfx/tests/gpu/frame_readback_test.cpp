@@ -329,6 +329,51 @@ TEST_F(GpuReadback, AnImageThatMissedFramesIsRedrawnWithAllItMissed) {
   r->shutdown();
 }
 
+PFN_vkQueuePresentKHR g_real_present = nullptr;
+VkResult present_then_out_of_date(VkQueue queue, const VkPresentInfoKHR* info) {
+  g_real_present(queue, info);
+  return VK_ERROR_OUT_OF_DATE_KHR;
+}
+VkResult acquire_out_of_date(VkDevice, VkSwapchainKHR, uint64_t, VkSemaphore, VkFence, uint32_t*) {
+  return VK_ERROR_OUT_OF_DATE_KHR;
+}
+
+// An out-of-date swapchain found at presentation counts the frame as presented; the next frame
+// rebuilds and draws the new images whole, even when its scene is the same. One found at the
+// acquire shows nothing and says so; the next frame rebuilds and draws.
+TEST_F(GpuReadback, OutOfDateSwapchainsAreRebuiltAndTheirImagesDrawnWhole) {
+  auto r = make();
+  ASSERT_TRUE(r);
+  const SharedScene a = std::make_shared<const Scene>(panel({1, 1, 1, 0.1f}, 4.0f, "101.25  0.500"));
+  const SharedScene b = std::make_shared<const Scene>(panel({1, 1, 1, 0.1f}, 9.0f, "101.25  0.500"));
+  ASSERT_EQ(show(*r, a, 320, 200, 4), "");
+
+  DeviceFns& fn = r->ctx->dfn;
+  g_real_present = fn.vkQueuePresentKHR;
+  fn.vkQueuePresentKHR = present_then_out_of_date;
+  EXPECT_EQ(draw(*r, b, 320, 200, 4), "");
+  fn.vkQueuePresentKHR = g_real_present;
+  EXPECT_TRUE(r->needs_rebuild);
+  EXPECT_EQ(r->frames_presented, 2u);
+  const VkSwapchainKHR before = r->ctx->swapchain;
+  EXPECT_EQ(show(*r, b, 320, 200, 4), "") << "the same scene after an out-of-date present";
+  EXPECT_NE(r->ctx->swapchain, before);
+  EXPECT_FALSE(r->needs_rebuild);
+  EXPECT_EQ(r->last_area.extent.width, 320u);
+  EXPECT_EQ(r->last_area.extent.height, 200u);
+
+  const PFN_vkAcquireNextImageKHR real_acquire = fn.vkAcquireNextImageKHR;
+  fn.vkAcquireNextImageKHR = acquire_out_of_date;
+  auto shown = r->render(a, 320, 200, 4);
+  fn.vkAcquireNextImageKHR = real_acquire;
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(*shown);
+  EXPECT_EQ(r->frames_presented, 3u);
+  EXPECT_EQ(show(*r, a, 320, 200, 4), "") << "after an out-of-date acquire";
+  EXPECT_EQ(r->last_area.extent.width, 320u);
+  r->shutdown();
+}
+
 TEST_F(GpuReadback, FirstRenderTraceLineAppearsOnceWithItsFourPhases) {
   auto r = make();
   ASSERT_TRUE(r);
