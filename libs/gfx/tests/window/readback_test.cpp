@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// X headers first: x_reader.h undoes the Xlib macros that would rewrite the headers below.
+#include "../x_reader.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -19,7 +22,7 @@
 #include "gfx/window.h"
 
 #include "../leak_check_pause.h"
-#include "../x_reader.h"
+#include "../scripted_readback.h"
 
 namespace gfx::window {
 namespace {
@@ -29,8 +32,6 @@ const std::string& window_title() {
   static const std::string title = "gfx window readback test " + std::to_string(getpid());
   return title;
 }
-
-using testing_x::XReader;
 
 struct Step {
   std::string name;
@@ -74,103 +75,39 @@ std::vector<Step> script() {
   return out;
 }
 
-struct Outcome {
-  std::vector<std::string> failures;
-  size_t compared = 0;
-  bool close_sent = false;
-  uint32_t zoom = 0;
-};
+// Within 1.5 pixels of the clip circle (60, 12) r 7 cells.
+bool on_clip_outline(uint32_t x, uint32_t y, uint32_t z) {
+  const double cw = 2.0 * z, ch = 4.0 * z;
+  const double px = (x + 0.5) / cw - 60.0, py = (y + 0.5) / ch - 12.0;
+  const double d = std::sqrt(px * px + py * py) - 7.0;
+  return std::abs(d) * cw <= 1.5 || std::abs(d) * ch <= 1.5;
+}
 
-// Shows each step's scene, and on the following frame reads the window back and compares.
-class ReadbackSource final : public FrameSource {
- public:
-  ReadbackSource(std::vector<Step> steps, Outcome* out) : steps_(std::move(steps)), out_(out) {}
-
-  SharedScene frame(FrameInput& in) override {
-    push_window_command(in.commands, WindowCommand::continuous_redraw(true));
-    if (++frames_ > 2000) return nullptr;  // never hang the suite
-    const uint32_t z = static_cast<uint32_t>(in.cell_size.x / 2.0f);
-    const uint32_t w = static_cast<uint32_t>(in.viewport.x * in.cell_size.x + 0.5f);
-    const uint32_t h = static_cast<uint32_t>(in.viewport.y * in.cell_size.y + 0.5f);
-    out_->zoom = z;
-    // Until the window is mapped (and has had a frame to repaint after mapping), hold step 0.
-    if (!x_.ok() || !x_.redirected()) {
-      out_->failures.push_back(x_.ok() ? "the X server has no Composite extension" : "no X display");
-      return nullptr;
+// The window must match the offscreen render exactly (one frame after the step).
+std::string matches(const Step& step, const std::vector<uint32_t>& got, uint32_t w, uint32_t h, uint32_t z) {
+  std::vector<uint32_t> want(size_t{w} * h, image::pack_color(step.scene->background));
+  if (!image::draw_scene_zoomed(*step.scene, want, w, static_cast<int32_t>(h), z).ok()) return "offscreen render failed";
+  size_t bad = 0;
+  std::string first;
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t a = got[size_t{y} * w + x], b = want[size_t{y} * w + x];
+      if (a == b) continue;
+      // A clip mask takes a sliver span's midpoint pixel whole, and a redrawn region's edge
+      // can cut such a span differently from a whole-window walk: one pixel at the clip
+      // outline may then differ. Anything else must match exactly.
+      if (step.has_clip_path && on_clip_outline(x, y, z)) continue;
+      if (bad++ == 0) first = "(" + std::to_string(x) + "," + std::to_string(y) + ") got " + std::to_string(a) +
+                              " want " + std::to_string(b);
     }
-    if (settle_ < 3) {
-      if (x_.find(window_title())) ++settle_;
-      return steps_[0].scene;
-    }
-    if (step_ < steps_.size()) {
-      compare(steps_[step_], w, h, z);
-      ++step_;
-    }
-    if (step_ < steps_.size()) return steps_[step_].scene;
-    if (!out_->close_sent) {
-      x_.request_close();
-      out_->close_sent = true;
-    }
-    return steps_.back().scene;
   }
-
- private:
-  void compare(const Step& step, uint32_t w, uint32_t h, uint32_t z) {
-    auto got = x_.read(w, h);
-    if (!got) {
-      out_->failures.push_back(step.name + ": XGetImage failed");
-      return;
-    }
-    std::vector<uint32_t> want(size_t{w} * h, image::pack_color(step.scene->background));
-    if (!image::draw_scene_zoomed(*step.scene, want, w, static_cast<int32_t>(h), z).ok()) {
-      out_->failures.push_back(step.name + ": offscreen render failed");
-      return;
-    }
-    ++out_->compared;
-    size_t bad = 0;
-    std::string first;
-    for (uint32_t y = 0; y < h; ++y) {
-      for (uint32_t x = 0; x < w; ++x) {
-        const uint32_t a = (*got)[size_t{y} * w + x], b = want[size_t{y} * w + x];
-        if (a == b) continue;
-        // A clip mask takes a sliver span's midpoint pixel whole, and a redrawn region's edge
-        // can cut such a span differently from a whole-window walk: one pixel at the clip
-        // outline may then differ. Anything else must match exactly.
-        if (step.has_clip_path && on_clip_outline(x, y, z)) continue;
-        if (bad++ == 0) first = "(" + std::to_string(x) + "," + std::to_string(y) + ") got " + std::to_string(a) +
-                                " want " + std::to_string(b);
-      }
-    }
-    if (bad) out_->failures.push_back(step.name + ": " + std::to_string(bad) + " pixels differ, first " + first);
-  }
-
-  // Within 1.5 pixels of the clip circle (60, 12) r 7 cells.
-  static bool on_clip_outline(uint32_t x, uint32_t y, uint32_t z) {
-    const double cw = 2.0 * z, ch = 4.0 * z;
-    const double px = (x + 0.5) / cw - 60.0, py = (y + 0.5) / ch - 12.0;
-    const double d = std::sqrt(px * px + py * py) - 7.0;
-    return std::abs(d) * cw <= 1.5 || std::abs(d) * ch <= 1.5;
-  }
-
-  std::vector<Step> steps_;
-  Outcome* out_;
-  XReader x_;
-  size_t step_ = 0;
-  int settle_ = 0;
-  int frames_ = 0;
-};
+  return bad ? std::to_string(bad) + " pixels differ, first " + first : "";
+}
 
 TEST(WindowReadback, ScriptedFramesMatchOffscreenRenders) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-  unsetenv("GFX_ZOOM");
-  unsetenv("GFX_FULLSCREEN");
-  // As the application starts: zoom 1.25 (level 5), no decorations, maximised (so created
-  // hidden and shown once the renderer exists).
-  WindowConfig cfg = window_config_new(window_title());
-  cfg.zoom = 1.25f;
-  cfg.decorations = false;
-  cfg.maximized = true;
-  Outcome out;
+  const WindowConfig cfg = testing_x::app_window_config(window_title());
+  testing_x::ReadbackOutcome out;
   testing::internal::CaptureStderr();
   std::optional<RunError> err;
   {
@@ -180,7 +117,9 @@ TEST(WindowReadback, ScriptedFramesMatchOffscreenRenders) {
     RendererFactory no_gpu = [](const std::shared_ptr<shell::Window>&) -> base::Result<std::unique_ptr<Renderer>> {
       return base::Err("GPU renderer not wanted in this test");
     };
-    err = run_with(cfg, std::make_unique<ReadbackSource>(script(), &out), RunOptions{no_gpu, cpu::factory()});
+    // The CPU presenter shows a frame before the present returns: one look per step.
+    auto source = std::make_unique<testing_x::ScriptedReadback<Step>>(window_title(), script(), &out, matches, 1);
+    err = run_with(cfg, std::move(source), RunOptions{no_gpu, cpu::factory()});
   }
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_FALSE(err) << fmt_run_error(*err);
