@@ -17,6 +17,7 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "font/system_matcher.h"
 #include "gfx/font.h"
 
 extern char** environ;
@@ -181,9 +182,14 @@ std::optional<std::string> FallbackSet::ask_matcher(char32_t c) {
   char query[32];
   std::snprintf(query, sizeof query, ":charset=%x", static_cast<unsigned>(c));
   ++matcher_runs_;
-  if (options_.matcher.empty()) return std::nullopt;  // no matcher on this system
-  auto out = run_captured(options_.matcher, {"-f", "%{file}", query}, options_.timeout,
-                          options_.poll, kMatcherOutputLimit);
+  std::optional<std::string> out;
+  if (options_.in_process && system_matcher_available()) {
+    out = system_matcher_file(c);
+  } else {
+    if (options_.matcher.empty()) return std::nullopt;  // no matcher on this system
+    out = run_captured(options_.matcher, {"-f", "%{file}", query}, options_.timeout,
+                       options_.poll, kMatcherOutputLimit);
+  }
   if (!out || !base::utf8_is_valid(*out)) return std::nullopt;
   const std::string_view path = base::trim_white_space(*out);
   if (path.empty() || is_last_resort(path)) return std::nullopt;

@@ -1,8 +1,10 @@
 #pragma once
 // System glyph fallback: faces consulted for characters that no built-in or registered font
 // maps. Lookup order for a character: the per-character cache, the faces already loaded, the
-// system font matcher (fc-match with a character-set query, stopped after a timeout), then the
-// pending candidate files (GFX_FALLBACK_FONT, then fixed file names), each tried once.
+// system font matcher (fontconfig in this process with fc-match's character-set query; the
+// fc-match program, stopped after a timeout, only when the library cannot load its
+// configuration), then the pending candidate files (GFX_FALLBACK_FONT, then fixed file names),
+// each tried once.
 //
 // FallbackSet is a class so tests can run fresh instances with their own candidates, matcher
 // and timeout; the process-wide instance is windows_fallback_fonts().
@@ -32,6 +34,7 @@ struct FallbackFace {
 };
 
 struct FallbackOptions {
+  bool in_process = true;            // fontconfig in this process while it is available
   std::string matcher = "fc-match";  // run without a shell, looked up on PATH; empty: none
   std::chrono::milliseconds timeout{2000};
   std::chrono::milliseconds poll{10};
@@ -53,7 +56,7 @@ class FallbackSet {
   std::vector<std::string> face_names() const;
   std::vector<std::string> pending() const;
   std::size_t cache_size() const;
-  std::size_t matcher_runs() const;  // matcher processes started (or attempted)
+  std::size_t matcher_runs() const;  // questions to the system matcher (library or process)
 
   // GFX_FALLBACK_FONT (when set to valid text, even empty) followed by the fixed file names.
   static std::vector<std::string> default_candidates();

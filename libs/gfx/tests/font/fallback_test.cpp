@@ -9,6 +9,7 @@
 
 #include "font/embedded.h"
 #include "font/fallback.h"
+#include "font/system_matcher.h"
 #include "font_files.h"
 #include "gfx/font.h"
 
@@ -59,6 +60,7 @@ class FakeMatcher {
 // timeout case, which sets its own.
 FallbackOptions fast() {
   FallbackOptions o;
+  o.in_process = false;  // these cases drive the matcher program
   o.timeout = 30s;
   o.poll = 1ms;
   return o;
@@ -272,3 +274,25 @@ TEST(FallbackRaster, AbsurdSizesGiveEmptyRasters) {
 }
 
 }  // namespace
+
+// The library gives the answer of the real fc-match program for the same query.
+TEST(FallbackLibrary, AnswersAsTheMatcherProgramDoes) {
+  ASSERT_TRUE(system_matcher_available());
+  const char32_t chars[] = {0x416, 0x3B1, 0x4E2D, 0x1F600, 0x2603, kPrivate, 0x41};
+  for (char32_t c : chars) {
+    char query[32];
+    std::snprintf(query, sizeof query, ":charset=%x", static_cast<unsigned>(c));
+    auto program = run_captured("fc-match", {"-f", "%{file}", query}, 30s, 1ms, kMatcherOutputLimit);
+    ASSERT_TRUE(program.has_value()) << "fc-match is part of the set-up";
+    EXPECT_EQ(system_matcher_file(c).value_or(""), *program) << query;
+  }
+}
+
+TEST(FallbackLibrary, CharacterNoFontHasIsAskedOnce) {
+  FallbackSet set({});
+  EXPECT_EQ(set.find(kPrivate), nullptr);
+  const auto runs = set.matcher_runs();
+  EXPECT_EQ(runs, 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(set.find(kPrivate), nullptr);
+  EXPECT_EQ(set.matcher_runs(), runs);
+}
