@@ -7,7 +7,8 @@
 //                    layers, window focus
 //   lower_tree(...)  the whole lowering of a frame: empties the drag image, walks the root with
 //                    the viewport as clip (replaying from the lowering memo when one is
-//                    given), then draws the drag image over everything
+//                    given), then draws the exit ghosts of elements that left and the drag
+//                    image over everything
 //   lower(ctx, e, box, fallback, clip, alpha)
 //                    one step: memo or transition placement, painting, culling of what lies
 //                    wholly outside the clip (hit records stay), transition record, drag capture
@@ -262,7 +263,8 @@ void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Lay
 // Lowers the whole tree of a frame into `scene` and `hits`, with the viewport as the root's clip:
 // the drag image is emptied first, captured during the walk and drawn last, over everything.
 // Every id lowered lands in `painted`; elements with an own id and a transition leave their
-// drawing in `transitions`.
+// drawing in `transitions`, which becomes the UI state's exit candidates after the ghosts of the
+// elements that left since the last frame are drawn (`transitions` is left empty).
 template <class Msg>
 void lower_tree(UiState& state, gfx::Scene& scene, HitLists<Msg> hits, IdSet& painted,
                 IdMap<TransitionRecord>& transitions, const element::Element<Msg>& root,
@@ -279,6 +281,7 @@ void lower_tree(UiState& state, gfx::Scene& scene, HitLists<Msg> hits, IdSet& pa
                     .now = state.now,
                     .window_unfocused = window_unfocused};
   lower(ctx, root, box, ElementId{0}, gfx::Rect{0.0f, 0.0f, viewport.x, viewport.y}, 1.0f);
+  paint_exit_ghosts(state, scene, transitions, painted, state.now);
   paint_drag_image(state, scene);
 }
 
