@@ -30,6 +30,7 @@
 #include "gfx/bands.h"
 #include "gfx/pixel_digest.h"
 #include "gfx/pixel.h"
+#include "ratio_reporter.h"
 #include "scenes.h"
 
 namespace {
@@ -145,49 +146,6 @@ void register_all() {
   }
 }
 
-// The console output, then min and median of every pair and the ratio cairo / ours.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime() * unit_ms(r.time_unit));
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-28s %12s %12s %12s %12s %10s %10s\n", "scene (ms)", "ours min", "ours median", "cairo min",
-                "cairo median", "ratio min", "ratio med");
-    for (auto& [name, t] : times_) {
-      const std::string suffix = "/ours";
-      if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-      const std::string base = name.substr(0, name.size() - suffix.size());
-      auto it = times_.find(base + "/cairo");
-      if (it == times_.end()) continue;
-      const auto [omin, omed] = min_median(t);
-      const auto [cmin, cmed] = min_median(it->second);
-      std::printf("%-28s %12.3f %12.3f %12.3f %12.3f %10.2f %10.2f\n", base.c_str(), omin, omed, cmin, cmed, cmin / omin,
-                  cmed / omed);
-    }
-  }
-
- private:
-  static double unit_ms(benchmark::TimeUnit u) {
-    switch (u) {
-      case benchmark::kNanosecond: return 1e-6;
-      case benchmark::kMicrosecond: return 1e-3;
-      case benchmark::kMillisecond: return 1.0;
-      default: return 1e3;
-    }
-  }
-  static std::pair<double, double> min_median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
-  }
-  std::map<std::string, std::vector<double>> times_;
-};
-
 int digest(const char* dump_dir) {
   std::vector<uint32_t> one(size_t(kW) * kH), many(size_t(kW) * kH);
   for (const Case& c : cases()) {
@@ -226,7 +184,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   register_all();
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -1,0 +1,63 @@
+#pragma once
+// A Google Benchmark reporter for runs in pairs, X/<ours> beside X/<peer> in the same program:
+// the console output, then a table of min and median of every pair's repetitions and the ratio
+// peer / ours (above 1: ours is faster).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter(std::string ours = "ours", std::string peer = "cairo") : ours_(std::move(ours)), peer_(std::move(peer)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime() * unit_ms(r.time_unit));
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-28s %12s %12s %12s %12s %10s %10s\n", "scene (ms)", (ours_ + " min").c_str(),
+                (ours_ + " median").c_str(), (peer_ + " min").c_str(), (peer_ + " median").c_str(), "ratio min",
+                "ratio med");
+    for (auto& [name, t] : times_) {
+      const std::string suffix = "/" + ours_;
+      if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+      const std::string base = name.substr(0, name.size() - suffix.size());
+      auto it = times_.find(base + "/" + peer_);
+      if (it == times_.end()) continue;
+      const auto [omin, omed] = min_median(t);
+      const auto [cmin, cmed] = min_median(it->second);
+      std::printf("%-28s %12.3f %12.3f %12.3f %12.3f %10.2f %10.2f\n", base.c_str(), omin, omed, cmin, cmed, cmin / omin,
+                  cmed / omed);
+    }
+  }
+
+ private:
+  static double unit_ms(benchmark::TimeUnit u) {
+    switch (u) {
+      case benchmark::kNanosecond: return 1e-6;
+      case benchmark::kMicrosecond: return 1e-3;
+      case benchmark::kMillisecond: return 1.0;
+      default: return 1e3;
+    }
+  }
+  static std::pair<double, double> min_median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2]};
+  }
+  std::string ours_, peer_;
+  std::map<std::string, std::vector<double>> times_;
+};
+
+}  // namespace bench
