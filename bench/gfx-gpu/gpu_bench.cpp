@@ -8,6 +8,8 @@
 //                      iteration (two scenes that differ in background alternate)
 //   Frame/ui_plain/... the same without shadows
 //   Damage/row/...     a 10 x 1 cell highlight toggled over the UI frame: partial redraws
+//   Clear/empty/...    an empty scene whose background alternates: the cost of clearing and
+//                      presenting a whole frame, the floor under every other row
 //
 // Every X/gpu has an X/cpu; the table at the end gives min and median of the repetitions and
 // the ratio cpu / gpu (above 1: the GPU path is faster). Needs an X display of at least
@@ -107,6 +109,7 @@ void register_all() {
       {"Frame/ui", with_background(ui, 0.07f), with_background(ui, 0.08f)},
       {"Frame/ui_plain", with_background(plain, 0.07f), with_background(plain, 0.08f)},
       {"Damage/row", std::make_shared<const Scene>(ui), with_highlight(ui)},
+      {"Clear/empty", with_background(gfx::Scene{}, 0.07f), with_background(gfx::Scene{}, 0.08f)},
   };
   for (const Pair& p : pairs) {
     for (bool gpu : {true, false}) {
