@@ -59,7 +59,7 @@ TEST(GpuWindowLayer, ScriptedFramesThroughTheWindowLayerMatchTheCpuRender) {
   std::optional<RunError> err;
   {
     LeakCheckPause pause;
-    auto source = std::make_unique<testing_x::ScriptedReadback<Step>>(window_title(), steps, &out, matches, 200);
+    auto source = std::make_unique<testing_x::ScriptedReadback<Step>>(window_title(), steps, &out, matches, 400);
     err = run_with(cfg, std::move(source), RunOptions{gpu::factory(), cpu::factory()});
   }
   const std::string log = testing::internal::GetCapturedStderr();
