@@ -2,7 +2,9 @@
 // The "search everything" finder's state, messages and per-frame plan. The finder does not
 // search: `update` reports a changed query as a Search event, the owner runs its sources and
 // passes their states back every frame; results of finished sources are numbered across
-// sources (positions 0, 1, ...), and Open hands a position back (see `locate`).
+// sources (positions 0, 1, ...), and Open hands a position back (see `locate`). view/overlay
+// build the modal: input, progress line, the sources' results under their names, key hint and
+// counter, as elements with FinderMsg messages.
 
 #include <cstddef>
 #include <optional>
@@ -12,6 +14,9 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "ui/element/element.h"
+#include "ui/runtime/theme.h"
 
 namespace ui_components::finder {
 
@@ -94,5 +99,24 @@ struct FinderPlan {
 
 FinderPlan plan(const FinderState& state, std::span<const FinderSource> sources, bool searching, float width,
                 float height);
+
+// The finder's modal for a window of width x height cells; nothing while it is closed. `time`
+// (seconds) moves the progress line shown while `searching`.
+std::optional<ui::element::Element<FinderMsg>> view(const FinderState& state, ui::element::Arena& arena,
+                                                    const ui::runtime::Theme& theme,
+                                                    std::span<const FinderSource> sources, bool searching,
+                                                    float width, float height, float time);
+
+struct FinderProps {
+  const ui::runtime::Theme& theme;
+  std::span<const FinderSource> sources;
+  float width = 0;
+  float height = 0;
+  bool searching = false;
+  float time = 0;
+};
+
+// The view, or while closed a spacer of size 0 x 0, so the owner can always place it.
+ui::element::Element<FinderMsg> overlay(const FinderState& state, ui::element::Arena& arena, const FinderProps& props);
 
 }  // namespace ui_components::finder

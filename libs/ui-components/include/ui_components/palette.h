@@ -4,6 +4,9 @@
 // modal. The owner keeps `PaletteState`, passes the items every frame and applies the
 // palette's messages with `update`, which hands back the chosen item.
 //
+// view/overlay build the modal itself: search input, the rows of the first matches, a key hint
+// and a counter, as elements with PaletteMsg messages for the owner to map into its own.
+//
 // Only the first kMaxRows matches get rows. The highlight, Up/Down and Enter stay within those
 // rows, so Enter always opens the entry the user sees highlighted.
 
@@ -14,6 +17,9 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "ui/element/element.h"
+#include "ui/runtime/theme.h"
 
 namespace ui_components::palette {
 
@@ -66,5 +72,21 @@ struct PalettePlan {
 };
 
 PalettePlan plan(const PaletteState& state, std::span<const PaletteItem> items, float width, float height);
+
+// The palette's modal for a window of width x height cells; nothing while it is closed.
+std::optional<ui::element::Element<PaletteMsg>> view(const PaletteState& state, ui::element::Arena& arena,
+                                                     const ui::runtime::Theme& theme,
+                                                     std::span<const PaletteItem> items, float width, float height);
+
+struct PaletteProps {
+  const ui::runtime::Theme& theme;
+  std::span<const PaletteItem> items;
+  float width = 0;
+  float height = 0;
+};
+
+// The view, or while closed a spacer of size 0 x 0, so the owner can always place it.
+ui::element::Element<PaletteMsg> overlay(const PaletteState& state, ui::element::Arena& arena,
+                                         const PaletteProps& props);
 
 }  // namespace ui_components::palette
