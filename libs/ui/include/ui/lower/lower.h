@@ -13,8 +13,9 @@
 //                    one step: memo or transition placement, painting, culling of what lies
 //                    wholly outside the clip (hit records stay), transition record, drag capture
 //   lower_untransitioned(ctx, ...)
-//                    the step of an element without a transition: the lowering memo wraps this
-//                    one function (lookup before, store after); returns true when it replayed
+//                    the step of an element without a transition: a memoised element is looked
+//                    up in the lowering memo first and its painting stored after; returns true
+//                    when it replayed
 //   paint_widget(ctx, e, box, fallback, clip, alpha)
 //                    one element: id, fade-in, focus, decoration, its kind's drawing, its hit
 //                    record, and the lowering of its children
@@ -183,10 +184,10 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
   }
 }
 
-// The step of an element without a transition. The lowering memo wraps this function: it looks
-// the element's memo key up first (a hit replays the stored output and returns true, which ends
-// the step at once), and otherwise records the painting below in a MemoScope and stores it.
-// Without the memo every element is painted.
+// The step of an element without a transition. An element with a memo key is looked up in the
+// lowering memo first (a hit has replayed the stored output and returns true, which ends the
+// step at once); otherwise its painting is recorded in a MemoScope and stored. Without a memo,
+// or without a key, the element is simply painted.
 template <class Msg>
 bool lower_untransitioned(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::LayoutBox& box,
                           ElementId fallback, gfx::Rect clip, float alpha) {
