@@ -1,0 +1,189 @@
+// The data table's element view: toolbar, header, windowed body and the completion list.
+#include "ui_components/table_view.h"
+
+#include <string>
+#include <utility>
+
+namespace ui_components::table {
+namespace {
+
+using gfx::window::NamedKey;
+using ui::element::Arena;
+using ui::element::CrossAlign;
+using ui::element::Padding;
+using ui::element::SizeSpec;
+using ui::runtime::Theme;
+
+SizeSpec column_size(const ColumnWidth& w) {
+  const float v = w.value == w.value && w.value > 0 ? w.value : 0.0f;  // NaN and negatives take no room
+  return w.kind == ColumnWidth::Kind::Fixed ? SizeSpec::fixed(v) : SizeSpec::flex(v);
+}
+
+TableElement gap_spacer(Arena& a, float height) {
+  return ui::element::spacer<TableMsg>(a).width(SizeSpec::fixed(0)).height(SizeSpec::fixed(height));
+}
+
+TableElement fill_spacer(Arena& a) {
+  return ui::element::spacer<TableMsg>(a).width(SizeSpec::flex(1)).height(SizeSpec::flex(1));
+}
+
+TableElement toolbar(const TableConfig& config, const ViewContext& cx, const Theme& theme, const TableState& state,
+                     size_t shown, size_t total, const std::vector<Completion>& completions) {
+  Arena& a = cx.arena;
+  TableElement input = ui::element::text_input<TableMsg>(a, state.filter, [](std::string text) -> TableMsg {
+                         return FilterText{std::move(text)};
+                       })
+                           .placeholder(kFilterPlaceholder)
+                           .width(SizeSpec::flex(1))
+                           .id2(config.name, "query")
+                           .focus_token(state.focus_token);
+  if (!completions.empty()) input = std::move(input).bind_key(NamedKey::Tab, 0, FilterText{completions.front().text});
+  return ui::element::row<TableMsg>(a)
+      .height(SizeSpec::fixed(3))
+      .gap(2)
+      .cross_align(CrossAlign::Centre)
+      .child(std::move(input))
+      .child(ui::element::text<TableMsg>(a, counter_text(shown, total)).fg(theme.text_muted));
+}
+
+TableElement completion_layer(const TableConfig& config, Arena& a, const Theme& theme,
+                              const std::vector<Completion>& completions) {
+  gfx::Rgba shade = theme.shadow;
+  shade.a *= 0.45f;
+  TableElement list = ui::element::column<TableMsg>(a)
+                          .width(SizeSpec::fixed(completion_list_width(completions)))
+                          .padding(Padding{0, 1, 0, 1})
+                          .bg(theme.raised)
+                          .border(theme.raised_border)
+                          .radius(theme.control_radius)
+                          .shadow(shade, 1.5f, 0.0f, 0.5f)
+                          .transition(0.12f);
+  for (size_t i = 0; i < completions.size(); ++i) {
+    TableElement label = ui::element::text<TableMsg>(a, completions[i].label).width(SizeSpec::flex(1));
+    if (i == 0) label = std::move(label).fg(theme.accent);
+    TableElement r = ui::element::row<TableMsg>(a)
+                         .height(SizeSpec::fixed(1))
+                         .gap(1)
+                         .id2_indexed(config.name, "suggest", i)
+                         .on_press(FilterText{completions[i].text})
+                         .child(std::move(label));
+    if (i == 0) r = std::move(r).child(ui::element::text<TableMsg>(a, "tab").fg(theme.text_muted));
+    list = std::move(list).child(std::move(r));
+  }
+  // Exempt from the layer order: the table under the list keeps taking input.
+  return ui::element::column<TableMsg>(a)
+      .layer_exempt()
+      .child(gap_spacer(a, 3))
+      .child(ui::element::row<TableMsg>(a).child(std::move(list)).child(fill_spacer(a)))
+      .child(fill_spacer(a));
+}
+
+}  // namespace
+
+std::vector<TableElement> header_cells(const TableConfig& config, const ViewContext& cx, const Theme& theme,
+                                       const TableState& state) {
+  std::vector<TableElement> cells;
+  cells.reserve(config.columns.size());
+  for (size_t i = 0; i < config.columns.size(); ++i) {
+    const bool sorted = state.sort && state.sort->first == i;
+    cells.push_back(ui::element::text<TableMsg>(cx.arena, header_title(config, state, i))
+                        .bold()
+                        .fg(sorted ? theme.accent : theme.text_muted)
+                        .width(column_size(config.columns[i].width))
+                        .id2_indexed(config.name, "sort", i)
+                        .on_press(SortBy{i}));
+  }
+  return cells;
+}
+
+std::vector<TableElement> row_cells(const TableConfig& config, const ViewContext& cx, const Theme& theme,
+                                    std::span<const Row> rows, size_t data_index, bool selected) {
+  static const std::string kEmpty;
+  const Row* r = data_index < rows.size() ? &rows[data_index] : nullptr;
+  std::vector<TableElement> cells;
+  cells.reserve(config.columns.size());
+  for (size_t k = 0; k < config.columns.size(); ++k) {
+    const std::string& text = r && k < r->size() ? (*r)[k] : kEmpty;
+    TableElement cell = ui::element::text<TableMsg>(cx.arena, text).width(column_size(config.columns[k].width));
+    if (selected) cell = std::move(cell).fg(theme.accent);
+    cells.push_back(std::move(cell));
+  }
+  return cells;
+}
+
+TableElement row(const TableConfig& config, const ViewContext& cx, const Theme& theme, std::span<const Row> rows,
+                 size_t data_index, size_t position, bool selected) {
+  const bool opens = selected || config.open_on_press;
+  TableMsg press = opens ? TableMsg{Open{data_index}} : TableMsg{Select{position}};
+  TableElement r = ui::element::row<TableMsg>(cx.arena)
+                       .height(SizeSpec::fixed(cx.row_height()))
+                       .gap(1)
+                       .id2_indexed(config.name, "row", data_index)
+                       .on_press(std::move(press))
+                       .children(row_cells(config, cx, theme, rows, data_index, selected));
+  if (selected) return std::move(r).bg(theme.raised);
+  if (position % 2 == 1) {
+    gfx::Rgba stripe = theme.card;
+    stripe.a *= 0.45f;
+    return std::move(r).bg(stripe);
+  }
+  return r;
+}
+
+TableElement view(const TableConfig& config, const ViewContext& cx, const Theme& theme, const TableState& state,
+                  std::span<const Row> rows) {
+  Arena& a = cx.arena;
+  const std::vector<size_t> shown = filter_rows(config, state, rows);
+  const size_t n = shown.size();
+  const auto selection = effective_selection(state, n);
+  const std::vector<Completion> completions =
+      config.suggest && !state.filter.empty() ? filter_completions(config, state.filter, rows) : std::vector<Completion>{};
+  const float h = cx.row_height();
+
+  TableElement header = ui::element::row<TableMsg>(a)
+                            .height(SizeSpec::fixed(h))
+                            .gap(1)
+                            .children(header_cells(config, cx, theme, state));
+
+  // Windowing counts the drawn row height, so the window, the spacers and the keep-visible
+  // rectangle agree with what is on screen under either density.
+  const RowWindow window = body_window(state.scroll, n, h);
+  TableElement rows_column = ui::element::column<TableMsg>(a).gap(0).child(gap_spacer(a, static_cast<float>(window.first) * h));
+  for (size_t p = window.first; p < window.end; ++p) {
+    rows_column = std::move(rows_column).child(row(config, cx, theme, rows, shown[p], p, selection == p));
+  }
+  rows_column = std::move(rows_column).child(gap_spacer(a, static_cast<float>(n - window.end) * h));
+
+  TableElement body = ui::element::scroll<TableMsg>(a, std::move(rows_column))
+                          .height(SizeSpec::flex(1))
+                          .id2(config.name, "body")
+                          .on_scroll([](ui::element::ScrollMetrics m) -> std::optional<TableMsg> {
+                            return Scrolled{{m.offset_x, m.offset_y, m.content_w, m.content_h, m.visible_w, m.visible_h}};
+                          });
+  if (const auto y = keep_visible_y(state, n, h)) body = std::move(body).scroll_request(2, gfx::Rect{0.0f, *y, 1.0f, h});
+
+  const NavKeys keys = nav_keys(state, shown);
+  TableElement nav = ui::element::column<TableMsg>(a)
+                         .height(SizeSpec::flex(1))
+                         .focusable()
+                         .id2(config.name, "nav")
+                         .bind_key(NamedKey::Up, 0, keys.up)
+                         .bind_key(NamedKey::Down, 0, keys.down)
+                         .bind_char(U'/', FocusFilter{});
+  if (keys.enter) nav = std::move(nav).bind_key(NamedKey::Enter, 0, *keys.enter);
+  nav = std::move(nav).child(std::move(body));
+
+  TableElement table = ui::element::column<TableMsg>(a)
+                           .gap(1)
+                           .child(toolbar(config, cx, theme, state, n, rows.size(), completions))
+                           .child(std::move(header))
+                           .child(std::move(nav));
+  if (completions.empty()) return table;
+  return ui::element::stack<TableMsg>(a).child(std::move(table)).child(completion_layer(config, a, theme, completions));
+}
+
+TableElement view(const TableProps& props) {
+  return view(props.config, props.cx, props.theme, props.state, props.rows);
+}
+
+}  // namespace ui_components::table
