@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "gfx/resolve.h"
 #include "gfx/scene.h"
+#include "gfx/svg.h"
 
 namespace {
 
@@ -79,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scene::Scene s;
   const float tolerance = in.num();
   while (in.more()) {
-    switch (in.byte() % 13) {
+    switch (in.byte() % 14) {
       case 0: s.fill_rounded_rect(in.rect(), in.color(), in.num()); break;
       case 1: s.rounded_border(in.rect(), in.color(), in.num()); break;
       case 2: s.text(scene::cmd::Text{"ab", {in.num(), in.num()}, in.color(), in.num(), 0, false, false, false,
@@ -111,6 +113,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 9: s.pop_transform(); break;
       case 10: s.push_opacity(in.num()); break;
       case 11: s.pop_opacity(); break;
+      case 12: {
+        // Icon path data: up to 255 bytes of text through the SVG parser (huge arcs and the
+        // like), filled and stroked.
+        std::string text;
+        for (int n = in.byte(); n > 0 && in.more(); --n) text += static_cast<char>(in.byte());
+        auto parsed = svg::parse_path_str(text);
+        if (!parsed) break;
+        scene::Stroke st;
+        st.color = in.color();
+        st.width = in.num();
+        s.fill_stroke_path(std::move(*parsed), in.color(), std::move(st), in.byte());
+        break;
+      }
       default: s.translate_all(in.num(), in.num()); break;
     }
   }

@@ -9,6 +9,11 @@ namespace {
 constexpr float kMinTolerance = 0.001f;
 constexpr std::uint32_t kMinCurvePoints = 2;
 constexpr std::uint32_t kMaxCurvePoints = 64;
+// Points one path may flatten to, over all its polylines. Drawing costs in proportion to the
+// points (and a stroke makes three pieces of each), so a hostile path of a hundred thousand
+// arcs is drawn up to this many points and the rest is dropped instead of holding the frame
+// for seconds. Icons use a few hundred; a chart line of 65,536 points still draws whole.
+constexpr std::size_t kMaxPoints = 65536;
 
 // Points per curve from the x+y distance between the reference point and the curve's end.
 // Non-finite or absurd coordinates saturate and end at the clamp, so a curve never costs more
@@ -30,10 +35,16 @@ std::vector<Polyline> flatten(const Path& path, const Affine& m, float tolerance
   const float tol = base::max_f(tolerance, kMinTolerance);
   std::vector<Polyline> out;
   Polyline current;
+  std::size_t kept = 0;  // points of the polylines already in out
   for (const PathSeg& s : path.segments) {
+    if (kept + current.size() >= kMaxPoints) {
+      current.resize(kMaxPoints - kept);
+      break;
+    }
     switch (s.tag) {
       case SegTag::MoveTo:
         // A polyline of one point draws nothing and is dropped.
+        if (current.size() >= 2) kept += current.size();
         finish(current, out);
         current.push_back(m.apply(s.point(0)));
         break;
@@ -78,6 +89,7 @@ std::vector<Polyline> flatten(const Path& path, const Affine& m, float tolerance
         break;
     }
   }
+  if (kept + current.size() > kMaxPoints) current.resize(kMaxPoints - kept);
   finish(current, out);
   return out;
 }

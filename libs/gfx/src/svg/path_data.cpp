@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -113,68 +114,107 @@ struct Point {
 };
 
 // Endpoint-to-centre conversion of an elliptical arc, split into cubic pieces of at most 90
-// degrees. All arithmetic is 32-bit float.
-void append_arc(Path& path, Point p1, float rx, float ry, float angle_deg, bool large_arc, bool sweep,
-                Point p2) {
-  rx = std::fabs(rx);
-  ry = std::fabs(ry);
-  const float phi = angle_deg * 0.017453292f;
-  if (rx < 1e-6f || ry < 1e-6f || (p1.x == p2.x && p1.y == p2.y)) {
+// degrees. The arithmetic is double precision and works relative to the start point, so huge
+// radii (an arc that is almost its chord, or one around an ellipse far larger than the icon)
+// keep their shape instead of rounding into another end point or NaN. The first piece starts
+// and the last piece ends exactly at the given points.
+void append_arc(Path& path, Point p1, float rx_in, float ry_in, float angle_deg, bool large_arc,
+                bool sweep, Point p2) {
+  double rx = std::fabs(static_cast<double>(rx_in));
+  double ry = std::fabs(static_cast<double>(ry_in));
+  const double phi = static_cast<double>(angle_deg * 0.017453292f);
+  if (rx < 1e-6 || ry < 1e-6 || (p1.x == p2.x && p1.y == p2.y)) {
     path.line_to(p2.x, p2.y);
     return;
   }
-  const float cos_phi = std::cos(phi);
-  const float sin_phi = std::sin(phi);
-  const float dx = (p1.x - p2.x) / 2.0f;
-  const float dy = (p1.y - p2.y) / 2.0f;
-  const float x1p = cos_phi * dx + sin_phi * dy;
-  const float y1p = -sin_phi * dx + cos_phi * dy;
+  const auto finite = [](double v) { return std::isfinite(v); };
+  const double cos_phi = std::cos(phi), sin_phi = std::sin(phi);
+  const double dx = (static_cast<double>(p1.x) - p2.x) / 2.0;
+  const double dy = (static_cast<double>(p1.y) - p2.y) / 2.0;
+  const double x1p = cos_phi * dx + sin_phi * dy;
+  const double y1p = -sin_phi * dx + cos_phi * dy;
+  if (!finite(rx) || !finite(ry) || !finite(phi) || !finite(x1p) || !finite(y1p)) {
+    path.line_to(p2.x, p2.y);
+    return;
+  }
 
-  // Radii too small to reach the end point are scaled up until they just do.
-  const float lambda = (x1p * x1p) / (rx * rx) + (y1p * y1p) / (ry * ry);
-  if (lambda > 1.0f) {
-    const float s = std::sqrt(lambda);
+  // Radii too small to reach the end point are scaled up until they just do. Working in units
+  // of the radii keeps every square finite for any float input.
+  const double ax = x1p / rx, ay = y1p / ry;
+  const double lambda = ax * ax + ay * ay;
+  if (lambda > 1.0) {
+    const double s = std::sqrt(lambda);
     rx *= s;
     ry *= s;
   }
-  const float rx2 = rx * rx, ry2 = ry * ry;
-  const float x1p2 = x1p * x1p, y1p2 = y1p * y1p;
-  const float num = rx2 * ry2 - rx2 * y1p2 - ry2 * x1p2;
-  const float den = rx2 * y1p2 + ry2 * x1p2;
-  float k = std::sqrt(base::max_f(0.0f, num / den));
+  // Unit-circle form: the start is (bx, by), the end (-bx, -by); the centre sits at k times
+  // the perpendicular (by, -bx) with k = sqrt((1 - |b|^2) / |b|^2).
+  const double bx = x1p / rx, by = y1p / ry;
+  const double b2 = bx * bx + by * by;
+  double k = std::sqrt(std::max(0.0, (1.0 - b2) / b2));
   if (large_arc == sweep) k = -k;
-  const float cxp = k * (rx * y1p / ry);
-  const float cyp = k * (-ry * x1p / rx);
-  const float cx = cos_phi * cxp - sin_phi * cyp + (p1.x + p2.x) / 2.0f;
-  const float cy = sin_phi * cxp + cos_phi * cyp + (p1.y + p2.y) / 2.0f;
+  const double ccx = k * by, ccy = -k * bx;  // centre in unit-circle units
+  // Start and end directions from the centre; their difference is exact: (-2bx, -2by).
+  const double ux = bx - ccx, uy = by - ccy;
+  const double wx = -2.0 * bx, wy = -2.0 * by;  // end direction minus start direction
+  const double vx = ux + wx, vy = uy + wy;
+  double dtheta = std::atan2(ux * wy - uy * wx, ux * vx + uy * vy);
+  constexpr double kTwoPi = 6.283185307179586;
+  if (sweep && dtheta < 0.0) dtheta += kTwoPi;
+  else if (!sweep && dtheta > 0.0) dtheta -= kTwoPi;
+  const double ulen = std::hypot(ux, uy);
+  if (!finite(dtheta) || !finite(ulen) || ulen == 0.0) {
+    path.line_to(p2.x, p2.y);
+    return;
+  }
+  const double c1 = ux / ulen, s1 = uy / ulen;  // cos and sin of the start angle
 
-  const float theta1 = std::atan2((y1p - cyp) / ry, (x1p - cxp) / rx);
-  float dtheta = std::atan2((-y1p - cyp) / ry, (-x1p - cxp) / rx) - theta1;
-  constexpr float kTwoPi = 6.2831855f;
-  if (sweep && dtheta < 0.0f) dtheta += kTwoPi;
-  else if (!sweep && dtheta > 0.0f) dtheta -= kTwoPi;
-
-  // |dtheta| is below 4*pi for any finite input, and a NaN converts to 0, so n stays tiny.
-  const float pieces = std::ceil(std::fabs(dtheta) / 1.5707964f);
-  const int n = std::max(1, base::sat_i32(pieces));
-  const float delta = dtheta / static_cast<float>(n);
-  const float t = 4.0f / 3.0f * std::tan(delta / 4.0f);
-
-  const auto on_ellipse = [&](float th) {
-    const float u = rx * std::cos(th), v = ry * std::sin(th);
-    return Point{cx + (cos_phi * u - sin_phi * v), cy + (sin_phi * u + cos_phi * v)};
+  const int n = std::clamp(static_cast<int>(std::ceil(std::fabs(dtheta) / (kTwoPi / 4.0) - 1e-12)), 1, 4);
+  const double delta = dtheta / n;
+  const double t = 4.0 / 3.0 * std::tan(delta / 4.0);
+  // Scaled by the radii and rotated by phi: the ellipse's frame.
+  const auto to_frame = [&](double u, double v) {
+    u *= rx;
+    v *= ry;
+    return std::pair{cos_phi * u - sin_phi * v, sin_phi * u + cos_phi * v};
   };
-  const auto derivative = [&](float th) {
-    const float u = -rx * std::sin(th), v = ry * std::cos(th);
-    return Point{cos_phi * u - sin_phi * v, sin_phi * u + cos_phi * v};
+  // A point of the ellipse at `a` radians past the start, relative to the start point:
+  // cos(t1 + a) - cos t1 = -c1 (1 - cos a) - s1 sin a, with 1 - cos a = 2 sin^2(a / 2).
+  const auto offset = [&](double a) {
+    const double h = std::sin(a / 2.0), one_minus_cos = 2.0 * h * h, sa = std::sin(a);
+    return to_frame(-c1 * one_minus_cos - s1 * sa, -s1 * one_minus_cos + c1 * sa);
   };
-  float theta = theta1;
+  const auto tangent = [&](double a) {
+    const double ca = std::cos(a), sa = std::sin(a);
+    const double c = c1 * ca - s1 * sa, sn = s1 * ca + c1 * sa;
+    return to_frame(-sn, c);
+  };
+  // |dtheta| < 2 pi, so at most four pieces; all are computed before any is appended.
+  std::array<std::array<float, 6>, 4> pieces{};
+  double px = p1.x, py = p1.y;
   for (int i = 0; i < n; ++i) {
-    const float next = theta + delta;
-    const Point e0 = on_ellipse(theta), d0 = derivative(theta);
-    const Point e1 = on_ellipse(next), d1 = derivative(next);
-    path.cubic_to(e0.x + t * d0.x, e0.y + t * d0.y, e1.x - t * d1.x, e1.y - t * d1.y, e1.x, e1.y);
-    theta = next;
+    const auto d0 = tangent(delta * i), d1 = tangent(delta * (i + 1));
+    double ex = p2.x, ey = p2.y;
+    if (i + 1 < n) {
+      const auto e = offset(delta * (i + 1));
+      ex = p1.x + e.first;
+      ey = p1.y + e.second;
+    }
+    const std::array<double, 6> piece{px + t * d0.first, py + t * d0.second,
+                                      ex - t * d1.first, ey - t * d1.second, ex, ey};
+    for (std::size_t j = 0; j < 6; ++j) {
+      if (!finite(piece[j])) {
+        path.line_to(p2.x, p2.y);
+        return;
+      }
+      pieces[static_cast<std::size_t>(i)][j] = static_cast<float>(piece[j]);
+    }
+    px = ex;
+    py = ey;
+  }
+  for (int i = 0; i < n; ++i) {
+    const auto& q = pieces[static_cast<std::size_t>(i)];
+    path.cubic_to(q[0], q[1], q[2], q[3], q[4], q[5]);
   }
 }
 

@@ -115,4 +115,36 @@ TEST(Flatten, UnknownTagIsSkipped) {
 }
 
 }  // namespace
+// A hostile path is cut after 65,536 points over all its polylines; what comes before the cut
+// is kept exactly.
+TEST(Flatten, PointsAreCappedPerPath) {
+  std::size_t total = 0;
+  const auto count = [&](const Lines& lines) {
+    total = 0;
+    for (const Polyline& l : lines) total += l.size();
+    return total;
+  };
+  Path lines;
+  lines.move_to(0, 0);
+  for (int i = 1; i <= 200000; ++i) lines.line_to(static_cast<float>(i % 100), static_cast<float>(i / 100));
+  const Lines flat = flatten(lines, Affine::identity(), 0.05f);
+  EXPECT_EQ(count(flat), 65536u);
+  ASSERT_EQ(flat.size(), 1u);
+  EXPECT_EQ(flat[0][65535], (Vec2{35.0f, 655.0f}));
+
+  Path curves;  // subpaths of 64-point curves: the cut lands inside one
+  for (int i = 0; i < 3000; ++i) {
+    curves.move_to(0, static_cast<float>(i));
+    curves.cubic_to(100, 0, 200, 50, 300, static_cast<float>(i));
+  }
+  const Lines flat_curves = flatten(curves, Affine::identity(), 0.001f);
+  EXPECT_EQ(count(flat_curves), 65536u);
+  EXPECT_EQ(flat_curves.front().size(), 65u);
+
+  Path small;  // under the cap nothing changes
+  small.move_to(0, 0);
+  for (int i = 0; i < 1000; ++i) small.line_to(static_cast<float>(i), 1);
+  EXPECT_EQ(count(flatten(small, Affine::identity(), 0.05f)), 1001u);
+}
+
 }  // namespace gfx::path

@@ -274,4 +274,41 @@ TEST(PathData, DegenerateArcInputsNeverCrash) {
   }
 }
 
+TEST(PathData, HugeRadiiEndAtTheEndPointWithFiniteControls) {
+  // A radius far beyond the chord: the arc is almost its chord, and must neither round into
+  // another end point nor overflow into NaN.
+  for (const char* text : {"M0 0A1e8 1e8 0 0 1 10 10", "M0 0A1e10 1e10 0 0 1 10 10",
+                           "M0 0A1e20 3e20 45 0 0 10 10", "M0 0A3e38 3e38 0 0 1 10 10"}) {
+    auto r = parse_path_str(text);
+    ASSERT_TRUE(r.ok()) << text << ": " << r.error();
+    ASSERT_GE(r->size(), 2u) << text;
+    const PathSeg& last = r->segments.back();
+    ASSERT_EQ(last.tag, SegTag::CubicTo) << text;
+    EXPECT_EQ(last.f[4], 10.0f) << text;
+    EXPECT_EQ(last.f[5], 10.0f) << text;
+    Pt prev{0, 0};
+    for (std::size_t i = 1; i < r->size(); ++i) {
+      const PathSeg& s = r->segments[i];
+      for (int j = 0; j < 6; ++j) ASSERT_TRUE(std::isfinite(s.f[j])) << text;
+      // Short sweeps of a huge circle stay within a hair of the chord y = x.
+      for (float t : {0.25f, 0.5f, 0.75f}) {
+        const Pt q = cubic_at(prev, s, t);
+        EXPECT_NEAR(q.x, q.y, 1e-3) << text;
+      }
+      prev = {s.f[4], s.f[5]};
+    }
+  }
+}
+
+TEST(PathData, LargeArcOfAHugeCircleEndsAtTheEndPoint) {
+  auto r = parse_path_str("M0 0A1e10 1e10 0 1 1 10 10");
+  ASSERT_TRUE(r.ok()) << r.error();
+  const PathSeg& last = r->segments.back();
+  ASSERT_EQ(last.tag, SegTag::CubicTo);
+  EXPECT_EQ(last.f[4], 10.0f);
+  EXPECT_EQ(last.f[5], 10.0f);
+  for (std::size_t i = 1; i < r->size(); ++i)
+    for (int j = 0; j < 6; ++j) EXPECT_TRUE(std::isfinite(r->segments[i].f[j]));
+}
+
 }  // namespace
