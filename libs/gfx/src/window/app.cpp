@@ -12,6 +12,11 @@
 namespace gfx::window {
 namespace {
 
+// Taken while the program's static objects are built, before main runs: the zero point of the
+// start-up timing lines, so they include everything the program did before its window.
+const pacing::Instant g_program_start = pacing::Clock::now();
+pacing::Instant program_start() { return g_program_start; }
+
 double ms_between(pacing::Instant from, pacing::Instant to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -129,7 +134,7 @@ void resumed(WindowApp& app, LoopControl& loop) {
   std::shared_ptr<shell::Window> window = std::move(*made);
   window->set_ime_allowed(true);
   if (app.debug_startup) {
-    std::fprintf(stderr, "gfx-startup: window at %.1fms\n", ms_between(app.start, loop.now()));
+    std::fprintf(stderr, "gfx-startup: window at %.1fms\n", ms_between(program_start(), loop.now()));
   }
 
   auto renderer = app.gpu ? app.gpu(window) : base::Result<std::unique_ptr<Renderer>>(base::Err("no renderer"));
@@ -145,7 +150,7 @@ void resumed(WindowApp& app, LoopControl& loop) {
   app.renderer = std::move(*renderer);
   app.window = std::move(window);
   if (app.debug_startup) {
-    std::fprintf(stderr, "gfx-startup: renderer at %.1fms\n", ms_between(app.start, loop.now()));
+    std::fprintf(stderr, "gfx-startup: renderer at %.1fms\n", ms_between(program_start(), loop.now()));
   }
   app.input.zoom = initial_zoom(app.config.zoom, app.window->scale_factor());
   if (hidden) app.window->set_visible(true);
@@ -193,7 +198,7 @@ FrameResult render_frame(WindowApp& app, LoopControl& loop) {
     const float interval = app.last_present ? static_cast<float>(ms_between(*app.last_present, frame_start)) : 0.0f;
     app.last_timings = FrameTimings{static_cast<float>(ms_between(frame_start, end)), interval};
     if (app.debug_startup && !app.first_present_reported) {
-      std::fprintf(stderr, "gfx-startup: first present at %.1fms\n", ms_between(app.start, end));
+      std::fprintf(stderr, "gfx-startup: first present at %.1fms\n", ms_between(program_start(), end));
     }
     app.first_present_reported = true;
     app.last_present = frame_start;

@@ -259,6 +259,10 @@ base::Result<std::unique_ptr<EventLoop>> create_event_loop() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // Touch arrives as touch events; SDL's synthetic mouse copies would double every tap.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // Every pixel is drawn by us: the window surface is presented through the plain X11 image
+  // path. SDL's accelerated frame buffer would load a software OpenGL (tens of MB and a pool of
+  // threads) only to copy finished pixels.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Only drivers that show a window on a desktop: without a display SDL would otherwise fall
   // back to its offscreen driver and run on invisibly. SDL_VIDEODRIVER still chooses freely.
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
