@@ -15,7 +15,9 @@
 #include "base/floats.h"
 #include "base/lower.h"
 #include "base/numtext.h"
+#include "ui/runtime/theme.h"
 #include "ui_components/table.h"
+#include "ui_components/table_view.h"
 
 namespace {
 
@@ -163,7 +165,53 @@ void BM_Peer_AllRows(benchmark::State& state) {
   }
 }
 
+// The same window built as elements: the body's rows (each row with its cells, in a fresh
+// arena every frame) for the window of a body scrolled to its middle, beside the peer that
+// builds an element row for every shown row. The whole view is timed as well; it also makes
+// the shown list, one pass over all rows, so it grows with them while the elements do not.
+void build_rows(benchmark::State& state, bool windowed) {
+  const auto& data = rows();
+  const auto shown = shown_of(static_cast<size_t>(state.range(0)));
+  const ui_components::ScrollGeometry g{0, static_cast<float>(shown.size()) / 2, 80, static_cast<float>(shown.size()),
+                                        80, 40};
+  ui::element::Arena arena;
+  for (auto _ : state) {
+    const ui_components::table::ViewContext cx{arena, false};
+    const auto w = windowed ? ui_components::table::body_window(g, shown.size(), cx.row_height())
+                            : ui_components::table::RowWindow{0, shown.size()};
+    {
+      auto col = ui::element::column<ui_components::TableMsg>(arena);
+      for (size_t p = w.first; p < w.end; ++p) {
+        col = std::move(col).child(
+            ui_components::table::row(config(), cx, ui::runtime::dark_theme(), data, shown[p], p, false));
+      }
+      benchmark::DoNotOptimize(col.child_list().size());
+    }
+    arena.reset();
+  }
+}
+void BM_Ours_WindowElements(benchmark::State& s) { build_rows(s, true); }
+void BM_Peer_AllRowElements(benchmark::State& s) { build_rows(s, false); }
+
+void BM_Ours_WholeView(benchmark::State& state) {
+  const std::span<const Row> data(rows().data(), static_cast<size_t>(state.range(0)));
+  TableState ts;
+  ts.scroll = ui_components::ScrollGeometry{0, static_cast<float>(data.size()) / 2, 80,
+                                            static_cast<float>(data.size()), 80, 40};
+  ui::element::Arena arena;
+  for (auto _ : state) {
+    {
+      auto v = ui_components::table::view(config(), {arena, false}, ui::runtime::dark_theme(), ts, data);
+      benchmark::DoNotOptimize(v.child_list().size());
+    }
+    arena.reset();
+  }
+}
+
 BENCHMARK(BM_Ours_Window)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_Ours_WindowElements)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Peer_AllRowElements)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_WholeView)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer_AllRows)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_Unsorted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_SortSymbol)->Unit(benchmark::kMillisecond);
