@@ -20,58 +20,41 @@ void push(std::vector<MarkdownSpan>& out, std::string text, SpanStyle style) {
 
 void convert_one(const md_parser::MdInline& node, SpanStyle style, const InlineSpanOptions& options,
                  std::vector<MarkdownSpan>& out) {
-  const auto math = [&](const std::string& source) {
+  // The inherited style with the flag `f` also set.
+  const auto plus = [&](bool SpanStyle::*f, bool SpanStyle::*g = nullptr) {
     SpanStyle s = style;
-    s.math = true;
+    s.*f = true;
+    if (g) s.*g = true;
+    return s;
+  };
+  const auto math = [&](const std::string& source) {
     std::string text = source;
     if (options.math_as_text) {
       auto u = md_parser::math::to_unicode_text(source);
       if (u.ok()) text = std::move(*u);
     }
-    push(out, std::move(text), s);
+    push(out, std::move(text), plus(&SpanStyle::math));
   };
   std::visit(base::Overloaded{
                  [&](const ik::Text& t) { push(out, t.text, style); },
                  [&](const ik::SoftBreak&) { push(out, " ", style); },
                  [&](const ik::HardBreak&) { push(out, "\n", style); },
-                 [&](const ik::Code& c) {
-                   SpanStyle s = style;
-                   s.code = true;
-                   push(out, c.text, s);
-                 },
-                 [&](const ik::Emphasis& e) {
-                   SpanStyle s = style;
-                   s.italic = true;
-                   convert(e.children, s, options, out);
-                 },
-                 [&](const ik::Strong& e) {
-                   SpanStyle s = style;
-                   s.bold = true;
-                   convert(e.children, s, options, out);
-                 },
+                 [&](const ik::Code& c) { push(out, c.text, plus(&SpanStyle::code)); },
+                 [&](const ik::Emphasis& e) { convert(e.children, plus(&SpanStyle::italic), options, out); },
+                 [&](const ik::Strong& e) { convert(e.children, plus(&SpanStyle::bold), options, out); },
                  [&](const ik::StrongEmphasis& e) {
-                   SpanStyle s = style;
-                   s.bold = s.italic = true;
-                   convert(e.children, s, options, out);
+                   convert(e.children, plus(&SpanStyle::bold, &SpanStyle::italic), options, out);
                  },
-                 [&](const ik::Strike& e) {
-                   SpanStyle s = style;
-                   s.strike = true;
-                   convert(e.children, s, options, out);
-                 },
+                 [&](const ik::Strike& e) { convert(e.children, plus(&SpanStyle::strike), options, out); },
                  [&](const ik::Link& l) {
-                   SpanStyle s = style;
-                   s.link = true;
                    const std::size_t first = out.size();
-                   convert(l.children, s, options, out);
+                   convert(l.children, plus(&SpanStyle::link), options, out);
                    // Applied after the children, so the outermost link's target wins.
                    for (std::size_t i = first; i < out.size(); ++i) out[i].link = l.url;
                  },
                  [&](const ik::Image& img) {
                    const std::string alt = plain_text(img.alt, options);
-                   SpanStyle s = style;
-                   s.image = true;
-                   push(out, options.image_alt ? options.image_alt(alt) : alt, s);
+                   push(out, options.image_alt ? options.image_alt(alt) : alt, plus(&SpanStyle::image));
                  },
                  [&](const ik::Html& h) {
                    std::string text = options.strip_html ? strip_html_tags(h.html) : h.html;
