@@ -168,6 +168,12 @@ class SyntaxState {
   // The markdown_inline captures of every window line, appended to its pieces.
   void add_markdown_inline_captures(std::size_t first_line, std::vector<std::vector<CaptureSpan>>& pieces) const;
 
+  // The palette variant this state's styles use: by default the process-wide choice
+  // (set_dark), read at each use; once set, this variant for every later highlight, so a
+  // caller caching results per theme is not at the mercy of another thread's set_dark.
+  void set_palette(bool dark) { dark_ = dark; }
+  bool palette_dark() const { return dark_ ? *dark_ : is_dark(); }
+
   // Tests: the monotonic clock that times parses and highlight calls.
   void set_clock(Clock clock) { clock_ = std::move(clock); }
 
@@ -182,6 +188,7 @@ class SyntaxState {
   Tree tree_;
   std::array<std::optional<Query>, 6> queries_;
   lang::LanguageId mode_;
+  std::optional<bool> dark_;
   Clock clock_;
   // Filled while highlighting (a cache; the text and tree stay unchanged).
   mutable InjectionLayer::Cache injection_layers_;

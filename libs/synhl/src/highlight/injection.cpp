@@ -69,7 +69,7 @@ std::uint64_t line_length(const std::vector<std::uint64_t>& starts, std::size_t 
 
 // Runs `query` over the root of `tree` (the text is `source`) and cuts every capture into
 // pieces per line of the source, rows clipped to its last line.
-PieceLines source_pieces(const Query& query, const TSTree* tree, std::string_view source) {
+PieceLines source_pieces(const Query& query, const TSTree* tree, std::string_view source, bool dark) {
   const std::vector<std::uint64_t> starts = line_starts(source);
   PieceLines pieces(starts.size());
   QueryCursor cursor;
@@ -81,7 +81,7 @@ PieceLines source_pieces(const Query& query, const TSTree* tree, std::string_vie
       const std::string_view name = query.capture_name(match.captures[i].index);
       add_line_pieces(pieces, starts, source.size(), 0, starts.size(), ts_node_start_byte(node),
                       ts_node_end_byte(node), ts_node_start_point(node).row, ts_node_end_point(node).row,
-                      capture_priority(name), style_for_capture(name));
+                      capture_priority(name), style_for_capture(name, dark));
     }
   }
   return pieces;
@@ -94,13 +94,13 @@ Tree parse_alone(const Parser& parser, std::string_view text) {
 // The content highlighted alone in language id, cut into pieces per content line; none while
 // the language has no layer or the parse gives no tree.
 std::optional<PieceLines> injected_pieces(InjectionLayer::Cache& cache, bool& borrowed, LanguageId id,
-                                          std::string_view content) {
+                                          std::string_view content, bool dark) {
   LayerBorrow borrow(borrowed);
   InjectionLayer* layer = InjectionLayer::for_language(cache, id);
   if (!layer) return std::nullopt;
   const Tree tree = parse_alone(layer->parser, content);
   if (!tree) return std::nullopt;
-  return source_pieces(layer->highlights, tree.get(), content);
+  return source_pieces(layer->highlights, tree.get(), content, dark);
 }
 
 struct Injection {
@@ -244,7 +244,7 @@ void SyntaxState::add_markdown_inline_captures(std::size_t first_line, std::vect
         const std::uint64_t sb = ts_node_start_byte(node), eb = ts_node_end_byte(node);
         if (sb >= eb || eb > line.size()) continue;
         const std::string_view name = query->capture_name(match.captures[c].index);
-        pieces[i].push_back(CaptureSpan{sb, eb, capture_priority(name), style_for_capture(name)});
+        pieces[i].push_back(CaptureSpan{sb, eb, capture_priority(name), style_for_capture(name, palette_dark())});
       }
     }
   }
@@ -309,7 +309,7 @@ void SyntaxState::capture_pass(LanguageId id, std::uint64_t d, std::uint64_t e, 
   const std::uint64_t cd = d - line_starts_[ld], ce = e - line_starts_[le];
   const std::size_t l0 = std::max(ld, first_line), l1 = std::min(first_line + spans.size() - 1, le);
   if (l1 < l0) return;
-  const std::optional<PieceLines> layer_pieces = injected_pieces(injection_layers_, layers_borrowed_, id, content);
+  const std::optional<PieceLines> layer_pieces = injected_pieces(injection_layers_, layers_borrowed_, id, content, palette_dark());
   if (!layer_pieces) return;
   const PieceLines& pieces = *layer_pieces;
   for (std::size_t l = l0; l <= l1; ++l) {
@@ -390,7 +390,7 @@ void SyntaxState::highlight_fenced_block(LanguageId id, std::size_t start, std::
     if (l > s) content += '\n';
     content += line_text(l);
   }
-  const std::optional<PieceLines> layer_pieces = injected_pieces(injection_layers_, layers_borrowed_, id, content);
+  const std::optional<PieceLines> layer_pieces = injected_pieces(injection_layers_, layers_borrowed_, id, content, palette_dark());
   if (!layer_pieces) return;
   const PieceLines& pieces = *layer_pieces;
   for (std::size_t j = 0; j < t - s; ++j) {

@@ -195,7 +195,7 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
       const std::string_view name = highlights->capture_name(match.captures[i].index);
       add_capture_pieces(pieces, *this, first_line, end, ts_node_start_byte(node), ts_node_end_byte(node),
                          ts_node_start_point(node).row, ts_node_end_point(node).row, capture_priority(name),
-                         style_for_capture(name));
+                         style_for_capture(name, palette_dark()));
     }
   }
   const bool markdown = mode_ == LanguageId::Markdown;

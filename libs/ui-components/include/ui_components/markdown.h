@@ -15,12 +15,15 @@
 //   image_sources(blocks)                 every image url in document order
 //   images_with_links / image_refs / without_images   a paragraph's images apart from its text
 //   code_run(span) == to_styled_run(span) one highlighted span as a drawable run
+//   highlight_code(code, label, light)    a fenced block's lines as runs, shared from a process
+//                                         cache; null while the grammar loads in the background
 //
 // Everything is a pure function of its arguments (span_text_style allocates in the arena).
 // Texts are UTF-8; widths count Unicode scalar values; white space is the Unicode set.
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -117,5 +120,16 @@ std::vector<md_parser::MdInline> without_images(std::span<const md_parser::MdInl
 // background is dropped.
 StyledRun to_styled_run(const synhl::highlight::StyledSpan& span);
 inline CodeRun code_run(const synhl::highlight::StyledSpan& span) { return to_styled_run(span); }
+
+using CodeLines = std::vector<std::vector<StyledRun>>;
+using SharedCodeLines = std::shared_ptr<const CodeLines>;
+
+// The code highlighted in the language the label names (a language name such as "javascript"
+// or a file extension such as "js"), one list of runs per line (a final line feed ends the
+// last line; empty code has none), in the light or dark palette. Null for an empty or unknown
+// label, and while the grammar is not loaded: that call asks for the load, and a later call
+// gets the lines. Results are shared from a cache of at most 128 entries keyed by code, label
+// and theme; any thread may call.
+SharedCodeLines highlight_code(std::string_view code, std::string_view label, bool light);
 
 }  // namespace ui_components::markdown
