@@ -62,7 +62,8 @@ struct FrameInput {
   std::optional<Waker> waker;
   std::span<const InputEvent> events;   // queued since the last frame, oldest first
   Vec2 viewport;                        // cells: width / (2 zoom), height / (4 zoom)
-  float time = 0.0f;                    // seconds since the window layer started
+  double time = 0.0;                    // seconds since the window layer started (a float would
+                                        // lose milliseconds after a day or two of uptime)
   bool pixel_output = true;             // always true from this window layer
   Vec2 cell_size;                       // physical pixels: (2 zoom, 4 zoom)
   std::optional<FrameTimings> last_timings;  // none until the first present

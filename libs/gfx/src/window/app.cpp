@@ -173,7 +173,7 @@ FrameResult render_frame(WindowApp& app, LoopControl& loop) {
 
   FrameInput input;
   input.viewport = Vec2{static_cast<float>(w) / cw, static_cast<float>(h) / ch};
-  input.time = std::chrono::duration<float>(frame_start - app.start).count();
+  input.time = std::chrono::duration<double>(frame_start - app.start).count();
   input.pixel_output = true;
   input.cell_size = Vec2{cw, ch};
   input.last_timings = app.last_timings;

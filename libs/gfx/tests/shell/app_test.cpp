@@ -238,7 +238,7 @@ TEST_F(AppTest, FrameInputCarriesViewportCellSizeAndTime) {
   const FrameInput& in = source_log->inputs[0];
   EXPECT_EQ(in.viewport, (Vec2{240.0f, 67.5f}));
   EXPECT_EQ(in.cell_size, (Vec2{8.0f, 16.0f}));
-  EXPECT_FLOAT_EQ(in.time, 1.5f);
+  EXPECT_DOUBLE_EQ(in.time, 1.5);
   EXPECT_TRUE(in.pixel_output);
   EXPECT_TRUE(in.focused);
   EXPECT_TRUE(in.waker.has_value());

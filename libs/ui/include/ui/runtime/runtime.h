@@ -54,7 +54,7 @@ struct FrameStats {
 // The frame as everything downstream of the window sees it.
 struct FrameContext {
   gfx::Vec2 viewport{};  // cells
-  float time = 0.0f;     // seconds since start
+  double time = 0.0;     // seconds since start
   bool snap = false;     // centring snaps to whole cells: no pixel size to place by
 };
 
@@ -95,7 +95,7 @@ class Runtime final : public gfx::window::FrameSource {
       // Each event is dispatched on its own against the hit records of the latest build.
       if (!dispatch_event(dispatch_input(event), ctx)) return end(input, commands, nullptr);
     }
-    if (A::update(app, ctx.time)) return end(input, commands, nullptr);
+    if (A::update(app, static_cast<float>(ctx.time))) return end(input, commands, nullptr);
 
     std::vector<gfx::window::WindowCommand>& pending = A::window_commands(app);
     commands.insert(commands.end(), pending.begin(), pending.end());
@@ -134,9 +134,9 @@ class Runtime final : public gfx::window::FrameSource {
 
     UiState& s = ui_state;
     s.now = ctx.time;
-    s.frame_dt = std::fmin(std::fmax(ctx.time - s.last_build_time, 0.0f), kMaxFrameDt);
+    s.frame_dt = static_cast<float>(std::fmin(std::fmax(ctx.time - s.last_build_time, 0.0), kMaxFrameDt));
     s.last_build_time = ctx.time;
-    s.animate_until = -std::numeric_limits<float>::infinity();
+    s.animate_until = -std::numeric_limits<double>::infinity();
     s.continuous_redraw = false;
 
     // Arrangements are kept while the viewport keeps its size in whole cells; a new size
@@ -174,7 +174,7 @@ class Runtime final : public gfx::window::FrameSource {
   const FrameStats& last_frame() const { return stats_; }
 
  private:
-  static constexpr float kMaxFrameDt = 0.1f;
+  static constexpr double kMaxFrameDt = 0.1;
 
   static FrameContext context_of(const gfx::window::FrameInput& input) {
     return FrameContext{input.viewport, input.time, !input.pixel_output};

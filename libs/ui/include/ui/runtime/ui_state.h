@@ -62,7 +62,7 @@ struct Gesture {
   gfx::Vec2 start{};
   gfx::Vec2 last{};
   gfx::Vec2 velocity{};  // cells per second
-  float velocity_time = 0.0f;
+  double velocity_time = 0.0;
   bool dragging = false;  // moved at least one cell from the start
 };
 
@@ -87,7 +87,7 @@ struct TextSelection {
 struct WheelLatch {
   bool latched = false;
   ElementId id = 0;
-  float time = 0.0f;
+  double time = 0.0;
 };
 
 struct ScrollbarDrag {
@@ -100,14 +100,14 @@ struct ScrollbarDrag {
 struct Swipe {
   static constexpr std::uint8_t kIdle = 2;
   float sum = 0.0f;
-  float time = 0.0f;
+  double time = 0.0;
   std::uint8_t state = kIdle;
 };
 
 struct RectTransition {
   gfx::Rect from{};
   gfx::Rect to{};
-  float start = -std::numeric_limits<float>::infinity();  // until the rectangle first changes
+  double start = -std::numeric_limits<double>::infinity();  // until the rectangle first changes
 };
 
 // The commands an element with an own id and a transition pushed in one frame.
@@ -120,7 +120,7 @@ struct TransitionRecord {
 struct Ghost {
   std::optional<ElementId> owner{};
   SharedCommands commands{};
-  float start = 0.0f;
+  double start = 0.0;
   float duration = 0.0f;
 };
 
@@ -157,7 +157,7 @@ struct UiState {
   IdSet scrolled_now{};
   IdMap<std::uint64_t> focus_tokens{};
   IdMap<element::ScrollMetrics> notified_scroll{};
-  IdMap<float> appear_starts{};
+  IdMap<double> appear_starts{};  // frame times
   IdMap<float> hover_amounts{};  // 1.0 when settled on
   IdMap<gfx::Vec2> scroll_targets{};
   IdMap<gfx::Vec2> scroll_velocities{};
@@ -172,10 +172,13 @@ struct UiState {
   std::optional<gfx::Vec2> pointer{};
   Swipe swipe{};
   Theme palette = dark_theme();
-  float now = 0.0f;
-  float last_build_time = 0.0f;
+  // Times are seconds since start, kept as doubles: a trading client stays open for weeks, and a
+  // float's step is 15 ms after a day and a half. Only what paint functions and the
+  // application's update receive is narrowed to float.
+  double now = 0.0;
+  double last_build_time = 0.0;
   float frame_dt = 0.0f;  // at most 0.1
-  float animate_until = 0.0f;
+  double animate_until = 0.0;
   bool copy_requested = false;
   bool continuous_redraw = false;
 };
@@ -183,7 +186,7 @@ struct UiState {
 // Whether the UI moves by itself at time t: a canvas asked for continuous redraw, a transition
 // runs until animate_until, a hover highlight is still fading (an amount other than 1, NaN
 // included), or a smooth scroll or momentum is under way.
-inline bool is_animating(const UiState& s, float t) {
+inline bool is_animating(const UiState& s, double t) {
   if (s.continuous_redraw || t < s.animate_until) return true;
   for (const auto& [id, amount] : s.hover_amounts) {
     if (!(amount == 1.0f)) return true;
