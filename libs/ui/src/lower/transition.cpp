@@ -17,15 +17,15 @@ bool differs(const gfx::Rect& a, const gfx::Rect& b) { return !(a.x == b.x && a.
 
 float ease_out_cubic(float t) { return 1.0f - cube(1.0f - t); }
 
-gfx::Rect interpolate_rect(const RectTransition& transition, float now, float d) {
+gfx::Rect interpolate_rect(const RectTransition& transition, double now, float d) {
   if (!(d > 0.0f)) return transition.to;
-  const float e = ease_out_cubic(std::clamp((now - transition.start) / d, 0.0f, 1.0f));
+  const float e = ease_out_cubic(static_cast<float>(std::clamp((now - transition.start) / d, 0.0, 1.0)));
   const gfx::Rect& a = transition.from;
   const gfx::Rect& b = transition.to;
   return gfx::Rect{a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.w + (b.w - a.w) * e, a.h + (b.h - a.h) * e};
 }
 
-gfx::Rect displayed_rect(UiState& state, const element::Node& node, ElementId id, gfx::Rect layout, float now) {
+gfx::Rect displayed_rect(UiState& state, const element::Node& node, ElementId id, gfx::Rect layout, double now) {
   const float d = node.style.transition.value_or(0.0f);
   gfx::Rect out = layout;
   if (node.style.slide_from) {
@@ -55,7 +55,7 @@ gfx::Rect displayed_rect(UiState& state, const element::Node& node, ElementId id
 }
 
 void paint_exit_ghosts(UiState& state, gfx::Scene& scene, IdMap<TransitionRecord>& records, const IdSet& painted,
-                       float now) {
+                       double now) {
   for (const auto& [id, record] : state.exit_candidates) {
     if (!painted.contains(id) && !state.exit_ghosts.contains(id)) {
       state.exit_ghosts.emplace(id, Ghost{record.owner, record.commands, now, record.duration});
@@ -76,7 +76,8 @@ void paint_exit_ghosts(UiState& state, gfx::Scene& scene, IdMap<TransitionRecord
     state.animate_until = std::fmax(state.animate_until, g.start + g.duration);
     // The owner's ghost already holds this element's drawing.
     if (g.owner && *g.owner != id && state.exit_ghosts.contains(*g.owner)) continue;
-    const float t = g.duration > 0.0f ? std::clamp((now - g.start) / g.duration, 0.0f, 1.0f) : 1.0f;
+    const float t =
+        g.duration > 0.0f ? static_cast<float>(std::clamp((now - g.start) / g.duration, 0.0, 1.0)) : 1.0f;
     const float fade = cube(1.0f - t);
     if (!(fade > 0.0f) || !g.commands) continue;
     scene.push_opacity(fade);

@@ -41,8 +41,8 @@ bool overlaps(gfx::Rect r, gfx::Rect c) {
   return w > 0.0f && h > 0.0f;
 }
 
-float appear_start(UiState& state, float now, ElementId id, float d) {
-  float start;
+double appear_start(UiState& state, double now, ElementId id, float d) {
+  double start;
   if (auto it = state.appear_starts.find(id); it != state.appear_starts.end()) {
     start = it->second;
   } else {
@@ -54,9 +54,9 @@ float appear_start(UiState& state, float now, ElementId id, float d) {
   return start;
 }
 
-float appear_factor(float now, float start, float d) {
+float appear_factor(double now, double start, float d) {
   if (!(d > 0.0f)) return 1.0f;
-  return std::clamp((now - start) / d, 0.0f, 1.0f);
+  return static_cast<float>(std::clamp((now - start) / d, 0.0, 1.0));
 }
 
 void paint_hover_overlay(UiState& state, gfx::Scene& scene, ElementId id, gfx::Rect r, float radius, float alpha) {
@@ -151,7 +151,7 @@ void paint_canvas(const Paint& p) {
   p.scene.push_clip_rect(r);
   // One canvas unit is two cells wide and one tall: square on screen.
   p.scene.push_transform(gfx::Affine{2.0f, 0.0f, 0.0f, 1.0f, r.x, r.y});
-  if (canvas->paint) (*canvas->paint)(p.scene, r.w * 0.5f, r.h, p.state.now);
+  if (canvas->paint) (*canvas->paint)(p.scene, r.w * 0.5f, r.h, static_cast<float>(p.state.now));
   p.scene.pop_transform();
   p.scene.pop_clip();
 }

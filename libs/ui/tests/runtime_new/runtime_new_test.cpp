@@ -184,9 +184,11 @@ TEST(RuntimeNew, MessagesGoToTheDispatcherInOrderThenABuildThenTheUpdate) {
   EXPECT_EQ(rt.last_frame().dispatched, 3u);
   EXPECT_EQ(rt.last_frame().builds, 2u) << "one after the event's messages, one for the frame";
   EXPECT_EQ(rt.built_revision, 3u);
-  ASSERT_EQ(in.commands.size(), 2u) << "the application's commands go to the window, in order";
+  ASSERT_EQ(in.commands.size(), 4u) << "the application's commands go to the window, in order, then the runtime's";
   EXPECT_EQ(in.commands[0], WindowCommand::minimize());
   EXPECT_EQ(in.commands[1], WindowCommand::drag_window());
+  EXPECT_EQ(in.commands[2], WindowCommand::set_cursor(gfx::window::CursorKind::Default));
+  EXPECT_EQ(in.commands[3], WindowCommand::ime_allowed(false));
   EXPECT_TRUE(rt.app.commands.empty()) << "taken out of the state";
 }
 

@@ -57,7 +57,7 @@ struct LowerCtx {
   IdSet& painted;
   IdMap<TransitionRecord>& transitions;
   LowerMemo<Msg>* memo = nullptr;  // none: every element is painted
-  float now = 0.0f;
+  double now = 0.0;                 // seconds since start
   Layers layers{};
   bool window_unfocused = false;
 };

@@ -28,9 +28,9 @@
 namespace ui::runtime::lower {
 
 float ease_out_cubic(float t);
-gfx::Rect interpolate_rect(const RectTransition& transition, float now, float d);
-gfx::Rect displayed_rect(UiState& state, const element::Node& node, ElementId id, gfx::Rect layout, float now);
+gfx::Rect interpolate_rect(const RectTransition& transition, double now, float d);
+gfx::Rect displayed_rect(UiState& state, const element::Node& node, ElementId id, gfx::Rect layout, double now);
 void paint_exit_ghosts(UiState& state, gfx::Scene& scene, IdMap<TransitionRecord>& records, const IdSet& painted,
-                       float now);
+                       double now);
 
 }  // namespace ui::runtime::lower

@@ -56,9 +56,9 @@ inline gfx::Rgba scale_alpha(gfx::Rgba c, float a) { return gfx::Rgba{c.r, c.g, 
 
 // The stored start of `id`; a new one is `now - d` when the element was painted in the previous
 // build (shown at once) and `now` otherwise. Raises animate_until to start + d.
-float appear_start(UiState& state, float now, ElementId id, float d);
+double appear_start(UiState& state, double now, ElementId id, float d);
 // clamp((now - start) / d, 0, 1); 1 when d <= 0.
-float appear_factor(float now, float start, float d);
+float appear_factor(double now, double start, float d);
 
 // Moves the id's hover amount towards 1 (hovered) or 0 with a time constant of 0.04 s in and
 // 0.12 s out, then draws the press overlay while a press on it has not become a drag, else the

@@ -9,7 +9,8 @@
 //                               then the previous scene again or a new build; null = quit
 //   frame_with(input, msgs)     the same frame, with `msgs` dispatched first as the messages of
 //                               one input event ahead of the window's (headless drivers)
-//   build_frame(ctx)            view -> layout -> scene, hit records, hit grid
+//   build_frame(ctx)            view -> layout (scroll offsets) -> lowering -> scene, hit
+//                               records, focus order; per-element state pruned; hit grid
 //   fill_palette()              the palette from the application's theme flag
 //   last_frame()                what the last frame did: messages dispatched, builds, quit
 //
@@ -36,8 +37,12 @@
 #include "ui/layout/layout.h"
 #include "ui/lower/lower.h"
 #include "ui/runtime/application.h"
+#include "ui/runtime/cursor.h"
+#include "ui/runtime/frame_build.h"
 #include "ui/runtime/hit_grid.h"
 #include "ui/runtime/hit_record.h"
+#include "ui/runtime/notify.h"
+#include "ui/runtime/scroll_offsets.h"
 #include "ui/runtime/selection.h"
 #include "ui/runtime/ui_state.h"
 
@@ -49,13 +54,6 @@ struct FrameStats {
   std::size_t builds = 0;      // view -> layout -> scene passes, mid-frame ones included
   bool reused = false;         // the previous scene was handed out again
   bool quit = false;           // the application asked to end; no scene was returned
-};
-
-// The frame as everything downstream of the window sees it.
-struct FrameContext {
-  gfx::Vec2 viewport{};  // cells
-  double time = 0.0;     // seconds since start
-  bool snap = false;     // centring snaps to whole cells: no pixel size to place by
 };
 
 template <Application A>
@@ -85,35 +83,64 @@ class Runtime final : public gfx::window::FrameSource {
 
   gfx::SharedScene frame(gfx::window::FrameInput& input) override { return frame_with(input, {}); }
 
+  // One frame. In order: each event dispatched on its own against the latest build (a build
+  // after every event that produced messages, so the next one meets its effect), the
+  // application's update, its window commands taken; then the previous scene again when nothing
+  // can have changed, or a build followed by the notifications (and one more build when they
+  // changed the application), the cursor and the input-method request.
   gfx::SharedScene frame_with(gfx::window::FrameInput& input, std::vector<Action> messages) {
     stats_ = FrameStats{};
-    const FrameContext ctx = context_of(input);
+    const gfx::window::Insets insets = input.insets;
+    const FrameContext ctx = frame_context(input, shifted_events_);
     std::vector<gfx::window::WindowCommand> commands;  // the frame's own list, forwarded last
+    auto finish = [&](gfx::SharedScene scene) { return end(input, insets, commands, std::move(scene)); };
 
-    if (!messages.empty() && !dispatch_event(std::move(messages), ctx)) return end(input, commands, nullptr);
-    for (const gfx::window::InputEvent& event : input.events) {
-      // Each event is dispatched on its own against the hit records of the latest build.
-      if (!dispatch_event(dispatch_input(event), ctx)) return end(input, commands, nullptr);
+    const bool had_input = !messages.empty() || !ctx.events.empty();
+    if (!messages.empty() && !dispatch_event(std::move(messages), ctx)) return finish(nullptr);
+    for (const gfx::window::InputEvent& event : ctx.events) {
+      if (!dispatch_event(dispatch_input(event), ctx)) return finish(nullptr);
     }
-    if (A::update(app, static_cast<float>(ctx.time))) return end(input, commands, nullptr);
+    if (A::update(app, static_cast<float>(ctx.time))) return finish(nullptr);
 
     std::vector<gfx::window::WindowCommand>& pending = A::window_commands(app);
     commands.insert(commands.end(), pending.begin(), pending.end());
     pending.clear();
 
     const std::uint64_t revision = A::revision(app);
-    const bool had_input = stats_.dispatched > 0 || !input.events.empty();
     if (!had_input && has_frame && revision == built_revision && ctx.viewport.x == last_viewport.x &&
-        ctx.viewport.y == last_viewport.y && !animating && !is_animating(ui_state, ctx.time) && cached_scene) {
+        ctx.viewport.y == last_viewport.y && !animating && !notifications_pending(ui_state, records()) &&
+        !is_animating(ui_state, ctx.time) && cached_scene) {
+      // A reused frame tells the window nothing new: no cursor, no input-method request.
       stats_.reused = true;
-      return end(input, commands, cached_scene);
+      return finish(cached_scene);
     }
 
     gfx::Scene scene = build_frame(ctx);
+    std::uint64_t built = revision;
+    std::vector<Action> notes;
+    scroll_notifications(ui_state, records(), notes);
+    focus_notifications(ui_state, records(), notes);
+    if (!notes.empty()) {
+      const std::uint64_t before = A::revision(app);
+      for (Action& m : notes) {
+        ++stats_.dispatched;
+        if (A::dispatch_action(app, std::move(m))) return finish(nullptr);
+      }
+      if (A::revision(app) != before) {
+        spare_commands = std::move(scene.commands);
+        scene = build_frame(ctx);
+        built = A::revision(app);
+      }
+    }
+
+    gfx::window::push_window_command(commands,
+                                     gfx::window::WindowCommand::set_cursor(hit::cursor_kind(ui_state, records())));
+    request_ime(commands);
+
     has_frame = true;
-    built_revision = revision;
+    built_revision = built;
     last_viewport = ctx.viewport;
-    // The window layer may still hold the old scene; its command list is only recycled once the
+    // The window layer may still hold the old scene; its command list is recycled only once the
     // runtime is its last holder.
     if (cached_scene && cached_scene.use_count() == 1) {
       spare_commands = std::move(cached_scene->commands);
@@ -121,11 +148,12 @@ class Runtime final : public gfx::window::FrameSource {
     }
     cached_scene = std::make_shared<gfx::Scene>(std::move(scene));
     animating = is_animating(ui_state, ctx.time);
-    return end(input, commands, cached_scene);
+    return finish(cached_scene);
   }
 
-  // A new scene for the current state: the arena reset, the palette refilled, the view built
-  // and laid out over the viewport, the hit grid rebuilt over this build's records.
+  // A new scene for the current state: the arena reset, the palette refilled, the view built,
+  // laid out with the scroll offsets and lowered; per-element state kept for what was painted;
+  // the screen selection drawn; the hit grid rebuilt over this build's records.
   gfx::Scene build_frame(const FrameContext& ctx) {
     ++stats_.builds;
     arena.reset();
@@ -133,23 +161,13 @@ class Runtime final : public gfx::window::FrameSource {
     element::Element<Action> root = A::view(app, arena, ctx.viewport.x, ctx.viewport.y, ui_state.palette);
 
     UiState& s = ui_state;
-    s.now = ctx.time;
-    s.frame_dt = static_cast<float>(std::fmin(std::fmax(ctx.time - s.last_build_time, 0.0), kMaxFrameDt));
-    s.last_build_time = ctx.time;
-    s.animate_until = -std::numeric_limits<double>::infinity();
-    s.continuous_redraw = false;
+    advance_clock(s, ctx.time);
+    // Arrangements and drawings are kept while the viewport keeps its size in whole cells.
+    if (fit_viewport_cells(s, ctx.viewport)) lower_memo.clear();
 
-    // Arrangements are kept while the viewport keeps its size in whole cells; a new size
-    // invalidates them, and a screen selection along with them.
-    const std::pair<std::uint64_t, std::uint64_t> cells{base::sat_u64(ctx.viewport.x), base::sat_u64(ctx.viewport.y)};
-    if (s.layout_cells != cells) {
-      s.layout_cells = cells;
-      s.selection.reset();
-      s.layout_memo.clear();
-      lower_memo.clear();
-    }
-    layout::LayoutBox box = layout::arrange_memo(root, gfx::Rect{0.0f, 0.0f, ctx.viewport.x, ctx.viewport.y},
-                                                 layout::ScrollOffsetFn::none(), ctx.snap, &s.layout_memo);
+    ScrollOffsetResolver<Action> offsets(s, ctx.cell_size);
+    const layout::LayoutBox box = layout::arrange_memo(root, gfx::Rect{0.0f, 0.0f, ctx.viewport.x, ctx.viewport.y},
+                                                       offsets, ctx.snap(), &s.layout_memo);
 
     gfx::Scene scene;
     scene.commands = std::move(spare_commands);
@@ -158,14 +176,15 @@ class Runtime final : public gfx::window::FrameSource {
     scene.background = s.palette.background;
     hit_records.clear();
     focus_order.clear();
-    IdSet seen;  // the ids this build painted
-    IdMap<TransitionRecord> transitions;
-    lower::lower_tree<Action>(s, scene, {hit_records, focus_order}, seen, transitions, root, box, ctx.viewport,
-                              &lower_memo);
+    seen_.clear();
+    transitions_.clear();
+    lower::lower_tree<Action>(s, scene, {hit_records, focus_order}, seen_, transitions_, root, box, ctx.viewport,
+                              &lower_memo, !ctx.focused);
 
-    lower::paint_screen_selection(s, scene, cells.first, cells.second);
-    keep_what_was_painted(seen);
-    s.hit_grid.rebuild(std::span<const HitRecord<Action>>(hit_records), ctx.viewport.x, ctx.viewport.y);
+    keep_what_was_painted(s, seen_);
+    const auto [columns, rows] = whole_cells(ctx.viewport);
+    lower::paint_screen_selection(s, scene, columns, rows);
+    s.hit_grid.rebuild(records(), ctx.viewport.x, ctx.viewport.y);
     return scene;
   }
 
@@ -174,53 +193,11 @@ class Runtime final : public gfx::window::FrameSource {
   const FrameStats& last_frame() const { return stats_; }
 
  private:
-  static constexpr double kMaxFrameDt = 0.1;
-
-  static FrameContext context_of(const gfx::window::FrameInput& input) {
-    return FrameContext{input.viewport, input.time, !input.pixel_output};
-  }
+  std::span<const HitRecord<Action>> records() const { return hit_records; }
 
   // The messages an input event produces against the last build's hit records. No element
   // takes input yet, so every event produces none (it still keeps the frame from reusing).
   std::vector<Action> dispatch_input(const gfx::window::InputEvent&) { return {}; }
-
-  // Per-element state lives exactly as long as its element keeps being painted: focus falls back
-  // to the most recently focused element still present, and every map entry of an element this
-  // build did not paint is dropped.
-  void keep_what_was_painted(IdSet& seen) {
-    UiState& s = ui_state;
-    if (s.focus && seen.contains(*s.focus)) {
-      std::erase(s.focus_history, *s.focus);
-      s.focus_history.push_back(*s.focus);
-      if (s.focus_history.size() > UiState::kFocusHistory) s.focus_history.erase(s.focus_history.begin());
-    } else if (s.focus) {
-      s.focus.reset();
-      while (!s.focus_history.empty()) {
-        const ElementId id = s.focus_history.back();
-        s.focus_history.pop_back();
-        if (seen.contains(id)) {
-          s.focus = id;
-          break;
-        }
-      }
-    }
-    if (s.pressed && !seen.contains(*s.pressed)) s.pressed.reset();
-    if (s.hovered && !seen.contains(*s.hovered)) s.hovered.reset();
-    auto prune = [&](auto& map) { std::erase_if(map, [&](const auto& entry) { return !seen.contains(entry.first); }); };
-    prune(s.appear_starts);
-    prune(s.hover_amounts);
-    prune(s.scroll_targets);
-    prune(s.scroll_velocities);
-    prune(s.scroll_max);
-    prune(s.rect_transitions);
-    prune(s.carets);
-    prune(s.anchors);
-    prune(s.shown_texts);
-    prune(s.focus_tokens);
-    prune(s.scroll_offsets);
-    prune(s.notified_scroll);
-    s.seen_ids = std::move(seen);
-  }
 
   // Hands one event's messages to the dispatcher in order; false when one asked to quit (the
   // rest are dropped). An event that produced any message is followed by a build, so the next
@@ -237,15 +214,48 @@ class Runtime final : public gfx::window::FrameSource {
     return true;
   }
 
-  // Forwards the frame's window commands (at most 8, duplicates dropped) and returns its scene.
-  gfx::SharedScene end(gfx::window::FrameInput& input, const std::vector<gfx::window::WindowCommand>& commands,
-                       gfx::SharedScene scene) {
+  // The input method is wanted while the focused element, where the pointer can reach it (top
+  // layer or layer-exempt), is a text input or takes keys itself. The request goes out when it
+  // differs from the last one: first request, another answer, another focused input, or a new
+  // ime_serial (dispatch raises it to ask again, after a click into the same input).
+  void request_ime(std::vector<gfx::window::WindowCommand>& commands) {
+    const UiState& s = ui_state;
+    bool wanted = false;
+    if (s.focus) {
+      const std::int32_t top = hit::top_layer(records());
+      for (const HitRecord<Action>& r : hit_records) {
+        if (r.id != *s.focus || !hit::reachable(r, top)) continue;
+        wanted = r.kind == HitKind::TextInput || r.on_key != nullptr;
+        break;
+      }
+    }
+    const ElementId id = s.focus.value_or(ElementId{0});
+    const ImeState::Wanted w = wanted ? ImeState::Wanted::Yes : ImeState::Wanted::No;
+    const ImeState& last = ime_state;
+    if (last.wanted == w && (last.id == id || !wanted) && last.serial == s.ime_serial) return;
+    gfx::window::push_window_command(commands, gfx::window::WindowCommand::ime_allowed(wanted));
+    ime_state = ImeState{w, id, s.ime_serial};
+  }
+
+  // Forwards the frame's window commands (at most 8, duplicates dropped) and returns its scene;
+  // with insets, a private copy moved by (left, top), never the cached scene itself.
+  gfx::SharedScene end(gfx::window::FrameInput& input, const gfx::window::Insets& insets,
+                       const std::vector<gfx::window::WindowCommand>& commands, gfx::SharedScene scene) {
     for (const gfx::window::WindowCommand& c : commands) gfx::window::push_window_command(input.commands, c);
     stats_.quit = scene == nullptr;
+    if (scene && has_insets(insets)) {
+      auto moved = std::make_shared<gfx::Scene>(*scene);
+      moved->translate_all(insets.left, insets.top);
+      scene = std::move(moved);
+    }
     return scene;
   }
 
   FrameStats stats_;
+  // Storage kept between frames so that steady-state frames allocate nothing new.
+  std::vector<gfx::window::InputEvent> shifted_events_;  // events of a frame with insets
+  IdSet seen_;                                           // the ids a build paints
+  IdMap<TransitionRecord> transitions_;                  // what a build's transitions drew
 };
 
 }  // namespace ui::runtime
