@@ -37,10 +37,12 @@ TEST(Driver, WindowCodesBecomeCommandsTakenAfterTheActionsAndCloseQuits) {
   FrameReport r = d.frame(0.0f, {general(general::Window{2}), general(general::Window{0}),
                                  general(general::Window{1})});
   EXPECT_FALSE(r.quit);
-  ASSERT_EQ(r.commands.size(), 3u);
+  ASSERT_EQ(r.commands.size(), 5u) << "the state's three, then the runtime's cursor and input-method requests";
   EXPECT_EQ(static_cast<int>(r.commands[0].kind), 2);
   EXPECT_EQ(static_cast<int>(r.commands[1].kind), 0);
   EXPECT_EQ(static_cast<int>(r.commands[2].kind), 1);
+  EXPECT_EQ(r.commands[3].kind, gfx::window::WindowCommand::Kind::SetCursor);
+  EXPECT_EQ(r.commands[4].kind, gfx::window::WindowCommand::Kind::ImeAllowed);
   EXPECT_TRUE(d.state().window_commands.empty()) << "the runtime takes the whole list";
   EXPECT_TRUE(d.frame(0.1f).commands.empty());
 
