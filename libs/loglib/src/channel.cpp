@@ -31,12 +31,16 @@ void LogSender::release() {
 
 base::Status LogSender::send(LogMessage message) const {
   if (!s_) return base::Err(kClosedChannelText);
+  bool was_empty = false;
   {
     std::lock_guard lock(s_->mu);
     if (!s_->receiver_alive) return base::Err(kClosedChannelText);
+    was_empty = s_->queue.empty();
     s_->queue.push_back(std::move(message));
   }
-  s_->cv.notify_one();
+  // The receiver only waits on an empty queue and takes all of it when it wakes, so only the
+  // first message of a batch needs to wake it.
+  if (was_empty) s_->cv.notify_one();
   return {};
 }
 
@@ -52,11 +56,14 @@ LogReceiver::~LogReceiver() {
 }
 
 std::optional<LogMessage> LogReceiver::recv() {
-  std::unique_lock lock(s_->mu);
-  s_->cv.wait(lock, [&] { return !s_->queue.empty() || s_->senders == 0; });
-  if (s_->queue.empty()) return std::nullopt;
-  LogMessage m = std::move(s_->queue.front());
-  s_->queue.pop_front();
+  if (batch_.empty()) {
+    std::unique_lock lock(s_->mu);
+    s_->cv.wait(lock, [&] { return !s_->queue.empty() || s_->senders == 0; });
+    if (s_->queue.empty()) return std::nullopt;
+    batch_.swap(s_->queue);
+  }
+  LogMessage m = std::move(batch_.front());
+  batch_.pop_front();
   return m;
 }
 

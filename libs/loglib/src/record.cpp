@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <chrono>
+#include <unordered_map>
 
 #include "base/text.h"
 #include "base/utf8.h"
@@ -96,6 +97,17 @@ void emit_record(LogLevel level, std::string_view module, std::string_view funct
 }
 
 void emit_serialization_failure(std::string_view message) { emit_line(serialization_failure_line(message)); }
+
+const std::string& call_site_key(const char* expression) {
+  // Call sites are few; past the bound keys are still right, just derived each time.
+  constexpr std::size_t kMaxSites = 4096;
+  thread_local std::unordered_map<const char*, std::string> keys;
+  thread_local std::string scratch;
+  if (auto it = keys.find(expression); it != keys.end()) return it->second;
+  if (keys.size() < kMaxSites) return keys.emplace(expression, payload_key(expression)).first->second;
+  scratch = payload_key(expression);
+  return scratch;
+}
 
 }  // namespace detail
 

@@ -84,6 +84,26 @@ void run_single_file_mode(LogReceiver& rx, const LogConfig& config) {
   }
 }
 
+// The local date of wall-clock times, formatted again only when the second changes: a busy
+// writer does not convert the time zone for every line.
+class DateBySecond {
+ public:
+  const std::string& at(std::chrono::system_clock::time_point t) {
+    const auto second = std::chrono::floor<std::chrono::seconds>(t);
+    if (!known_ || second != second_) {
+      date_ = detail::local_date(t);
+      second_ = second;
+      known_ = true;
+    }
+    return date_;
+  }
+
+ private:
+  bool known_ = false;
+  std::chrono::system_clock::time_point second_;
+  std::string date_;
+};
+
 void run_directory_mode(LogReceiver& rx, const LogConfig& config, const WriterContext& ctx) {
   const std::string dir = *config.dir;
   std::string path = current_log_path(config, ctx);
@@ -94,7 +114,8 @@ void run_directory_mode(LogReceiver& rx, const LogConfig& config, const WriterCo
     return;  // the receiver goes with this thread: later sends fail and are reported
   }
   LogFile file = std::move(opened).value();
-  std::string date = detail::local_date(ctx.now());
+  DateBySecond dates;
+  std::string date = dates.at(ctx.now());
   std::uint64_t count = file.length();
 
   while (std::optional<LogMessage> m = rx.recv()) {
@@ -104,7 +125,7 @@ void run_directory_mode(LogReceiver& rx, const LogConfig& config, const WriterCo
       continue;
     }
     const auto now = ctx.now();
-    const std::string today = detail::local_date(now);
+    const std::string& today = dates.at(now);
     const bool new_day = today != date;
     if (new_day || count > config.max_file_bytes) {
       (void)file.flush();

@@ -5,7 +5,9 @@
 //   tx.send(LogMessage{LineMessage{"..."}})   fails with "sending on a closed channel" once the
 //                                            receiver is gone
 //   rx.recv()                                blocks; none once every sender is gone and the
-//                                            queue is empty
+//                                            queue is empty. Takes everything queued in one
+//                                            hand-over and answers it in order, so a busy
+//                                            writer locks once per batch, not per line
 //
 // When the receiver goes away, queued messages are dropped; a dropped Flush releases its waiter.
 
@@ -72,6 +74,7 @@ class LogReceiver {
 
  private:
   std::shared_ptr<detail::ChannelState> s_;
+  std::deque<LogMessage> batch_;  // taken from the queue, not answered yet
 };
 
 std::pair<LogSender, LogReceiver> make_log_channel();

@@ -114,6 +114,9 @@ namespace detail {
 void emit_record(LogLevel level, std::string_view module, std::string_view function,
                  std::string_view message, const json::Value& payload);
 void emit_serialization_failure(std::string_view message);
+// payload_key of a call site's argument text (a string literal), kept per thread by the
+// literal's address so a busy call site does not derive its keys again for every record.
+const std::string& call_site_key(const char* expression);
 
 template <class... A>
 void log_named(LogLevel level, std::string_view module, std::string_view function, std::string_view message,
@@ -130,7 +133,7 @@ void log_named(LogLevel level, std::string_view module, std::string_view functio
       ok = false;
       return;
     }
-    payload[payload_key(key)] = std::move(v).value();
+    payload[call_site_key(key)] = std::move(v).value();
   };
   (add(args), ...);
   (void)add;  // no arguments: nothing to add

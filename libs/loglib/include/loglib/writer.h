@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ namespace loglib {
 struct LogConfig {
   std::optional<std::string> dir;    // directory mode
   std::optional<std::string> file;   // single-file mode; wins over dir when both are set
-  std::uint64_t max_file_bytes = 0;  // rotate when the bytes written exceed this
+  // Rotate when the bytes written exceed this; the default is no limit.
+  std::uint64_t max_file_bytes = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t retention_days = 0;  // directory mode: delete files last written longer ago
   std::uint64_t max_total_bytes = 0; // directory mode: delete the oldest while all exceed this
 

@@ -40,6 +40,15 @@ TEST_F(SingleFile, ExactlyAtTheLimitDoesNotRotate) {
   EXPECT_EQ(read(path()).size(), 183u);
 }
 
+TEST_F(SingleFile, DefaultLimitNeverRotates) {
+  LogConfig c = LogConfig{}.with_file(path());  // max_file_bytes left at its default
+  Writer w(c, ctx());
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(w.line(std::string(100, 'x')));
+  w.close();
+  EXPECT_FALSE(fs::exists(path() + ".old"));
+  EXPECT_EQ(read(path()).size(), 50u * 101u);
+}
+
 TEST_F(SingleFile, OversizedFileAtStartRotatesFirstAndOldIsReplaced) {
   write(path(), std::string(200, 'x') + "\n");
   write(path() + ".old", "older generation\n");
