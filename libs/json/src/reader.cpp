@@ -566,19 +566,18 @@ bool Reader::read_value_at(Value& out) {
     case '{': {
       if (!check_depth()) return false;
       ++pos_;
-      Object members;
+      std::vector<Member> members;
       bool first = true, has = false;
       std::string_view key;
       for (;;) {
         if (!next_key(first, has, key)) return false;
         if (!has) break;
-        std::string k(key);
+        members.push_back(Member{std::string(key), Value()});
         if (!colon()) return false;
-        Value v;
-        if (!read_value_at(v)) return false;
-        members.insert_or_assign(std::move(k), std::move(v));  // a repeated key keeps its last value
+        if (!read_value_at(members.back().second)) return false;
       }
-      out = Value(std::move(members));
+      // Sorted once per object; a repeated key keeps its last value.
+      out = Value(Object::from_members(std::move(members)));
       return true;
     }
     default: break;

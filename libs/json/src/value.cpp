@@ -1,8 +1,69 @@
 #include "json/value.h"
 
+#include <algorithm>
+
 #include "base/fatal.h"
 
 namespace json {
+
+namespace {
+bool key_less(const Member& m, std::string_view key) { return std::string_view(m.first) < key; }
+}  // namespace
+
+Object Object::from_members(std::vector<Member> members) {
+  Object o;
+  const auto strictly_less = [](const Member& a, const Member& b) { return a.first < b.first; };
+  if (std::adjacent_find(members.begin(), members.end(), [&](const Member& a, const Member& b) {
+        return !strictly_less(a, b);
+      }) == members.end()) {
+    o.members_ = std::move(members);  // already in order without repeats: the common case
+    return o;
+  }
+  // A stable sort keeps repeated keys in input order, so the last of each run is the one kept.
+  std::stable_sort(members.begin(), members.end(),
+                   strictly_less);
+  o.members_.reserve(members.size());
+  for (Member& m : members) {
+    if (!o.members_.empty() && o.members_.back().first == m.first) o.members_.back().second = std::move(m.second);
+    else o.members_.push_back(std::move(m));
+  }
+  return o;
+}
+
+std::size_t Object::size() const { return members_.size(); }
+bool Object::empty() const { return members_.empty(); }
+Object::iterator Object::begin() { return members_.begin(); }
+Object::iterator Object::end() { return members_.end(); }
+Object::const_iterator Object::begin() const { return members_.begin(); }
+Object::const_iterator Object::end() const { return members_.end(); }
+
+Object::iterator Object::lower_bound(std::string_view key) {
+  return std::lower_bound(members_.begin(), members_.end(), key, key_less);
+}
+
+Object::iterator Object::find(std::string_view key) {
+  auto it = lower_bound(key);
+  return it != members_.end() && it->first == key ? it : members_.end();
+}
+
+Object::const_iterator Object::find(std::string_view key) const {
+  auto it = std::lower_bound(members_.begin(), members_.end(), key, key_less);
+  return it != members_.end() && it->first == key ? it : members_.end();
+}
+
+Value& Object::operator[](std::string_view key) {
+  auto it = lower_bound(key);
+  if (it == members_.end() || it->first != key) it = members_.insert(it, Member{std::string(key), Value()});
+  return it->second;
+}
+
+void Object::insert_or_assign(std::string key, Value value) {
+  auto it = lower_bound(key);
+  if (it != members_.end() && it->first == key) it->second = std::move(value);
+  else members_.insert(it, Member{std::move(key), std::move(value)});
+}
+
+bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
 
 std::optional<bool> Value::as_bool() const {
   if (auto* b = std::get_if<bool>(&v_)) return *b;
@@ -45,9 +106,7 @@ Value& Value::operator[](std::string_view key) {
   if (is_null()) v_ = Object{};
   Object* o = as_object();
   if (!o) base::fatal("json::Value::operator[] on a value that is not an object");
-  auto it = o->find(key);
-  if (it == o->end()) it = o->emplace(std::string(key), Value()).first;
-  return it->second;
+  return (*o)[key];
 }
 
 void Value::push_back(Value v) {

@@ -3,7 +3,8 @@
 //
 // A number keeps the form it was read in: a non-negative integer as unsigned 64-bit, a negative
 // integer as signed 64-bit, anything with a fraction or exponent (or beyond 64 bits) as a double.
-// Objects are ordered by key in byte order; setting a key again replaces its value.
+// Objects are ordered by key in byte order; setting a key again replaces its value. An object
+// keeps its members in one sorted vector (a lookup is a binary search, no node per member).
 //
 //   Value v = Value::object();
 //   v["name"] = "x";              // object member (a null value turns into an object first)
@@ -13,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +24,39 @@
 namespace json {
 
 class Value;
+struct Member;
 using Array = std::vector<Value>;
-using Object = std::map<std::string, Value, std::less<>>;
+
+// The members of an object, sorted by key in byte order, one per key. Iterates like a map of
+// key to value (member.first, member.second; structured bindings work).
+class Object {
+ public:
+  using iterator = std::vector<Member>::iterator;
+  using const_iterator = std::vector<Member>::const_iterator;
+
+  Object() = default;
+  // Members in any order; of a repeated key the last one is kept.
+  static Object from_members(std::vector<Member> members);
+
+  std::size_t size() const;
+  bool empty() const;
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
+  iterator find(std::string_view key);
+  const_iterator find(std::string_view key) const;
+  // The member's value, inserted as null when missing.
+  Value& operator[](std::string_view key);
+  // Sets the key's value, inserting it in order when missing.
+  void insert_or_assign(std::string key, Value value);
+
+  friend bool operator==(const Object& a, const Object& b);
+
+ private:
+  iterator lower_bound(std::string_view key);
+  std::vector<Member> members_;
+};
 
 enum class Kind : uint8_t { Null, Bool, Unsigned, Signed, Float, String, Array, Object };
 
@@ -90,6 +121,12 @@ class Value {
 
  private:
   std::variant<std::monostate, bool, uint64_t, int64_t, double, std::string, Array, Object> v_;
+};
+
+struct Member {
+  std::string first;
+  Value second;
+  friend bool operator==(const Member&, const Member&) = default;
 };
 
 }  // namespace json
