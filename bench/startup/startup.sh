@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Start-up and memory of quarndesk under Xvfb: the time from exec to the first presented frame
+# (the program's own "gfx-startup: first present" line, which counts from its start) and, a
+# second later, its resident memory and thread count. Runs RUNS times (default 5) and prints
+# each run and the min and median.
+#   bench/startup/startup.sh [path/to/quarndesk]   default: build/release/client/quarndesk
+# The CPU renderer is used (VK_ICD_FILENAMES=/nonexistent), as on a machine without a GPU.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+BIN="${1:-$ROOT/build/release/client/quarndesk}"
+RUNS="${RUNS:-5}"
+[ -x "$BIN" ] || { echo "startup: $BIN is missing (scripts/run builds it)" >&2; exit 1; }
+
+run_once() {
+  local err; err="$(mktemp)"
+  GFX_DEBUG_STARTUP=1 VK_ICD_FILENAMES=/nonexistent HOME="$(mktemp -d)" "$BIN" 2>"$err" &
+  local pid=$!
+  local first=""
+  for _ in $(seq 1 200); do
+    first="$(grep -o 'first present at [0-9.]*' "$err" | grep -o '[0-9.]*$' || true)"
+    [ -n "$first" ] && break
+    sleep 0.05
+  done
+  sleep 1
+  local rss threads
+  rss="$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)"
+  threads="$(awk '/^Threads/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -f "$err"
+  echo "${first:-nan} $((rss / 1024)) $threads"
+}
+
+# Under Xvfb the script runs itself again with --runs to do the measuring.
+if [ "${2:-}" = "--runs" ]; then
+  for _ in $(seq 1 "$RUNS"); do run_once; done
+  exit 0
+fi
+results="$(xvfb-run -a -s "-screen 0 1280x800x24" bash "${BASH_SOURCE[0]}" "$BIN" --runs)"
+echo "run  first-present-ms  rss-MB  threads"
+echo "$results" | awk '{printf "%3d  %16s  %6s  %7s\n", NR, $1, $2, $3}'
+summary() {  # column name
+  echo "$results" | awk -v c="$1" '{print $c}' | sort -n | awk -v n="$2" '{v[NR]=$1} END {printf "%s: min %s median %s\n", n, v[1], v[int((NR+1)/2)]}'
+}
+summary 1 "first present (ms)"
+summary 2 "resident (MB)"
+summary 3 "threads"
