@@ -39,7 +39,7 @@ std::optional<TextScroll> paint_text_input(const Paint& p) {
   p.scene.push_clip_rect(r);
   p.scene.text(std::move(t));
   p.scene.pop_clip();
-  return TextScroll{};
+  return TextScroll{0, 0, gfx::Vec2{r.x, r.y}};
 }
 
 }  // namespace ui::runtime::lower

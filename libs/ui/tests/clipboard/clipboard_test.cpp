@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "../support/clipboard_fake.h"
 #include "runtime/clipboard_backend.h"
 #include "ui/runtime/clipboard.h"
 
@@ -15,74 +15,26 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\n"; 
 namespace ui::runtime::clipboard {
 namespace {
 
-// A clipboard held in memory; `busy` makes every request fail as if another program held it,
-// `throw_on_set` makes writing fail abnormally.
-struct FakeBoard {
-  std::optional<std::string> text;
-  bool busy = false;
-  bool throw_on_set = false;
-  int opened = 0;
-};
-
-class FakeHandle final : public Handle {
- public:
-  explicit FakeHandle(std::shared_ptr<FakeBoard> b) : b_(std::move(b)) {}
-  base::Result<std::string, Failure> get_text() override {
-    if (b_->busy) return base::Fail{Failure{Failure::Kind::Occupied, {}}};
-    if (!b_->text) return base::Fail{Failure{Failure::Kind::ContentNotAvailable, {}}};
-    return *b_->text;
-  }
-  std::optional<Failure> set_text(std::string_view t) override {
-    if (b_->throw_on_set) throw std::runtime_error("display connection lost");
-    if (b_->busy) return Failure{Failure::Kind::Occupied, {}};
-    b_->text = std::string(t);
-    return std::nullopt;
-  }
-  base::Result<Image, Failure> get_image() override { return base::Fail{Failure{Failure::Kind::ConversionFailure, {}}}; }
-
- private:
-  std::shared_ptr<FakeBoard> b_;
-};
-
-class FakeBackend final : public Backend {
- public:
-  explicit FakeBackend(std::shared_ptr<FakeBoard> b) : b_(std::move(b)) {}
-  base::Result<std::unique_ptr<Handle>, Failure> open() override {
-    ++b_->opened;
-    return std::unique_ptr<Handle>(std::make_unique<FakeHandle>(b_));
-  }
-
- private:
-  std::shared_ptr<FakeBoard> b_;
-};
-
-class ClipboardFake : public ::testing::Test {
+class ClipboardTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_locks();
-    set_backend(std::make_shared<FakeBackend>(board));
-  }
-  void TearDown() override {
-    reset_locks();
-    set_backend(nullptr);
-  }
-  std::shared_ptr<FakeBoard> board = std::make_shared<FakeBoard>();
+  test::ClipboardFake fake;
+  std::shared_ptr<test::FakeBoard>& board = fake.board;
 };
 
-TEST_F(ClipboardFake, RoundTripsTextOutsideTheBasicPlane) {
+TEST_F(ClipboardTest, RoundTripsTextOutsideTheBasicPlane) {
   ASSERT_TRUE(set_text("caf\xc3\xa9 \xf0\x9f\x93\x88"));
   base::Result<std::string> got = get_text();
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, "caf\xc3\xa9 \xf0\x9f\x93\x88");
 }
 
-TEST_F(ClipboardFake, EmptyClipboardIsAnErrorInTheUsersWords) {
+TEST_F(ClipboardTest, EmptyClipboardIsAnErrorInTheUsersWords) {
   base::Result<std::string> got = get_text();
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "The clipboard contents were not available in the requested format or the clipboard is empty.");
 }
 
-TEST_F(ClipboardFake, HandleIsKeptUntilAFailureThenOpenedAfresh) {
+TEST_F(ClipboardTest, HandleIsKeptUntilAFailureThenOpenedAfresh) {
   ASSERT_TRUE(set_text("a"));
   ASSERT_TRUE(get_text());
   ASSERT_TRUE(get_text());
@@ -98,7 +50,7 @@ TEST_F(ClipboardFake, HandleIsKeptUntilAFailureThenOpenedAfresh) {
   EXPECT_EQ(board->opened, 3);
 }
 
-TEST_F(ClipboardFake, AbnormalFailurePoisonsOnlyItsOwnOperation) {
+TEST_F(ClipboardTest, AbnormalFailurePoisonsOnlyItsOwnOperation) {
   ASSERT_TRUE(set_text("kept"));
   board->throw_on_set = true;
   base::Status failed = set_text("x");

@@ -68,6 +68,7 @@ struct HitRecord {
   element::ScrollCallback<Msg> on_scroll{};
   std::uint64_t scroll_column = 0;  // single-line text inputs: first character shown
   std::uint64_t scroll_line = 0;    // multi-line text inputs: first visual line shown
+  gfx::Vec2 origin{};               // text inputs: the laid-out top-left corner, where a clip may hide it
   std::int32_t layer = 0;           // compared as unsigned by dispatch
   float extent_w = 0.0f;            // Scroll: content size; others: the full, unclipped size
   float extent_h = 0.0f;
@@ -166,6 +167,7 @@ class StackLayers {
 struct TextScroll {
   std::uint64_t column = 0;  // single line: first character shown
   std::uint64_t line = 0;    // multi-line: first visual line shown
+  gfx::Vec2 origin{};        // the input's laid-out top-left corner (rect may be clipped)
 };
 
 // The frame's output lists, taken from the runtime for the build.
@@ -236,6 +238,7 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
     if (text_scroll) {
       r.scroll_column = text_scroll->column;
       r.scroll_line = text_scroll->line;
+      r.origin = text_scroll->origin;
     }
   }
 

@@ -38,6 +38,7 @@
 #include "ui/lower/lower.h"
 #include "ui/runtime/application.h"
 #include "ui/runtime/cursor.h"
+#include "ui/runtime/dispatch.h"
 #include "ui/runtime/frame_build.h"
 #include "ui/runtime/hit_grid.h"
 #include "ui/runtime/hit_record.h"
@@ -195,9 +196,10 @@ class Runtime final : public gfx::window::FrameSource {
  private:
   std::span<const HitRecord<Action>> records() const { return hit_records; }
 
-  // The messages an input event produces against the last build's hit records. No element
-  // takes input yet, so every event produces none (it still keeps the frame from reusing).
-  std::vector<Action> dispatch_input(const gfx::window::InputEvent&) { return {}; }
+  // The messages an input event produces against the last build's hit records.
+  std::vector<Action> dispatch_input(const gfx::window::InputEvent& event) {
+    return runtime::dispatch_input<Action>(ui_state, std::span(&event, 1), records(), focus_order);
+  }
 
   // Hands one event's messages to the dispatcher in order; false when one asked to quit (the
   // rest are dropped). An event that produced any message is followed by a build, so the next
