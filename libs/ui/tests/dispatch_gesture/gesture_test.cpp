@@ -224,5 +224,20 @@ TEST(Gesture, DragOnScrollableContentMovesItWithARubberBand) {
   EXPECT_TRUE(b.state.scroll_velocities.contains(1));  // the spring brings it back
 }
 
+TEST(Gesture, ScrollBarTrackClickCentresTheThumbOnThePointer) {
+  DispatchBench b;
+  Record list = rec(1, {0, 0, 20, 10}, HitKind::Scroll);
+  list.extent_h = 40;  // thumb 2.5 cells long, at the top
+  b.add(list);
+  b.send({down(19.5f, 8), move(19.5f, 8)});
+  EXPECT_EQ(b.state.press_state, std::nullopt);  // the bar took the press: no gesture
+  EXPECT_FLOAT_EQ(b.state.scroll_offsets[1].y, 27.0f);  // (8 - 1.25) / 7.5 of 30
+  b.send({up(19.5f, 8), move(19.5f, 2)});
+  EXPECT_FLOAT_EQ(b.state.scroll_offsets[1].y, 27.0f);  // let go
+  b.records[0].bars_hidden = true;  // no strip: an ordinary gesture starts
+  b.send({down(19.5f, 8)});
+  EXPECT_TRUE(b.state.press_state.has_value());
+}
+
 }  // namespace
 }  // namespace ui::test

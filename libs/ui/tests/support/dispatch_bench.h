@@ -5,6 +5,7 @@
 //   DispatchBench b;
 //   b.add(button(1, {0, 0, 10, 1}, "ok"));        // in_focus_order records join the focus order
 //   b.send({down(2, 0.5f), up(2, 0.5f)})  ->  {"ok"}
+//   b.send_together({...})                        the same events in one dispatch call
 //
 // Messages are strings, so a message copied shallowly would show. Header-only; include it as
 // "../support/dispatch_bench.h".
@@ -109,6 +110,12 @@ struct DispatchBench {
       all.insert(all.end(), got.begin(), got.end());
     }
     return all;
+  }
+
+  // All events in one call, as one dispatch of several queued events.
+  std::vector<Msg> send_together(std::vector<InputEvent> events) {
+    state.hit_grid.rebuild(std::span<const Record>(records), viewport_w, viewport_h);
+    return runtime::dispatch_input<Msg>(state, events, records, focus_order);
   }
 };
 

@@ -23,6 +23,7 @@
 #include <span>
 
 #include "gfx/geom.h"
+#include "ui/paint/element_paint.h"
 #include "ui/runtime/dispatch_ctx.h"
 
 namespace ui::runtime::pointer_scroll {
@@ -96,8 +97,6 @@ void release_fling(DispatchCtx<Msg>& ctx, const Gesture& g) {
   }
 }
 
-inline float thumb_length(float visible, float content) { return std::fmax(visible * visible / content, 1.0f); }
-
 template <class Msg>
 bool grab_scrollbar(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   hit::RecordsAt<Msg> at = ctx.under(p);
@@ -105,15 +104,17 @@ bool grab_scrollbar(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
     if (r->kind != HitKind::Scroll || !ctx.reachable(*r) || r->bars_hidden) continue;
     const gfx::Rect& b = r->rect;
     const gfx::Vec2 o = offset_of(ctx.state, r->id);
-    auto grab = [&](float pos, float start_edge, float size, float content, float offset, std::uint8_t axis) {
-      const float thumb = thumb_length(size, content);
-      const float start = start_edge + offset / std::fmax(content - size, kGuard) * (size - thumb);
-      const float g = (start <= pos && pos < start + thumb) ? pos - start : thumb / 2.0f;
-      ctx.state.scrollbar_drag = ScrollbarDrag{r->id, g, axis};
+    // The thumb is measured as it is painted, so the one grabbed is the one drawn.
+    auto grab = [&](lower::Axis axis, float pos, float start_edge, float size, float content, float offset) {
+      const std::optional<lower::Thumb> t = lower::scroll_thumb(axis, size, content, offset);
+      if (!t) return false;
+      const float start = start_edge + t->position;
+      const float g = (start <= pos && pos < start + t->length) ? pos - start : t->length / 2.0f;
+      ctx.state.scrollbar_drag = ScrollbarDrag{r->id, g, std::uint8_t(axis == lower::Axis::Vertical ? 1 : 0)};
       return true;
     };
-    if (p.x >= b.x + b.w - 1.0f && r->extent_h > b.h) return grab(p.y, b.y, b.h, r->extent_h, o.y, 1);
-    if (p.y >= b.y + b.h - 1.0f && r->extent_w > b.w) return grab(p.x, b.x, b.w, r->extent_w, o.x, 0);
+    if (p.x >= b.x + b.w - 1.0f && grab(lower::Axis::Vertical, p.y, b.y, b.h, r->extent_h, o.y)) return true;
+    if (p.y >= b.y + b.h - 1.0f && grab(lower::Axis::Horizontal, p.x, b.x, b.w, r->extent_w, o.x)) return true;
   }
   return false;
 }
@@ -129,8 +130,10 @@ void drag_scrollbar(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   const float content = vertical ? r->extent_h : r->extent_w;
   const float origin = vertical ? r->rect.y : r->rect.x;
   const float q = vertical ? p.y : p.x;
-  const float thumb = thumb_length(size, content);
-  const float t = std::clamp((q - held.grab - origin) / std::fmax(size - thumb, kGuard), 0.0f, 1.0f);
+  const std::optional<lower::Thumb> thumb =
+      lower::scroll_thumb(vertical ? lower::Axis::Vertical : lower::Axis::Horizontal, size, content, 0.0f);
+  if (!thumb) return;
+  const float t = std::clamp((q - held.grab - origin) / std::fmax(size - thumb->length, kGuard), 0.0f, 1.0f);
   gfx::Vec2 o = offset_of(s, r->id);
   (vertical ? o.y : o.x) = std::fmax(content - size, 0.0f) * t;
   s.scrolled_now.insert(r->id);

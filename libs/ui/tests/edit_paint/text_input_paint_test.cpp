@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/lower_harness.h"
+#include "ui/edit/text_edit.h"
+#include "ui/paint/text_input.h"
+
+namespace ui::runtime::lower {
+namespace {
+
+using namespace ui::element;
+using test::LowerHarness;
+using test::TestMsg;
+using Strings = std::vector<std::string>;
+
+const ElementId kId = element_id("field");
+
+TestMsg changed(std::string t) { return TestMsg{std::move(t)}; }
+
+// One text input of w x h cells at the top-left corner of a 40 x 12 viewport.
+struct InputFrame {
+  std::string value;
+  float w = 12, h = 1;
+  bool multi = false;
+  std::optional<char32_t> mask{};
+  std::string placeholder{};
+  HighlightFn highlight{};
+};
+
+void paint(LowerHarness& hs, const InputFrame& f) {
+  hs.frame(
+      [&](Arena& a) {
+        Element<TestMsg> input = text_input<TestMsg>(a, f.value, changed)
+                                     .id("field")
+                                     .width(SizeSpec::fixed(f.w))
+                                     .height(SizeSpec::fixed(f.h));
+        if (f.multi) input = std::move(input).multi_line();
+        if (f.mask) input = std::move(input).mask(*f.mask);
+        if (!f.placeholder.empty()) input = std::move(input).placeholder(f.placeholder);
+        if (f.highlight) std::get<TextInputPayload>(input.kind).highlight = f.highlight;
+        return column<TestMsg>(a).child(std::move(input));
+      },
+      40, 12);
+}
+
+Strings texts(const gfx::Scene& s) {
+  Strings out;
+  for (const gfx::SceneCmd& c : s.commands) {
+    if (const auto* t = std::get_if<gfx::scene::cmd::Text>(&c)) out.push_back(test::num(t->pos.x) + " " + t->text);
+  }
+  return out;
+}
+
+// The caret's fill: the last 0.16-wide FillRect.
+std::optional<gfx::Rect> caret_rect(const gfx::Scene& s) {
+  std::optional<gfx::Rect> found;
+  for (const gfx::SceneCmd& c : s.commands) {
+    if (const auto* f = std::get_if<gfx::scene::cmd::FillRect>(&c); f && f->rect.w == 0.16f) found = f->rect;
+  }
+  return found;
+}
+
+TEST(TextWindow, FollowsTheCaretWithEllipses) {
+  const std::u32string thirty = edit::chars_of("abcdefghijklmnopqrstuvwxyz0123");
+  const std::vector<float> p = char_positions(thirty, 0);
+  EXPECT_EQ(text_window(p, 30, 30, 8, 0), (TextWindow{23, 30}));
+  EXPECT_EQ(text_window(p, 0, 30, 8, 0), (TextWindow{0, 8}));
+  EXPECT_EQ(collect_window_chars(thirty, 23, 30, {23, 30}, 30), "\u2026yz0123");
+  EXPECT_EQ(collect_window_chars(thirty, 0, 8, {0, 8}, 30), "abcdefg\u2026");
+  // Too narrow for one character beside the ellipsis: nothing shown with the caret at the end.
+  EXPECT_EQ(text_window(char_positions(edit::chars_of("abc"), 0), 3, 3, 1, 0), (TextWindow{3, 3}));
+}
+
+TEST(TextInputPaint, LongValueShowsItsTailWithTheCaretAfterIt) {
+  LowerHarness hs;
+  hs.state.focus = kId;
+  paint(hs, {"abcdefghijklmnopqrstuvwxyz0123"});
+  EXPECT_EQ(texts(hs.scene), Strings{"2 \u2026yz0123"});
+  ASSERT_TRUE(caret_rect(hs.scene));
+  EXPECT_FLOAT_EQ(caret_rect(hs.scene)->x, 2 + 7);
+  EXPECT_EQ(hs.record(kId)->scroll_column, 23u);
+
+  hs.state.carets[kId] = 0;
+  paint(hs, {"abcdefghijklmnopqrstuvwxyz0123"});
+  EXPECT_EQ(texts(hs.scene), Strings{"2 abcdefg\u2026"});
+  EXPECT_EQ(hs.record(kId)->scroll_column, 0u);
+}
+
+TEST(TextInputPaint, MaskedValueShowsMaskCharactersButTheRecordHoldsTheValue) {
+  LowerHarness hs;
+  paint(hs, {"hunt2", 12, 1, false, U'*'});
+  EXPECT_EQ(texts(hs.scene), Strings{"2 *****"});
+  EXPECT_EQ(hs.record(kId)->text, "hunt2");
+  EXPECT_TRUE(hs.record(kId)->masked);
+}
+
+// Edits record the real value, so a masked input keeps its caret and selection when the
+// application stores the edited password.
+TEST(TextInputPaint, MaskedInputKeepsItsCaretAcrossAnEdit) {
+  LowerHarness hs;
+  paint(hs, {"secret", 12, 1, false, U'*'});
+  hs.state.carets[kId] = 2;
+  hs.state.anchors[kId] = 4;
+  hs.state.shown_texts[kId] = "secret";  // what an edit through the runtime records
+  paint(hs, {"secret", 12, 1, false, U'*'});
+  EXPECT_EQ(hs.state.carets[kId], 2u);
+  EXPECT_EQ(hs.state.anchors[kId], 4u);
+}
+
+TEST(TextInputPaint, ValueReplacedByTheApplicationMovesTheCaretToTheEnd) {
+  LowerHarness hs;
+  paint(hs, {"abc"});
+  hs.state.carets[kId] = 1;
+  hs.state.anchors[kId] = 3;
+  paint(hs, {"abc"});
+  EXPECT_EQ(hs.state.carets[kId], 1u);
+  paint(hs, {"reset"});
+  EXPECT_EQ(hs.state.carets[kId], 5u);
+  EXPECT_FALSE(hs.state.anchors.contains(kId));
+}
+
+TEST(TextInputPaint, MultiLineKeepsTheCaretRowInView) {
+  LowerHarness hs;
+  std::string value;
+  for (int i = 0; i < 12; ++i) value += (i ? "\n" : "") + std::string("row") + std::to_string(i);
+  hs.state.focus = kId;
+  paint(hs, {value, 20, 6, true});
+  // Caret at the end: row 11 is the last of the 4 shown rows.
+  EXPECT_EQ(texts(hs.scene), (Strings{"2 row8", "2 row9", "2 row10", "2 row11"}));
+  EXPECT_EQ(hs.record(kId)->scroll_line, 8u);
+  hs.state.carets[kId] = 9 * 5 + 2;  // on row 9
+  paint(hs, {value, 20, 6, true});
+  EXPECT_EQ(hs.record(kId)->scroll_line, 6u);
+  ASSERT_TRUE(caret_rect(hs.scene));
+  EXPECT_FLOAT_EQ(caret_rect(hs.scene)->y, 1 + 3);
+  EXPECT_FLOAT_EQ(caret_rect(hs.scene)->x, 2 + 2);
+}
+
+TEST(TextInputPaint, PlaceholderWhileEmpty) {
+  LowerHarness hs;
+  hs.state.focus = kId;
+  paint(hs, {"", 20, 3, false, std::nullopt, "user name"});
+  EXPECT_EQ(texts(hs.scene), Strings{"2 user name"});
+  ASSERT_TRUE(caret_rect(hs.scene));
+  EXPECT_EQ(*caret_rect(hs.scene), (gfx::Rect{2, 1, 0.16f, 1}));
+}
+
+TEST(TextInputPaint, HighlightColoursRunsButNotTheEllipsis) {
+  LowerHarness hs;
+  const gfx::Rgba red{1, 0, 0, 1};
+  InputFrame f{"key:value", 20, 1};
+  f.highlight = share_fn<std::vector<ColouredRange>(std::string_view)>(
+      [red](std::string_view) { return std::vector<ColouredRange>{{0, 3, red}}; });
+  paint(hs, f);
+  EXPECT_EQ(texts(hs.scene), (Strings{"2 key", "5 :value"}));
+}
+
+}  // namespace
+}  // namespace ui::runtime::lower
