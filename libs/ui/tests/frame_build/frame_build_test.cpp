@@ -176,7 +176,8 @@ TEST(FrameBuild, AnElementAbsentForOneBuildLosesItsState) {
   page.present = true;  // ...and back
   build(rt, 0.3);
   EXPECT_EQ(rt.ui_state.scroll_offsets.at(list), (gfx::Vec2{0, 0})) << "back at the top";
-  EXPECT_FALSE(rt.ui_state.carets.contains(name)) << "caret back at its start";
+  // The old caret is forgotten: a field painted afresh puts its caret at the end of its value.
+  EXPECT_EQ(rt.ui_state.carets.at(name), 5u) << "caret forgotten";
 }
 
 TEST(FrameBuild, AnEmptyTreeEmptiesEveryPrunedMapAndDropsFocusPressAndHover) {
