@@ -281,7 +281,7 @@ TEST(Nv12Convert, ThreadedEqualsSingleThreaded) {
   EXPECT_EQ(*out, one);
 }
 
-TEST(Nv12Cache, KeepsTheLastTwoFramesPerThread) {
+TEST(Nv12Cache, KeepsTheLastTwoFramesForAllThreads) {
   auto frame = [](uint8_t y) { return *Bitmap::from_nv12(2, 2, Bytes(4, y), Bytes(2, 128)); };
   const Bitmap a = frame(16), b = frame(126), c = frame(235);
 
@@ -307,10 +307,10 @@ TEST(Nv12Cache, KeepsTheLastTwoFramesPerThread) {
   ASSERT_TRUE(a1.ok());
   EXPECT_EQ(gfx::image::nv12_as_rgba(*a1).texel(0, 0), pack_texel(255, 255, 255, 255));
 
-  // Another thread has its own cache and converts on its own.
+  // Another thread (another band of the same frame) is served the same conversion.
   uint64_t other_id = 0;
   std::thread([&] { other_id = gfx::image::nv12_as_rgba(a).id(); }).join();
-  EXPECT_NE(other_id, ra2.id());
+  EXPECT_EQ(other_id, ra2.id());
 }
 
 TEST(Nv12Cache, CopiesNearestAndRejectsRgba) {
