@@ -29,7 +29,7 @@
 
 #include "gfx/bands.h"
 #include "gfx/pixel_digest.h"
-#include "gfx/pixel.h"
+#include "image/pixel.h"
 #include "ratio_reporter.h"
 #include "scenes.h"
 

@@ -23,8 +23,9 @@
 #include "base/floats.h"
 #include "bitmap/bitmap_internal.h"
 #include "gfx/bitmap.h"
-#include "gfx/raster.h"
+#include "image/fill.h"
 #include "raster/edges.h"
+#include "raster/raster.h"
 
 namespace {
 

@@ -12,15 +12,11 @@
 // NaN or absurd geometry draws nothing or is cut to the grid, never loops beyond it.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "gfx/clip_cache.h"
 #include "gfx/geom.h"
-#include "gfx/raster.h"
-#include "gfx/resolve.h"
 #include "gfx/scene.h"
 
 namespace gfx::cells {
@@ -39,35 +35,9 @@ struct Cell {
 
 using Grid = std::vector<Cell>;
 
-// What the cells sink draws into.
-struct Context {
-  Grid& grid;
-  std::uint32_t columns = 0;
-  std::uint32_t rows = 0;
-  raster::ClipMaskCache masks;  // this pass's clip masks, at one cell per unit
-};
-
 // Draws the scene into a new grid of columns x rows cells (clip seed (0, 0, columns, rows),
 // flattening tolerance 0.2).
 Grid render(const Scene& scene, std::uint32_t columns, std::uint32_t rows);
-
-// The sink of the walk: draws one resolved item under `clip`.
-void draw_item(Context& ctx, scene::ResolvedItem& item, const scene::ClipEntry& clip);
-
-// Fills the cells a rectangle (already clipped) touches: an opaque colour replaces the
-// background and erases the character; a translucent one tints foreground and background.
-void fill_rect(Grid& grid, const Rect& r, const Rgba& color, std::uint32_t columns, std::uint32_t rows,
-               const raster::ClipMask* mask);
-
-// Box-drawing frame around the cells of `r` (at least two columns and two rows), rounded
-// corners when `rounded`. Only cells inside the grid, `clip` and the mask are visited.
-void draw_border(Grid& grid, const Rect& r, const Rect& clip, const Rgba& color, bool rounded,
-                 std::uint32_t columns, std::uint32_t rows, const raster::ClipMask* mask);
-
-// Tints the backgrounds of the cells the polygons cover along each row's centre line, under
-// the fill rule (0 NonZero, other values EvenOdd). Characters and foregrounds stay.
-void fill_polygons(std::span<const Polyline> polys, std::uint8_t fill_rule, const Rect& clip,
-                   Context& ctx, const Rgba& color, const raster::ClipMask* mask);
 
 // The grid as UTF-8 text: one line per run of `columns` cells (the last may be shorter),
 // ch = 0 skipped, trailing Unicode white space removed, every line ending in a line feed.

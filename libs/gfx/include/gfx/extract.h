@@ -5,14 +5,13 @@
 //   // t.boxes: one GlyphBox per character inside its clip; t.opaque: opaque rectangles painted,
 //   // each with its paint index, so the caller can drop boxes that later paint covers.
 //
-// Runs the resolve walk with emit_text_boxes as its sink at flattening tolerance 0.2. Positions
+// Runs the resolve walk with a text-collecting sink at flattening tolerance 0.2. Positions
 // are in cells. Every resolved item, drawn or skipped, takes one paint index.
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "gfx/clip_cache.h"
 #include "gfx/geom.h"
 #include "gfx/resolve.h"
 #include "gfx/scene.h"
@@ -40,14 +39,10 @@ struct OpaqueRect {
 // The sink's context and its output.
 struct TextCollector {
   std::uint32_t rows = 0;  // runs whose top row is not below this are skipped
-  raster::ClipMaskCache masks;  // this pass's clip masks, at one cell per unit
   std::vector<GlyphBox> boxes;
   std::uint64_t counter = 0;  // paint index of the next item
   std::vector<OpaqueRect> opaque;
 };
-
-// The sink: one call per resolved item.
-void emit_text_boxes(TextCollector& ctx, ResolvedItem& item, const ClipEntry& clip);
 
 // The walk over `commands` with the seed (0, 0, columns, rows) and tolerance 0.2.
 TextCollector extract_text(std::span<const SceneCmd> commands, std::uint32_t columns, std::uint32_t rows);

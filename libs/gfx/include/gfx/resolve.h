@@ -24,18 +24,16 @@
 #include "gfx/geom.h"
 #include "gfx/scene.h"
 
-namespace gfx::raster {
+namespace gfx::scene {
+
 // One clip path as the clip stack holds it: flattened polylines in output space, shared by
 // reference count so a cache keyed by it keeps it (and its address) alive.
 using ClipPath = std::shared_ptr<const std::vector<Polyline>>;
-}  // namespace gfx::raster
-
-namespace gfx::scene {
 
 // One entry of the clip stack. A point is inside when it lies in `rect` and inside every path.
 struct ClipEntry {
-  std::vector<raster::ClipPath> paths;  // oldest first; entries share them, never copy polylines
-  Rect rect;                            // in output space (cells)
+  std::vector<ClipPath> paths;  // oldest first; entries share them, never copy polylines
+  Rect rect;                    // in output space (cells)
 };
 
 enum class ItemKind : std::uint8_t { Rectangle = 0, Border, Text, Polygons, Image, Shadow };

@@ -6,6 +6,7 @@
 #include "base/floats.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "cells/draw.h"
 #include "gfx/cells.h"
 
 namespace gfx::cells {

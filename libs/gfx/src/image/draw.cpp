@@ -1,5 +1,6 @@
 // The CPU sink and the pixel routines for rectangles, rounded boxes, shadows, images and polygons.
-#include "gfx/draw.h"
+#include "image/draw.h"
+#include "image/fill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@
 
 #include "base/fatal.h"
 #include "base/floats.h"
-#include "raster/blend.h"
+#include "image/blend.h"
 
 namespace gfx::image {
 

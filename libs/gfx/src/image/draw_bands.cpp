@@ -5,8 +5,8 @@
 
 #include "base/floats.h"
 #include "gfx/bands.h"
-#include "gfx/draw.h"
 #include "gfx/resolve.h"
+#include "image/draw.h"
 
 namespace gfx::image {
 

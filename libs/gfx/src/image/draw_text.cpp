@@ -12,10 +12,10 @@
 #include "base/utf8.h"
 #include "font/each_char.h"
 #include "font/glyph_cache.h"
-#include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/glyph.h"
-#include "raster/blend.h"
+#include "image/blend.h"
+#include "image/draw.h"
 
 namespace gfx::image {
 

@@ -6,7 +6,7 @@
 
 #include "base/floats.h"
 #include "edges.h"
-#include "gfx/raster.h"
+#include "raster/raster.h"
 
 namespace gfx::raster {
 

@@ -1,4 +1,4 @@
-#include "gfx/clip_cache.h"
+#include "raster/clip_cache.h"
 
 #include <bit>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gfx/geom.h"
-#include "gfx/raster.h"
+#include "raster/raster.h"
 
 namespace gfx::raster {
 

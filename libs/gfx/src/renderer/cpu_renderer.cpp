@@ -11,8 +11,8 @@
 #include "base/floats.h"
 #include "base/utf8.h"
 #include "gfx/bands.h"
-#include "gfx/pixel.h"
 #include "gfx/renderer.h"
+#include "image/pixel.h"
 
 namespace gfx::window::cpu {
 namespace {

@@ -5,17 +5,18 @@
 #include "base/utf8.h"
 #include "gfx/extract.h"
 #include "gfx/font.h"
+#include "raster/clip_cache.h"
 
 namespace gfx::scene {
 namespace {
 
 constexpr float kTolerance = 0.2f;
 
-void collect_text(TextCollector& ctx, const item::Text& it, const ClipEntry& clip) {
+void collect_text(TextCollector& ctx, raster::ClipMaskCache& masks, const item::Text& it, const ClipEntry& clip) {
   const float x = it.pos.x, y = it.pos.y, s = it.size;
   const float r = std::floor(y);
   if (!(r >= 0.0f) || r >= static_cast<float>(ctx.rows)) return;
-  const raster::ClipMask* mask = raster::clip_mask_cached(ctx.masks, clip, 1.0f, 1.0f, clip.rect).get();
+  const raster::ClipMask* mask = raster::clip_mask_cached(masks, clip, 1.0f, 1.0f, clip.rect).get();
   const std::vector<float> adv = font::advances(it.text, it.font);
   if (adv.size() < 2) return;  // an empty run
   const float m = y + base::max_f(s, 1.0f) * 0.5f;
@@ -37,18 +38,8 @@ void collect_text(TextCollector& ctx, const item::Text& it, const ClipEntry& cli
   }
 }
 
-class Sink final : public ResolveSink {
- public:
-  explicit Sink(TextCollector& ctx) : ctx_(ctx) {}
-  void draw(ResolvedItem& item, const ClipEntry& clip) override { emit_text_boxes(ctx_, item, clip); }
-
- private:
-  TextCollector& ctx_;
-};
-
-}  // namespace
-
-void emit_text_boxes(TextCollector& ctx, ResolvedItem& item, const ClipEntry& clip) {
+// One call per resolved item; every item takes one paint index.
+void emit_text_boxes(TextCollector& ctx, raster::ClipMaskCache& masks, ResolvedItem& item, const ClipEntry& clip) {
   if (auto* rect = std::get_if<item::Rectangle>(&item)) {
     // Corner radius and clip paths are ignored: a record only hides glyphs, and a rounded
     // corner or a masked edge leaves at most a sliver of them visible.
@@ -57,20 +48,31 @@ void emit_text_boxes(TextCollector& ctx, ResolvedItem& item, const ClipEntry& cl
       if (r.w > 0.0f && r.h > 0.0f) ctx.opaque.push_back({ctx.counter, r});
     }
   } else if (auto* text = std::get_if<item::Text>(&item)) {
-    collect_text(ctx, *text, clip);
+    collect_text(ctx, masks, *text, clip);
   } else if (auto* polys = std::get_if<item::Polygons>(&item)) {
     polys->polylines.clear();
   }
   ++ctx.counter;
 }
 
+class Sink final : public ResolveSink {
+ public:
+  explicit Sink(TextCollector& ctx) : ctx_(ctx) {}
+  void draw(ResolvedItem& item, const ClipEntry& clip) override { emit_text_boxes(ctx_, masks_, item, clip); }
+
+ private:
+  TextCollector& ctx_;
+  raster::ClipMaskCache masks_;  // this pass's clip masks, at one cell per unit
+};
+
+}  // namespace
+
 TextCollector extract_text(std::span<const SceneCmd> commands, std::uint32_t columns, std::uint32_t rows) {
   TextCollector ctx;
   ctx.rows = rows;
-  Sink sink(ctx);
+  Sink sink(ctx);  // its clip masks are released with it
   resolve_text(commands, Rect{0.0f, 0.0f, static_cast<float>(columns), static_cast<float>(rows)}, kTolerance,
                sink);
-  raster::clear_mask_cache(ctx.masks);
   return ctx;
 }
 

@@ -13,7 +13,7 @@
 
 #include "gfx/bands.h"
 #include "gfx/font.h"
-#include "gfx/pixel.h"
+#include "image/pixel.h"
 
 namespace gfx::image {
 namespace {

@@ -1,4 +1,4 @@
-#include "gfx/raster.h"
+#include "raster/raster.h"
 
 #include <gtest/gtest.h>
 

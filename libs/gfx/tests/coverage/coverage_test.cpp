@@ -8,8 +8,9 @@
 
 #include "base/floats.h"
 #include "fill_helpers.h"
-#include "gfx/raster.h"
+#include "image/fill.h"
 #include "raster/edges.h"
+#include "raster/raster.h"
 
 namespace {
 

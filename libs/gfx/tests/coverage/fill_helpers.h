@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/pixel.h"
-#include "gfx/raster.h"
+#include "image/fill.h"
+#include "image/pixel.h"
+#include "raster/raster.h"
 
 namespace filltest {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
-#include "gfx/draw.h"
 #include "gfx/scene.h"
+#include "image/draw.h"
 
 namespace gfx::image {
 namespace {

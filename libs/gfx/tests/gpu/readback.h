@@ -22,8 +22,8 @@
 #include "gfx/bands.h"
 #include "gfx/font.h"
 #include "gfx/path.h"
-#include "gfx/pixel.h"
 #include "gfx/scene.h"
+#include "image/pixel.h"
 
 namespace gfx::window::gpu::readback {
 

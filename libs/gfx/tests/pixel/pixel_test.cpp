@@ -1,4 +1,4 @@
-#include "gfx/pixel.h"
+#include "image/pixel.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 #include "../fake_shell.h"
 #include "gfx/bands.h"
-#include "gfx/pixel.h"
 #include "gfx/renderer.h"
+#include "image/pixel.h"
 
 namespace gfx::window {
 namespace {

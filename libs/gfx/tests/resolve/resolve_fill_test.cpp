@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "gfx/pixel.h"
-#include "gfx/raster.h"
 #include "gfx/resolve.h"
+#include "image/fill.h"
+#include "image/pixel.h"
+#include "raster/raster.h"
 
 namespace gfx::scene {
 namespace {

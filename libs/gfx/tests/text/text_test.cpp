@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/draw.h"
 #include "gfx/font.h"
 #include "gfx/glyph.h"
+#include "image/draw.h"
 
 namespace gfx::image {
 namespace {

@@ -18,8 +18,8 @@
 
 #include "gfx/bands.h"
 #include "gfx/path.h"
-#include "gfx/pixel.h"
 #include "gfx/window.h"
+#include "image/pixel.h"
 
 #include "../leak_check_pause.h"
 #include "../scripted_readback.h"

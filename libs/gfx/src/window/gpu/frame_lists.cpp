@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "font/each_char.h"
-#include "gfx/draw.h"
+#include "image/draw.h"
 
 namespace gfx::window::gpu {
 

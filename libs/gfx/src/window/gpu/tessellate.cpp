@@ -8,10 +8,10 @@
 
 #include "base/floats.h"
 #include "font/each_char.h"
-#include "gfx/draw.h"
 #include "gfx/font.h"
-#include "gfx/raster.h"
 #include "gfx/stroke.h"
+#include "image/draw.h"
+#include "raster/raster.h"
 
 namespace gfx::window::gpu {
 namespace {

@@ -31,7 +31,7 @@
 #include "gfx/geom.h"
 #include "gfx/resolve.h"
 #include "gfx/scene.h"
-#include "gfx/clip_cache.h"
+#include "raster/clip_cache.h"
 #include "raster/edges.h"
 #include "window/gpu/images.h"
 #include "window/gpu/resources.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "gfx/geom.h"
-#include "gfx/raster.h"
 #include "gfx/resolve.h"
+#include "raster/raster.h"
 
 namespace gfx::raster {
 

@@ -18,7 +18,7 @@
 #endif
 
 #include "base/fatal.h"
-#include "gfx/pixel.h"
+#include "image/pixel.h"
 
 namespace gfx::image::px {
 

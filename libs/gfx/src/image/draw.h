@@ -21,11 +21,11 @@
 #include <string_view>
 
 #include "gfx/bitmap.h"
-#include "gfx/clip_cache.h"
 #include "gfx/geom.h"
-#include "gfx/pixel.h"
-#include "gfx/raster.h"
 #include "gfx/resolve.h"
+#include "image/pixel.h"
+#include "raster/clip_cache.h"
+#include "raster/raster.h"
 
 namespace gfx::image {
 

@@ -1,9 +1,7 @@
 #pragma once
-// Scanline rasterisers over flattened polylines, in pixel-like units of their target.
+// Scanline rasterisers over flattened polylines, in pixel-like units of their target (the
+// polygon fill that paints with them is image/fill.h).
 //
-//   fill_polygons(polys, rule, clip, ctx)   anti-aliased fill into a BandTarget: 4 sub-scanlines
-//                                           per row, exact horizontal area coverage
-//   blend_row(ctx, y, x0, x1, alpha)        one run of equal coverage, inside the mask if any
 //   add_span_coverage(row, col0, x0, x1, w) area of [x0, x1) per pixel, times w
 //   clip_spans(polys, rect)                 per-row spans sampled at row centres (non-zero rule)
 //   clip_mask(paths, sx, sy, rect)          intersection of the masks of several clip paths
@@ -13,12 +11,11 @@
 // its first point. An edge from P to Q winds +1 when P.y < Q.y (downwards), else -1.
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
 #include "gfx/geom.h"
-#include "gfx/pixel.h"
+#include "gfx/resolve.h"
 
 namespace gfx::raster {
 
@@ -28,8 +25,7 @@ constexpr FillRule fill_rule_from_byte(uint8_t b) {
   return b == 0 ? FillRule::NonZero : FillRule::EvenOdd;
 }
 
-// One clip path as the clip stack holds it: flattened polylines shared by reference count.
-using ClipPath = std::shared_ptr<const std::vector<Polyline>>;
+using scene::ClipPath;
 
 struct Span {
   float x0 = 0, x1 = 0;
@@ -56,18 +52,3 @@ ClipMask clip_mask(std::span<const ClipPath> paths, float sx, float sy, const Re
 bool mask_covers(const ClipMask& mask, float x, float y);
 
 }  // namespace gfx::raster
-
-namespace gfx::image {
-
-// Where a fill paints: the colour, the band and, when the item is clipped by paths, the mask.
-struct PaintContext {
-  Rgba color;
-  BandTarget target;
-  const raster::ClipMask* mask = nullptr;  // not owned; null when no clip path applies
-};
-
-void fill_polygons(std::span<const Polyline> polys, raster::FillRule rule, const Rect& clip,
-                   const PaintContext& ctx);
-void blend_row(const PaintContext& ctx, uint32_t y, int32_t x0, int32_t x1, float alpha);
-
-}  // namespace gfx::image
