@@ -110,8 +110,9 @@ Shape stroke_shape() {
 void fill_ours(benchmark::State& state, Shape shape) {
   std::vector<uint32_t> px(size_t(kW) * kH, 0);
   const gfx::image::PaintContext ctx{{0.2f, 0.5f, 0.9f, 1.0f}, {px, kW, 0, kH}, nullptr};
+  gfx::image::FillScratch scratch;
   for (auto _ : state) {
-    for (const auto& f : shape.fills) gfx::image::fill_polygons(f, shape.rule, {0, 0, kW, kH}, ctx);
+    for (const auto& f : shape.fills) gfx::image::fill_polygons(f, shape.rule, {0, 0, kW, kH}, ctx, scratch);
     benchmark::DoNotOptimize(px.data());
   }
 }

@@ -1,6 +1,5 @@
 // The CPU sink and the pixel routines for rectangles, rounded boxes, shadows, images and polygons.
 #include "image/draw.h"
-#include "image/fill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -345,7 +344,7 @@ void draw_item(CpuSink& k, scene::ResolvedItem& item, const scene::ClipEntry& cl
           for (Polyline& p : polys) {
             for (Vec2& v : p) v = Vec2{v.x * k.sx, v.y * k.sy};
           }
-          fill_polys(t, polys, it.fill_rule, cr, it.color, mask);
+          fill_polys(t, polys, it.fill_rule, cr, it.color, mask, k.fill_scratch);
         } else if constexpr (std::is_same_v<T, scene::item::Image>) {
           if (it.bitmap) draw_image(t, to_pixels(it.rect, k.sx, k.sy), *it.bitmap, it.opacity, cr, mask);
         } else if constexpr (std::is_same_v<T, scene::item::Shadow>) {
@@ -672,8 +671,8 @@ void blit(const BandTarget& t, const Rect& dest, const Bitmap& bmp, int32_t y, i
 // ---- Polygons ----------------------------------------------------------------------------
 
 void fill_polys(const BandTarget& t, std::span<const Polyline> polys, uint8_t fill_rule,
-                const Rect& clip, const Rgba& color, const ClipMask* mask) {
-  fill_polygons(polys, raster::fill_rule_from_byte(fill_rule), clip, PaintContext{color, t, mask});
+                const Rect& clip, const Rgba& color, const ClipMask* mask, FillScratch& scratch) {
+  fill_polygons(polys, raster::fill_rule_from_byte(fill_rule), clip, PaintContext{color, t, mask}, scratch);
 }
 
 }  // namespace gfx::image

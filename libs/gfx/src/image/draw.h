@@ -23,6 +23,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/geom.h"
 #include "gfx/resolve.h"
+#include "image/fill.h"
 #include "image/pixel.h"
 #include "raster/clip_cache.h"
 #include "raster/raster.h"
@@ -31,7 +32,8 @@ namespace gfx::image {
 
 using raster::ClipMask;
 
-// The band context of one CPU walk: the target, the zoom and the walk's clip-mask cache.
+// The band context of one CPU walk: the target, the zoom, the walk's clip-mask cache and the
+// polygon fill's working memory (kept for the walk, so its many small fills allocate once).
 class CpuSink final : public scene::ResolveSink {
  public:
   CpuSink(const BandTarget& target, uint32_t zoom);
@@ -41,6 +43,7 @@ class CpuSink final : public scene::ResolveSink {
   uint32_t z;
   float sx, sy, s;
   raster::ClipMaskCache masks;
+  FillScratch fill_scratch;
 };
 
 void draw_item(CpuSink& sink, scene::ResolvedItem& item, const scene::ClipEntry& clip);
@@ -83,7 +86,7 @@ void sample_blit(const ClipMask& mask, int32_t y, float left, float right, const
 
 // ---- Polygons ------------------------------------------------------------------------------
 void fill_polys(const BandTarget& t, std::span<const Polyline> polys, uint8_t fill_rule,
-                const Rect& clip, const Rgba& color, const ClipMask* mask);
+                const Rect& clip, const Rgba& color, const ClipMask* mask, FillScratch& scratch);
 
 // ---- Text ----------------------------------------------------------------------------------
 struct TextStyle {

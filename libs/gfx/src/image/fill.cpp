@@ -14,26 +14,8 @@ namespace gfx::image {
 
 namespace {
 
-// One sub-scanline span, already clipped to the fill's extent.
-struct RowSpan {
-  float a, b;
-};
-// A change of the count of sub-scanlines covering a pixel wholly, at column x.
-struct CountStep {
-  int64_t x;
-  int32_t delta;
-};
-
-// Scratch memory of the fill, kept per thread so thousands of small stroke pieces do not each
-// allocate.
-struct FillScratch {
-  raster::EdgeTable edges;
-  std::vector<RowSpan> spans[4];    // per sub-scanline, in the order found
-  std::vector<CountStep> steps;
-  std::vector<int64_t> partial;     // columns some span covers only in part, sorted, unique
-  std::vector<float> partial_cov;   // their coverage, summed exactly as add_span_coverage would
-};
-thread_local FillScratch t_scratch;
+using RowSpan = FillScratch::RowSpan;
+using CountStep = FillScratch::CountStep;
 
 // Merges the four sorted runs v[0, ends[0]), v[ends[0], ends[1]), ... into one sorted vector.
 template <class T, class Less>
@@ -108,7 +90,7 @@ void blend_row(const PaintContext& ctx, uint32_t y, int32_t x0, int32_t x1, floa
 // pixels a span covers in part (at most two per span) get the full sum, added in the same order
 // as a per-pixel coverage row would, so every byte equals that of the plain algorithm.
 void fill_polygons(std::span<const Polyline> polys, raster::FillRule rule, const Rect& clip,
-                   const PaintContext& ctx) {
+                   const PaintContext& ctx, FillScratch& s) {
   const BandTarget& t = ctx.target;
   const raster::Bounds b = raster::bounds_of(polys);
   if (b.empty()) return;
@@ -123,7 +105,6 @@ void fill_polygons(std::span<const Polyline> polys, raster::FillRule rule, const
   int64_t r = std::max<int64_t>({raster::floor_i((ys)), t.first_row, 0});
   if (!(ye > static_cast<float>(r)) || r >= t.end_row) return;
 
-  FillScratch& s = t_scratch;
   s.edges.build(polys);
   // Column numbers below 2^24 are exact floats, so j + 1 - j is exactly 1 for every target
   // column; wider targets take the per-pixel sum everywhere.
@@ -210,6 +191,12 @@ void fill_polygons(std::span<const Polyline> polys, raster::FillRule rule, const
     }
     paint.flush();
   }
+}
+
+void fill_polygons(std::span<const Polyline> polys, raster::FillRule rule, const Rect& clip,
+                   const PaintContext& ctx) {
+  FillScratch scratch;
+  fill_polygons(polys, rule, clip, ctx, scratch);
 }
 
 }  // namespace gfx::image
