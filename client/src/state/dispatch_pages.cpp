@@ -71,7 +71,8 @@ void run_sweep(AppState& state) {
   auto ctx = context_of(state);
   if (!ctx) return;
   BacktestState& bt = state.backtest;
-  if (!bt.strategy) {
+  // A field emptied (or left blank) names no strategy either.
+  if (!bt.strategy || base::trim_white_space(*bt.strategy).empty()) {
     bt.error = "choose a strategy first";
     return;
   }

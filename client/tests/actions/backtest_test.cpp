@@ -136,28 +136,30 @@ TEST_F(BacktestActions, GenerateSignedOutDoesNothingAtAll) {
 TEST_F(BacktestActions, RunChecksBeforeItStartsAnything) {
   struct Case {
     const char* name;
-    bool strategy;
+    const char* strategy;  // null: never edited
     Loadable<std::vector<json::Value>> variants;
     const char* capital;
     const char* error;
   };
   const auto loaded = Loadable<std::vector<json::Value>>::loaded({parse("{}")});
   const Case cases[] = {
-      {"no_strategy", false, loaded, "", "choose a strategy first"},
-      {"no_strategy_wins_over_no_variants", false, {}, "abc", "choose a strategy first"},
-      {"variants_not_requested", true, {}, "", "generate variants first"},
-      {"variants_failed", true, Loadable<std::vector<json::Value>>::failed("HTTP 500: x"), "", "generate variants first"},
-      {"capital_a_word", true, loaded, "abc", "capital must be a number"},
-      {"capital_with_trailing_letters", true, loaded, "2500x", "capital must be a number"},
-      {"capital_comma_decimal", true, loaded, "2500,5", "capital must be a number"},
-      {"capital_infinite", true, loaded, "inf", "capital must be a number"},
-      {"capital_nan", true, loaded, " NaN ", "capital must be a number"},
-      {"capital_overflowing", true, loaded, "1e400", "capital must be a number"},
+      {"no_strategy", nullptr, loaded, "", "choose a strategy first"},
+      {"emptied_strategy", "", loaded, "", "choose a strategy first"},
+      {"blank_strategy", " \t ", loaded, "", "choose a strategy first"},
+      {"no_strategy_wins_over_no_variants", nullptr, {}, "abc", "choose a strategy first"},
+      {"variants_not_requested", "momentum-nifty", {}, "", "generate variants first"},
+      {"variants_failed", "momentum-nifty", Loadable<std::vector<json::Value>>::failed("HTTP 500: x"), "", "generate variants first"},
+      {"capital_a_word", "momentum-nifty", loaded, "abc", "capital must be a number"},
+      {"capital_with_trailing_letters", "momentum-nifty", loaded, "2500x", "capital must be a number"},
+      {"capital_comma_decimal", "momentum-nifty", loaded, "2500,5", "capital must be a number"},
+      {"capital_infinite", "momentum-nifty", loaded, "inf", "capital must be a number"},
+      {"capital_nan", "momentum-nifty", loaded, " NaN ", "capital must be a number"},
+      {"capital_overflowing", "momentum-nifty", loaded, "1e400", "capital must be a number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     state.backtest = BacktestState{};
-    if (c.strategy) state.backtest.strategy = "momentum-nifty";
+    if (c.strategy) state.backtest.strategy = c.strategy;
     state.backtest.variants = c.variants;
     state.backtest.capital = c.capital;
     earlier_row();
