@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "state/state.h"
+#include "views/root.h"
 
 namespace quarndesk {
 
@@ -13,11 +14,9 @@ bool ClientApp::update(State& s, float seconds_since_start) {
   return false;
 }
 
-ui::element::Element<ClientApp::Action> ClientApp::view(const State&, ui::element::Arena& arena, float, float,
-                                                        const ui::runtime::Theme&) {
-  return ui::element::column<Action>(arena)
-      .width(ui::element::SizeSpec::flex(1))
-      .height(ui::element::SizeSpec::flex(1));
+ui::element::Element<ClientApp::Action> ClientApp::view(const State& s, ui::element::Arena& arena, float width,
+                                                        float height, const ui::runtime::Theme& theme) {
+  return views::root_view(arena, s, width, height, theme);
 }
 
 }  // namespace quarndesk

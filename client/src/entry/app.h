@@ -23,8 +23,7 @@ struct ClientApp {
   static bool dispatch_action(State& s, Action a);
   // The client's update never asks to quit.
   static bool update(State& s, float seconds_since_start);
-  // The root of the interface. Until the pages are drawn it is an empty column over the
-  // whole viewport.
+  // The root of the interface: the login screen or the main frame, with overlays and toasts.
   static ui::element::Element<Action> view(const State& s, ui::element::Arena& arena, float width, float height,
                                            const ui::runtime::Theme& theme);
   static std::uint64_t revision(const State& s) { return s.revision; }

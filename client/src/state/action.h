@@ -1,7 +1,7 @@
 #pragma once
 // Every user input that means something to the client arrives as one Action: the group (the
 // part of the UI that produced it), then that group's own action. Actions are plain values the
-// views copy into their handlers; they own their texts.
+// views copy into their handlers; they own their texts and compare equal member by member.
 
 #include <cstdint>
 #include <string>
@@ -16,10 +16,10 @@ namespace quarndesk::state {
 // The groups' own actions stand in namespaces named after the group (login::Url, ...), and
 // each group's variant derives from std::variant so that std::visit works on it directly.
 namespace login {
-struct Url { std::string text; };
-struct Username { std::string text; };
-struct Password { std::string text; };
-struct Connect {};
+struct Url { std::string text; bool operator==(const Url&) const = default; };
+struct Username { std::string text; bool operator==(const Username&) const = default; };
+struct Password { std::string text; bool operator==(const Password&) const = default; };
+struct Connect { bool operator==(const Connect&) const = default; };
 }  // namespace login
 struct LoginAction : std::variant<login::Url, login::Username, login::Password, login::Connect> {
   using variant::variant;
@@ -30,14 +30,15 @@ struct LoginAction : std::variant<login::Url, login::Username, login::Password, 
 };
 
 namespace general {
-struct SwitchPage { Page page = Page::Dashboard; };
-struct DismissToast { uint64_t id = 0; };
-struct ToggleTheme {};
-struct ToggleHelp {};
-struct Refresh {};
-struct Escape {};
-struct Window { uint8_t code = 0; };  // 0 drag, 1 minimise, 2 toggle maximise, 3 close
-struct Quit {};
+struct SwitchPage { Page page = Page::Dashboard; bool operator==(const SwitchPage&) const = default; };
+struct DismissToast { uint64_t id = 0; bool operator==(const DismissToast&) const = default; };
+struct ToggleTheme { bool operator==(const ToggleTheme&) const = default; };
+struct ToggleHelp { bool operator==(const ToggleHelp&) const = default; };
+struct Refresh { bool operator==(const Refresh&) const = default; };
+struct Escape { bool operator==(const Escape&) const = default; };
+// code: 0 drag, 1 minimise, 2 toggle maximise, 3 close
+struct Window { uint8_t code = 0; bool operator==(const Window&) const = default; };
+struct Quit { bool operator==(const Quit&) const = default; };
 }  // namespace general
 struct GeneralAction
     : std::variant<general::SwitchPage, general::DismissToast, general::ToggleTheme, general::ToggleHelp,
@@ -54,9 +55,9 @@ struct GeneralAction
 };
 
 namespace dashboard {
-struct Refresh {};
-struct AskStop { std::string name; };
-struct AnswerStop { bool yes = false; };
+struct Refresh { bool operator==(const Refresh&) const = default; };
+struct AskStop { std::string name; bool operator==(const AskStop&) const = default; };
+struct AnswerStop { bool yes = false; bool operator==(const AnswerStop&) const = default; };
 }  // namespace dashboard
 struct DashboardAction : std::variant<dashboard::Refresh, dashboard::AskStop, dashboard::AnswerStop> {
   using variant::variant;
@@ -66,23 +67,23 @@ struct DashboardAction : std::variant<dashboard::Refresh, dashboard::AskStop, da
 };
 
 namespace strategies {
-struct Refresh {};
-struct Table { ui_components::TableMsg msg; };
-struct Select { std::string name; };
-struct CloseDetail {};
-struct AskStopAll {};
-struct AnswerStopAll { bool yes = false; };
-struct Start {};
-struct AskStop {};
-struct AnswerStop { bool yes = false; };
-struct AskDelete {};
-struct AnswerDelete { bool yes = false; };
-struct SetField { std::string property; std::string text; };
-struct SetCapital { std::string text; };
-struct SetStatus { std::string text; };
-struct SetRaw { std::string text; };
-struct ToggleRaw {};
-struct Save {};
+struct Refresh { bool operator==(const Refresh&) const = default; };
+struct Table { ui_components::TableMsg msg; bool operator==(const Table&) const = default; };
+struct Select { std::string name; bool operator==(const Select&) const = default; };
+struct CloseDetail { bool operator==(const CloseDetail&) const = default; };
+struct AskStopAll { bool operator==(const AskStopAll&) const = default; };
+struct AnswerStopAll { bool yes = false; bool operator==(const AnswerStopAll&) const = default; };
+struct Start { bool operator==(const Start&) const = default; };
+struct AskStop { bool operator==(const AskStop&) const = default; };
+struct AnswerStop { bool yes = false; bool operator==(const AnswerStop&) const = default; };
+struct AskDelete { bool operator==(const AskDelete&) const = default; };
+struct AnswerDelete { bool yes = false; bool operator==(const AnswerDelete&) const = default; };
+struct SetField { std::string property; std::string text; bool operator==(const SetField&) const = default; };
+struct SetCapital { std::string text; bool operator==(const SetCapital&) const = default; };
+struct SetStatus { std::string text; bool operator==(const SetStatus&) const = default; };
+struct SetRaw { std::string text; bool operator==(const SetRaw&) const = default; };
+struct ToggleRaw { bool operator==(const ToggleRaw&) const = default; };
+struct Save { bool operator==(const Save&) const = default; };
 }  // namespace strategies
 struct StrategiesAction
     : std::variant<strategies::Refresh, strategies::Table, strategies::Select, strategies::CloseDetail,
@@ -111,15 +112,15 @@ struct StrategiesAction
 };
 
 namespace backtest {
-struct ChooseStrategy { std::string name; };
-struct SetDate { std::string text; };
-struct SetCapital { std::string text; };
-struct SetBaseConfig { std::string text; };
-struct SetPathValueOptions { std::string text; };
-struct SetDataSource { std::string text; };
-struct GenerateVariants {};
-struct Run {};
-struct Cancel {};
+struct ChooseStrategy { std::string name; bool operator==(const ChooseStrategy&) const = default; };
+struct SetDate { std::string text; bool operator==(const SetDate&) const = default; };
+struct SetCapital { std::string text; bool operator==(const SetCapital&) const = default; };
+struct SetBaseConfig { std::string text; bool operator==(const SetBaseConfig&) const = default; };
+struct SetPathValueOptions { std::string text; bool operator==(const SetPathValueOptions&) const = default; };
+struct SetDataSource { std::string text; bool operator==(const SetDataSource&) const = default; };
+struct GenerateVariants { bool operator==(const GenerateVariants&) const = default; };
+struct Run { bool operator==(const Run&) const = default; };
+struct Cancel { bool operator==(const Cancel&) const = default; };
 }  // namespace backtest
 struct BacktestAction
     : std::variant<backtest::ChooseStrategy, backtest::SetDate, backtest::SetCapital, backtest::SetBaseConfig,
@@ -138,16 +139,22 @@ struct BacktestAction
 };
 
 namespace symbols {
-struct SetQuery { std::string text; };
-struct Table { ui_components::TableMsg msg; };
-struct Select { std::string symbol; };
-struct SetDailySource { api::DailySource source = api::DailySource::Kite; };
-struct ToggleMinute {};
-struct SetMinuteBroker { api::MinuteBroker broker = api::MinuteBroker::Kite; };
-struct SyncAll {};
-struct SyncDaily {};
-struct SyncMinute {};
-struct ClearSelection {};
+struct SetQuery { std::string text; bool operator==(const SetQuery&) const = default; };
+struct Table { ui_components::TableMsg msg; bool operator==(const Table&) const = default; };
+struct Select { std::string symbol; bool operator==(const Select&) const = default; };
+struct SetDailySource {
+  api::DailySource source = api::DailySource::Kite;
+  bool operator==(const SetDailySource&) const = default;
+};
+struct ToggleMinute { bool operator==(const ToggleMinute&) const = default; };
+struct SetMinuteBroker {
+  api::MinuteBroker broker = api::MinuteBroker::Kite;
+  bool operator==(const SetMinuteBroker&) const = default;
+};
+struct SyncAll { bool operator==(const SyncAll&) const = default; };
+struct SyncDaily { bool operator==(const SyncDaily&) const = default; };
+struct SyncMinute { bool operator==(const SyncMinute&) const = default; };
+struct ClearSelection { bool operator==(const ClearSelection&) const = default; };
 }  // namespace symbols
 struct SymbolsAction
     : std::variant<symbols::SetQuery, symbols::Table, symbols::Select, symbols::SetDailySource,
@@ -167,12 +174,12 @@ struct SymbolsAction
 };
 
 namespace executions {
-struct SetFilter { std::string text; };
-struct ApplyFilter {};
-struct Table { ui_components::TableMsg msg; };
-struct Open { std::string id; };
-struct Page { int64_t step = 0; };
-struct CloseDetail {};
+struct SetFilter { std::string text; bool operator==(const SetFilter&) const = default; };
+struct ApplyFilter { bool operator==(const ApplyFilter&) const = default; };
+struct Table { ui_components::TableMsg msg; bool operator==(const Table&) const = default; };
+struct Open { std::string id; bool operator==(const Open&) const = default; };
+struct Page { int64_t step = 0; bool operator==(const Page&) const = default; };
+struct CloseDetail { bool operator==(const CloseDetail&) const = default; };
 }  // namespace executions
 struct ExecutionsAction
     : std::variant<executions::SetFilter, executions::ApplyFilter, executions::Table, executions::Open,
@@ -187,11 +194,11 @@ struct ExecutionsAction
 };
 
 namespace events {
-struct SetSymbol { std::string text; };
-struct SetDays { std::string text; };
-struct Apply {};
-struct Sync {};
-struct Table { ui_components::TableMsg msg; };
+struct SetSymbol { std::string text; bool operator==(const SetSymbol&) const = default; };
+struct SetDays { std::string text; bool operator==(const SetDays&) const = default; };
+struct Apply { bool operator==(const Apply&) const = default; };
+struct Sync { bool operator==(const Sync&) const = default; };
+struct Table { ui_components::TableMsg msg; bool operator==(const Table&) const = default; };
 }  // namespace events
 struct EventsAction
     : std::variant<events::SetSymbol, events::SetDays, events::Apply, events::Sync, events::Table> {
@@ -204,9 +211,9 @@ struct EventsAction
 };
 
 namespace news {
-struct SetSymbol { std::string text; };
-struct Search {};
-struct Page { int64_t step = 0; };
+struct SetSymbol { std::string text; bool operator==(const SetSymbol&) const = default; };
+struct Search { bool operator==(const Search&) const = default; };
+struct Page { int64_t step = 0; bool operator==(const Page&) const = default; };
 }  // namespace news
 struct NewsAction : std::variant<news::SetSymbol, news::Search, news::Page> {
   using variant::variant;
@@ -216,25 +223,25 @@ struct NewsAction : std::variant<news::SetSymbol, news::Search, news::Page> {
 };
 
 namespace training {
-struct SelectTab { TrainingTab tab = TrainingTab::Datasets; };
-struct Refresh {};
-struct DatasetsTable { ui_components::TableMsg msg; };
-struct JobsTable { ui_components::TableMsg msg; };
-struct ModelsTable { ui_components::TableMsg msg; };
-struct OpenJob { std::string id; };
-struct NewDataset {};
-struct NewJob {};
-struct CloseForm {};
-struct SetDatasetName { std::string text; };
-struct SetDatasetSpec { std::string text; };
-struct SubmitDataset {};
-struct SetJobDatasetId { std::string text; };
-struct SetJobModelName { std::string text; };
-struct SetJobPurpose { std::string text; };
-struct SetJobHyperparameters { std::string text; };
-struct SubmitJob {};
-struct CancelJob { std::string id; };
-struct ActivateModel { std::string id; };
+struct SelectTab { TrainingTab tab = TrainingTab::Datasets; bool operator==(const SelectTab&) const = default; };
+struct Refresh { bool operator==(const Refresh&) const = default; };
+struct DatasetsTable { ui_components::TableMsg msg; bool operator==(const DatasetsTable&) const = default; };
+struct JobsTable { ui_components::TableMsg msg; bool operator==(const JobsTable&) const = default; };
+struct ModelsTable { ui_components::TableMsg msg; bool operator==(const ModelsTable&) const = default; };
+struct OpenJob { std::string id; bool operator==(const OpenJob&) const = default; };
+struct NewDataset { bool operator==(const NewDataset&) const = default; };
+struct NewJob { bool operator==(const NewJob&) const = default; };
+struct CloseForm { bool operator==(const CloseForm&) const = default; };
+struct SetDatasetName { std::string text; bool operator==(const SetDatasetName&) const = default; };
+struct SetDatasetSpec { std::string text; bool operator==(const SetDatasetSpec&) const = default; };
+struct SubmitDataset { bool operator==(const SubmitDataset&) const = default; };
+struct SetJobDatasetId { std::string text; bool operator==(const SetJobDatasetId&) const = default; };
+struct SetJobModelName { std::string text; bool operator==(const SetJobModelName&) const = default; };
+struct SetJobPurpose { std::string text; bool operator==(const SetJobPurpose&) const = default; };
+struct SetJobHyperparameters { std::string text; bool operator==(const SetJobHyperparameters&) const = default; };
+struct SubmitJob { bool operator==(const SubmitJob&) const = default; };
+struct CancelJob { std::string id; bool operator==(const CancelJob&) const = default; };
+struct ActivateModel { std::string id; bool operator==(const ActivateModel&) const = default; };
 }  // namespace training
 struct TrainingAction
     : std::variant<training::SelectTab, training::Refresh, training::DatasetsTable, training::JobsTable,
@@ -266,9 +273,9 @@ struct TrainingAction
 };
 
 namespace brokers {
-struct Refresh {};
-struct CopyKiteLoginUrl {};
-struct CopyShoonyaLoginUrl {};
+struct Refresh { bool operator==(const Refresh&) const = default; };
+struct CopyKiteLoginUrl { bool operator==(const CopyKiteLoginUrl&) const = default; };
+struct CopyShoonyaLoginUrl { bool operator==(const CopyShoonyaLoginUrl&) const = default; };
 }  // namespace brokers
 struct BrokersAction : std::variant<brokers::Refresh, brokers::CopyKiteLoginUrl, brokers::CopyShoonyaLoginUrl> {
   using variant::variant;

@@ -106,12 +106,12 @@ struct TableState {
   bool operator==(const TableState&) const = default;
 };
 
-struct FilterText { std::string text; };
-struct SortBy { size_t column = 0; };
-struct Select { size_t position = 0; };
-struct Open { size_t row = 0; };
-struct Scrolled { ScrollGeometry geometry; };
-struct FocusFilter {};
+struct FilterText { std::string text; bool operator==(const FilterText&) const = default; };
+struct SortBy { size_t column = 0; bool operator==(const SortBy&) const = default; };
+struct Select { size_t position = 0; bool operator==(const Select&) const = default; };
+struct Open { size_t row = 0; bool operator==(const Open&) const = default; };
+struct Scrolled { ScrollGeometry geometry; bool operator==(const Scrolled&) const = default; };
+struct FocusFilter { bool operator==(const FocusFilter&) const = default; };
 
 using TableMsg = std::variant<FilterText, SortBy, Select, Open, Scrolled, FocusFilter>;
 

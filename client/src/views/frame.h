@@ -1,0 +1,66 @@
+#pragma once
+// The window of a signed-in user and the page shell the pages share.
+//
+//   kPages                        the nine pages' names and icons, in tab order
+//   TabItem / tab_strip / tab_item   a pill tab strip: a sliding pill (strip, "pill") under a
+//                                 layer of pressable tabs (strip, "tab", label)
+//   page_tab_items(icon_only)     the nine page tabs
+//   page_shortcut_rows()          ("ctrl+1", "dashboard") ... ("ctrl+9", "brokers")
+//   with_divider(block, h)        the block over a hairline, ceil(h + 0.5) high in all
+//   page_scroll(content)          the page's vertical scroll container "page-scroll"
+//   refresh_button(action)        the header's circular-arrow button "refresh"
+//   main_frame(state, width)      top bar, divider and the current page's body
+//   page_view(state, narrow)      the current page's own view
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "state/app_state.h"
+#include "views/widgets.h"
+
+namespace quarndesk::views {
+
+struct PageInfo {
+  std::string_view name;
+  std::string_view icon;
+};
+extern const std::array<PageInfo, state::kPageCount> kPages;
+
+inline constexpr std::string_view kSunIcon =
+    "M12 8a4 4 0 100 8 4 4 0 000-8zM12 1v2M12 21v2M4.22 4.22l1.42 1.42M18.36 18.36l1.42 1.42M1 12h2M21 12h2M4.22 "
+    "19.78l1.42-1.42M18.36 5.64l1.42-1.42";
+inline constexpr std::string_view kMoonIcon = "M21 12.79A9 9 0 1111.21 3 7 7 0 0021 12.79z";
+inline constexpr std::string_view kInfoIcon = "M12 2A10 10 0 1012 22 10 10 0 0012 2zM12 16v-4M12 8h.01";
+inline constexpr float kNarrowWidth = 60.0f;
+
+struct TabItem {
+  Action press;
+  std::string_view label;
+  std::optional<std::string_view> icon;
+  bool icon_only = false;
+};
+
+El tab_strip(Arena& arena, const Theme& theme, std::string_view strip, const std::vector<TabItem>& items,
+             std::size_t active, float size);
+El tab_item(Arena& arena, const Theme& theme, std::string_view strip, const TabItem& item, bool active, float h,
+            bool ghost);
+std::vector<TabItem> page_tab_items(bool icon_only);
+std::vector<std::pair<std::string, std::string>> page_shortcut_rows();
+El with_divider(Arena& arena, El block, const Theme& theme, float h);
+El page_scroll(Arena& arena, El content);
+El refresh_button(Arena& arena, const Theme& theme, Action action);
+
+// A drag area of the window: a pointer press on it starts moving the window.
+El drag_area(El element);
+// The theme button "theme": the sun in the dark theme, the moon in the light one.
+El theme_button(Arena& arena, const Theme& theme, bool light, float h);
+// The window's own minimise, maximise and close buttons as actions.
+El window_buttons(Arena& arena, const Theme& theme, float h);
+
+El page_view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow);
+El main_frame(Arena& arena, const state::AppState& s, float width, const Theme& theme);
+
+}  // namespace quarndesk::views

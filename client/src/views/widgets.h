@@ -1,0 +1,66 @@
+#pragma once
+// Small builders every page shares, and the names the views write with.
+//
+//   is_touch() / touch_size(x)        the process's UI density; x, or at least 1.5 under touch
+//   text_field_row(label, trailing...) a 1-high bar: bold label at the left, the trailing
+//                                     elements (in the given order) at the right
+//   label(text, element)              a bold 1-high label with the element two cells below
+//   icon_button(key, path, action, h) a pictogram button; without an action it has no id, no
+//                                     handler and draws its icon in the disabled colour
+//
+// Views are pure functions of the state: they copy texts into the frame's arena and keep
+// nothing between frames.
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "state/action.h"
+#include "ui/element/element.h"
+#include "ui/runtime/theme.h"
+
+namespace quarndesk::views {
+
+using Action = state::Action;
+using El = ui::element::Element<Action>;
+using ui::element::Arena;
+using ui::element::SizeSpec;
+using ui::element::Padding;
+using ui::element::Align;
+using ui::element::CrossAlign;
+using Theme = ui::runtime::Theme;
+
+bool is_touch();
+float touch_size(float x);
+
+// A width or height spec of a flex weight; both flex 1 makes a spacer that takes what is left.
+inline El flex_spacer(Arena& arena, SizeSpec height = SizeSpec::flex(1)) {
+  return ui::element::spacer<Action>(arena).width(SizeSpec::flex(1)).height(height);
+}
+
+El text_field_row(Arena& arena, const Theme& theme, std::string_view label, std::vector<El> trailing);
+template <class... E>
+  requires(std::is_same_v<std::remove_cvref_t<E>, El> && ...)
+El text_field_row(Arena& arena, const Theme& theme, std::string_view label, E&&... trailing) {
+  std::vector<El> list;
+  list.reserve(sizeof...(E));
+  (list.push_back(std::move(trailing)), ...);
+  return text_field_row(arena, theme, label, std::move(list));
+}
+
+El label(Arena& arena, const Theme& theme, std::string_view text, El element);
+
+// The id of a pressable element: one text, or a pair of texts.
+struct IdKey {
+  std::string_view first;
+  std::optional<std::string_view> second;
+  IdKey(const char* a) : first(a) {}
+  IdKey(std::string_view a) : first(a) {}
+  IdKey(std::string_view a, std::string_view b) : first(a), second(b) {}
+};
+
+El icon_button(Arena& arena, const Theme& theme, IdKey key, std::string_view path, std::optional<Action> action,
+               float height);
+
+}  // namespace quarndesk::views
