@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/element/chrome.h"
+#include "views/pages.h"
 
 namespace quarndesk::views {
 
@@ -123,10 +124,17 @@ El window_buttons(Arena& arena, const Theme& theme, float h) {
 }
 
 El page_view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
-  (void)s;
-  (void)theme;
-  (void)narrow;
-  // The pages' own views fill this column.
+  switch (s.page) {
+    case Page::Dashboard: return dashboard::view(arena, s, theme);
+    case Page::Strategies: return strategies::view(arena, s, theme, narrow);
+    case Page::Backtest: return backtest::view(arena, s, theme);
+    case Page::Symbols: return symbols::view(arena, s, theme);
+    case Page::Executions: return executions::view(arena, s, theme);
+    case Page::Events: return events::view(arena, s, theme);
+    case Page::News: return news::view(arena, s, theme);
+    case Page::Training: return training::view(arena, s, theme);
+    case Page::Brokers: return brokers::view(arena, s, theme, narrow);
+  }
   return el::column<Action>(arena);
 }
 

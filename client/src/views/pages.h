@@ -1,0 +1,20 @@
+#pragma once
+// The nine pages' own views, one namespace per page (views/<page>/). The main frame shows the
+// current page's view as its body; strategies and brokers also get the narrow flag.
+
+#include "state/app_state.h"
+#include "views/widgets.h"
+
+namespace quarndesk::views {
+
+namespace dashboard { El view(Arena& arena, const state::AppState& s, const Theme& theme); }
+namespace strategies { El view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow); }
+namespace backtest { El view(Arena& arena, const state::AppState& s, const Theme& theme); }
+namespace symbols { El view(Arena& arena, const state::AppState& s, const Theme& theme); }
+namespace executions { El view(Arena& arena, const state::AppState& s, const Theme& theme); }
+namespace events { El view(Arena& arena, const state::AppState& s, const Theme& theme); }
+namespace news { El view(Arena& arena, const state::AppState& s, const Theme& theme); }
+namespace training { El view(Arena& arena, const state::AppState& s, const Theme& theme); }
+namespace brokers { El view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow); }
+
+}  // namespace quarndesk::views
