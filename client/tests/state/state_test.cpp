@@ -1,6 +1,7 @@
 // The start-up state, entering pages and the shared request routines, against the fake server.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -470,7 +471,11 @@ TEST_F(SignedInTest, TheContextCarriesTheConnectionAndSendsIntoTheStatesChannel)
 }
 
 TEST(Clipboard, AFailureBecomesAnErrorToastAndNothingElse) {
-  // No window system connection is open in this test program, so the clipboard refuses.
+  // Without a window system to reach (no display named, no video driver asked for), the
+  // clipboard refuses.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
   AppState s = default_app_state();
   s.page = Page::News;
   copy_to_clipboard(s, "text");
