@@ -1,8 +1,120 @@
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "state/config_form.h"
+#include "views/dashboard/dashboard.h"
+#include "views/frame.h"
+#include "views/page_states.h"
 #include "views/pages.h"
 
 namespace quarndesk::views::dashboard {
 
-// The page is not drawn yet: an empty body.
-El view(Arena& arena, const state::AppState&, const Theme&) { return ui::element::column<Action>(arena); }
+namespace el = ui::element;
+
+std::vector<std::reference_wrapper<const api::StrategyOverview>> active_rows(
+    const std::vector<api::StrategyOverview>& list) {
+  std::vector<std::reference_wrapper<const api::StrategyOverview>> out;
+  for (const api::StrategyOverview& s : list) {
+    if (s.active_executions != 0) out.emplace_back(s);
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::string_view kStopIcon = "M7 7h10v10H7z";
+
+El muted(Arena& arena, const Theme& theme, std::string_view text) {
+  return el::text<Action>(arena, text).fg(theme.text_muted);
+}
+
+// A broker's name and its status badge, which leads to the brokers page. A status that has
+// not arrived, or whose request failed, reads "unknown".
+template <class Status>
+void broker_badge(Arena& arena, const Theme& theme, El& row, std::string_view name,
+                  const state::Loadable<Status>& status) {
+  const Status* s = status.value();
+  El badge = !s            ? status_badge(arena, theme, "unknown", BadgeTone::Warning)
+             : s->connected ? status_badge(arena, theme, "connected", BadgeTone::Success)
+                            : status_badge(arena, theme, "disconnected", BadgeTone::Error);
+  row = std::move(row)
+            .child(muted(arena, theme, name))
+            .child(std::move(badge).id2("broker-badge", name).on_press(Action::Global::SwitchPage{state::Page::Brokers}));
+}
+
+El counts_row(Arena& arena, const Theme& theme, const state::AppState& s, const std::vector<api::StrategyOverview>& list) {
+  std::size_t active = 0;
+  double deployed = 0.0;
+  for (const api::StrategyOverview& o : list) {
+    if (o.active_executions != 0) ++active;
+    if (o.capital) deployed += *o.capital;
+  }
+  El row = el::row<Action>(arena)
+               .height(SizeSpec::fixed(1))
+               .gap(1)
+               .cross_align(CrossAlign::Centre)
+               .child(el::text<Action>(arena, std::to_string(list.size()) + " strategies").bold())
+               .child(muted(arena, theme, "\xC2\xB7"))
+               .child(el::text<Action>(arena, std::to_string(active) + " active").fg(theme.success))
+               .child(muted(arena, theme, "\xC2\xB7"))
+               .child(muted(arena, theme, state::format_compact_number(deployed) + " deployed"))
+               .child(flex_spacer(arena));
+  broker_badge(arena, theme, row, "kite", s.dashboard.kite_status);
+  broker_badge(arena, theme, row, "shoonya", s.dashboard.shoonya_status);
+  return row;
+}
+
+El strategy_rows(Arena& arena, const Theme& theme,
+                 const std::vector<std::reference_wrapper<const api::StrategyOverview>>& rows) {
+  // Names are not unique on the server: a name met again gets its row position in the stop
+  // button's id, so no two buttons share one.
+  std::unordered_map<std::string_view, std::size_t> seen;
+  El column = el::column<Action>(arena).gap(0.5f);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const api::StrategyOverview& o = rows[i].get();
+    El stop = icon_button(arena, theme, IdKey("stop", o.name), kStopIcon, Action::Dashboard::AskStop{o.name}, 1.0f);
+    if (seen[o.name]++ > 0) stop = std::move(stop).id2_indexed("stop", o.name, i);
+    column = std::move(column).child(
+        el::row<Action>(arena)
+            .gap(1)
+            .cross_align(CrossAlign::Centre)
+            .child(el::text<Action>(arena, o.name).width(SizeSpec::fixed(24)).bold())
+            .child(status_badge(arena, theme, std::to_string(o.active_executions) + " running", BadgeTone::Success))
+            .child(muted(arena, theme, state::format_compact_number(o.capital.value_or(0.0))).width(SizeSpec::fixed(10)))
+            .child(std::move(stop))
+            .child(flex_spacer(arena)));
+  }
+  return column;
+}
+
+}  // namespace
+
+El view(Arena& arena, const state::AppState& s, const Theme& theme) {
+  El page = el::column<Action>(arena).gap(1).child(
+      text_field_row(arena, theme, "dashboard", refresh_button(arena, theme, Action::Dashboard::Refresh{})));
+  if (auto pending = page_slot_state(arena, theme, s.dashboard.active)) {
+    return page_scroll(arena, std::move(page).child(std::move(pending)));
+  }
+  const std::vector<api::StrategyOverview>& list = *s.dashboard.active.value();
+  const auto rows = active_rows(list);
+  El content = rows.empty() ? empty_state(arena, theme, "nothing running", "no active strategy executions")
+                            : strategy_rows(arena, theme, rows);
+  El card = el::column<Action>(arena)
+                .padding(Padding{1, 2, 1, 2})
+                .gap(1)
+                .bg(theme.card)
+                .radius(theme.control_radius)
+                .child(label(arena, theme, "active strategies", std::move(content)));
+  if (const auto& name = s.dashboard.confirm_stop) {
+    card = std::move(card).child(
+        confirm_row(arena, theme, "stop all executions of '" + *name + "'?").map([](ConfirmMsg m) -> Action {
+          return Action::Dashboard::AnswerStop{m == ConfirmMsg::Yes};
+        }));
+  }
+  return page_scroll(arena, std::move(page).child(counts_row(arena, theme, s, list)).child(std::move(card)));
+}
 
 }  // namespace quarndesk::views::dashboard

@@ -1,8 +1,190 @@
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/write.h"
+#include "state/config_form.h"
+#include "ui_components/table_view.h"
+#include "views/frame.h"
+#include "views/page_states.h"
 #include "views/pages.h"
+#include "views/strategies/strategies.h"
 
 namespace quarndesk::views::strategies {
 
-// The page is not drawn yet: an empty body.
-El view(Arena& arena, const state::AppState&, const Theme&, bool) { return ui::element::column<Action>(arena); }
+namespace el = ui::element;
+namespace table = ui_components::table;
+using StrategiesAction = state::StrategiesAction;
+
+std::vector<std::string> row_cells(const api::StrategyOverview& o) {
+  return {o.name, o.status.value_or(""), std::to_string(o.active_executions)};
+}
+
+std::vector<std::string> overview_cells(const api::StrategyOverview& o) {
+  return {o.name,
+          o.type,
+          o.status.value_or(""),
+          std::to_string(o.active_executions),
+          std::to_string(o.total_executions),
+          std::to_string(o.trading_symbols),
+          o.capital ? state::format_compact_number(*o.capital) : std::string()};
+}
+
+// The form shows one field per property of the schema. It can stand in for the raw text only
+// when the configuration filled every one of them: before the configuration (or the schema)
+// arrives, or when a property is nested and has no one-line field, switching to it would show
+// a partial form.
+bool form_offered(const state::StrategyDetail& d) {
+  if (!d.config.is_loaded()) return false;
+  const auto* schema = d.schema.value();
+  if (!schema || !*schema || !(*schema)->properties) return false;
+  for (const auto& [name, property] : *(*schema)->properties) {
+    if (!d.form.fields.contains(name)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+const std::vector<table::TableColumn>& columns(bool narrow) {
+  using W = table::ColumnWidth;
+  static const std::vector<table::TableColumn> kNarrow = {
+      {"name", W::flex(1)}, {"status", W::fixed(10)}, {"active", W::fixed(8)}};
+  static const std::vector<table::TableColumn> kWide = {
+      {"name", W::flex(1)},  {"type", W::fixed(12)},   {"status", W::fixed(10)}, {"active", W::fixed(8)},
+      {"total", W::fixed(8)}, {"symbols", W::fixed(8)}, {"capital", W::fixed(12)}};
+  return narrow ? kNarrow : kWide;
+}
+
+El strategy_table(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow,
+                  const std::vector<api::StrategyOverview>& list) {
+  const table::TableConfig config{columns(narrow), "strategies", true, false};
+  std::vector<table::Row> rows;
+  rows.reserve(list.size());
+  for (const api::StrategyOverview& o : list) rows.push_back(narrow ? row_cells(o) : overview_cells(o));
+  return table::view(config, table::ViewContext{arena, is_touch()}, theme, s.strategies_table, rows)
+      .map([](table::TableMsg msg) -> Action { return StrategiesAction::Table{std::move(msg)}; });
+}
+
+El list_view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
+  El header = text_field_row(
+      arena, theme, "strategies", refresh_button(arena, theme, StrategiesAction::Refresh{}),
+      el::button<Action>(arena, "stop all", StrategiesAction::AskStopAll{}).id("stop-all"));
+  El page = el::column<Action>(arena).gap(1).height(SizeSpec::flex(1)).child(std::move(header));
+  if (s.strategies.confirm_stop_all) {
+    page = std::move(page).child(confirm_row(arena, theme, "stop every running strategy?").map([](ConfirmMsg m) -> Action {
+      return StrategiesAction::AnswerStopAll{m == ConfirmMsg::Yes};
+    }));
+  }
+  if (auto pending = page_slot_state(arena, theme, s.strategies.overview)) return std::move(page).child(std::move(pending));
+  const auto& list = *s.strategies.overview.value();
+  if (list.empty()) return std::move(page).child(empty_state(arena, theme, "no strategies", "none configured on the server"));
+  return std::move(page).child(strategy_table(arena, s, theme, narrow, list));
+}
+
+El card(Arena& arena, const Theme& theme) {
+  return el::column<Action>(arena)
+      .width(SizeSpec::flex(1))
+      .padding(Padding{1, 2, 1, 2})
+      .gap(1)
+      .bg(theme.card)
+      .radius(theme.control_radius);
+}
+
+El muted(Arena& arena, const Theme& theme, std::string_view text) {
+  return el::text<Action>(arena, text).fg(theme.text_muted);
+}
+
+// A slot's loaded content, "loading..." before it arrives, the error text after a failure.
+template <class T, class F>
+El slot_content(Arena& arena, const Theme& theme, const state::Loadable<T>& slot, F&& loaded) {
+  if (const T* value = slot.value()) return loaded(*value);
+  if (const std::string* error = slot.error()) return el::text_wrapped<Action>(arena, *error).fg(theme.error);
+  return muted(arena, theme, kLoadingText);
+}
+
+El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
+  El runtime = slot_content(arena, theme, d.state, [&](const json::Value& v) {
+    return el::text_wrapped<Action>(arena, json::to_pretty(v));
+  });
+  El symbols = slot_content(arena, theme, d.trading_symbols, [&](const std::vector<std::string>& list) {
+    if (list.empty()) return muted(arena, theme, "none");
+    El column = el::column<Action>(arena).gap(0.2f);
+    for (const std::string& symbol : list) column = std::move(column).child(el::text<Action>(arena, symbol));
+    return column;
+  });
+  return card(arena, theme)
+      .child(label(arena, theme, "runtime state", std::move(runtime)))
+      .child(label(arena, theme, "trading symbols", std::move(symbols)));
+}
+
+template <class F>
+El field(Arena& arena, const Theme& theme, std::string_view id, std::string_view key, std::string_view caption,
+         std::string_view value, F&& change) {
+  return el::column<Action>(arena)
+      .child(el::text<Action>(arena, caption).height(SizeSpec::fixed(1)).fg(theme.text_muted))
+      .child(el::text_input<Action>(arena, value, std::forward<F>(change)).id2(id, key).width(SizeSpec::flex(1)));
+}
+
+El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
+  const state::ConfigForm& form = d.form;
+  El out = card(arena, theme)
+               .child(el::row<Action>(arena).gap(1).child(
+                   status_badge(arena, theme, d.saving ? "saving..." : "config", BadgeTone::Accent)))
+               .child(field(arena, theme, "config", "status", "status", form.status,
+                            [](std::string t) -> Action { return StrategiesAction::SetStatus{std::move(t)}; }))
+               .child(field(arena, theme, "config", "capital", "capital", form.capital,
+                            [](std::string t) -> Action { return StrategiesAction::SetCapital{std::move(t)}; }));
+  if (form.raw_mode) {
+    out = std::move(out).child(field(arena, theme, "config", "raw", "custom_config (raw json)", form.raw,
+                                     [](std::string t) -> Action { return StrategiesAction::SetRaw{std::move(t)}; }));
+  } else {
+    for (const auto& [key, text] : form.fields) {
+      out = std::move(out).child(field(arena, theme, "config-field", key, key, text,
+                                       [key = key](std::string t) -> Action {
+                                         return StrategiesAction::SetField{key, std::move(t)};
+                                       }));
+    }
+  }
+  // No toggle when the server has no schema; back to the form only when it was filled.
+  const auto* schema = d.schema.value();
+  const bool no_schema = schema && !*schema;
+  if (!no_schema && (!form.raw_mode || form_offered(d))) {
+    out = std::move(out).child(
+        el::button<Action>(arena, form.raw_mode ? "use form fields" : "edit raw json", StrategiesAction::ToggleRaw{})
+            .id("toggle-raw"));
+  }
+  if (form.error) out = std::move(out).child(el::text_wrapped<Action>(arena, *form.error).fg(theme.error));
+  return std::move(out).child(
+      el::row<Action>(arena).align(Align::End).child(
+          el::button<Action>(arena, "save", StrategiesAction::Save{}).id("save-config").disabled(d.saving)));
+}
+
+El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
+  El header = text_field_row(arena, theme, d.name, el::button<Action>(arena, "back", StrategiesAction::CloseDetail{}),
+                             el::button<Action>(arena, "start", StrategiesAction::Start{}),
+                             el::button<Action>(arena, "stop", StrategiesAction::AskStop{}),
+                             el::button<Action>(arena, "delete", StrategiesAction::AskDelete{}));
+  El page = el::column<Action>(arena).gap(1).child(std::move(header));
+  if (d.confirm != state::PendingConfirm::None) {
+    const bool stop = d.confirm == state::PendingConfirm::Stop;
+    page = std::move(page).child(
+        confirm_row(arena, theme, stop ? "stop this strategy?" : "delete this strategy? this cannot be undone.")
+            .map([stop](ConfirmMsg m) -> Action {
+              const bool yes = m == ConfirmMsg::Yes;
+              return stop ? Action(StrategiesAction::AnswerStop{yes}) : Action(StrategiesAction::AnswerDelete{yes});
+            }));
+  }
+  page = std::move(page).child(
+      el::row<Action>(arena).gap(1).child(state_card(arena, theme, d)).child(editor_card(arena, theme, d)));
+  return page_scroll(arena, std::move(page));
+}
+
+}  // namespace
+
+El view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
+  if (s.strategies.detail) return detail_view(arena, theme, *s.strategies.detail);
+  return list_view(arena, s, theme, narrow);
+}
 
 }  // namespace quarndesk::views::strategies

@@ -1,0 +1,214 @@
+// The dashboard page: counts and broker badges, the active strategies card, the stop
+// confirmation, and its states while the list loads or after it failed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/view_tree.h"
+#include "views/dashboard/dashboard.h"
+#include "views/pages.h"
+
+namespace quarndesk {
+namespace {
+
+using state::Action;
+using state::AppState;
+using state::Loadable;
+using ui::element::element_id;
+
+api::StrategyOverview overview(std::string name, uint32_t active, std::optional<double> capital) {
+  api::StrategyOverview o;
+  o.name = std::move(name);
+  o.type = "intraday";
+  o.active_executions = active;
+  o.capital = capital;
+  return o;
+}
+
+AppState with_list(std::vector<api::StrategyOverview> list) {
+  AppState s = test::signed_in();
+  s.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::loaded(std::move(list));
+  return s;
+}
+
+AppState demo() {
+  AppState s = with_list({overview("hurst-nifty", 2, 1234567.0), overview("momentum-bank", 0, 250000.0),
+                          overview("pairs-it", 1, std::nullopt), overview("scalper-fin", 3, -2500.0)});
+  api::KiteStatus kite;
+  kite.connected = true;
+  s.dashboard.kite_status = Loadable<api::KiteStatus>::loaded(kite);
+  return s;
+}
+
+// The page alone, built in its own arena.
+struct DashboardPage {
+  ui::element::Arena arena;
+  std::optional<test::El> root;
+  explicit DashboardPage(const AppState& s) {
+    root.emplace(views::dashboard::view(arena, s, ui::runtime::dark_theme()));
+  }
+  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
+  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
+  bool has(std::string_view text) const { return test::has_text(*root, text); }
+};
+
+TEST(DashboardPage, LoadingAndFailedListsEndThePage) {
+  AppState loading = test::signed_in();
+  DashboardPage l(loading);
+  EXPECT_TRUE(l.has("dashboard"));
+  EXPECT_TRUE(l.has("loading..."));
+  EXPECT_EQ(test::press(l.find("refresh")), Action(Action::Dashboard::Refresh{}));
+  EXPECT_EQ(l.find("broker-badge", "kite"), nullptr);
+
+  AppState failed = demo();
+  failed.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::failed("HTTP 500: boom");
+  DashboardPage f(failed);
+  EXPECT_TRUE(f.has("failed to load"));
+  EXPECT_TRUE(f.has("HTTP 500: boom"));
+  EXPECT_FALSE(f.has("active strategies"));
+  EXPECT_EQ(f.find("broker-badge", "kite"), nullptr);
+  EXPECT_EQ(f.find("broker-badge", "shoonya"), nullptr);
+  EXPECT_NE(f.find("page-scroll"), nullptr);
+}
+
+TEST(DashboardPage, CountsOnlyActiveRowsButEveryCapital) {
+  DashboardPage p(demo());
+  EXPECT_TRUE(p.has("4 strategies"));
+  EXPECT_TRUE(p.has("3 active"));
+  // 1234567 + 250000 - 2500: the idle strategy's capital counts, the one without none.
+  EXPECT_TRUE(p.has("1.5M deployed"));
+  // Rows for the running strategies only, in list order, with their compact capital.
+  const std::vector<std::string> t = test::texts(*p.root);
+  auto at = [&](const char* text) { return std::find(t.begin(), t.end(), text) - t.begin(); };
+  EXPECT_LT(at("hurst-nifty"), at("pairs-it"));
+  EXPECT_LT(at("pairs-it"), at("scalper-fin"));
+  EXPECT_FALSE(p.has("momentum-bank"));
+  EXPECT_TRUE(p.has("2 running"));
+  EXPECT_TRUE(p.has("1.2M"));
+  EXPECT_TRUE(p.has("0.00"));  // no capital
+  EXPECT_TRUE(p.has("-2.5k"));
+  EXPECT_EQ(test::press(p.find("stop", "scalper-fin")), Action(Action::Dashboard::AskStop{"scalper-fin"}));
+  EXPECT_EQ(p.find("stop", "momentum-bank"), nullptr);
+  EXPECT_FALSE(p.has("nothing running"));
+}
+
+TEST(DashboardPage, EmptyAndIdleListsShowNothingRunning) {
+  for (const auto& list : {std::vector<api::StrategyOverview>{}, std::vector{overview("idle", 0, 999.999)}}) {
+    DashboardPage p(with_list(list));
+    EXPECT_TRUE(p.has(std::to_string(list.size()) + " strategies"));
+    EXPECT_TRUE(p.has("0 active"));
+    // The threshold is tested before rounding: 999.999 is not 1.0k.
+    EXPECT_TRUE(p.has(list.empty() ? "0.00 deployed" : "1000.00 deployed"));
+    EXPECT_TRUE(p.has("nothing running"));
+    EXPECT_TRUE(p.has("no active strategy executions"));
+  }
+}
+
+TEST(DashboardPage, BrokerBadgesFollowTheLastStatusAndLeadToBrokers) {
+  struct Case {
+    Loadable<api::KiteStatus> kite;
+    Loadable<api::ShoonyaStatus> shoonya;
+    const char* kite_text;
+    const char* shoonya_text;
+  };
+  api::KiteStatus up;
+  up.connected = true;
+  api::ShoonyaStatus down;
+  const Case cases[] = {
+      {{}, {}, "unknown", "unknown"},
+      {Loadable<api::KiteStatus>::loaded(up), Loadable<api::ShoonyaStatus>::loaded(down), "connected", "disconnected"},
+      {Loadable<api::KiteStatus>::failed("timeout"), Loadable<api::ShoonyaStatus>::loaded(down), "unknown",
+       "disconnected"},
+  };
+  for (const Case& c : cases) {
+    AppState s = with_list({});
+    s.dashboard.kite_status = c.kite;
+    s.dashboard.shoonya_status = c.shoonya;
+    DashboardPage p(s);
+    const auto* kite = p.find("broker-badge", "kite");
+    const auto* shoonya = p.find("broker-badge", "shoonya");
+    ASSERT_NE(kite, nullptr);
+    ASSERT_NE(shoonya, nullptr);
+    EXPECT_TRUE(test::has_text(*kite, c.kite_text)) << c.kite_text;
+    EXPECT_TRUE(test::has_text(*shoonya, c.shoonya_text)) << c.shoonya_text;
+    for (const auto* badge : {kite, shoonya}) {
+      EXPECT_EQ(test::press(badge), Action(Action::Global::SwitchPage{state::Page::Brokers}));
+    }
+  }
+}
+
+TEST(DashboardPage, SameNamesNeverShareAStopButtonId) {
+  DashboardPage p(with_list({overview("twin", 1, 10.0), overview("solo", 1, 10.0), overview("twin", 2, 20.0),
+                             overview("twin", 4, 20.0)}));
+  const auto* first = p.find("stop", "twin");
+  ASSERT_NE(first, nullptr);
+  std::vector<ui::element::ElementId> ids;
+  std::function<void(const test::El&)> walk = [&](const test::El& e) {
+    if (e.node().id && test::press(&e) && std::holds_alternative<state::DashboardAction>(*test::press(&e))) {
+      ids.push_back(*e.node().id);
+    }
+    if (const auto* c = e.scroll_child()) walk(*c);
+    if (e.node().is_container()) {
+      for (const auto& c : e.child_list()) walk(c);
+    }
+  };
+  walk(*p.root);
+  ASSERT_EQ(ids.size(), 5u);  // refresh and four stop buttons
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    for (std::size_t j = i + 1; j < ids.size(); ++j) EXPECT_NE(ids[i], ids[j]) << i << " " << j;
+  }
+  // Each twin's button still asks about the name.
+  EXPECT_EQ(test::press(test::find(*p.root, element_id("stop", "twin", 2))), Action(Action::Dashboard::AskStop{"twin"}));
+}
+
+TEST(DashboardPage, ConfirmationAsksAboutTheNamedStrategy) {
+  AppState s = demo();
+  DashboardPage none(s);
+  EXPECT_EQ(none.find("confirm-yes"), nullptr);
+  s.dashboard.confirm_stop = "pairs-it";
+  DashboardPage p(s);
+  EXPECT_TRUE(p.has("stop all executions of 'pairs-it'?"));
+  EXPECT_EQ(test::press(p.find("confirm-yes")), Action(Action::Dashboard::AnswerStop{true}));
+  EXPECT_EQ(test::press(p.find("confirm-no")), Action(Action::Dashboard::AnswerStop{false}));
+}
+
+TEST(DashboardPage, ScreenshotsWideAndNarrow) {
+  AppState s = demo();
+  s.dashboard.confirm_stop = "hurst-nifty";
+  struct Shot {
+    AppState state;
+    float width;
+    const char* file;
+  };
+  AppState loading = test::signed_in();
+  AppState failed = test::signed_in();
+  failed.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::failed("connection refused");
+  const Shot shots[] = {{demo(), 120, "views_dashboard_wide.png"},
+                        {std::move(s), 120, "views_dashboard_confirm.png"},
+                        {demo(), 56, "views_dashboard_narrow.png"},
+                        {with_list({}), 120, "views_dashboard_empty.png"},
+                        {std::move(failed), 120, "views_dashboard_failed.png"},
+                        {std::move(loading), 120, "views_dashboard_loading.png"}};
+  for (const Shot& shot : shots) {
+    DashboardPage p(shot.state);
+    test::Lowered l = test::lowered(*p.root, shot.width, 30);
+    const auto g = test::grid(l.scene, shot.width, 30);
+    EXPECT_NE(g[0].find("dashboard"), std::string::npos) << shot.file;
+    EXPECT_TRUE(test::write_screenshot(l.scene, shot.width, 30, shot.file)) << shot.file;
+  }
+  DashboardPage p(demo());
+  test::Lowered l = test::lowered(*p.root, 120, 30);
+  const auto g = test::grid(l.scene, 120, 30);
+  std::string all;
+  for (const auto& line : g) all += line + "\n";
+  EXPECT_NE(all.find("hurst-nifty"), std::string::npos) << all;
+  EXPECT_NE(all.find("connected"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace quarndesk
