@@ -6,6 +6,13 @@
 
 namespace json {
 
+Object::Object() = default;
+Object::~Object() = default;
+Object::Object(const Object&) = default;
+Object::Object(Object&&) noexcept = default;
+Object& Object::operator=(const Object&) = default;
+Object& Object::operator=(Object&&) noexcept = default;
+
 namespace {
 bool key_less(const Member& m, std::string_view key) { return std::string_view(m.first) < key; }
 }  // namespace

@@ -34,7 +34,15 @@ class Object {
   using iterator = std::vector<Member>::iterator;
   using const_iterator = std::vector<Member>::const_iterator;
 
-  Object() = default;
+  // Out of line: Member is complete only below Value, and every compiler must be able to
+  // destroy, copy and move an Object where Value's inline members need it.
+  Object();
+  ~Object();
+  Object(const Object&);
+  Object(Object&&) noexcept;
+  Object& operator=(const Object&);
+  Object& operator=(Object&&) noexcept;
+
   // Members in any order; of a repeated key the last one is kept.
   static Object from_members(std::vector<Member> members);
 
