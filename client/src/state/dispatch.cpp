@@ -173,8 +173,7 @@ bool login(AppState& state, LoginAction action) {
                  [&](login::Password& a) { form.password = std::move(a.text); },
                  [&](login::Connect&) {
                    if (form.status.connecting()) return;
-                   // The password is taken exactly as typed: spaces may be part of it.
-                   if (is_blank(form.url) || is_blank(form.username) || form.password.empty()) {
+                   if (!login_fields_given(form.url, form.username, form.password)) {
                      form.status.v = LoginStatus::Error{"url, username, and password are required"};
                      return;
                    }

@@ -18,6 +18,13 @@ inline std::string_view trim_space(std::string_view text) { return base::trim_wh
 // Empty after trimming white space.
 inline bool is_blank(std::string_view text) { return trim_space(text).empty(); }
 
+// The sign-in fields are all given: address and user name not blank, the password not empty
+// (taken exactly as typed: spaces may be part of it). The dispatcher refuses Connect otherwise,
+// and the login button is disabled by the same rule.
+inline bool login_fields_given(std::string_view url, std::string_view username, std::string_view password) {
+  return !is_blank(url) && !is_blank(username) && !password.empty();
+}
+
 // A copy of the text as typed, or none when it is blank.
 inline std::optional<std::string> unless_blank(const std::string& text) {
   if (is_blank(text)) return std::nullopt;

@@ -1,6 +1,6 @@
 #include "views/root.h"
 
-#include "base/text.h"
+#include "state/text.h"
 #include "ui/element/chrome.h"
 #include "ui_components/toast_view.h"
 #include "views/frame.h"
@@ -12,8 +12,7 @@ using gfx::window::NamedKey;
 using state::LoginForm;
 
 bool login_disabled(const LoginForm& form) {
-  return form.status.connecting() || base::trim_white_space(form.username).empty() || form.password.empty() ||
-         base::trim_white_space(form.url).empty();
+  return form.status.connecting() || !state::login_fields_given(form.url, form.username, form.password);
 }
 
 El login_field(Arena& arena, const Theme& theme, std::string_view label, El input, float height) {

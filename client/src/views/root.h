@@ -31,8 +31,8 @@ El login_card(Arena& arena, const Theme& theme, std::string_view title, std::str
               Action press, bool disabled);
 El login_field(Arena& arena, const Theme& theme, std::string_view label, El input, float height);
 
-// Whether the connect button is disabled for the form: connecting, or a field missing (the
-// user name and address trimmed, the password as typed).
+// Whether the connect button is disabled for the form: connecting, or a field missing by the
+// dispatcher's own rule (state::login_fields_given).
 bool login_disabled(const state::LoginForm& form);
 
 // The two sections of the shortcuts overlay: "pages" and "everywhere".

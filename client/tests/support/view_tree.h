@@ -18,17 +18,14 @@
 #include <string_view>
 #include <vector>
 
-#include "../../../libs/ui/tests/support/scene_grid.h"
+#include "../../../libs/ui/tests/support/lower_harness.h"
 #include "gfx/bands.h"
 #include "gfx/png.h"
 #include "state/action.h"
 #include "state/app_state.h"
 #include "state/state.h"
 #include "ui/element/element.h"
-#include "ui/layout/layout.h"
-#include "ui/lower/lower.h"
 #include "ui/runtime/theme.h"
-#include "ui/runtime/ui_state.h"
 #include "views/root.h"
 
 namespace quarndesk::test {
@@ -122,17 +119,13 @@ struct Lowered {
   ui::layout::LayoutBox box;
 };
 
-// Lays the tree out over w x h cells and lowers it the way a frame build does.
+// Lays the tree out over w x h cells and lowers it the way a frame build does, long after every
+// entry animation.
 inline Lowered lowered(El& root, float w, float h, const ui::runtime::Theme& theme = ui::runtime::dark_theme()) {
-  Lowered out;
-  ui::runtime::UiState ui_state;
-  ui::runtime::IdSet painted;
-  ui::runtime::IdMap<ui::runtime::TransitionRecord> transitions;
-  ui_state.frame_dt = 1.0f / 60.0f;
-  ui_state.now = 10.0f;  // long after every entry animation
-  out.box = ui::layout::arrange(root, gfx::Rect{0.0f, 0.0f, w, h}, ui::layout::ScrollOffsetFn::none(), true);
-  ui::runtime::lower::lower_tree<Action>(ui_state, out.scene, {out.records, out.focus}, painted, transitions, root,
-                                         out.box, gfx::Vec2{w, h}, nullptr);
+  ui::test::BasicLowerHarness<Action> harness;
+  harness.state.now = 10.0;
+  harness.lower(root, w, h);
+  Lowered out{std::move(harness.scene), std::move(harness.records), std::move(harness.focus), std::move(harness.box)};
   out.scene.background = theme.background;
   return out;
 }

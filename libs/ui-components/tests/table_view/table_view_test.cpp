@@ -58,27 +58,14 @@ struct TableFrame : LowerHarness {
 
   void show(const TableConfig& c, const TableState& s, std::span<const Row> rows, float width, float height,
             float dy = 0.0f) {
-    w = width;
-    h = height;
-    scene.commands.clear();
-    records.clear();
-    focus.clear();
-    painted.clear();
-    transitions.clear();
-    state.frame_dt = 1.0f;
-    state.now += 1.0f;
-    {
-      ui::element::Element<TestMsg> root =
-          view(c, ViewContext{arena, touch}, theme(), s, rows).map([](TableMsg m) { return said(m); });
-      auto offsets = [dy](const ui::element::Node&, const ui::layout::ScrollArea&, float, float) {
-        return gfx::Vec2{0.0f, dy};
-      };
-      box = ui::layout::arrange(root, gfx::Rect{0.0f, 0.0f, width, height}, offsets, true);
-      ui::runtime::lower::lower_tree<TestMsg>(state, scene, {records, focus}, painted, transitions, root, box,
-                                              gfx::Vec2{width, height}, memo);
-    }
-    arena.reset();
-    state.seen_ids = painted;
+    auto offsets = [dy](const ui::element::Node&, const ui::layout::ScrollArea&, float, float) {
+      return gfx::Vec2{0.0f, dy};
+    };
+    frame(
+        [&](ui::element::Arena& a) {
+          return view(c, ViewContext{a, touch}, theme(), s, rows).map([](TableMsg m) { return said(m); });
+        },
+        width, height, 1.0f, offsets);
   }
 
   std::string press_of(ui::runtime::ElementId id) const {

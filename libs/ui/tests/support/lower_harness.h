@@ -9,7 +9,8 @@
 //   h.grid()                                     the text of the scene as rows (scene_grid.h)
 //
 // frame() advances the clock by `dt` (1/60 s by default) and, like the frame build, hands this
-// frame's painted ids on as the next frame's seen ids. Header-only; include it as
+// frame's painted ids on as the next frame's seen ids; lower() does the layout and lowering part
+// for a tree built elsewhere. BasicLowerHarness<Msg> serves trees of other message types. Header-only; include it as
 // "../support/lower_harness.h".
 
 #include <functional>
@@ -30,21 +31,36 @@ struct TestMsg {
   friend bool operator==(const TestMsg&, const TestMsg&) = default;
 };
 
-struct LowerHarness {
-  using Build = std::function<element::Element<TestMsg>(element::Arena&)>;
+// Msg is the tree's message type; LowerHarness is the one of these tests.
+template <class Msg>
+struct BasicLowerHarness {
+  using Build = std::function<element::Element<Msg>(element::Arena&)>;
 
   element::Arena arena;
   runtime::UiState state;
   gfx::Scene scene;
-  std::vector<runtime::HitRecord<TestMsg>> records;
+  std::vector<runtime::HitRecord<Msg>> records;
   std::vector<runtime::FocusEntry> focus;
   runtime::IdSet painted;
   runtime::IdMap<runtime::TransitionRecord> transitions;
-  runtime::lower::LowerMemo<TestMsg>* memo = nullptr;  // lower through a lowering memo when set
+  runtime::lower::LowerMemo<Msg>* memo = nullptr;  // lower through a lowering memo when set
   layout::LayoutBox box;
   float w = 0.0f, h = 0.0f;
 
-  void frame(const Build& build, float width, float height, float dt = 1.0f / 60.0f) {
+  // One frame: the tree `build` makes, laid out with the scroll offsets `offsets` gives.
+  void frame(const Build& build, float width, float height, float dt = 1.0f / 60.0f,
+             layout::ScrollOffsetFn offsets = layout::ScrollOffsetFn::none()) {
+    {
+      element::Element<Msg> root = build(arena);
+      lower(root, width, height, dt, offsets);
+    }
+    arena.reset();
+    state.seen_ids = painted;
+  }
+
+  // Lays out and lowers a tree built elsewhere (in any arena), as one frame `dt` after the last.
+  void lower(element::Element<Msg>& root, float width, float height, float dt = 1.0f / 60.0f,
+             layout::ScrollOffsetFn offsets = layout::ScrollOffsetFn::none()) {
     w = width;
     h = height;
     scene.commands.clear();
@@ -56,26 +72,23 @@ struct LowerHarness {
     state.now += dt;
     state.animate_until = -1.0f / 0.0f;
     state.continuous_redraw = false;
-    {
-      element::Element<TestMsg> root = build(arena);
-      box = layout::arrange(root, gfx::Rect{0.0f, 0.0f, width, height}, layout::ScrollOffsetFn::none(), true);
-      runtime::lower::lower_tree<TestMsg>(state, scene, {records, focus}, painted, transitions, root, box,
-                                          gfx::Vec2{width, height}, memo);
-    }
-    arena.reset();
-    state.seen_ids = painted;
+    box = layout::arrange(root, gfx::Rect{0.0f, 0.0f, width, height}, offsets, true);
+    runtime::lower::lower_tree<Msg>(state, scene, {records, focus}, painted, transitions, root, box,
+                                    gfx::Vec2{width, height}, memo);
   }
 
   std::vector<std::string> grid() const {
     return text_grid(scene, static_cast<int>(w), static_cast<int>(h));
   }
 
-  const runtime::HitRecord<TestMsg>* record(runtime::ElementId id) const {
+  const runtime::HitRecord<Msg>* record(runtime::ElementId id) const {
     for (const auto& r : records) {
       if (r.id == id) return &r;
     }
     return nullptr;
   }
 };
+
+using LowerHarness = BasicLowerHarness<TestMsg>;
 
 }  // namespace ui::test
