@@ -1,5 +1,12 @@
 #include "json/write.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <charconv>
+#include <cstring>
+
 #include "base/numtext.h"
 #include "base/utf8.h"
 
@@ -11,14 +18,91 @@ constexpr char kHex[] = "0123456789abcdef";
 // Bytes that need a look: controls, quote, backslash, and non-ASCII (checked for validity).
 inline bool plain_byte(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\' && c < 0x80; }
 
+// True when one of the eight bytes of x needs a look (a byte below 0x20, a quote, a backslash
+// or a byte from 0x80): the usual "some byte below n" test, on x and on x with '"' and '\\'
+// turned into zero bytes.
+inline bool word_needs_look(uint64_t x) {
+  constexpr uint64_t ones = 0x0101010101010101u;
+  constexpr uint64_t high = 0x8080808080808080u;
+  const auto below = [](uint64_t w, uint64_t n) { return (w - ones * n) & ~w; };
+  return ((below(x, 0x20) | below(x ^ (ones * '"'), 1) | below(x ^ (ones * '\\'), 1) | x) & high) != 0;
+}
+
+// The end of the run of plain bytes of s starting at i.
+inline size_t plain_run_end(std::string_view s, size_t i) {
+#if defined(__SSE2__)
+  // Sixteen at a time: as signed bytes, both controls and non-ASCII bytes are below 0x20.
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (i + 16 <= s.size()) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const __m128i look = _mm_or_si128(_mm_cmplt_epi8(v, space),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    if (const int mask = _mm_movemask_epi8(look)) return i + static_cast<size_t>(__builtin_ctz(mask));
+    i += 16;
+  }
+#endif
+  while (i + 8 <= s.size()) {
+    uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    if (word_needs_look(x)) break;
+    i += 8;
+  }
+  while (i < s.size() && plain_byte(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+
+template <class I>
+void append_integer(std::string& out, I value) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
+}
+
+// The compact form of v, recursively; no state beyond the call stack.
+void compact(std::string& out, const Value& v) {
+  switch (v.kind()) {
+    case Kind::Null: out += "null"; break;
+    case Kind::Bool: out += *v.as_bool() ? "true" : "false"; break;
+    case Kind::Unsigned: append_integer(out, *v.as_u64()); break;
+    case Kind::Signed: append_integer(out, *v.as_i64()); break;
+    case Kind::Float: base::append_json(out, *v.as_f64()); break;
+    case Kind::String: write_string(out, *v.as_string()); break;
+    case Kind::Array: {
+      out.push_back('[');
+      bool first = true;
+      for (const Value& e : *v.as_array()) {
+        if (!first) out.push_back(',');
+        first = false;
+        compact(out, e);
+      }
+      out.push_back(']');
+      break;
+    }
+    case Kind::Object: {
+      out.push_back('{');
+      bool first = true;
+      for (const auto& [k, e] : *v.as_object()) {
+        if (!first) out.push_back(',');
+        first = false;
+        write_string(out, k);
+        out.push_back(':');
+        compact(out, e);
+      }
+      out.push_back('}');
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 void write_string(std::string& out, std::string_view s) {
   out.push_back('"');
   size_t i = 0;
   while (i < s.size()) {
-    size_t run = i;
-    while (run < s.size() && plain_byte(static_cast<unsigned char>(s[run]))) ++run;
+    const size_t run = plain_run_end(s, i);
     out.append(s.data() + i, run - i);
     i = run;
     if (i >= s.size()) break;
@@ -100,12 +184,17 @@ void Writer::end_array() {
 
 void Writer::null() { before_value(); out_ += "null"; }
 void Writer::boolean(bool b) { before_value(); out_ += b ? "true" : "false"; }
-void Writer::u64(uint64_t u) { before_value(); out_ += std::to_string(u); }
-void Writer::i64(int64_t i) { before_value(); out_ += std::to_string(i); }
+void Writer::u64(uint64_t u) { before_value(); append_integer(out_, u); }
+void Writer::i64(int64_t i) { before_value(); append_integer(out_, i); }
 void Writer::f64(double d) { before_value(); base::append_json(out_, d); }
 void Writer::string(std::string_view s) { before_value(); write_string(out_, s); }
 
 void Writer::value(const Value& v) {
+  if (style_ == Style::Compact) {
+    before_value();
+    compact(out_, v);
+    return;
+  }
   switch (v.kind()) {
     case Kind::Null: null(); break;
     case Kind::Bool: boolean(*v.as_bool()); break;
@@ -129,7 +218,7 @@ void Writer::value(const Value& v) {
   }
 }
 
-void write_compact(std::string& out, const Value& v) { Writer(out, Style::Compact).value(v); }
+void write_compact(std::string& out, const Value& v) { compact(out, v); }
 void write_pretty(std::string& out, const Value& v) { Writer(out, Style::Pretty).value(v); }
 std::string to_compact(const Value& v) { std::string s; write_compact(s, v); return s; }
 std::string to_pretty(const Value& v) { std::string s; write_pretty(s, v); return s; }

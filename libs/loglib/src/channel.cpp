@@ -29,7 +29,7 @@ void LogSender::release() {
   s_.reset();
 }
 
-base::Status LogSender::send(LogMessage message) const {
+base::Status LogSender::send(LogMessage&& message) const {
   if (!s_) return base::Err(kClosedChannelText);
   bool was_empty = false;
   {

@@ -45,21 +45,26 @@ bool install_sender(LogSender sender) {
 
 }  // namespace detail
 
-void emit_line(std::string_view line) {
-  const LogSender* tx = detail::installed_sender();
+namespace detail {
+
+void emit_owned_line(std::string line) {
+  const LogSender* tx = installed_sender();
   if (!tx) {
-    std::string out;
-    out.reserve(line.size() + 1);
-    out.append(line);
-    out += '\n';
-    detail::print_stderr(out);
+    line += '\n';
+    print_stderr(line);
     return;
   }
-  base::Status sent = tx->send(LineMessage{std::string(line)});
+  LogMessage message{LineMessage{std::move(line)}};
+  base::Status sent = tx->send(std::move(message));
   if (!sent) {
-    detail::print_stderr("failed to send log message: " + sent.error() + ", Original log: " +
-                         std::string(line) + "\n");
+    // A refused message stays here, line and all.
+    print_stderr("failed to send log message: " + sent.error() + ", Original log: " +
+                 std::get<LineMessage>(message).line + "\n");
   }
 }
+
+}  // namespace detail
+
+void emit_line(std::string_view line) { detail::emit_owned_line(std::string(line)); }
 
 }  // namespace loglib

@@ -2,11 +2,14 @@
 
 #include <unicode/uchar.h>
 
+#include <charconv>
+#include <array>
 #include <chrono>
 #include <unordered_map>
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "global.h"
 #include "json/write.h"
 #include "loglib/emit.h"
 #include "loglib/log.h"
@@ -58,25 +61,26 @@ std::int64_t now_ms() {
 std::string format_record_at(std::int64_t timestamp_ms, LogLevel level, std::string_view thread,
                              std::string_view module, std::string_view function, std::string_view message,
                              const json::Value& payload) {
+  // The keys are fixed ASCII, so the line is put together directly rather than through a
+  // json::Writer; the values are written exactly as the writer would write them.
   std::string out;
-  out.reserve(128);
-  json::Writer w(out, json::Style::Compact);
-  w.begin_object();
-  w.key("timestamp");
-  w.i64(timestamp_ms);
-  w.key("level");
-  w.string(level_name(level));
-  w.key("thread");
-  w.string(thread);
-  w.key("module");
-  w.string(module);
-  w.key("function");
-  w.string(function);
-  w.key("message");
-  w.string(message);
-  w.key("payload");
-  w.value(payload);
-  w.end_object();
+  out.reserve(160 + thread.size() + module.size() + function.size() + message.size());
+  out += "{\"timestamp\":";
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, timestamp_ms).ptr);
+  out += ",\"level\":";
+  json::write_string(out, level_name(level));
+  out += ",\"thread\":";
+  json::write_string(out, thread);
+  out += ",\"module\":";
+  json::write_string(out, module);
+  out += ",\"function\":";
+  json::write_string(out, function);
+  out += ",\"message\":";
+  json::write_string(out, message);
+  out += ",\"payload\":";
+  json::write_compact(out, payload);
+  out += '}';
   return out;
 }
 
@@ -93,20 +97,36 @@ namespace detail {
 
 void emit_record(LogLevel level, std::string_view module, std::string_view function,
                  std::string_view message, const json::Value& payload) {
-  emit_line(format_record(level, thread_label(), module, function, message, payload));
+  emit_owned_line(format_record(level, thread_label(), module, function, message, payload));
 }
 
-void emit_serialization_failure(std::string_view message) { emit_line(serialization_failure_line(message)); }
+void emit_serialization_failure(std::string_view message) { emit_owned_line(serialization_failure_line(message)); }
+
+void key_order(const std::string* const* keys, std::size_t n, std::size_t* place) {
+  // A call site has a handful of arguments: count, for each key, the keys that go before it.
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t before = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const int c = keys[j]->compare(*keys[k]);
+      if (c < 0 || (c == 0 && j < k)) ++before;
+    }
+    place[k] = before;
+  }
+}
 
 const std::string& call_site_key(const char* expression) {
-  // Call sites are few; past the bound keys are still right, just derived each time.
+  // Call sites are few; past the bound keys are still right, just derived each time, into a
+  // ring long enough for every argument of one call site.
   constexpr std::size_t kMaxSites = 4096;
   thread_local std::unordered_map<const char*, std::string> keys;
-  thread_local std::string scratch;
+  thread_local std::array<std::string, kMaxCallSiteArguments> overflow;
+  thread_local std::size_t next = 0;
   if (auto it = keys.find(expression); it != keys.end()) return it->second;
   if (keys.size() < kMaxSites) return keys.emplace(expression, payload_key(expression)).first->second;
-  scratch = payload_key(expression);
-  return scratch;
+  std::string& slot = overflow[next];
+  next = (next + 1) % overflow.size();
+  slot = payload_key(expression);
+  return slot;
 }
 
 }  // namespace detail
@@ -145,8 +165,8 @@ std::string format_perf_record_at(std::int64_t timestamp_ms, std::string_view th
 void perf_span_finish(const PerfSpan& span) {
   if (!span.enabled) return;
   const auto elapsed = std::chrono::steady_clock::now() - span.start;
-  emit_line(format_perf_record_at(now_ms(), thread_label(), span,
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)));
+  detail::emit_owned_line(format_perf_record_at(now_ms(), thread_label(), span,
+                                                std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)));
 }
 
 }  // namespace loglib

@@ -105,6 +105,39 @@ TEST(Writer, StringEscapes) {
       {"invalid utf-8 replaced", "a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
   };
   for (const auto& c : cases) EXPECT_EQ(json::to_compact(Value(c.in)), c.out) << c.name;
+  // The same bytes at every offset of a longer text, before, across and after the blocks the
+  // plain runs are scanned in.
+  for (const auto& c : cases) {
+    const std::string inner = c.out.substr(1, c.out.size() - 2);
+    for (size_t at = 0; at <= 40; ++at) {
+      const std::string before(at, 'a');
+      const std::string after(40 - at, 'z');
+      EXPECT_EQ(json::to_compact(Value(before + c.in + after)), "\"" + before + inner + after + "\"")
+          << c.name << " at " << at;
+    }
+  }
+}
+
+TEST(Writer, CompactRecordWithValues) {
+  std::string out;
+  json::Writer w(out, json::Style::Compact);
+  w.begin_object();
+  w.key("id");
+  w.i64(-7);
+  w.key("config");
+  Value cfg;
+  cfg["z"] = Value::from_u64(18446744073709551615u);
+  cfg["a"].push_back(Value());
+  cfg["a"].push_back(Value::object());
+  cfg["a"].push_back(false);
+  w.value(cfg);
+  w.key("list");
+  w.begin_array();
+  w.value(Value(1.5));
+  w.value(Value("x"));
+  w.end_array();
+  w.end_object();
+  EXPECT_EQ(out, R"({"id":-7,"config":{"a":[null,{},false],"z":18446744073709551615},"list":[1.5,"x"]})");
 }
 
 TEST(Writer, RecordsKeepTheirOwnMemberOrder) {

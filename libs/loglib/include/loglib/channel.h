@@ -55,7 +55,8 @@ class LogSender {
   LogSender& operator=(LogSender other) noexcept;
   ~LogSender();
 
-  base::Status send(LogMessage message) const;
+  // Takes the message only when it is queued; a refused one is left with the caller.
+  base::Status send(LogMessage&& message) const;
 
  private:
   void release();

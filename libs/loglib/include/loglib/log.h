@@ -114,31 +114,53 @@ namespace detail {
 void emit_record(LogLevel level, std::string_view module, std::string_view function,
                  std::string_view message, const json::Value& payload);
 void emit_serialization_failure(std::string_view message);
+// The most arguments one call site may log.
+inline constexpr std::size_t kMaxCallSiteArguments = 256;
 // payload_key of a call site's argument text (a string literal), kept per thread by the
-// literal's address so a busy call site does not derive its keys again for every record.
+// literal's address so a busy call site does not derive its keys again for every record. The
+// key stays valid at least until kMaxCallSiteArguments more keys were asked for.
 const std::string& call_site_key(const char* expression);
+// Where each of n keys goes in byte order (place[k]); equal keys keep their argument order,
+// so of a repeated key the last one is kept.
+void key_order(const std::string* const* keys, std::size_t n, std::size_t* place);
 
+// The payload object of a call site's arguments under their keys; nullopt when a value could
+// not be converted.
 template <class... A>
-void log_named(LogLevel level, std::string_view module, std::string_view function, std::string_view message,
-               const std::array<const char*, sizeof...(A)>& keys, const A&... args) {
-  if (!level_enabled(level)) return;
-  json::Value payload = json::Value::object();
+std::optional<json::Value> call_site_payload(const std::array<const char*, sizeof...(A)>& keys, const A&... args) {
+  static_assert(sizeof...(A) <= kMaxCallSiteArguments, "too many values for one log record");
+  // The members go straight to their place in key order (the keys are known before any
+  // value is converted), so the object needs no sorting afterwards.
+  std::array<const std::string*, sizeof...(A)> names{};
+  std::array<std::size_t, sizeof...(A)> place{};
+  for (std::size_t k = 0; k < sizeof...(A); ++k) names[k] = &call_site_key(keys[k]);
+  key_order(names.data(), sizeof...(A), place.data());
+  std::vector<json::Member> members(sizeof...(A));
   bool ok = true;
   std::size_t i = 0;
   auto add = [&](const auto& arg) {
-    const char* key = keys[i++];
+    const std::size_t k = i++;
     if (!ok) return;
     base::Result<json::Value> v = to_log_value(arg);
     if (!v) {
       ok = false;
       return;
     }
-    payload[call_site_key(key)] = std::move(v).value();
+    members[place[k]] = json::Member{*names[k], std::move(v).value()};
   };
   (add(args), ...);
   (void)add;  // no arguments: nothing to add
-  if (!ok) return emit_serialization_failure(message);
-  emit_record(level, module, function, message, payload);
+  if (!ok) return std::nullopt;
+  return json::Value(json::Object::from_members(std::move(members)));
+}
+
+template <class... A>
+void log_named(LogLevel level, std::string_view module, std::string_view function, std::string_view message,
+               const std::array<const char*, sizeof...(A)>& keys, const A&... args) {
+  if (!level_enabled(level)) return;
+  std::optional<json::Value> payload = call_site_payload(keys, args...);
+  if (!payload) return emit_serialization_failure(message);
+  emit_record(level, module, function, message, *payload);
 }
 
 template <class V>

@@ -35,6 +35,13 @@ void log_below_threshold(int& evaluated) { LOGLIB_TRACE("hidden", ++evaluated); 
 void log_single_text() { LOGLIB_WARN_VALUE("plain text payload", std::string("disk \"full\"")); }
 void log_unconvertible() { LOGLIB_ERROR("cannot show", Broken{}); }
 void log_repeated_key(int a) { LOGLIB_DEBUG("twice", a, (a + 0), &a); }
+// The literal "b" has the key b too: the later of the two is kept, wherever the keys sort.
+constexpr int z_last = 26;
+constexpr int a_first = 1;
+void log_same_key_twice(int b) {
+  LOGLIB_DEBUG("same key", b, z_last, "b");
+  LOGLIB_DEBUG("same key", "b", b, a_first);
+}
 void log_containers() {
   std::optional<int> none;
   std::vector<std::string> tags = {"x", "y"};
@@ -153,6 +160,12 @@ TEST(CallSite, Forms) {
     EXPECT_NE(out.find(c.tail + "\n"), std::string::npos) << c.name << ": " << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << c.name;
   }
+}
+
+TEST(CallSite, RepeatedKeyKeepsTheLaterValue) {
+  const std::string out = capture([] { shop::orders::log_same_key_twice(7); });
+  EXPECT_NE(out.find(R"("payload":{"b":"b","z_last":26}})" "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(R"("payload":{"a_first":1,"b":7}})" "\n"), std::string::npos) << out;
 }
 
 TEST(CallSite, FailedConversionReplacesTheLine) {
