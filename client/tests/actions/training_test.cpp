@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../libs/ui/tests/support/clipboard_fake.h"
 #include "actions_fixture.h"
 #include "api/bodies.h"
 #include "json/decode.h"
@@ -378,20 +379,20 @@ TEST_F(BrokersActions, CopyOnlyALoadedLink) {
   sign_out();  // copying needs no connection
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ui::test::ClipboardFake clip;
     state.toasts = {};
     state.brokers.kite_login_url = c.kite;
     state.brokers.shoonya_login_url = c.shoonya;
     act(c.action);
     ASSERT_EQ(state.toasts.toasts.size(), c.toast ? 1u : 0u);
-    if (!c.toast) continue;
-    // Without a window the clipboard may refuse; either way the outcome is told.
-    const auto& t = state.toasts.toasts.front();
-    if (t.kind == ui_components::toast::ToastKind::Success) {
-      EXPECT_EQ(t.text, "copied");
-    } else {
-      EXPECT_EQ(t.kind, ui_components::toast::ToastKind::Error);
-      EXPECT_TRUE(t.text.starts_with("copy failed: ")) << t.text;
+    if (!c.toast) {
+      EXPECT_EQ(clip.board->writes, 0);
+      continue;
     }
+    const auto& t = state.toasts.toasts.front();
+    EXPECT_EQ(t.kind, ui_components::toast::ToastKind::Success);
+    EXPECT_EQ(t.text, "copied");
+    EXPECT_EQ(clip.board->text, std::optional<std::string>("https://broker.example/login?x=1"));
   }
 }
 

@@ -4,8 +4,7 @@
 // One session from the login screen to the brokers page; it checks the state the views would
 // show and the requests the server received.
 //
-// The clipboard belongs to the window system's connection, which only an open window has; here
-// none is open, so copying a link shows the "copy failed: ..." toast with the clipboard's text.
+// The clipboard is an in-memory one here: the system's is the window system's, tested with it.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../../libs/ui/tests/support/clipboard_fake.h"
 #include "json/decode.h"
 #include "json/write.h"
 #include "state/driver.h"
@@ -287,17 +287,17 @@ TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
   act(general::SwitchPage{Page::Brokers});
   ASSERT_TRUE(frames_until([&] { return !state.brokers.kite_login_url.is_empty(); }));
   ASSERT_TRUE(state.brokers.kite_login_url.is_loaded()) << *state.brokers.kite_login_url.error();
+  ui::test::ClipboardFake clip;
   act(brokers::CopyKiteLoginUrl{});
   frame();
-  const bool copy_failed = std::any_of(toasts_seen.begin(), toasts_seen.end(), [](const std::string& s) {
-    return s.rfind("error: copy failed: ", 0) == 0 && s.size() > std::string("error: copy failed: ").size();
-  });
-  EXPECT_TRUE(copy_failed) << "toasts: " << ::testing::PrintToString(toasts_seen);
+  EXPECT_EQ(clip.board->text, state.brokers.kite_login_url.value() ? std::optional(*state.brokers.kite_login_url.value())
+                                                                      : std::nullopt);
+  EXPECT_NE(std::find(toasts_seen.begin(), toasts_seen.end(), "ok: copied"), toasts_seen.end())
+      << "toasts: " << ::testing::PrintToString(toasts_seen);
   EXPECT_EQ(requests_to("GET", "/api/kite/login-url").size(), 1u);
 
   // Nothing went wrong on the way.
   for (const std::string& toast : toasts_seen) {
-    if (toast.rfind("error: copy failed: ", 0) == 0) continue;
     EXPECT_EQ(toast.rfind("error: ", 0), std::string::npos) << toast;
   }
 }

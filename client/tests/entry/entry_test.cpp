@@ -49,7 +49,9 @@ gfx::window::FrameInput input_at(float t) {
 }
 
 TEST(ClientRuntime, TheSameSceneUntilTheStateChangesAndNoneAfterAQuit) {
-  ClientRuntime runtime(state::default_app_state());
+  state::AppState sign_in = state::default_app_state();  // nothing on the sign-in screen moves by itself
+  sign_in.login = state::LoginForm{};
+  ClientRuntime runtime(std::move(sign_in));
   auto in = input_at(0.0f);
   gfx::SharedScene first = runtime.frame(in);
   ASSERT_TRUE(first);

@@ -14,6 +14,13 @@ using gfx::window::WindowCommand;
 
 Action general(GeneralAction a) { return Action{std::move(a)}; }
 
+// The sign-in screen of a start without a saved session: nothing on it moves by itself.
+AppState sign_in_screen() {
+  AppState s = default_app_state();
+  s.login = LoginForm{};
+  return s;
+}
+
 TEST(Driver, AQuitEndsTheFrameAndDropsTheRest) {
   Driver d(default_app_state());
   FrameReport r = d.frame(0.5f, {general(general::ToggleTheme{}), general(general::Quit{}),
@@ -33,7 +40,7 @@ TEST(Driver, AQuitEndsTheFrameAndDropsTheRest) {
 }
 
 TEST(Driver, WindowCodesBecomeCommandsTakenAfterTheActionsAndCloseQuits) {
-  Driver d(default_app_state());
+  Driver d(sign_in_screen());
   FrameReport r = d.frame(0.0f, {general(general::Window{2}), general(general::Window{0}),
                                  general(general::Window{1})});
   EXPECT_FALSE(r.quit);
@@ -52,7 +59,7 @@ TEST(Driver, WindowCodesBecomeCommandsTakenAfterTheActionsAndCloseQuits) {
 }
 
 TEST(Driver, TheViewIsRebuiltWhenTheRevisionMovesAndTheUpdateSeesTheFrameTime) {
-  Driver d(default_app_state());
+  Driver d(sign_in_screen());
   FrameReport first = d.frame(0.0f);
   EXPECT_TRUE(first.rebuilt) << "the first frame always builds a view";
   EXPECT_FALSE(d.frame(0.1f).rebuilt);

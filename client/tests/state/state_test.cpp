@@ -1,7 +1,6 @@
 // The start-up state, entering pages and the shared request routines, against the fake server.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../libs/ui/tests/support/clipboard_fake.h"
 #include "state/state.h"
 #include "state/text.h"
 #include "support/app_fixture.h"
@@ -471,19 +471,16 @@ TEST_F(SignedInTest, TheContextCarriesTheConnectionAndSendsIntoTheStatesChannel)
 }
 
 TEST(Clipboard, AFailureBecomesAnErrorToastAndNothingElse) {
-  // Without a window system to reach (no display named, no video driver asked for), the
-  // clipboard refuses.
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SDL_VIDEODRIVER");
+  ui::test::ClipboardFake clip;
+  clip.board->busy = true;  // another program holds the clipboard
   AppState s = default_app_state();
   s.page = Page::News;
   copy_to_clipboard(s, "text");
   ASSERT_EQ(s.toasts.toasts.size(), 1u);
   const auto& t = s.toasts.toasts[0];
   EXPECT_EQ(t.kind, ui_components::ToastKind::Error);
-  EXPECT_EQ(t.text.rfind("copy failed: ", 0), 0u) << t.text;
-  EXPECT_GT(t.text.size(), std::string("copy failed: ").size()) << "the clipboard's own words follow";
+  EXPECT_EQ(t.text, "copy failed: The native clipboard is not accessible due to being held by another party.");
+  EXPECT_FALSE(clip.board->text.has_value());
   EXPECT_EQ(s.page, Page::News);
   EXPECT_EQ(s.revision, 0u);
 }
