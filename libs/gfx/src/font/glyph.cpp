@@ -27,9 +27,8 @@ std::uint32_t clamp_zoom(std::uint32_t z) { return z < 1 ? 1 : (z > 255 ? 255 : 
 // takes 48); it bounds the width an absurd size could ask for.
 constexpr std::uint32_t kMaxBoldPasses = 64;
 
-// Above this many entries a cache is emptied whole at the next lookup: no per-entry eviction
-// bookkeeping, and bitmaps still held by callers stay alive through their shared pointers.
-constexpr std::size_t kRasterCacheLimit = 8191;
+// A cache holds at most this many entries: two generations of at most half as many each.
+constexpr std::size_t kRasterCacheLimit = 8192;
 
 const Coverage& empty_coverage() {
   static const Coverage empty = std::make_shared<const std::vector<std::uint8_t>>();
@@ -75,37 +74,53 @@ struct PropKeyHash {
   }
 };
 
-// A map for the entries (whose addresses stay put until the map is emptied) behind a small
-// direct-mapped table of recent lookups, which answers most lookups of a text run without
-// hashing into the map. Emptying the map empties the table too.
+// Two generations of entries behind a small direct-mapped table of recent lookups, which
+// answers most lookups of a text run without hashing. New entries go into the young map; an
+// entry found in the old one moves to the young one (as a node, so its address stays put). When
+// the young map is full (half the limit) and an entry is to go in, the old one is dropped and
+// the young one becomes old, so neither ever holds more than half the limit: a glyph drawn in
+// every frame is never rastered twice, however many other glyphs pass through, and a pass over
+// more glyphs than fit drops only those unused since the last turn. Dropping a generation
+// empties the recent table too.
 template <class Key, class Entry, class Hash>
 class RasterCache {
  public:
-  // The entry of `key`, made by `make()` on a miss. The cache is emptied first when it holds
-  // more than kRasterCacheLimit entries.
+  // The entry of `key`, made by `make()` on a miss.
   template <class Make>
   const Entry& get(const Key& key, Make&& make) {
-    if (map_.size() > kRasterCacheLimit) {
-      map_.clear();
-      for (Slot& s : recent_) s.entry = nullptr;
-    }
     const std::size_t h = Hash{}(key);
     Slot& slot = recent_[h % kRecent];
     if (slot.entry != nullptr && slot.key == key) return *slot.entry;
-    auto it = map_.find(key);
-    if (it == map_.end()) it = map_.emplace(key, make()).first;
+    auto it = young_.find(key);
+    if (it == young_.end()) {
+      if (auto old = old_.find(key); old != old_.end()) {
+        // Taken out before a turn can drop the old map, so it survives one.
+        auto node = old_.extract(old);
+        if (young_.size() >= kRasterCacheLimit / 2) turn();
+        it = young_.insert(std::move(node)).position;
+      } else {
+        if (young_.size() >= kRasterCacheLimit / 2) turn();
+        it = young_.emplace(key, make()).first;
+      }
+    }
     slot = Slot{key, &it->second};
     return it->second;
   }
-  std::size_t size() const { return map_.size(); }
+  std::size_t size() const { return young_.size() + old_.size(); }
 
  private:
+  void turn() {
+    old_ = std::move(young_);
+    young_.clear();
+    for (Slot& s : recent_) s.entry = nullptr;
+  }
+
   static constexpr std::size_t kRecent = 512;
   struct Slot {
     Key key{};
     const Entry* entry = nullptr;
   };
-  std::unordered_map<Key, Entry, Hash> map_;
+  std::unordered_map<Key, Entry, Hash> young_, old_;
   Slot recent_[kRecent];
 };
 

@@ -4,7 +4,7 @@
 // traffic and visits no empty margin.
 //
 // A reference stays valid until the next lookup of the same family on this thread (a lookup may
-// empty the cache once it has grown past 8,191 entries).
+// drop the entries unused since the cache last turned over; see glyph.cpp).
 
 #include <cstdint>
 #include <vector>

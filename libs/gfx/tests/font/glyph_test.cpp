@@ -176,22 +176,47 @@ TEST(PropGlyph, SyntheticBoldAddsColumns) {
   }
 }
 
-TEST(GlyphCache, SharesBitmapsAndEmptiesWhenFull) {
+TEST(GlyphCache, SharesBitmapsAndStaysBounded) {
   const FontId f = primary_font().value();
   const CellGlyph a = mono_glyph(U'A', 4);
   EXPECT_EQ(mono_glyph(U'A', 4).bytes, a.bytes) << "a cache hit shares the bitmap";
   const PropGlyph p = prop_glyph(U'A', f, 4, false, false, 1);
   EXPECT_EQ(prop_glyph_sized(U'A', f, 4, false, false, 5, 1.0f).bytes, p.bytes);
-  // Control characters are cheap keys (32 x 4 variants x 64 sizes); fill to 8,192 entries.
-  for (char32_t c = 0; c < 0x20 && prop_cache_size() < 8192; ++c)
-    for (uint8_t v = 0; v < 4 && prop_cache_size() < 8192; ++v)
-      for (uint16_t q = 1; q <= 64 && prop_cache_size() < 8192; ++q)
+  // Control characters are cheap keys (32 x 4 variants x 64 sizes = 8,192, twice the cache's
+  // young half); 'A' is drawn again every 50 other glyphs, as a glyph of every frame would be.
+  const PropGlyph hot = prop_glyph_cached(U'A', f, 4, false, false, 1, 8);
+  size_t looked_up = 0, most = 0;
+  for (char32_t c = 0; c < 0x20; ++c)
+    for (uint8_t v = 0; v < 4; ++v)
+      for (uint16_t q = 1; q <= 64; ++q) {
         prop_glyph_cached(c, f, 4, false, false, v, q);
-  ASSERT_EQ(prop_cache_size(), 8192u) << "the cache keeps growing up to 8,192 entries";
-  prop_glyph_cached(U'A', f, 4, false, false, 1, 8);
-  EXPECT_EQ(prop_cache_size(), 1u) << "emptied whole, then the lookup stored its glyph";
-  // The caller's earlier bitmap survives the emptying.
+        most = std::max(most, prop_cache_size());
+        if (++looked_up % 50 == 0) {
+          EXPECT_EQ(prop_glyph_cached(U'A', f, 4, false, false, 1, 8).bytes, hot.bytes)
+              << "a glyph in use is never dropped, after " << looked_up << " others";
+        }
+      }
+  EXPECT_LE(most, 8192u) << "the cache never holds more than 8,192 entries";
+  EXPECT_GE(most, 4096u) << "and is not emptied before it is half full";
+  // Bitmaps callers still hold outlive their entries.
   EXPECT_FALSE(p.bytes->empty());
+}
+
+TEST(GlyphCache, BoundedWhenGlyphsInUseMoveUpAtEveryTurn) {
+  // Each round draws the same 2,000 glyphs and then 5,000 new ones: the glyphs in use move from
+  // the old generation to the young one after every turn, and must not push the young one past
+  // its half of the limit. Keys are control characters (nothing to raster) at distinct zooms.
+  const FontId f = primary_font().value();
+  auto key = [&](uint32_t n) {
+    prop_glyph_cached(n % 32, f, 40 + n / 8192, false, false, (n / 32) % 4, uint16_t((n / 128) % 64 + 1));
+  };
+  size_t most = 0;
+  uint32_t fresh = 2000;
+  for (int round = 0; round < 8; ++round) {
+    for (uint32_t n = 0; n < 2000; ++n, most = std::max(most, prop_cache_size())) key(n);
+    for (int i = 0; i < 5000; ++i, most = std::max(most, prop_cache_size())) key(fresh++);
+  }
+  EXPECT_LE(most, 8192u);
 }
 
 }  // namespace
