@@ -1,7 +1,9 @@
 #pragma once
 // A Google Benchmark reporter for runs in pairs, X/<ours> beside X/<peer> in the same program:
-// the console output, then a table of min and median of every pair's repetitions and the ratio
-// peer / ours (above 1: ours is faster).
+// the console output, then tables of min and median of every pair's repetitions and the ratio
+// peer / ours (above 1: ours is faster), by wall-clock time and by the measuring thread's CPU
+// time. On a machine shared with other work the CPU times are the steadier figures for runs on
+// one thread; runs on several threads are only meaningful by wall-clock time.
 
 #include <benchmark/benchmark.h>
 
@@ -23,27 +25,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime() * unit_ms(r.time_unit));
+      cpu_times_[r.run_name.function_name].push_back(r.GetAdjustedCPUTime() * unit_ms(r.time_unit));
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-28s %12s %12s %12s %12s %10s %10s\n", "scene (ms)", (ours_ + " min").c_str(),
-                (ours_ + " median").c_str(), (peer_ + " min").c_str(), (peer_ + " median").c_str(), "ratio min",
-                "ratio med");
-    for (auto& [name, t] : times_) {
+    table("scene (ms)", times_);
+    table("scene (cpu ms)", cpu_times_);
+  }
+
+ private:
+  using Times = std::map<std::string, std::vector<double>>;
+  void table(const char* title, const Times& times) const {
+    std::printf("\n%-28s %12s %12s %12s %12s %10s %10s\n", title, (ours_ + " min").c_str(), (ours_ + " median").c_str(),
+                (peer_ + " min").c_str(), (peer_ + " median").c_str(), "ratio min", "ratio med");
+    for (auto& [name, t] : times) {
       const std::string suffix = "/" + ours_;
       if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
       const std::string base = name.substr(0, name.size() - suffix.size());
-      auto it = times_.find(base + "/" + peer_);
-      if (it == times_.end()) continue;
+      auto it = times.find(base + "/" + peer_);
+      if (it == times.end()) continue;
       const auto [omin, omed] = min_median(t);
       const auto [cmin, cmed] = min_median(it->second);
       std::printf("%-28s %12.3f %12.3f %12.3f %12.3f %10.2f %10.2f\n", base.c_str(), omin, omed, cmin, cmed, cmin / omin,
                   cmed / omed);
     }
   }
-
- private:
   static double unit_ms(benchmark::TimeUnit u) {
     switch (u) {
       case benchmark::kNanosecond: return 1e-6;
@@ -57,7 +64,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return {v.front(), v[v.size() / 2]};
   }
   std::string ours_, peer_;
-  std::map<std::string, std::vector<double>> times_;
+  Times times_, cpu_times_;
 };
 
 }  // namespace bench
