@@ -8,10 +8,12 @@
 //   Tint(color, a)          the per-channel constants of blending `color` at alpha a in (0, 1)
 //   over(dst, tint)         one blended pixel
 //   Paint(color, alpha)     the three cases of a coverage alpha: skip, write, blend
+//   CoverageBlend(color)    pixels painted at alpha cov[i] / 255 each, four at a time
 //   checked_row(t, y)       start of frame row y of a target (stops the program when the target
 //                           does not hold the row: every caller clips to the band first)
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -125,6 +127,70 @@ struct Paint {
       *p = last_out;
     }
   }
+};
+
+// Paints pixels at coverage alpha b / 255 each (b a coverage byte): exactly
+// Paint(color, kUnit.v[b]) applied to each. With SSE2 four pixels at a time, channel by channel,
+// with the same float operations lane by lane: a = (b / 255) * color.a, then per channel
+// trunc(255 * min(max(c * a + (d / 255) * (1 - a), 0), 1)); lanes with a >= 1 take the packed
+// colour, lanes with a not above 0 keep their pixel. Meant for pixels that vary (text over
+// text), where no per-value result can be reused.
+class CoverageBlend {
+ public:
+  explicit CoverageBlend(const Rgba& color) : color_(color) {
+#if defined(__SSE2__)
+    ca_ = _mm_set1_ps(color.a);
+    cr_ = _mm_set1_ps(color.r);
+    cg_ = _mm_set1_ps(color.g);
+    cb_ = _mm_set1_ps(color.b);
+    packed_ = _mm_set1_epi32(static_cast<int>(pack(color)));
+#endif
+  }
+  // Pixels p[0..n) at coverage cov[0..n).
+  void row(uint32_t* p, const uint8_t* cov, int32_t n) const {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) four(p + i, cov + i);
+#endif
+    for (; i < n; ++i) one(p[i], cov[i]);
+  }
+  void one(uint32_t& d, uint8_t b) const {
+    if (b != 0) d = Paint(color_, kUnit.v[b]).apply(d);
+  }
+#if defined(__SSE2__)
+  // Pixels p[0..4) at coverage cov[0..4).
+  void four(uint32_t* p, const uint8_t* cov) const {
+    uint32_t b4;
+    std::memcpy(&b4, cov, 4);
+    if (b4 == 0) return;
+    const __m128 k255 = _mm_set1_ps(255.0f), unit1 = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128i low = _mm_set1_epi32(0xff);
+    const __m128i bytes = _mm_unpacklo_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(b4)), _mm_setzero_si128()), _mm_setzero_si128());
+    const __m128 a = _mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(bytes), k255), ca_);
+    const __m128 keep = _mm_sub_ps(unit1, a);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto channel = [&](const __m128& src, int shift) {
+      const __m128 unit = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(d, shift), low)), k255);
+      __m128 c = _mm_add_ps(_mm_mul_ps(src, a), _mm_mul_ps(unit, keep));
+      c = _mm_min_ps(_mm_max_ps(c, zero), unit1);
+      return _mm_slli_epi32(_mm_cvttps_epi32(_mm_mul_ps(c, k255)), shift);
+    };
+    __m128i out = _mm_or_si128(_mm_or_si128(channel(cr_, 16), channel(cg_, 8)), channel(cb_, 0));
+    const __m128i write = _mm_castps_si128(_mm_cmpge_ps(a, unit1));
+    const __m128i skip = _mm_castps_si128(_mm_cmpngt_ps(a, zero));
+    out = _mm_or_si128(_mm_and_si128(write, packed_), _mm_andnot_si128(write, out));
+    out = _mm_or_si128(_mm_and_si128(skip, d), _mm_andnot_si128(skip, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+  }
+#endif
+
+ private:
+  Rgba color_;
+#if defined(__SSE2__)
+  __m128 ca_, cr_, cg_, cb_;
+  __m128i packed_;
+#endif
 };
 
 inline uint32_t* checked_row(const BandTarget& t, int32_t y) {

@@ -119,16 +119,21 @@ bool blit_tinted(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov
     tinted.valid = true;
   }
   const uint32_t* painted = tinted.pixels.data();
+  [[maybe_unused]] const px::CoverageBlend blend(color);
   for (int32_t i = i0; i < i1; ++i) {
     uint32_t* out = px::checked_row(t, iy + i) + ix;
     const size_t base = static_cast<size_t>(i) * width;
     int32_t j = j0;
 #if defined(__SSE2__)
-    // Four pixels at a time: all on the background take the painted texels at once.
+    // Four pixels at a time: all on the background take the painted texels at once, others are
+    // painted four at once (which gives a pixel on the background its painted texel too).
     const __m128i bgv = _mm_set1_epi32(static_cast<int>(bg));
     for (; j + 4 <= j1; j += 4) {
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + j));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, bgv)) != 0xFFFF) break;
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, bgv)) != 0xFFFF) {
+        blend.four(out + j, cov + base + static_cast<size_t>(j));
+        continue;
+      }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(painted + base + static_cast<size_t>(j))));
     }
@@ -171,6 +176,14 @@ bool blit_whole(const BandTarget& t, float x0, float y0, const uint8_t* cov, uin
   });
   if (i0 >= i1 || j0 >= j1) return true;
   if (!mask && tinted && blit_tinted(t, ix, iy, cov, width, rows, j0, j1, i0, i1, ink_paint, *tinted)) return true;
+  if (!mask) {
+    // Over varied pixels (text over text): whole rows at a time.
+    const px::CoverageBlend blend(ink_paint.color());
+    for (int32_t i = i0; i < i1; ++i) {
+      blend.row(px::checked_row(t, iy + i) + ix + j0, cov + static_cast<size_t>(i) * width + j0, j1 - j0);
+    }
+    return true;
+  }
   for (int32_t i = i0; i < i1; ++i) {
     const int32_t y = iy + i;
     const std::vector<raster::Span>* spans = nullptr;

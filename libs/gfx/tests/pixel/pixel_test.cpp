@@ -1,5 +1,7 @@
 #include "image/pixel.h"
 
+#include "image/blend.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -75,6 +77,28 @@ TEST(BlendSpan, EqualsBlendingEachPixel) {
       gfx::image::blend_pixel({b, 64, 0, 1}, x, 0, Rgba{c.r, c.g, c.b, alpha * c.a});
     }
     EXPECT_EQ(a, b) << alpha;
+  }
+}
+
+TEST(CoverageBlend, EqualsBlendingEachPixelAtItsCoverage) {
+  // Every coverage byte over random pixels, in rows whose length leaves a tail of one to three
+  // pixels after the groups of four; colours translucent, opaque, above 1 and with a NaN channel.
+  std::mt19937 rng(7);
+  std::vector<uint8_t> cov(256 * 3 + 3);
+  for (size_t i = 0; i < cov.size(); ++i) cov[i] = static_cast<uint8_t>(i % 256 == 0 ? 0 : (i * 37) % 256);
+  std::vector<uint32_t> row(cov.size());
+  for (uint32_t& p : row) p = rng();  // the top byte too: left alone where nothing is painted
+  for (const Rgba c : {Rgba{0.9f, 0.2f, 0.6f, 0.8f}, Rgba{0.9f, 0.9f, 0.9f, 1.0f}, Rgba{1.5f, -0.2f, 0.5f, 3.0f},
+                       Rgba{kNaN, 0.4f, 0.7f, 0.5f}}) {
+    for (int32_t n : {static_cast<int32_t>(cov.size()), 3, 0}) {
+      std::vector<uint32_t> a = row, b = row;
+      gfx::image::px::CoverageBlend(c).row(a.data(), cov.data(), n);
+      for (int32_t x = 0; x < n; ++x) {
+        if (cov[size_t(x)] == 0) continue;
+        gfx::image::blend_pixel({b, n, 0, 1}, x, 0, Rgba{c.r, c.g, c.b, (float(cov[size_t(x)]) / 255.0f) * c.a});
+      }
+      EXPECT_EQ(a, b) << c.r << " " << c.a << " n=" << n;
+    }
   }
 }
 
