@@ -157,17 +157,35 @@ class CoverageBlend {
   void one(uint32_t& d, uint8_t b) const {
     if (b != 0) d = Paint(color_, kUnit.v[b]).apply(d);
   }
+  // Pixels p[0..n) at coverage alphas alpha[0..n), each 0 (left alone) or in (0, 1]: exactly
+  // Paint(color, alpha[i]) applied to each.
+  void row_alpha(uint32_t* p, const float* alpha, int32_t n) const {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) blend4(p + i, _mm_mul_ps(_mm_loadu_ps(alpha + i), ca_));
+#endif
+    for (; i < n; ++i) {
+      if (alpha[i] > 0.0f) p[i] = Paint(color_, alpha[i]).apply(p[i]);
+    }
+  }
 #if defined(__SSE2__)
   // Pixels p[0..4) at coverage cov[0..4).
   void four(uint32_t* p, const uint8_t* cov) const {
     uint32_t b4;
     std::memcpy(&b4, cov, 4);
     if (b4 == 0) return;
-    const __m128 k255 = _mm_set1_ps(255.0f), unit1 = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
-    const __m128i low = _mm_set1_epi32(0xff);
     const __m128i bytes = _mm_unpacklo_epi16(
         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(b4)), _mm_setzero_si128()), _mm_setzero_si128());
-    const __m128 a = _mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(bytes), k255), ca_);
+    blend4(p, _mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(255.0f)), ca_));
+  }
+#endif
+
+ private:
+#if defined(__SSE2__)
+  // Pixels p[0..4) at the paint alphas a (coverage alpha times the colour's alpha).
+  void blend4(uint32_t* p, const __m128 a) const {
+    const __m128 k255 = _mm_set1_ps(255.0f), unit1 = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128i low = _mm_set1_epi32(0xff);
     const __m128 keep = _mm_sub_ps(unit1, a);
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     auto channel = [&](const __m128& src, int shift) {
@@ -185,7 +203,6 @@ class CoverageBlend {
   }
 #endif
 
- private:
   Rgba color_;
 #if defined(__SSE2__)
   __m128 ca_, cr_, cg_, cb_;

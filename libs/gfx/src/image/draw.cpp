@@ -156,6 +156,20 @@ inline px::Paint coverage_paint(const Rgba& color, float c) {
   return px::Paint(color, fmin_in(c, 1.0f));
 }
 
+// Paints columns [a, z) of a row, column i at the coverage c(i) as coverage_paint would (not
+// above 0: left alone, else at min(c, 1)); the coverages first, then the pixels four at a time.
+template <class Cov>
+void paint_coverages(uint32_t* row, int32_t a, int32_t z, const px::CoverageBlend& blend, std::vector<float>& alpha,
+                     Cov&& cov) {
+  if (a >= z) return;
+  alpha.resize(static_cast<size_t>(z - a));
+  for (int32_t i = a; i < z; ++i) {
+    const float c = cov(i);
+    alpha[static_cast<size_t>(i - a)] = c > 0.0f ? fmin_in(c, 1.0f) : 0.0f;
+  }
+  blend.row_alpha(row + a, alpha.data(), z - a);
+}
+
 // First and end index of [lo, hi) whose value v(i) passes `in`, for a predicate that holds on
 // one interval of i (the clip tests of pixel centres, monotone in i).
 template <class In>
@@ -215,6 +229,7 @@ struct BoxScratch {
     px::Paint paint;
   };
   std::vector<ColumnRun> runs;  // equal coverage beside the box, left to right
+  std::vector<float> alpha;      // coverages of a corner's row
 };
 thread_local BoxScratch t_box;
 
@@ -242,6 +257,7 @@ void box_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& col
   auto centre = [](int32_t i) { return static_cast<float>(i) + 0.5f; };
 
   BoxScratch& s = t_box;
+  const px::CoverageBlend blend(color);
   const ColumnTerms cols = column_terms(b, area, s.qx);
   const int32_t in0 = cols.in0, in1 = cols.in1, imin = cols.imin;
   auto qx = [&](int32_t i) { return s.qx[static_cast<size_t>(i - col0)]; };
@@ -290,10 +306,7 @@ void box_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& col
     }
     if (in0 < in1) coverage_paint(color, cov(distance_q(kFar, qy, b.rr))).span(row + in0, row + in1);
     auto corner = [&](int32_t a, int32_t z) {
-      for (int32_t i = a; i < z; ++i) {
-        const float c = cov(distance_q(qx(i), qy, b.rr));
-        if (c > 0.0f) row[i] = px::Paint(color, fmin_in(c, 1.0f)).apply(row[i]);
-      }
+      paint_coverages(row, a, z, blend, s.alpha, [&](int32_t i) { return cov(distance_q(qx(i), qy, b.rr)); });
     };
     corner(col0, std::min(in0, col1));
     corner(in1, col1);
@@ -450,6 +463,7 @@ struct ShadowScratch {
   std::vector<px::Paint> side;    // per column: the paint of a row beside the box
   std::vector<uint32_t> last_in, last_out;  // per column: the last pixel blended there and its result
   std::vector<uint8_t> seen;
+  std::vector<float> alpha;  // coverages of a corner's row
 };
 thread_local ShadowScratch t_shadow;
 
@@ -475,6 +489,7 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
   const int32_t in0 = cols.in0, in1 = cols.in1;
   bool side_ready = false;
   const px::Paint inside = coverage_paint(color, 1.0f);
+  const px::CoverageBlend blend(color);
   for (int32_t k = row0; k < row1; ++k) {
     const float Y = centre(k);
     uint32_t* row = px::checked_row(t, k);
@@ -514,10 +529,9 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
       coverage_paint(color, shadow_falloff(distance(b, centre(in0), Y), two_b2)).span(row + in0, row + in1);
     }
     auto corner = [&](int32_t a, int32_t z) {
-      for (int32_t i = a; i < z; ++i) {
-        const float c = shadow_falloff(distance_q(s.qx[static_cast<size_t>(i - col0)], qy, b.rr), two_b2);
-        if (c > 0.0f) row[i] = px::Paint(color, fmin_in(c, 1.0f)).apply(row[i]);
-      }
+      paint_coverages(row, a, z, blend, s.alpha, [&](int32_t i) {
+        return shadow_falloff(distance_q(s.qx[static_cast<size_t>(i - col0)], qy, b.rr), two_b2);
+      });
     };
     corner(col0, std::min(in0, col1));
     corner(in1, col1);

@@ -102,6 +102,27 @@ TEST(CoverageBlend, EqualsBlendingEachPixelAtItsCoverage) {
   }
 }
 
+TEST(CoverageBlend, FloatCoveragesEqualBlendingEachPixel) {
+  // Coverages 0 (left alone), tiny, in between and 1, over random pixels; rows of 4k + 3.
+  std::mt19937 rng(11);
+  std::vector<float> alpha(203);
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    alpha[i] = i % 7 == 0 ? 0.0f : i % 11 == 0 ? 1.0f : i % 13 == 0 ? 1e-6f : std::generate_canonical<float, 24>(rng);
+  }
+  std::vector<uint32_t> row(alpha.size());
+  for (uint32_t& p : row) p = rng() & 0xffffff;
+  for (const Rgba c : {Rgba{0, 0, 0, 0.6f}, Rgba{0.35f, 0.4f, 0.5f, 1.0f}, Rgba{0.2f, 0.9f, 1.2f, 2.5f}}) {
+    std::vector<uint32_t> a = row, b = row;
+    gfx::image::px::CoverageBlend(c).row_alpha(a.data(), alpha.data(), static_cast<int32_t>(alpha.size()));
+    for (size_t x = 0; x < alpha.size(); ++x) {
+      if (alpha[x] > 0.0f) {
+        gfx::image::blend_pixel({b, int32_t(b.size()), 0, 1}, int32_t(x), 0, Rgba{c.r, c.g, c.b, alpha[x] * c.a});
+      }
+    }
+    EXPECT_EQ(a, b) << c.a;
+  }
+}
+
 TEST(BlendPixel, TargetSmallerThanItsRowsStops) {
   std::vector<uint32_t> px(5);
   const BandTarget t{px, 3, 0, 2};  // claims 6 pixels
