@@ -1,8 +1,137 @@
+#include <string_view>
+
+#include "views/brokers/brokers.h"
+#include "views/frame.h"
+#include "views/page_states.h"
 #include "views/pages.h"
 
 namespace quarndesk::views::brokers {
 
-// The page is not drawn yet: an empty body.
-El view(Arena& arena, const state::AppState&, const Theme&, bool) { return ui::element::column<Action>(arena); }
+namespace el = ui::element;
+
+std::vector<std::reference_wrapper<const api::BrokerAccount>> accounts_of(const std::vector<api::BrokerAccounts>& list,
+                                                                         std::string_view broker) {
+  std::vector<std::reference_wrapper<const api::BrokerAccount>> out;
+  for (const api::BrokerAccounts& entry : list) {
+    if (entry.broker != broker) continue;
+    for (const api::BrokerAccount& account : entry.accounts) out.emplace_back(account);
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::string_view kCopyIcon =
+    "M20 9h-9a2 2 0 00-2 2v9a2 2 0 002 2h9a2 2 0 002-2v-9a2 2 0 00-2-2zM5 15H4a2 2 0 01-2-2V4a2 2 0 012-2h9a2 2 0 "
+    "012 2v1";
+
+// How a broker's connection reads: its text, pictogram, pictogram colour and badge tone.
+struct ConnectionLook {
+  std::string_view text;
+  std::string_view icon;
+  gfx::Rgba colour;
+  BadgeTone tone;
+};
+
+template <class Status>
+ConnectionLook connection_look(const Theme& theme, const state::Loadable<Status>& status) {
+  if (status.is_failed()) {
+    return {"unknown",
+            "M10.29 3.86L1.82 18a2 2 0 001.71 3h16.94a2 2 0 001.71-3L13.71 3.86a2 2 0 00-3.42 0zM12 9v4M12 17h.01",
+            theme.amber, BadgeTone::Warning};
+  }
+  const Status* s = status.value();
+  if (!s) return {"checking...", kInfoIcon, theme.accent, BadgeTone::Accent};
+  if (s->connected) {
+    return {"connected", "M22 11.08V12a10 10 0 11-5.93-9.14M22 4L12 14.01l-3-3", theme.success, BadgeTone::Success};
+  }
+  return {"disconnected", "M12 2A10 10 0 1012 22 10 10 0 0012 2zM15 9l-6 6M9 9l6 6", theme.error, BadgeTone::Error};
+}
+
+// One broker's card as the page draws it.
+struct BrokerCard {
+  std::string_view name;
+  ConnectionLook look;
+  const state::Loadable<std::string>& login_url;
+  Action copy;
+};
+
+El muted(Arena& arena, const Theme& theme, std::string_view text) {
+  return el::text<Action>(arena, text).fg(theme.text_muted);
+}
+
+// What stands in a block whose slot is not loaded: "loading..." while its request is under
+// way, the request's error once it failed.
+template <class T>
+El slot_line(Arena& arena, const Theme& theme, const state::Loadable<T>& slot) {
+  if (const std::string* error = slot.error()) return el::text_wrapped<Action>(arena, *error).fg(theme.error);
+  return muted(arena, theme, kLoadingText);
+}
+
+El login_url_block(Arena& arena, const Theme& theme, const BrokerCard& b) {
+  const std::string* url = b.login_url.value();
+  if (!url) return label(arena, theme, "login url", slot_line(arena, theme, b.login_url));
+  return label(arena, theme, "login url",
+               el::row<Action>(arena)
+                   .gap(1)
+                   .cross_align(CrossAlign::Centre)
+                   .child(muted(arena, theme, *url).width(SizeSpec::flex(1)))
+                   .child(icon_button(arena, theme, IdKey(b.name, "copy-url"), kCopyIcon, b.copy, 1.0f)));
+}
+
+El accounts_block(Arena& arena, const Theme& theme, std::string_view name,
+                  const state::Loadable<std::vector<api::BrokerAccounts>>& accounts) {
+  const std::vector<api::BrokerAccounts>* list = accounts.value();
+  if (!list) return label(arena, theme, "accounts", slot_line(arena, theme, accounts));
+  const auto mine = accounts_of(*list, name);
+  if (mine.empty()) return label(arena, theme, "accounts", muted(arena, theme, "none configured"));
+  El rows = el::column<Action>(arena).gap(0.3f);
+  for (const api::BrokerAccount& a : mine) {
+    El row = el::row<Action>(arena).gap(1).child(el::text<Action>(arena, a.username));
+    if (a.is_default) row = std::move(row).child(muted(arena, theme, "default"));
+    rows = std::move(rows).child(std::move(row));
+  }
+  return label(arena, theme, "accounts", std::move(rows));
+}
+
+El broker_card(Arena& arena, const Theme& theme, const BrokerCard& b,
+               const state::Loadable<std::vector<api::BrokerAccounts>>& accounts) {
+  El title = el::row<Action>(arena)
+                 .gap(1)
+                 .cross_align(CrossAlign::Centre)
+                 .child(el::icon<Action>(arena, b.look.icon, 1.6f).fg(b.look.colour))
+                 .child(el::text<Action>(arena, b.name).bold())
+                 .child(status_badge(arena, theme, b.look.text, b.look.tone))
+                 .child(flex_spacer(arena));
+  return el::column<Action>(arena)
+      .width(SizeSpec::flex(1))
+      .padding(Padding{1, 2, 1, 2})
+      .gap(1)
+      .bg(theme.card)
+      .radius(theme.control_radius)
+      .child(std::move(title))
+      .child(login_url_block(arena, theme, b))
+      .child(accounts_block(arena, theme, b.name, accounts));
+}
+
+}  // namespace
+
+El view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
+  const state::BrokersState& b = s.brokers;
+  const BrokerCard kite{"kite", connection_look(theme, b.kite_status), b.kite_login_url,
+                        Action::Brokers::CopyKiteLoginUrl{}};
+  const BrokerCard shoonya{"shoonya", connection_look(theme, b.shoonya_status), b.shoonya_login_url,
+                           Action::Brokers::CopyShoonyaLoginUrl{}};
+  El cards = narrow ? el::column<Action>(arena) : el::row<Action>(arena);
+  cards = std::move(cards)
+              .gap(1)
+              .child(broker_card(arena, theme, kite, b.accounts))
+              .child(broker_card(arena, theme, shoonya, b.accounts));
+  El page = el::column<Action>(arena)
+                .gap(1)
+                .child(text_field_row(arena, theme, "brokers", refresh_button(arena, theme, Action::Brokers::Refresh{})))
+                .child(std::move(cards));
+  return page_scroll(arena, std::move(page));
+}
 
 }  // namespace quarndesk::views::brokers
