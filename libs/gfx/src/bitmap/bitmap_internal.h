@@ -18,9 +18,16 @@ Bitmap make_converted_bitmap(SharedBytes rgba, uint32_t width, uint32_t height, 
 // hardware threads (0 = unknown): 1 below 500,000 pixels, else min(available, 8), at least 1.
 unsigned nv12_thread_count(uint64_t pixels, unsigned available);
 
-// Converts checked planes into `out` (width * height * 4 bytes) on `threads` threads, each
-// taking a run of ceil(height / threads) rows.
+// Converts checked planes into `out` (width * height * 4 bytes) in runs of ceil(height / threads)
+// rows, on the shared band workers when threads > 1.
 void nv12_convert(std::span<const uint8_t> luma, std::span<const uint8_t> chroma, uint32_t width,
                   uint32_t height, unsigned threads, std::span<uint8_t> out);
+// Row y of checked planes into out (width * 4 bytes).
+void nv12_convert_row(std::span<const uint8_t> luma, std::span<const uint8_t> chroma, uint32_t width,
+                      uint32_t y, uint8_t* out);
+// A new RGBA buffer of checked planes, converted on the calling thread without zero-filling it
+// first.
+Bytes nv12_convert_fresh(std::span<const uint8_t> luma, std::span<const uint8_t> chroma, uint32_t width,
+                         uint32_t height);
 
 }  // namespace gfx::bitmap

@@ -1,4 +1,5 @@
-// NV12 to RGBA: BT.709 limited range in 16.16 fixed point, whole frames on scoped threads.
+// NV12 to RGBA: BT.709 limited range in 16.16 fixed point; large frames in runs of rows on the
+// band workers.
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -7,12 +8,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <system_error>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "base/fatal.h"
 #include "bitmap_internal.h"
+#include "gfx/bands.h"
 #include "gfx/bitmap.h"
 
 namespace gfx::bitmap {
@@ -153,25 +155,50 @@ void nv12_convert(std::span<const uint8_t> luma, std::span<const uint8_t> chroma
     convert_rows(luma.data(), chroma.data(), width, 0, height, out.data());
     return;
   }
+  // Runs of rows on the process's band workers, which live as long as the process: no thread
+  // is started per frame. Each job writes only its own rows.
   const uint32_t per = (height + threads - 1) / threads;
-  std::vector<std::jthread> workers;
-  try {
-    for (uint32_t r = 0; r < height; r += per) {
-      const uint32_t end = std::min(height, r + per);
-      workers.emplace_back(convert_rows, luma.data(), chroma.data(), width, r, end, out.data());
-    }
-  } catch (const std::system_error&) {
-    base::fatal("could not start an NV12 conversion thread");
+  std::vector<std::function<void()>> jobs;
+  for (uint32_t r = 0; r < height; r += per) {
+    const uint32_t end = std::min(height, r + per);
+    jobs.emplace_back([&, r, end] { convert_rows(luma.data(), chroma.data(), width, r, end, out.data()); });
   }
-}  // the jthreads join here, before the buffer is handed back
+  image::BandPool::shared().run(jobs);
+}
+
+void nv12_convert_row(std::span<const uint8_t> luma, std::span<const uint8_t> chroma, uint32_t width,
+                      uint32_t y, uint8_t* out) {
+  // One row starting at row 0 of planes that begin at row y (and its chroma row).
+  convert_rows(luma.data() + size_t{y} * width, chroma.data() + size_t{y / 2} * width, width, 0, 1, out);
+}
+
+Bytes nv12_convert_fresh(std::span<const uint8_t> luma, std::span<const uint8_t> chroma, uint32_t width,
+                         uint32_t height) {
+  if (width == 0) base::fatal("chunk size must be non-zero");
+  if (luma.size() != uint64_t{width} * height || chroma.size() != uint64_t{width} * (height / 2) ||
+      width % 2 != 0) {
+    base::fatal("nv12 planes do not match the frame size");
+  }
+  // Rows go through a buffer of one row and are appended behind each other: the frame's bytes
+  // are written once, never zero-filled first.
+  const size_t stride = size_t{width} * 4;
+  Bytes out;
+  out.reserve(stride * height);
+  std::vector<uint8_t> row(stride);
+  for (uint32_t y = 0; y < height; ++y) {
+    nv12_convert_row(luma, chroma, width, y, row.data());
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
 
 base::Result<Bytes> nv12_to_rgba(std::span<const uint8_t> luma, std::span<const uint8_t> chroma,
                                  uint32_t width, uint32_t height) {
   if (auto st = check_nv12(width, height, luma, chroma); !st) return base::Err(st.error());
-  Bytes out(size_t{width} * height * 4, 0);
-  nv12_convert(luma, chroma, width, height,
-               nv12_thread_count(uint64_t{width} * height, std::thread::hardware_concurrency()),
-               out);
+  const unsigned threads = nv12_thread_count(uint64_t{width} * height, std::thread::hardware_concurrency());
+  if (threads == 1) return nv12_convert_fresh(luma, chroma, width, height);
+  Bytes out(size_t{width} * height * 4);
+  nv12_convert(luma, chroma, width, height, threads, out);
   return out;
 }
 

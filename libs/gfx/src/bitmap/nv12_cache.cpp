@@ -35,8 +35,8 @@ bitmap::Bitmap nv12_as_rgba(const bitmap::Bitmap& nv12) {
   }
   if (!nv12.is_nv12()) base::fatal("nv12_as_rgba on RGBA bitmap");
   // The factories checked the planes, so the conversion cannot fail here.
-  auto out = std::make_shared<bitmap::Bytes>(size_t{nv12.width()} * nv12.height() * 4, 0);
-  bitmap::nv12_convert(*nv12.luma(), nv12.data(), nv12.width(), nv12.height(), 1, *out);
+  auto out = std::make_shared<const bitmap::Bytes>(
+      bitmap::nv12_convert_fresh(*nv12.luma(), nv12.data(), nv12.width(), nv12.height()));
   bitmap::Bitmap result =
       bitmap::make_converted_bitmap(std::move(out), nv12.width(), nv12.height(), nv12.nearest());
   cache.push_back({nv12.id(), nv12.version(), result});

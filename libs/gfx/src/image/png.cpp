@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/fatal.h"
 #include "base/file.h"
+#include "bitmap/bitmap_internal.h"
 
 namespace gfx::image {
 
@@ -79,19 +81,20 @@ class ZlibWriter {
     zs_.next_in = const_cast<Bytef*>(in.data());
     zs_.avail_in = static_cast<uInt>(in.size());
     for (;;) {
-      const size_t at = out_.size();
-      const size_t room = std::max<size_t>(deflateBound(&zs_, zs_.avail_in), 1 << 14);
-      out_.resize(at + room);
-      zs_.next_out = out_.data() + at;
-      zs_.avail_out = static_cast<uInt>(room);
+      // deflate writes into the chunk; only what it wrote is appended (the output is never
+      // grown and zero-filled ahead of it).
+      zs_.next_out = chunk_.get();
+      zs_.avail_out = static_cast<uInt>(kChunk);
       const int rc = deflate(&zs_, flush);
-      out_.resize(at + (room - zs_.avail_out));
+      out_.insert(out_.end(), chunk_.get(), chunk_.get() + (kChunk - zs_.avail_out));
       if (rc == Z_STREAM_END) return true;
       if (rc != Z_OK && rc != Z_BUF_ERROR) return ok_ = false;
-      if (flush == Z_NO_FLUSH && zs_.avail_in == 0) return true;
+      if (flush == Z_NO_FLUSH && zs_.avail_in == 0 && zs_.avail_out != 0) return true;
     }
   }
 
+  static constexpr size_t kChunk = 1 << 16;
+  std::unique_ptr<uint8_t[]> chunk_{new uint8_t[kChunk]};
   z_stream zs_;
   bool ok_ = false;
   uint32_t adler_ = 1;
@@ -206,9 +209,13 @@ base::Result<std::vector<uint8_t>> encode_png_xrgb(uint32_t width, uint32_t heig
 
 base::Result<std::vector<uint8_t>> encode_png(const bitmap::Bitmap& bitmap) {
   if (!bitmap.is_nv12()) return encode_png_rgba(bitmap.width(), bitmap.height(), bitmap.data());
-  auto rgba = bitmap::nv12_to_rgba(*bitmap.luma(), bitmap.data(), bitmap.width(), bitmap.height());
-  if (!rgba) return base::Err(rgba.error());
-  return encode_png_rgba(bitmap.width(), bitmap.height(), *rgba);
+  // Converted a row at a time as the encoder asks for it: no full-size RGBA copy of the frame.
+  if (auto st = bitmap::check_nv12(bitmap.width(), bitmap.height(), *bitmap.luma(), bitmap.data()); !st) {
+    return base::Err(st.error());
+  }
+  return encode(bitmap.width(), bitmap.height(), 6, 4, [&](uint32_t y, uint8_t* dst) {
+    bitmap::nv12_convert_row(*bitmap.luma(), bitmap.data(), bitmap.width(), y, dst);
+  });
 }
 
 base::Status write_file(const std::string& path, std::span<const uint8_t> bytes) {
