@@ -1,6 +1,10 @@
 #include "json/reader.h"
 #include "json/decode.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +28,72 @@ int hex_value(char c) {
 
 // Bytes that end a plain run inside a string.
 inline bool string_special(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
+
+// The end of the plain run of d[i, n): the first quote, backslash or control byte, or n. Sets
+// non_ascii when the run holds a byte from 0x80 (only such strings need a UTF-8 check).
+inline size_t plain_run_end(const char* d, size_t i, size_t n, bool& non_ascii) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (i + 16 <= n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const int high = _mm_movemask_epi8(v);
+    // As signed bytes, controls and bytes from 0x80 are both below 0x20; the latter are plain.
+    const int stop = (_mm_movemask_epi8(_mm_cmplt_epi8(v, space)) & ~high) |
+                     _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    if (stop) {
+      const int at = __builtin_ctz(stop);
+      if (high & ((1 << at) - 1)) non_ascii = true;
+      return i + static_cast<size_t>(at);
+    }
+    if (high) non_ascii = true;
+    i += 16;
+  }
+#endif
+  while (i < n && !string_special(static_cast<unsigned char>(d[i]))) {
+    if (static_cast<unsigned char>(d[i]) >= 0x80) non_ascii = true;
+    ++i;
+  }
+  return i;
+}
+
+// The elements of the containers being read, innermost last: one stack per thread, shared by
+// every tree read on it. A frame owns the part of the stack from where it began; it gives the
+// stack back to that size however the frame ends, so a failed read leaves nothing behind.
+template <class T>
+struct ScratchFrame {
+  explicit ScratchFrame(std::vector<T>& s) : stack(s), base(s.size()) {}
+  ~ScratchFrame() {
+    stack.resize(base);
+    // An outermost frame lets an unusually large stack go rather than keep it for the thread.
+    constexpr size_t kKeptBytes = size_t{1} << 20;
+    if (base == 0 && stack.capacity() * sizeof(T) > kKeptBytes) std::vector<T>().swap(stack);
+  }
+  ScratchFrame(const ScratchFrame&) = delete;
+  ScratchFrame& operator=(const ScratchFrame&) = delete;
+
+  // This frame's elements, moved into a vector of exactly their number.
+  std::vector<T> take() {
+    std::vector<T> out(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(base)),
+                       std::make_move_iterator(stack.end()));
+    stack.resize(base);
+    return out;
+  }
+
+  std::vector<T>& stack;
+  const size_t base;
+};
+
+std::vector<Value>& scratch_values() {
+  thread_local std::vector<Value> stack;
+  return stack;
+}
+
+std::vector<Member>& scratch_members() {
+  thread_local std::vector<Member> stack;
+  return stack;
+}
 
 }  // namespace
 
@@ -176,8 +246,9 @@ bool Reader::parse_string_raw(std::string_view& out, std::string& scratch) {
   const char* d = text_.data();
   size_t start = pos_;
   bool escaped = false;
+  bool non_ascii = false;
   for (;;) {
-    while (pos_ < n && !string_special(static_cast<unsigned char>(d[pos_]))) ++pos_;
+    pos_ = plain_run_end(d, pos_, n, non_ascii);
     if (pos_ >= n) return fail("EOF while parsing a string");
     const char c = d[pos_];
     if (c == '"') {
@@ -188,8 +259,9 @@ bool Reader::parse_string_raw(std::string_view& out, std::string& scratch) {
         out = scratch;
       }
       ++pos_;
-      // Strings are text: raw bytes must be UTF-8 (escapes only ever produce valid UTF-8).
-      if (!base::utf8_is_valid(out)) return fail("invalid unicode code point");
+      // Strings are text: raw bytes must be UTF-8 (escapes only ever produce valid UTF-8, so
+      // a string whose raw bytes are all ASCII is valid as it stands).
+      if (non_ascii && !base::utf8_is_valid(out)) return fail("invalid unicode code point");
       return true;
     }
     if (c != '\\') {
@@ -345,8 +417,9 @@ bool Reader::skip_number() { return scan_number(true, nullptr); }
 bool Reader::skip_string() {
   const size_t n = text_.size();
   const char* d = text_.data();
+  bool non_ascii = false;  // a skipped string is only checked for form
   for (;;) {
-    while (pos_ < n && !string_special(static_cast<unsigned char>(d[pos_]))) ++pos_;
+    pos_ = plain_run_end(d, pos_, n, non_ascii);
     if (pos_ >= n) return fail("EOF while parsing a string");
     const char c = d[pos_++];
     if (c == '"') return true;
@@ -552,32 +625,38 @@ bool Reader::read_value_at(Value& out) {
     case '[': {
       if (!check_depth()) return false;
       ++pos_;
-      Array items;
+      // Elements collect on this thread's scratch stack (nested containers above them) and
+      // move into an array of exactly their number at "]": no growing copies per container.
+      ScratchFrame<Value> frame(scratch_values());
       bool first = true, has = false;
       for (;;) {
         if (!next_element(first, has)) return false;
         if (!has) break;
-        items.emplace_back();
-        if (!read_value_at(items.back())) return false;
+        // Read aside: a nested container grows the same stack, which may move its elements.
+        Value v;
+        if (!read_value_at(v)) return false;
+        frame.stack.push_back(std::move(v));
       }
-      out = Value(std::move(items));
+      out = Value(frame.take());
       return true;
     }
     case '{': {
       if (!check_depth()) return false;
       ++pos_;
-      std::vector<Member> members;
+      ScratchFrame<Member> frame(scratch_members());
       bool first = true, has = false;
       std::string_view key;
       for (;;) {
         if (!next_key(first, has, key)) return false;
         if (!has) break;
-        members.push_back(Member{std::string(key), Value()});
+        std::string k(key);  // the key's view lasts only until the next string is read
         if (!colon()) return false;
-        if (!read_value_at(members.back().second)) return false;
+        Value v;
+        if (!read_value_at(v)) return false;
+        frame.stack.push_back(Member{std::move(k), std::move(v)});
       }
       // Sorted once per object; a repeated key keeps its last value.
-      out = Value(Object::from_members(std::move(members)));
+      out = Value(Object::from_members(frame.take()));
       return true;
     }
     default: break;

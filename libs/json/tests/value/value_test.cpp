@@ -180,3 +180,25 @@ TEST(Writer, WrittenTextReadsBackToTheSameTree) {
 }
 
 }  // namespace
+
+// Containers inside containers, many of each, built up in code and read back from text; a
+// failed read in between must not leave anything behind for the next one.
+TEST(Reader, ManyNestedContainersReadBackWhole) {
+  Value tree = Value::array();
+  for (int i = 0; i < 300; ++i) {
+    Value e;
+    e["id"] = i;
+    e["z"]["list"].push_back(Value::array());
+    for (int k = 0; k < i % 7; ++k) e["z"]["list"].push_back(Value("s" + std::to_string(k)));
+    e["a"].push_back(Value::object());
+    e["a"].push_back(i % 2 == 0);
+    tree.push_back(std::move(e));
+  }
+  const std::string text = json::to_compact(tree);
+  EXPECT_FALSE(json::parse(text.substr(0, text.size() / 2)).ok());
+  EXPECT_FALSE(json::parse(R"([[1,2],{"a":[3,{"b":)").ok());
+  auto back = json::parse(text);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(*back, tree);
+  EXPECT_EQ(*json::parse(R"([4,{"k":[5]}])"), *json::parse(" [4, {\"k\": [5]}] "));
+}
