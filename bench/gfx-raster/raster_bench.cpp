@@ -198,6 +198,16 @@ void nv12_ours_one_thread(benchmark::State& state) {
   }
 }
 
+// A new frame buffer per call on the calling thread, written once (never zero-filled first): what
+// the drawing cache and small frames get.
+void nv12_ours_fresh(benchmark::State& state) {
+  const Frame f;
+  for (auto _ : state) {
+    auto out = gfx::bitmap::nv12_convert_fresh(f.luma, f.chroma, f.w, f.h);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
 void nv12_libyuv(benchmark::State& state) {
   const Frame f;
   std::vector<uint8_t> out(size_t(f.w) * f.h * 4);
@@ -219,6 +229,7 @@ const int kRegistered = [] {
   }
   benchmark::RegisterBenchmark("Nv12/1080p/ours", nv12_ours)->Unit(benchmark::kMicrosecond)->UseRealTime();
   benchmark::RegisterBenchmark("Nv12/1080p/ours_one_thread", nv12_ours_one_thread)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Nv12/1080p/ours_fresh_buffer", nv12_ours_fresh)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Nv12/1080p/libyuv", nv12_libyuv)->Unit(benchmark::kMicrosecond);
   return 0;
 }();
