@@ -1,0 +1,415 @@
+// The whole client in a real window under X: the window layer's SDL loop, the CPU renderer, the
+// client's runtime and state, against the fake platform server on loopback in a temporary HOME.
+// Input is synthetic and enters where the keyboard's and mouse's would: as SDL events on SDL's
+// queue, read and translated by the window layer's own loop. Where to click comes from the hit
+// records of the frame on screen (an element's id, or the message its press raises), never
+// from fixed pixels.
+//
+// The session signs in, visits the nine pages with Ctrl+1..9, starts and stops a strategy, runs
+// a sweep to its end and copies the Kite login link; then it checks the server's request log,
+// the in-memory clipboard and a screenshot read back from the window.
+
+// Xlib's macros must be undone before the gfx and SDL headers (see the header).
+#include "../../../libs/gfx/tests/x_reader.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../../libs/ui/tests/support/clipboard_fake.h"
+#include "../../../libs/ui/tests/support/scene_grid.h"
+#include "entry/app.h"
+#include "entry/entry.h"
+#include "gfx/png.h"
+#include "gfx/renderer.h"
+#include "gfx/window.h"
+#include "json/decode.h"
+#include "state/state.h"
+#include "support/app_fixture.h"
+
+// SDL's video start-up leaves libdbus allocations behind at exit, as any SDL program does.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\n"; }
+
+namespace quarndesk {
+namespace {
+
+using state::Action;
+using ui::element::element_id;
+using ui::element::ElementId;
+using Record = ui::runtime::HitRecord<Action>;
+
+constexpr double kFrameSeconds = 1.0 / 60.0;  // the runtime's clock: one tick per frame
+constexpr auto kSessionLimit = std::chrono::seconds(100);  // only keeps a broken run from hanging
+
+// ---- synthetic input on SDL's queue -------------------------------------------------------------
+
+void push(SDL_Event e) {
+  if (SDL_PushEvent(&e) != 1) ADD_FAILURE() << "SDL_PushEvent: " << SDL_GetError();
+}
+
+// A key press and release with these modifiers (the loop reads the modifiers from the events).
+void key(SDL_Keycode sym, Uint16 mod) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  push(e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  e.key.keysym.mod = KMOD_NONE;
+  push(e);
+}
+
+// Typed text, as SDL delivers it: text events of at most 31 bytes (ASCII here).
+void type(const std::string& text) {
+  for (size_t at = 0; at < text.size(); at += 31) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    const std::string part = text.substr(at, 31);
+    std::memcpy(e.text.text, part.data(), part.size());
+    push(e);
+  }
+}
+
+// A left click at window pixel (x, y).
+void click_at(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  push(e);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = SDL_PRESSED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  push(e);
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.state = SDL_RELEASED;
+  push(e);
+}
+
+// ---- the session --------------------------------------------------------------------------------
+
+// One step: once `ready` holds on a frame, `act` runs (pushing input for the frames to come) and
+// the next step starts waiting.
+struct Step {
+  std::string name;
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+class WindowSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake_server::Options options;
+    options.stream_pause = fake_server::Millis{20};
+    auto started = fake_server::Server::start(options);
+    ASSERT_TRUE(started) << started.error();
+    server = std::move(*started);
+  }
+  void TearDown() override { quarndesk::testing::wait_for_workers(); }
+
+  // The records of the frame on screen.
+  const Record* record(ElementId id) const {
+    for (const Record& r : runtime->hit_records)
+      if (r.id == id) return &r;
+    return nullptr;
+  }
+  const Record* record_pressing(const Action& press) const {
+    for (const Record& r : runtime->hit_records)
+      if (r.press && *r.press == press) return &r;
+    return nullptr;
+  }
+
+  // A record is clickable once it is on screen with a size and has kept its place for a frame
+  // (a page sliding in moves its controls).
+  bool settled(const Record* r) {
+    if (!r || r->rect.w <= 0.0f || r->rect.h <= 0.0f) return false;
+    const gfx::Rect now = r->rect;
+    const bool same = last_rect && last_rect->x == now.x && last_rect->y == now.y && last_rect->w == now.w &&
+                      last_rect->h == now.h;
+    last_rect = now;
+    return same;
+  }
+
+  void click(const Record* r) {
+    ASSERT_NE(r, nullptr);
+    last_rect.reset();
+    const float cx = r->rect.x + r->rect.w / 2.0f, cy = r->rect.y + r->rect.h / 2.0f;
+    click_at(static_cast<int>(cx * cell.x), static_cast<int>(cy * cell.y));
+  }
+
+  // Steps that click an element once it has settled.
+  Step click_step(std::string name, std::function<const Record*()> find, std::function<bool()> also = {}) {
+    auto target = std::make_shared<const Record*>(nullptr);
+    return Step{std::move(name),
+                [this, find, also, target] {
+                  if (also && !also()) return false;
+                  *target = find();
+                  return settled(*target);
+                },
+                [this, target] { click(*target); }};
+  }
+  Step click_id(std::string name, ElementId id, std::function<bool()> also = {}) {
+    return click_step(std::move(name), [this, id] { return record(id); }, std::move(also));
+  }
+  Step click_press(std::string name, Action press, std::function<bool()> also = {}) {
+    return click_step(std::move(name), [this, press] { return record_pressing(press); }, std::move(also));
+  }
+  // Clicks the text input and types into it (the text is taken when typed); done once the
+  // state shows it.
+  void fill(std::vector<Step>& steps, const std::string& id, std::function<std::string()> text,
+            std::function<bool()> shown) {
+    steps.push_back(click_id("focus " + id, element_id(id)));
+    steps.push_back(Step{"type into " + id, [] { return true; }, [text] { type(text()); }});
+    steps.push_back(Step{id + " holds the text", std::move(shown), [] {}});
+  }
+  void fill(std::vector<Step>& steps, const std::string& id, const std::string& text, std::function<bool()> shown) {
+    fill(steps, id, std::function<std::string()>([text] { return text; }), std::move(shown));
+  }
+  Step wait(std::string name, std::function<bool()> ready) { return Step{std::move(name), std::move(ready), [] {}}; }
+  Step press_keys(std::string name, SDL_Keycode sym, Uint16 mod, std::function<bool()> ready) {
+    return Step{std::move(name), std::move(ready), [sym, mod] { key(sym, mod); }};
+  }
+
+  size_t served(const std::string& method, const std::string& path) const {
+    size_t n = 0;
+    for (const auto& r : server->requests()) n += r.method == method && r.path == path;
+    return n;
+  }
+  std::vector<fake_server::LoggedRequest> requests_to(const std::string& method, const std::string& path) const {
+    std::vector<fake_server::LoggedRequest> out;
+    for (auto& r : server->requests())
+      if (r.method == method && r.path == path) out.push_back(r);
+    return out;
+  }
+
+  void note_toasts() {
+    for (const auto& toast : runtime->app.toasts.toasts) {
+      std::string line = (toast.kind == ui_components::ToastKind::Error ? "error: " : "ok: ") + toast.text;
+      if (std::find(toasts_seen.begin(), toasts_seen.end(), line) == toasts_seen.end()) toasts_seen.push_back(line);
+    }
+  }
+  bool seen(const std::string& toast) const {
+    return std::find(toasts_seen.begin(), toasts_seen.end(), toast) != toasts_seen.end();
+  }
+
+  // Drives the window: each frame the current step is tried; after the last one the window is
+  // read back and the source quits.
+  class Source final : public gfx::window::FrameSource {
+   public:
+    Source(WindowSession& s, std::vector<Step> steps) : s_(s), steps_(std::move(steps)) {}
+
+    gfx::SharedScene frame(gfx::window::FrameInput& in) override {
+      ++frames_;
+      s_.cell = in.cell_size;
+      s_.viewport = in.viewport;
+      in.time = static_cast<double>(frames_) * kFrameSeconds;
+      if (std::chrono::steady_clock::now() > deadline_) {
+        s_.failure = "step never became ready: " + (next_ < steps_.size() ? steps_[next_].name : "screenshot");
+        return nullptr;
+      }
+      if (s_.runtime->has_frame) {
+        if (!mapped_) mapped_ = s_.x.find(s_.title);
+        if (mapped_ && next_ < steps_.size() && steps_[next_].ready()) {
+          s_.steps_done.push_back(steps_[next_].name);
+          steps_[next_++].act();
+        } else if (next_ == steps_.size() && ++after_ > 10) {
+          // The last picture has been presented several frames ago: read it back and end.
+          const auto w = static_cast<uint32_t>(in.viewport.x * in.cell_size.x + 0.5f);
+          const auto h = static_cast<uint32_t>(in.viewport.y * in.cell_size.y + 0.5f);
+          s_.shot_w = w;
+          s_.shot_h = h;
+          if (auto px = s_.x.read(w, h)) s_.shot = std::move(*px);
+          return nullptr;
+        }
+      }
+      gfx::SharedScene scene = s_.runtime->frame(in);
+      s_.note_toasts();
+      gfx::window::push_window_command(in.commands, gfx::window::WindowCommand::continuous_redraw(true));
+      return scene;
+    }
+
+   private:
+    WindowSession& s_;
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    uint64_t frames_ = 0;
+    int after_ = 0;
+    bool mapped_ = false;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + kSessionLimit;
+  };
+
+  // Runs the client's window until the steps are done (or the session limit passed).
+  void run(std::vector<Step> steps) {
+    gfx::window::WindowConfig config = app_window_config();
+    config.title = title;  // our own window among others on a shared display
+    unsetenv("GFX_ZOOM");
+    unsetenv("GFX_FULLSCREEN");
+    gfx::window::RunOptions options{gfx::window::cpu::factory(), std::nullopt};
+    auto failed = gfx::window::run_with(std::move(config), std::make_unique<Source>(*this, std::move(steps)), options);
+    ASSERT_FALSE(failed) << gfx::window::fmt_run_error(*failed);
+  }
+
+  quarndesk::testing::TempHome home;
+  ui::test::ClipboardFake clipboard;
+  std::unique_ptr<fake_server::Server> server;
+  // The reader redirects windows into pixmaps; it is made before the client's window.
+  gfx::testing_x::XReader x;
+  std::unique_ptr<ClientRuntime> runtime = std::make_unique<ClientRuntime>(state::new_app_state());
+  std::string title = "quarn e2e " + std::to_string(::getpid());
+
+  gfx::Vec2 cell{}, viewport{};
+  std::optional<gfx::Rect> last_rect;
+  std::vector<std::string> toasts_seen, steps_done;
+  std::string failure;
+  std::vector<uint32_t> shot;
+  uint32_t shot_w = 0, shot_h = 0;
+};
+
+TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
+  ASSERT_TRUE(x.ok()) << "no X display";
+  ASSERT_TRUE(x.redirected()) << "the X server has no Composite extension";
+  state::AppState& s = runtime->app;
+  const std::string url = server->base_url();
+  std::string strategy;  // the first one of the strategies table, known once it is loaded
+
+  std::vector<Step> steps;
+  // ---- sign in through the login form
+  steps.push_back(wait("login screen", [&] { return s.login && record(element_id("login-url")); }));
+  fill(steps, "login-url", url, [&] { return s.login && s.login->url == url; });
+  fill(steps, "login-user", "demo", [&] { return s.login && s.login->username == "demo"; });
+  fill(steps, "login-pass", "demo", [&] { return s.login && s.login->password == "demo"; });
+  steps.push_back(click_id("connect", element_id("login-submit")));
+  steps.push_back(wait("signed in, dashboard loaded", [&] {
+    return s.connection && !s.login && s.page == state::Page::Dashboard && s.dashboard.active.is_loaded();
+  }));
+
+  // ---- every page by its shortcut, Ctrl+1 .. Ctrl+9, each shown before the next
+  for (int i = 0; i < state::kPageCount; ++i) {
+    const auto page = static_cast<state::Page>(i);
+    steps.push_back(press_keys("ctrl+" + std::to_string(i + 1), SDLK_1 + i, KMOD_LCTRL, [] { return true; }));
+    steps.push_back(wait("page " + std::to_string(i) + " shown", [&, page] { return s.page == page; }));
+  }
+
+  // ---- a strategy opened from the table, started, then stopped after the confirmation
+  steps.push_back(press_keys("ctrl+2 again", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  const ElementId first_row = element_id("strategies", "row", 0);
+  steps.push_back(click_id("select the first strategy", first_row, [&] {
+    if (s.page != state::Page::Strategies || !s.strategies.overview.is_loaded()) return false;
+    if (s.strategies.overview.value()->empty()) return false;
+    strategy = s.strategies.overview.value()->front().name;
+    return true;
+  }));
+  steps.push_back(click_id("open it", first_row));
+  steps.push_back(click_press("start", Action{state::StrategiesAction{state::strategies::Start{}}}, [&] {
+    return s.strategies.detail && s.strategies.detail->name == strategy && s.strategies.detail->config.is_loaded();
+  }));
+  steps.push_back(wait("started", [&] { return seen("ok: started"); }));
+  steps.push_back(click_press("stop", Action{state::StrategiesAction{state::strategies::AskStop{}}}));
+  steps.push_back(click_id("confirm the stop", element_id("confirm-yes")));
+  steps.push_back(wait("stopped", [&] { return seen("ok: stopped"); }));
+
+  // ---- a sweep over three variants, run to its end
+  steps.push_back(press_keys("ctrl+3", SDLK_3, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(wait("backtest page", [&] { return s.page == state::Page::Backtest; }));
+  fill(steps, "bt-strategy", std::function<std::string()>([&] { return strategy; }),
+       [&] { return s.backtest.strategy == strategy; });
+  fill(steps, "bt-date", "2025-01-02", [&] { return s.backtest.date == "2025-01-02"; });
+  fill(steps, "bt-capital", "50000", [&] { return s.backtest.capital == "50000"; });
+  const std::string base = R"({"entry":{"lookback":20}})";
+  fill(steps, "bt-base-config", base, [&] { return s.backtest.base_config == base; });
+  const std::string paths = R"([["entry.lookback",[10,20,30]]])";
+  fill(steps, "bt-path-values", paths, [&] { return s.backtest.path_value_options == paths; });
+  steps.push_back(click_id("generate variants", element_id("gen-variants")));
+  steps.push_back(click_id("run the sweep", element_id("run-stream"), [&] {
+    const Record* r = record(element_id("run-stream"));
+    return s.backtest.variants.is_loaded() && r && r->press;  // enabled
+  }));
+  steps.push_back(wait("sweep started", [&] { return s.backtest.running; }));
+  steps.push_back(wait("sweep done", [&] { return !s.backtest.running && s.backtest.total == 3; }));
+
+  steps.push_back(wait("settled", [&] { return !runtime->animating; }));
+
+  run(std::move(steps));
+  ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done)
+                               << "\ntoasts: " << ::testing::PrintToString(toasts_seen);
+
+  // ---- what the server was asked
+  EXPECT_EQ(served("GET", "/healthcheck"), 1u);
+  for (const char* path : {"/api/strats/active", "/api/kite/status", "/api/shoonya/status", "/api/strats/overview",
+                           "/api/strats/list", "/api/strats/executions", "/api/events", "/api/news",
+                           "/api/models/datasets", "/api/brokers"}) {
+    EXPECT_GE(served("GET", path), 1u) << path;
+  }
+  auto starts = requests_to("POST", "/api/strats/start");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].param("strategy"), strategy);
+  auto stops = requests_to("POST", "/api/strats/stop");
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(stops[0].param("strategy"), strategy);
+  EXPECT_EQ(served("POST", "/api/strats/stopall"), 0u);
+  EXPECT_EQ(served("POST", "/api/strats/config_cartesian_product"), 1u);
+  auto sweeps = requests_to("POST", "/api/strats/backtest_cartesian/stream");
+  ASSERT_EQ(sweeps.size(), 1u);
+  auto body = json::parse(sweeps[0].body);
+  ASSERT_TRUE(body) << body.error();
+  const json::Value* configs = body->find("cartesian_configs");
+  ASSERT_TRUE(configs && configs->as_array());
+  EXPECT_EQ(configs->as_array()->size(), 3u);
+  for (const auto& r : server->requests()) EXPECT_EQ(r.header("Authorization"), server->authorization()) << r.path;
+
+  // ---- what the client shows of it
+  EXPECT_EQ(s.backtest.completed, 3u);
+  ASSERT_EQ(s.backtest.runs.size(), 3u);
+  for (const state::BacktestRunRow& row : s.backtest.runs) {
+    EXPECT_EQ(row.strategy_name, strategy);
+    EXPECT_EQ(row.outcome, state::BacktestRunRow::Outcome::Ok);
+  }
+  for (const std::string& toast : toasts_seen) EXPECT_EQ(toast.rfind("error: ", 0), std::string::npos) << toast;
+
+  // ---- the last picture, read back from the window
+  ASSERT_FALSE(shot.empty()) << "the window could not be read back";
+  auto png = gfx::image::encode_png_xrgb(shot_w, shot_h, shot);
+  ASSERT_TRUE(png.ok());
+  const std::string shot_path = std::string(QUARN_BINARY_DIR) + "/e2e_window_final.png";
+  EXPECT_TRUE(gfx::image::write_file(shot_path, *png).ok()) << shot_path;
+  // Not blank: a good share of the window differs from the background, in more than a few colours.
+  const gfx::Rgba bg = ui::runtime::dark_theme().background;
+  const auto to8 = [](float c) { return static_cast<uint32_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  const uint32_t bg_px = (to8(bg.r) << 16) | (to8(bg.g) << 8) | to8(bg.b);
+  size_t other = 0;
+  std::vector<uint32_t> colours;
+  for (uint32_t p : shot) {
+    if (p != bg_px) ++other;
+    if (colours.size() < 64 && std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
+  }
+  EXPECT_GT(other, shot.size() / 20) << "the window is (nearly) all background";
+  EXPECT_GE(colours.size(), 16u);
+  // The backtest page is what the scene shows: its title and the finished runs.
+  ASSERT_TRUE(runtime->cached_scene);
+  const std::vector<std::string> rows =
+      ui::test::text_grid(*runtime->cached_scene, static_cast<int>(viewport.x), static_cast<int>(viewport.y));
+  auto shows = [&](const std::string& text) {
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(shows("backtest"));
+  EXPECT_TRUE(shows("runs (3/3)"));
+}
+
+}  // namespace
+}  // namespace quarndesk
