@@ -9,9 +9,6 @@
 // a sweep to its end and copies the Kite login link; then it checks the server's request log,
 // the in-memory clipboard and a screenshot read back from the window.
 
-// Xlib's macros must be undone before the gfx and SDL headers (see the header).
-#include "../../../libs/gfx/tests/x_reader.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -27,7 +24,6 @@
 #include <vector>
 
 #include "../../../libs/ui/tests/support/clipboard_fake.h"
-#include "../../../libs/ui/tests/support/scene_grid.h"
 #include "entry/app.h"
 #include "entry/entry.h"
 #include "gfx/png.h"
@@ -36,6 +32,8 @@
 #include "json/decode.h"
 #include "state/state.h"
 #include "support/app_fixture.h"
+// Last: Xlib's macros (Success, None ...) would break the headers above.
+#include "../../../libs/gfx/tests/x_reader.h"
 
 // SDL's video start-up leaves libdbus allocations behind at exit, as any SDL program does.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\n"; }
@@ -217,7 +215,6 @@ class WindowSession : public ::testing::Test {
     gfx::SharedScene frame(gfx::window::FrameInput& in) override {
       ++frames_;
       s_.cell = in.cell_size;
-      s_.viewport = in.viewport;
       in.time = static_cast<double>(frames_) * kFrameSeconds;
       if (std::chrono::steady_clock::now() > deadline_) {
         s_.failure = "step never became ready: " + (next_ < steps_.size() ? steps_[next_].name : "screenshot");
@@ -228,8 +225,9 @@ class WindowSession : public ::testing::Test {
         if (mapped_ && next_ < steps_.size() && steps_[next_].ready()) {
           s_.steps_done.push_back(steps_[next_].name);
           steps_[next_++].act();
-        } else if (next_ == steps_.size() && ++after_ > 10) {
-          // The last picture has been presented several frames ago: read it back and end.
+        } else if (next_ == steps_.size() && ++after_ > 30) {
+          // Half a second of frames after the last step (a page slides in for less): the
+          // picture is complete; read it back and end.
           const auto w = static_cast<uint32_t>(in.viewport.x * in.cell_size.x + 0.5f);
           const auto h = static_cast<uint32_t>(in.viewport.y * in.cell_size.y + 0.5f);
           s_.shot_w = w;
@@ -273,7 +271,7 @@ class WindowSession : public ::testing::Test {
   std::unique_ptr<ClientRuntime> runtime = std::make_unique<ClientRuntime>(state::new_app_state());
   std::string title = "quarn e2e " + std::to_string(::getpid());
 
-  gfx::Vec2 cell{}, viewport{};
+  gfx::Vec2 cell{};  // pixels per cell
   std::optional<gfx::Rect> last_rect;
   std::vector<std::string> toasts_seen, steps_done;
   std::string failure;
@@ -343,7 +341,6 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   steps.push_back(wait("sweep started", [&] { return s.backtest.running; }));
   steps.push_back(wait("sweep done", [&] { return !s.backtest.running && s.backtest.total == 3; }));
 
-  steps.push_back(wait("settled", [&] { return !runtime->animating; }));
 
   run(std::move(steps));
   ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done)
@@ -400,12 +397,14 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   }
   EXPECT_GT(other, shot.size() / 20) << "the window is (nearly) all background";
   EXPECT_GE(colours.size(), 16u);
-  // The backtest page is what the scene shows: its title and the finished runs.
+  // The backtest page is what the scene on screen shows: its title and the finished runs.
   ASSERT_TRUE(runtime->cached_scene);
-  const std::vector<std::string> rows =
-      ui::test::text_grid(*runtime->cached_scene, static_cast<int>(viewport.x), static_cast<int>(viewport.y));
   auto shows = [&](const std::string& text) {
-    return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.find(text) != std::string::npos; });
+    return std::any_of(runtime->cached_scene->commands.begin(), runtime->cached_scene->commands.end(),
+                       [&](const gfx::SceneCmd& c) {
+                         const auto* t = std::get_if<gfx::scene::cmd::Text>(&c);
+                         return t && t->text == text;
+                       });
   };
   EXPECT_TRUE(shows("backtest"));
   EXPECT_TRUE(shows("runs (3/3)"));
