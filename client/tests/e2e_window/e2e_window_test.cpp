@@ -47,6 +47,7 @@ using ui::element::ElementId;
 using Record = ui::runtime::HitRecord<Action>;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;  // the runtime's clock: one tick per frame
+constexpr const char* kKiteLink = "https://kite.example/connect/login?api_key=demo";  // the fake server's
 constexpr auto kSessionLimit = std::chrono::seconds(100);  // only keeps a broken run from hanging
 
 // ---- synthetic input on SDL's queue -------------------------------------------------------------
@@ -341,6 +342,12 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   steps.push_back(wait("sweep started", [&] { return s.backtest.running; }));
   steps.push_back(wait("sweep done", [&] { return !s.backtest.running && s.backtest.total == 3; }));
 
+  // ---- the Kite login link copied from the brokers page
+  steps.push_back(press_keys("ctrl+9 again", SDLK_9, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(click_id("copy the kite link", element_id("kite", "copy-url"),
+                           [&] { return s.page == state::Page::Brokers && s.brokers.kite_login_url.is_loaded(); }));
+  steps.push_back(wait("copied", [&] { return seen("ok: copied"); }));
+
 
   run(std::move(steps));
   ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done)
@@ -350,7 +357,7 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   EXPECT_EQ(served("GET", "/healthcheck"), 1u);
   for (const char* path : {"/api/strats/active", "/api/kite/status", "/api/shoonya/status", "/api/strats/overview",
                            "/api/strats/list", "/api/strats/executions", "/api/events", "/api/news",
-                           "/api/models/datasets", "/api/brokers"}) {
+                           "/api/models/datasets", "/api/brokers", "/api/kite/login-url"}) {
     EXPECT_GE(served("GET", path), 1u) << path;
   }
   auto starts = requests_to("POST", "/api/strats/start");
@@ -377,6 +384,8 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
     EXPECT_EQ(row.strategy_name, strategy);
     EXPECT_EQ(row.outcome, state::BacktestRunRow::Outcome::Ok);
   }
+  ASSERT_TRUE(clipboard.board->text);
+  EXPECT_EQ(*clipboard.board->text, kKiteLink);
   for (const std::string& toast : toasts_seen) EXPECT_EQ(toast.rfind("error: ", 0), std::string::npos) << toast;
 
   // ---- the last picture, read back from the window
@@ -397,7 +406,7 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   }
   EXPECT_GT(other, shot.size() / 20) << "the window is (nearly) all background";
   EXPECT_GE(colours.size(), 16u);
-  // The backtest page is what the scene on screen shows: its title and the finished runs.
+  // The brokers page is what the scene on screen shows: its title and the Kite card's link.
   ASSERT_TRUE(runtime->cached_scene);
   auto shows = [&](const std::string& text) {
     return std::any_of(runtime->cached_scene->commands.begin(), runtime->cached_scene->commands.end(),
@@ -406,8 +415,9 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
                          return t && t->text == text;
                        });
   };
-  EXPECT_TRUE(shows("backtest"));
-  EXPECT_TRUE(shows("runs (3/3)"));
+  EXPECT_TRUE(shows("brokers"));
+  EXPECT_TRUE(shows("login url"));
+  EXPECT_TRUE(shows(kKiteLink));
 }
 
 }  // namespace
