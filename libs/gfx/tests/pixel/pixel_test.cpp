@@ -88,6 +88,8 @@ TEST(CoverageBlend, EqualsBlendingEachPixelAtItsCoverage) {
   for (size_t i = 0; i < cov.size(); ++i) cov[i] = static_cast<uint8_t>(i % 256 == 0 ? 0 : (i * 37) % 256);
   std::vector<uint32_t> row(cov.size());
   for (uint32_t& p : row) p = rng();  // the top byte too: left alone where nothing is painted
+  // Every channel byte, grey and in each channel alone.
+  for (uint32_t v = 0; v < 256; ++v) row[v] = rgb(v, v, v), row[256 + v] = rgb(v, 255 - v, v / 2);
   for (const Rgba c : {Rgba{0.9f, 0.2f, 0.6f, 0.8f}, Rgba{0.9f, 0.9f, 0.9f, 1.0f}, Rgba{1.5f, -0.2f, 0.5f, 3.0f},
                        Rgba{kNaN, 0.4f, 0.7f, 0.5f}}) {
     for (int32_t n : {static_cast<int32_t>(cov.size()), 3, 0}) {
