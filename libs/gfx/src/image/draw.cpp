@@ -324,7 +324,63 @@ CpuSink::CpuSink(const BandTarget& t, uint32_t zoom)
       sy(4.0f * static_cast<float>(zoom)),
       s(static_cast<float>(zoom) * 0.25f) {}
 
-void CpuSink::draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) { draw_item(*this, item, clip); }
+CpuSink::~CpuSink() { finish(); }
+
+void CpuSink::draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) {
+  if (waiting_) {
+    // An opaque fill right after the shadow, under the same clip, overwrites part of it.
+    Occluder skip;
+    const auto* fill = std::get_if<scene::item::Rectangle>(&item);
+    if (fill && clip.paths.empty() && std::memcmp(&clip.rect, &waiting_->clip, sizeof(Rect)) == 0) {
+      skip = opaque_interior(to_pixels(fill->rect, sx, sy), fill->radius > 0.0f ? fill->radius * sy : 0.0f,
+                             to_pixels(clip.rect, sx, sy), fill->color);
+    }
+    paint_waiting(skip);
+  }
+  if (const auto* shadow = std::get_if<scene::item::Shadow>(&item); shadow && clip.paths.empty()) {
+    waiting_ = WaitingShadow{*shadow, clip.rect};
+    return;
+  }
+  draw_item(*this, item, clip);
+}
+
+void CpuSink::finish() {
+  if (waiting_) paint_waiting({});
+}
+
+void CpuSink::paint_waiting(const Occluder& skip) {
+  const scene::item::Shadow& it = waiting_->shadow;
+  draw_shadow(target, to_pixels(it.rect, sx, sy), it.radius * sy, it.blur * 7.0f * s, it.dx * sx, it.dy * sy,
+              to_pixels(waiting_->clip, sx, sy), it.color, nullptr, skip);
+  waiting_.reset();
+}
+
+Occluder opaque_interior(const Rect& r, float radius, const Rect& clip, const Rgba& color) {
+  if (!(color.a >= 1.0f)) return {};
+  const Box b = make_box(r, radius);
+  // Within 2^16 pixels a float's step is at most 1/256, well inside the margin below.
+  constexpr float kFar = 65536.0f;
+  if (!b.valid || !(std::fabs(b.cx) < kFar && std::fabs(b.cy) < kFar && b.hw < kFar && b.hh < kFar) ||
+      !(std::fabs(clip.x) < kFar && std::fabs(clip.y) < kFar && clip.w < kFar && clip.h < kFar)) {
+    return {};
+  }
+  // Coverage 0.5 - d is at least 1 where d <= -0.5: beside the straight parts of the outline
+  // (|Y - cy| <= hh - rr) at half a pixel in from the left and right edges, and likewise above
+  // and below; a radius under half a pixel counts as half a pixel. m keeps clear of rounding.
+  constexpr float m = 1.0f / 64.0f;
+  const float corner = max_f(b.rr, 0.5f) + m, edge = 0.5f + m;
+  const float cl = clip.x + m, cr = clip.x + clip.w - m, ct = clip.y + m, cb = clip.y + clip.h - m;
+  Occluder o;
+  o.x0 = max_f(b.cx - (b.hw - edge), cl);
+  o.x1 = min_f(b.cx + (b.hw - edge), cr);
+  o.y0 = max_f(b.cy - (b.hh - corner), ct);
+  o.y1 = min_f(b.cy + (b.hh - corner), cb);
+  o.x2 = max_f(b.cx - (b.hw - corner), cl);
+  o.x3 = min_f(b.cx + (b.hw - corner), cr);
+  o.y2 = max_f(b.cy - (b.hh - edge), ct);
+  o.y3 = min_f(b.cy + (b.hh - edge), cb);
+  return o;
+}
 
 void draw_item(CpuSink& k, scene::ResolvedItem& item, const scene::ClipEntry& clip) {
   const Rect cr = to_pixels(clip.rect, k.sx, k.sy);
@@ -473,11 +529,35 @@ thread_local ShadowScratch t_shadow;
 // distance formula gives bit for bit the same value there as anywhere else on that column or
 // row, so it is evaluated once per column and once per row. Only the four corner areas take it
 // per pixel. Pixels are painted with the same coverage and the same blending as scan_box.
-void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& color, float two_b2) {
+// Rows and columns of the pixels whose centres lie in [lo, hi] (both ends included).
+struct CentreRange {
+  int32_t a = 0, b = 0;  // [a, b)
+  bool holds(int32_t i) const { return a <= i && i < b; }
+};
+CentreRange centres_in(float lo, float hi) {
+  if (!(lo <= hi)) return {};
+  return {sat_i32(std::ceil(lo - 0.5f)), sat_i32(std::floor(hi - 0.5f)) + 1};
+}
+
+void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& color, float two_b2,
+                 const Occluder& skip) {
   const ScanArea area = scan_area(t, e, color);
   if (area.empty()) return;
   const int32_t row0 = area.row0, row1 = area.row1, col0 = area.col0, col1 = area.col1;
   auto centre = [](int32_t i) { return static_cast<float>(i) + 0.5f; };
+  // The pixels a fill paints over next: the wide part's rows lie within the tall part's.
+  const CentreRange wide_cols = centres_in(skip.x0, skip.x1), wide_rows = centres_in(skip.y0, skip.y1);
+  const CentreRange tall_cols = centres_in(skip.x2, skip.x3), tall_rows = centres_in(skip.y2, skip.y3);
+  int32_t sa = 0, sb = 0;  // this row's columns left out
+  // Paints [a, z) of the row through fn(a, z), without the columns left out.
+  auto visible = [&](int32_t a, int32_t z, auto&& fn) {
+    if (sa >= sb || z <= sa || a >= sb) {
+      fn(a, z);
+      return;
+    }
+    if (a < sa) fn(a, sa);
+    if (sb < z) fn(sb, z);
+  };
 
   ShadowScratch& s = t_shadow;
   const size_t n = static_cast<size_t>(col1 - col0);
@@ -494,6 +574,11 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
     const float Y = centre(k);
     uint32_t* row = px::checked_row(t, k);
     const float qy = std::fabs(Y - b.cy) + b.rr - b.hh;
+    const CentreRange none{};
+    const CentreRange& cut = wide_rows.holds(k) ? wide_cols : tall_rows.holds(k) ? tall_cols : none;
+    sa = cut.a;
+    sb = cut.b;
+    auto span = [&](const px::Paint& p) { return [&p, row](int32_t a, int32_t z) { p.span(row + a, row + z); }; };
     if (qy <= 0.0f) {
       // Beside the box: full coverage inside, per-column coverage outside.
       if (!side_ready) {
@@ -503,7 +588,7 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
         }
         side_ready = true;
       }
-      if (in0 < in1) inside.span(row + in0, row + in1);
+      if (in0 < in1) visible(in0, in1, span(inside));
       auto outer = [&](int32_t a, int32_t z) {
         for (int32_t i = a; i < z; ++i) {
           const size_t j = static_cast<size_t>(i - col0);
@@ -520,28 +605,29 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
           s.last_out[j] = d;
         }
       };
-      outer(col0, std::min(in0, col1));
-      outer(in1, col1);
+      visible(col0, std::min(in0, col1), outer);
+      visible(in1, col1, outer);
       continue;
     }
     // Above or below the box: one coverage for the columns over it, the formula in the corners.
     if (in0 < in1) {
-      coverage_paint(color, shadow_falloff(distance(b, centre(in0), Y), two_b2)).span(row + in0, row + in1);
+      const px::Paint over = coverage_paint(color, shadow_falloff(distance(b, centre(in0), Y), two_b2));
+      visible(in0, in1, span(over));
     }
     auto corner = [&](int32_t a, int32_t z) {
       paint_coverages(row, a, z, blend, s.alpha, [&](int32_t i) {
         return shadow_falloff(distance_q(s.qx[static_cast<size_t>(i - col0)], qy, b.rr), two_b2);
       });
     };
-    corner(col0, std::min(in0, col1));
-    corner(in1, col1);
+    visible(col0, std::min(in0, col1), corner);
+    visible(in1, col1, corner);
   }
 }
 
 }  // namespace
 
 void draw_shadow(const BandTarget& t, const Rect& r, float radius, float blur, float dx, float dy,
-                 const Rect& clip, const Rgba& color, const ClipMask* mask) {
+                 const Rect& clip, const Rgba& color, const ClipMask* mask, const Occluder& skip) {
   const Rect moved{r.x + dx, r.y + dy, r.w, r.h};
   const Box b = make_box(moved, radius);
   if (!b.valid) return;
@@ -552,7 +638,7 @@ void draw_shadow(const BandTarget& t, const Rect& r, float radius, float blur, f
   const bool finite = std::isfinite(b.cx) && std::isfinite(b.cy) && std::isfinite(b.hw) && std::isfinite(b.hh) &&
                       std::isfinite(b.rr) && std::isfinite(two_b2) && two_b2 > 0.0f;
   if (!mask && finite) {
-    shadow_rows(t, b, e, color, two_b2);
+    shadow_rows(t, b, e, color, two_b2, skip);
     return;
   }
   auto cov = [&](float X, float Y) { return shadow_falloff(distance(b, X, Y), two_b2); };

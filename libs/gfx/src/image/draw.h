@@ -17,6 +17,7 @@
 // clip, of zero or NaN size paint nothing.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -32,18 +33,40 @@ namespace gfx::image {
 
 using raster::ClipMask;
 
+// Pixels an opaque fill is sure to overwrite, as ranges of pixel centres (both ends included):
+// columns [x0, x1] of rows [y0, y1], and columns [x2, x3] of rows [y2, y3]. Empty by default.
+struct Occluder {
+  float x0 = 1, x1 = 0, y0 = 1, y1 = 0;
+  float x2 = 1, x3 = 0, y2 = 1, y3 = 0;
+};
+
 // The band context of one CPU walk: the target, the zoom, the walk's clip-mask cache and the
 // polygon fill's working memory (kept for the walk, so its many small fills allocate once).
+// A shadow waits for the next item: when that is an opaque fill under the same clip, the shadow
+// leaves out the pixels the fill overwrites anyway. finish() (also run on destruction) paints a
+// shadow still waiting; the walk calls it when its items are done.
 class CpuSink final : public scene::ResolveSink {
  public:
   CpuSink(const BandTarget& target, uint32_t zoom);
+  ~CpuSink() override;
+  CpuSink(const CpuSink&) = delete;
+  CpuSink& operator=(const CpuSink&) = delete;
   void draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) override;
+  void finish();
 
   BandTarget target;
   uint32_t z;
   float sx, sy, s;
   raster::ClipMaskCache masks;
   FillScratch fill_scratch;
+
+ private:
+  struct WaitingShadow {
+    scene::item::Shadow shadow;
+    Rect clip;  // in cells; the clip entry had no clip path
+  };
+  void paint_waiting(const Occluder& skip);
+  std::optional<WaitingShadow> waiting_;
 };
 
 void draw_item(CpuSink& sink, scene::ResolvedItem& item, const scene::ClipEntry& clip);
@@ -60,7 +83,11 @@ void stroke_rounded_rect(const BandTarget& t, const Rect& r, float radius, float
 void border_edges(const BandTarget& t, const Rect& r, const Rect& clip, const Rgba& color,
                   const ClipMask* mask);
 void draw_shadow(const BandTarget& t, const Rect& r, float radius, float blur, float dx, float dy,
-                 const Rect& clip, const Rgba& color, const ClipMask* mask);
+                 const Rect& clip, const Rgba& color, const ClipMask* mask, const Occluder& skip = {});
+// The pixels that fill_rounded_rect(r, radius, clip, colour without a mask) writes with the
+// packed colour whatever lies under them (a margin inside the coverage-1 area); empty unless
+// the colour is opaque.
+Occluder opaque_interior(const Rect& r, float radius, const Rect& clip, const Rgba& color);
 // Signed distance from pixel centre (px, py) to a box with corner radius r (negative inside).
 // NaN when the box has a negative or NaN half size.
 float rounded_box_distance(const Rect& box, float radius, float px, float py);

@@ -33,6 +33,7 @@ base::Status check_frame(std::span<uint32_t> pixels, uint32_t width, int32_t hei
 void walk(const Scene& scene, const BandTarget& target, uint32_t zoom, const Rect& seed) {
   CpuSink sink(target, zoom);
   scene::resolve_cpu(scene.commands, seed, sink);
+  sink.finish();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "gfx/bitmap.h"
@@ -431,6 +432,97 @@ TEST(Sink, ConvertsCellsToPixels) {
   fill_rect(direct.target(), {8, 16, 16, 16}, kWhite, nullptr);
   stroke_rounded_rect(direct.target(), {0, 48, 32, 32}, 4, 1.4f, {0, 0, 40, 96}, kWhite, nullptr);
   EXPECT_EQ(cv.px, direct.px);
+}
+
+// Draws every item at once through draw_item: the sink without its waiting shadow.
+struct DirectSink final : scene::ResolveSink {
+  CpuSink& k;
+  explicit DirectSink(CpuSink& sink) : k(sink) {}
+  void draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) override { draw_item(k, item, clip); }
+};
+
+// A shadow followed by an opaque fill leaves out what the fill paints over: the frame must be
+// the same as painting the whole shadow, whatever the fill's shape, colour and clip.
+TEST(Sink, ShadowUnderAnOpaqueFillPaintsTheSame) {
+  const Rgba shade{0, 0, 0, 0.6f}, panel{0.16f, 0.18f, 0.22f, 1};
+  const Rect box{2.3f, 1.4f, 10.2f, 3.1f};
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> build;
+  };
+  const Case cases[] = {
+      {"rounded panel", [&](Scene& s) { s.shadow(box, shade, 0.5f, 1, 0.25f, 0.125f); s.fill_rounded_rect(box, panel, 0.5f); }},
+      {"square panel", [&](Scene& s) { s.shadow(box, shade, 0, 1, 0.25f, 0.125f); s.fill_rect(box, panel); }},
+      {"radius under half a pixel", [&](Scene& s) { s.shadow(box, shade, 0.5f, 0.5f, -0.3f, 0.2f); s.fill_rounded_rect(box, panel, 0.02f); }},
+      {"panel beside its shadow", [&](Scene& s) { s.shadow(box, shade, 0.5f, 1, 0.25f, 0.125f); s.fill_rounded_rect({7, 2, 6, 2}, panel, 0.3f); }},
+      {"translucent panel", [&](Scene& s) { s.shadow(box, shade, 0.5f, 1, 0.25f, 0.125f); s.fill_rounded_rect(box, {0.16f, 0.18f, 0.22f, 0.99f}, 0.5f); }},
+      {"alpha above 1", [&](Scene& s) { s.shadow(box, shade, 0.5f, 1, 0.25f, 0.125f); s.fill_rounded_rect(box, {0.5f, 0.2f, 0.1f, 1.5f}, 0.5f); }},
+      {"clip edges on pixel centres", [&](Scene& s) {
+         s.push_clip_rect({3.0625f, 1.96875f, 8.0f, 2.5f});  // 24.5, 31.5, 64 x 40 pixels
+         s.shadow(box, shade, 0.5f, 1, 0.25f, 0.125f);
+         s.fill_rect(box, panel);
+         s.pop_clip();
+       }},
+      {"panel under another clip", [&](Scene& s) {
+         s.shadow(box, shade, 0.5f, 1, 0.25f, 0.125f);
+         s.push_clip_rect({4, 2, 3, 1});
+         s.fill_rounded_rect(box, panel, 0.5f);
+         s.pop_clip();
+       }},
+      {"shadow last", [&](Scene& s) { s.fill_rounded_rect(box, panel, 0.5f); s.shadow(box, shade, 0.5f, 1, 0.25f, 0.125f); }},
+      {"two shadows then the panel", [&](Scene& s) {
+         s.shadow(box, shade, 0.5f, 1, 0.25f, 0.125f);
+         s.shadow(box, {0.5f, 0, 0, 0.3f}, 0.5f, 2, -0.25f, 0.25f);
+         s.fill_rounded_rect(box, panel, 0.5f);
+       }},
+  };
+  constexpr int32_t kW = 120, kH = 112;
+  for (const Case& c : cases) {
+    Scene s;
+    c.build(s);
+    for (const auto& [first, end] : {std::pair{0, kH}, std::pair{27, 61}}) {
+      std::vector<uint32_t> got = patchy_background(kW, kH, 3), want = got;
+      const size_t off = size_t(first) * kW, len = size_t(end - first) * kW;
+      const BandTarget gt{std::span(got).subspan(off, len), kW, first, end};
+      const BandTarget wt{std::span(want).subspan(off, len), kW, first, end};
+      {
+        CpuSink sink(gt, 4);
+        scene::resolve_cpu(s.commands, {0, 0, 15, 7}, sink);
+        sink.finish();
+      }
+      CpuSink context(wt, 4);
+      DirectSink direct(context);
+      scene::resolve_cpu(s.commands, {0, 0, 15, 7}, direct);
+      for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i], want[i]) << c.name << ": pixel " << i % kW << "," << i / kW << " band " << first;
+      }
+    }
+  }
+}
+
+// Pixels a fill overwrites: every pixel centre inside the occluder gets the packed colour from
+// fill_rounded_rect over any background.
+TEST(Sink, OpaqueInteriorIsOverwrittenByTheFill) {
+  const Rgba panel{0.16f, 0.18f, 0.22f, 1};
+  for (const float radius : {0.0f, 0.3f, 0.5f, 3.0f, 50.0f}) {
+    const Rect r{10.3f, 7.6f, 40.2f, 22.9f}, clip{12.5f, 0, 100, 27.5f};
+    Canvas cv(64, 40, 0x123456);
+    fill_rounded_rect(cv.target(), r, radius, clip, panel, nullptr);
+    const Occluder o = opaque_interior(r, radius, clip, panel);
+    int inside = 0;
+    for (int32_t y = 0; y < cv.h; ++y) {
+      for (int32_t x = 0; x < cv.w; ++x) {
+        const float X = float(x) + 0.5f, Y = float(y) + 0.5f;
+        if ((o.x0 <= X && X <= o.x1 && o.y0 <= Y && Y <= o.y1) || (o.x2 <= X && X <= o.x3 && o.y2 <= Y && Y <= o.y3)) {
+          ++inside;
+          ASSERT_EQ(cv.at(x, y), pack_color(panel)) << radius << ": " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_GT(inside, 200) << radius;
+  }
+  const Occluder none = opaque_interior({0, 0, 10, 10}, 1, {0, 0, 20, 20}, {0, 0, 0, 0.99f});
+  EXPECT_FALSE(none.x0 <= none.x1 || none.x2 <= none.x3) << "a translucent fill hides nothing";
 }
 
 TEST(Sink, ClipPathMasksEveryKind) {
