@@ -275,7 +275,10 @@ struct Apply {
   void operator()(ApiMsg::Datasets& m) { fill(s.training.datasets, std::move(m.result)); }
   void operator()(ApiMsg::DatasetCreated& m) { apply_create_result<DatasetForm>(s, m.result, "dataset created"); }
   void operator()(ApiMsg::TrainingJobs& m) { fill(s.training.jobs, std::move(m.result)); }
-  void operator()(ApiMsg::TrainingJob& m) { fill(s.training.job, std::move(m.result)); }
+  void operator()(ApiMsg::TrainingJob& m) {
+    // A late reply for a job opened before the current one (or since closed) is dropped.
+    if (s.training.selected_job == m.job_id) fill(s.training.job, std::move(m.result));
+  }
   void operator()(ApiMsg::JobCreated& m) { apply_create_result<JobForm>(s, m.result, "job created"); }
   void operator()(ApiMsg::JobCancelled& m) {
     toast_outcome(s, m.result, "job cancelled");

@@ -52,8 +52,6 @@ std::vector<FillCase> fill_cases() {
        [](const AppState& s) { return V{slot_of(s.training.datasets)}; }},
       {"jobs", [](bool ok) { return ApiMsg::TrainingJobs{maybe(ok, std::vector<api::TrainingJobRecord>(1))}; },
        [](const AppState& s) { return V{slot_of(s.training.jobs)}; }},
-      {"job", [](bool ok) { return ApiMsg::TrainingJob{"j1", maybe(ok, api::TrainingJobRecord{})}; },
-       [](const AppState& s) { return V{slot_of(s.training.job)}; }},
       {"models", [](bool ok) { return ApiMsg::Models{maybe(ok, std::vector<api::ModelVersionRecord>(1))}; },
        [](const AppState& s) { return V{slot_of(s.training.models)}; }},
       {"catalog", [](bool ok) { return ApiMsg::ModelCatalogLoaded{maybe(ok, api::ModelCatalog{})}; },

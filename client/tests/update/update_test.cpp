@@ -150,5 +150,38 @@ TEST(Update, SignedOutTheDebounceEndsWithoutASearch) {
   EXPECT_EQ(s.symbols.last_query, "");
 }
 
+// A job's detail arrives for the job it was asked for: a reply for a job opened earlier (its
+// request still under way when the next job was opened) never shows under the open one.
+TEST(Update, AJobDetailReplyLandsOnlyUnderItsOwnJob) {
+  auto job = [](std::string id) {
+    api::TrainingJobRecord r;
+    r.id = std::move(id);
+    r.status = json::Value(std::string("running"));
+    return r;
+  };
+  AppState s = default_app_state();
+  queue(s, ApiMsg::TrainingJob{"j1", job("j1")});
+  update(s, 1.0f);
+  EXPECT_TRUE(s.training.job.is_empty()) << "no job open";
+
+  ASSERT_FALSE(dispatch_action(s, TrainingAction{training::OpenJob{"j1"}}));
+  ASSERT_FALSE(dispatch_action(s, TrainingAction{training::OpenJob{"j2"}}));
+  queue(s, ApiMsg::TrainingJob{"j1", job("j1")});
+  queue(s, ApiMsg::TrainingJob{"j1", base::Err("HTTP 404: no such job")});
+  update(s, 2.0f);
+  EXPECT_TRUE(s.training.job.is_empty()) << "both replies were for j1";
+
+  queue(s, ApiMsg::TrainingJob{"j2", base::Err("HTTP 500: boom")});
+  update(s, 3.0f);
+  ASSERT_TRUE(s.training.job.is_failed());
+  EXPECT_EQ(*s.training.job.error(), "HTTP 500: boom");
+
+  queue(s, ApiMsg::TrainingJob{"j2", job("j2")});
+  queue(s, ApiMsg::TrainingJob{"j1", job("j1")});
+  update(s, 4.0f);
+  ASSERT_TRUE(s.training.job.is_loaded());
+  EXPECT_EQ(s.training.job.value()->id, "j2");
+}
+
 }  // namespace
 }  // namespace quarndesk::state
