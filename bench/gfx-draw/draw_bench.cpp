@@ -29,6 +29,7 @@
 
 #include "gfx/bands.h"
 #include "gfx/pixel_digest.h"
+#include "image/blend.h"
 #include "image/pixel.h"
 #include "ratio_reporter.h"
 #include "scenes.h"
@@ -46,7 +47,7 @@ const Rect kAll{0, 0, float(kW) / 8, float(kH) / 16};
 const Rect kDamage{40, 10, 10, 1};
 
 void draw_ours(const Scene& s, std::vector<uint32_t>& px, uint32_t workers, image::BandPool* pool = nullptr) {
-  std::fill(px.begin(), px.end(), image::pack_color(s.background));
+  image::px::fill_pixels(px.data(), px.size(), image::pack_color(s.background));
   auto st = image::draw_bands(s, px, kW, kH, 4, kAll, {.parallelism = workers, .pool = pool});
   if (!st) std::fprintf(stderr, "draw: %s\n", st.error().c_str());
 }

@@ -9,11 +9,15 @@
 //   over(dst, tint)         one blended pixel
 //   Paint(color, alpha)     the three cases of a coverage alpha: skip, write, blend
 //   CoverageBlend(color)    pixels painted at alpha cov[i] / 255 each, four at a time
+//   fill_pixels(p, n, v)    n pixels set to v (frame clears)
 //   checked_row(t, y)       start of frame row y of a target (stops the program when the target
 //                           does not hold the row: every caller clips to the band first)
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -209,6 +213,17 @@ class CoverageBlend {
   __m128i packed_;
 #endif
 };
+
+// Sets pixels [p, p + n) to `value`: through the C library's wide fill where a wide character
+// is a 32-bit unit (it uses the processor's fast string stores on large areas, about twice the
+// speed of a plain store loop when clearing a frame).
+inline void fill_pixels(uint32_t* p, size_t n, uint32_t value) {
+  if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value), n);
+  } else {
+    std::fill(p, p + n, value);
+  }
+}
 
 inline uint32_t* checked_row(const BandTarget& t, int32_t y) {
   const uint64_t row = static_cast<uint64_t>(int64_t{y} - t.first_row);

@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "gfx/bands.h"
 #include "gfx/renderer.h"
+#include "image/blend.h"
 #include "image/pixel.h"
 
 namespace gfx::window::cpu {
@@ -97,9 +98,15 @@ class CpuRenderer final : public Renderer {
       }
       span = damage::pixel_span(region, z, w, h);
       const uint32_t bg = image::pack_color(scene.background);
-      for (uint32_t y = span.y0; y < span.y1; ++y) {
-        std::fill(px.begin() + static_cast<std::ptrdiff_t>(uint64_t{y} * w + span.x0),
-                  px.begin() + static_cast<std::ptrdiff_t>(uint64_t{y} * w + span.x1), bg);
+      if (span.x0 == 0 && span.x1 == w) {
+        // Whole rows: one clear.
+        if (span.y0 < span.y1) {
+          image::px::fill_pixels(px.data() + uint64_t{span.y0} * w, uint64_t{span.y1 - span.y0} * w, bg);
+        }
+      } else if (span.x0 < span.x1) {
+        for (uint32_t y = span.y0; y < span.y1; ++y) {
+          image::px::fill_pixels(px.data() + uint64_t{y} * w + span.x0, span.x1 - span.x0, bg);
+        }
       }
       // Draw exactly the pixels just cleared: a region edge inside a pixel would clear that
       // pixel but leave its centre outside the drawing clip, a background-coloured stripe.
@@ -141,8 +148,7 @@ void clear_region(std::span<uint32_t> pixels, uint32_t width, uint32_t height, c
   for (uint32_t y = s.y0; y < s.y1; ++y) {
     const uint64_t row = uint64_t{y} * width;
     if (row + s.x1 > pixels.size()) return;  // a short buffer is never written past
-    std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(row + s.x0),
-              pixels.begin() + static_cast<std::ptrdiff_t>(row + s.x1), color);
+    if (s.x0 < s.x1) image::px::fill_pixels(pixels.data() + row + s.x0, s.x1 - s.x0, color);
   }
 }
 
