@@ -52,6 +52,10 @@ base::Result<json::Value> custom_config_from_form(const ConfigForm& form,
 std::string format_compact_number(double value);
 // "now", "5m", "3h", "2d", "4mo": the age of `from` at `to` (milliseconds since the epoch).
 std::string format_age(int64_t from, int64_t to);
+// An RFC 3339 date-time ("2024-05-02T09:30:00.125+05:30") as UTC milliseconds since the epoch,
+// its offset applied and any finer fraction of a second cut off; nullopt for any other text.
+// "T" may be "t" or a space and "Z" may be "z"; a leap second 60 is accepted.
+std::optional<int64_t> rfc3339_ms(std::string_view text);
 // The text on one line (line feeds become spaces), cut to `max` characters (Unicode scalar
 // values) with a final "…" when longer. Bytes that are not UTF-8 come out as U+FFFD.
 std::string one_line_ellipsis(std::string_view text, size_t max);

@@ -1,0 +1,283 @@
+// The events page: rows from free-form event objects, the header with its sync button, the
+// filter row and count, the table's messages, and the page while loading, failed or empty.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/decode.h"
+#include "support/view_tree.h"
+#include "views/events/events.h"
+#include "views/pages.h"
+
+namespace quarndesk {
+namespace {
+
+using state::Action;
+using state::AppState;
+using state::Loadable;
+using ui::element::element_id;
+using E = state::EventsAction;
+using Events = std::vector<json::Value>;
+using Row = std::vector<std::string>;
+namespace table = ui_components::table;
+
+json::Value parse(const char* text) {
+  auto v = json::parse(text);
+  EXPECT_TRUE(v.ok()) << text;
+  return v.ok() ? *v : json::Value();
+}
+
+AppState with_events(Events list, int64_t total) {
+  AppState s = test::signed_in();
+  s.page = state::Page::Events;
+  s.events.list = Loadable<Events>::loaded(std::move(list));
+  s.events.total = total;
+  return s;
+}
+
+AppState demo() {
+  return with_events({parse(R"({"date":"2024-05-02","symbol":"ABC","kind":"split","ratio":2,"note":"bonus"})"),
+                      parse(R"({"date":"2024-05-03","symbol":"INFY","kind":"dividend","amount":17.5})"),
+                      parse(R"({"date":"2024-05-06","symbol":"TCS","kind":"results"})"),
+                      parse(R"({"date":"2024-05-07","kind":"holiday","exchanges":["NSE","BSE"]})")},
+                     312);
+}
+
+struct EventsPage {
+  ui::element::Arena arena;
+  std::optional<test::El> root;
+  explicit EventsPage(const AppState& s) { root.emplace(views::events::view(arena, s, ui::runtime::dark_theme())); }
+  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
+  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
+  bool has(std::string_view text) const { return test::has_text(*root, text); }
+  std::optional<Action> edit(std::string_view id, std::string text) const {
+    const auto* input = find(id);
+    if (!input || !input->on_change()) return std::nullopt;
+    return (**input->on_change())(std::move(text));
+  }
+  std::optional<std::string_view> placeholder(std::string_view id) const {
+    const auto* input = find(id);
+    const auto* p = input ? std::get_if<ui::element::TextInputPayload>(&input->node().kind) : nullptr;
+    if (!p) return std::nullopt;
+    return p->placeholder;
+  }
+};
+
+TEST(EventRows, KnownFieldsAsColumnsAndTheRestAsDetail) {
+  struct Case {
+    const char* name;
+    const char* event;
+    Row row;
+  } const cases[] = {
+      {"other keys ascending, two spaces apart, strings bare",
+       R"({"date":"2024-05-02","symbol":"ABC","kind":"split","ratio":2,"note":"bonus"})",
+       {"2024-05-02", "ABC", "split", "note bonus  ratio 2"}},
+      {"only the known fields: empty detail", R"({"kind":"split","symbol":"ABC","date":"2024-05-02"})",
+       {"2024-05-02", "ABC", "split", ""}},
+      {"no symbol field: empty symbol cell", R"({"date":"2024-05-02","kind":"holiday"})",
+       {"2024-05-02", "", "holiday", ""}},
+      {"not an object: empty cells, whole text as detail", "[1,2]", {"", "", "", "[1,2]"}},
+      {"a bare string event is its text", R"("halt")", {"", "", "", "halt"}},
+      {"a number event", "42", {"", "", "", "42"}},
+      {"null event", "null", {"", "", "", "null"}},
+      {"empty object", "{}", {"", "", "", ""}},
+      {"known fields that are no strings print as JSON", R"({"date":20240502,"symbol":null,"kind":true})",
+       {"20240502", "null", "true", ""}},
+      {"nested values compact, object keys sorted", R"({"b":{"y":1,"x":[true,null]},"a":[1,"two"]})",
+       {"", "", "", R"(a [1,"two"]  b {"x":[true,null],"y":1})"}},
+      {"a string value keeps its quotes and backslashes unescaped", R"({"q":"say \"hi\" \\ ok"})",
+       {"", "", "", R"(q say "hi" \ ok)"}},
+      {"keys in byte order: capitals before lower case", R"({"zeta":1,"Zeta":2,"alpha":3})",
+       {"", "", "", "Zeta 2  alpha 3  zeta 1"}},
+      {"empty key and empty string value", R"({"":"","x":""})", {"", "", "", "   x "}},
+      {"negative and fractional numbers", R"({"n":-3,"f":0.25})", {"", "", "", "f 0.25  n -3"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(views::events::event_row(parse(c.event)), c.row) << c.name;
+}
+
+TEST(EventRows, DetailPartsAndRowsInServerOrder) {
+  const json::Value event = parse(R"({"date":"d","symbol":"s","kind":"k","ratio":2,"note":"bonus"})");
+  EXPECT_EQ(views::events::collect_detail_parts(*event.as_object()), (Row{"note bonus", "ratio 2"}));
+  EXPECT_TRUE(views::events::collect_detail_parts(*parse(R"({"date":"d","symbol":"s","kind":"k"})").as_object()).empty());
+  const Events list = {parse(R"({"date":"b"})"), parse("[]"), parse(R"({"date":"a"})")};
+  const auto rows = views::events::event_rows(list);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][0], "b");
+  EXPECT_EQ(rows[1], (Row{"", "", "", "[]"}));
+  EXPECT_EQ(rows[2][0], "a");
+  EXPECT_EQ(views::events::json_text(parse(R"("a\"b")")), "a\"b");
+  EXPECT_EQ(views::events::json_text(parse(R"({"k":"a\"b"})")), R"({"k":"a\"b"})");
+}
+
+TEST(EventsPage, LoadedListShowsHeaderFiltersCountAndTable) {
+  AppState s = demo();
+  s.events.symbol = "ABC";
+  s.events.days = "30";
+  EventsPage p(s);
+  EXPECT_TRUE(p.has("events"));
+  EXPECT_EQ(test::press(p.find("refresh")), Action(E::Apply{}));
+  EXPECT_EQ(test::press(p.find("events-sync")), Action(E::Sync{}));
+  EXPECT_TRUE(p.has("sync"));
+  EXPECT_FALSE(p.find("events-sync")->node().style.disabled);
+  EXPECT_TRUE(p.has("4 of 312"));
+  // The inputs show the stored texts and raise their edits whole.
+  EXPECT_EQ(p.placeholder("events-symbol"), "symbol (optional)");
+  EXPECT_EQ(p.placeholder("events-days"), "days (7)");
+  EXPECT_TRUE(p.has("ABC"));
+  EXPECT_TRUE(p.has("30"));
+  EXPECT_EQ(p.edit("events-symbol", "INFY"), Action(E::SetSymbol{"INFY"}));
+  EXPECT_EQ(p.edit("events-days", "+5"), Action(E::SetDays{"+5"}));
+  // Columns and the rows' cells.
+  for (const char* text : {"date", "symbol", "kind", "detail", "2024-05-02", "split", "note bonus  ratio 2",
+                           "amount 17.5", "INFY", "exchanges [\"NSE\",\"BSE\"]"}) {
+    EXPECT_TRUE(p.has(text)) << text;
+  }
+  // The table scrolls itself: no page scroll around it.
+  EXPECT_EQ(p.find("page-scroll"), nullptr);
+  EXPECT_NE(p.find("events", "body"), nullptr);
+}
+
+TEST(EventsPage, TableMessagesAreWrappedAndOpenIsOnlyATableMessage) {
+  EventsPage p(demo());
+  const auto* query = p.find("events", "query");
+  ASSERT_NE(query, nullptr);
+  ASSERT_NE(query->on_change(), nullptr);
+  EXPECT_EQ((**query->on_change())("kind:split"), Action(E::Table{table::TableMsg{table::FilterText{"kind:split"}}}));
+  const auto* row = test::find(*p.root, element_id("events", "row", 2));
+  ASSERT_NE(row, nullptr);
+  const auto pressed = test::press(row);
+  ASSERT_TRUE(pressed);
+  const auto* group = std::get_if<E>(&*pressed);
+  ASSERT_NE(group, nullptr);
+  const auto* msg = std::get_if<E::Table>(group);
+  ASSERT_NE(msg, nullptr);
+  EXPECT_TRUE(std::holds_alternative<table::Select>(msg->msg));  // a press selects first: no open on press
+  // Enter on a selected row opens it; the page has no detail, so the dispatcher leaves the
+  // rows and the slot as they were.
+  AppState s = demo();
+  s.events_table.selected = 1;
+  EventsPage selected(s);
+  const auto* nav = selected.find("events", "nav");
+  ASSERT_NE(nav, nullptr);
+  const auto enter = test::binding(nav, ui::element::KeySpec::named(gfx::window::NamedKey::Enter));
+  ASSERT_TRUE(enter);
+  EXPECT_EQ(*enter, Action(E::Table{table::TableMsg{table::Open{1}}}));
+  EXPECT_FALSE(state::dispatch_action(s, *enter));
+  EXPECT_TRUE(s.events.list.is_loaded());
+  EXPECT_EQ(s.events.list.value()->size(), 4u);
+}
+
+TEST(EventsPage, LoadingFailedAndEmptyKeepTheFilterRow) {
+  struct Case {
+    const char* name;
+    Loadable<Events> list;
+    std::vector<const char*> shown;
+    std::vector<const char*> hidden;
+  };
+  const Case cases[] = {
+      {"loading", {}, {"loading..."}, {"failed to load", "no events", "date"}},
+      {"failed", Loadable<Events>::failed("HTTP 503: events store offline"),
+       {"failed to load", "HTTP 503: events store offline"}, {"loading...", "no events", "date"}},
+      {"empty", Loadable<Events>::loaded({}), {"no events", "nothing in this window"}, {"loading...", "0 of 0", "date"}},
+  };
+  for (const Case& c : cases) {
+    AppState s = test::signed_in();
+    s.events.list = c.list;
+    EventsPage p(s);
+    for (const char* text : c.shown) EXPECT_TRUE(p.has(text)) << c.name << ": " << text;
+    for (const char* text : c.hidden) EXPECT_FALSE(p.has(text)) << c.name << ": " << text;
+    // No count without a loaded list; the filters and refresh stay usable.
+    for (const std::string& t : test::texts(*p.root)) EXPECT_EQ(t.find(" of "), std::string::npos) << c.name << t;
+    EXPECT_EQ(p.edit("events-symbol", "X"), Action(E::SetSymbol{"X"})) << c.name;
+    EXPECT_EQ(test::press(p.find("refresh")), Action(E::Apply{})) << c.name;
+    EXPECT_EQ(p.find("events", "body"), nullptr) << c.name;
+  }
+}
+
+TEST(EventsPage, SyncingDisablesTheButtonUntilTheReply) {
+  AppState s = demo();
+  s.events.syncing = true;
+  EventsPage p(s);
+  const auto* sync = p.find("events-sync");
+  ASSERT_NE(sync, nullptr);
+  EXPECT_TRUE(sync->node().style.disabled);
+  EXPECT_TRUE(p.has("syncing..."));
+  EXPECT_FALSE(p.has("sync"));
+  // Laid out and lowered, a press on the disabled button raises nothing.
+  for (const bool syncing : {true, false}) {
+    s.events.syncing = syncing;
+    EventsPage q(s);
+    test::Lowered l = test::lowered(*q.root, 120, 30);
+    const auto id = element_id("events-sync");
+    bool seen = false;
+    for (const auto& r : l.records) {
+      if (r.id != id) continue;
+      seen = true;
+      if (syncing) EXPECT_FALSE(r.press.has_value());
+      else EXPECT_EQ(r.press, std::optional<Action>(E::Sync{}));
+    }
+    EXPECT_TRUE(seen) << syncing;
+  }
+}
+
+TEST(EventsPage, TypingChangesNothingOnScreenUntilRefresh) {
+  AppState s = demo();
+  EventsPage before(s);
+  for (Action a : {Action(E::SetSymbol{"XYZ"}), Action(E::SetDays{"abc"})}) state::dispatch_action(s, std::move(a));
+  EXPECT_EQ(s.events.symbol, "XYZ");
+  EXPECT_EQ(s.events.days, "abc");
+  ASSERT_TRUE(s.events.list.is_loaded());
+  EventsPage after(s);
+  for (const char* text : {"4 of 312", "note bonus  ratio 2", "TCS"}) EXPECT_TRUE(after.has(text)) << text;
+}
+
+TEST(EventsPage, ThroughTheMainFrameAtEveryWidth) {
+  for (const float width : {120.0f, 56.0f}) {
+    AppState s = demo();
+    test::ViewFrame f(s, width, 30);
+    EXPECT_NE(f.find("events-sync"), nullptr) << width;
+    EXPECT_NE(f.find("events", "query"), nullptr) << width;
+    EventsPage p(s);
+    test::Lowered l = test::lowered(*p.root, width, 30);
+    const auto g = test::grid(l.scene, width, 30);
+    std::string all;
+    for (const auto& line : g) all += line + "\n";
+    // Narrow, the fixed columns still stand and the detail takes what is left.
+    for (const char* text : {"events", "sync", "4 of 312", "2024-05-02", "ABC", "split"}) {
+      EXPECT_NE(all.find(text), std::string::npos) << width << " " << text << "\n" << all;
+    }
+  }
+}
+
+TEST(EventsPage, Screenshots) {
+  AppState syncing = demo();
+  syncing.events.syncing = true;
+  syncing.events.symbol = "ABC";
+  syncing.events.days = "30";
+  syncing.events_table.selected = 0;
+  AppState failed = test::signed_in();
+  failed.events.list = Loadable<Events>::failed("HTTP 503: events store offline");
+  struct Shot {
+    AppState state;
+    float width;
+    const char* file;
+  };
+  const Shot shots[] = {{demo(), 120, "views_events_wide.png"},
+                        {std::move(syncing), 120, "views_events_syncing.png"},
+                        {demo(), 56, "views_events_narrow.png"},
+                        {with_events({}, 0), 120, "views_events_empty.png"},
+                        {std::move(failed), 120, "views_events_failed.png"}};
+  for (const Shot& shot : shots) {
+    EventsPage p(shot.state);
+    test::Lowered l = test::lowered(*p.root, shot.width, 30);
+    const auto g = test::grid(l.scene, shot.width, 30);
+    EXPECT_NE(g[0].find("events"), std::string::npos) << shot.file;
+    EXPECT_TRUE(test::write_screenshot(l.scene, shot.width, 30, shot.file)) << shot.file;
+  }
+}
+
+}  // namespace
+}  // namespace quarndesk
