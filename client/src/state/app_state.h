@@ -146,6 +146,7 @@ struct ExecutionsState {
   std::optional<std::string> selected;
   Loadable<api::ExecutionDetail> detail;
   Loadable<json::Value> summary;
+  std::optional<std::string> summary_symbol;  // the symbol whose summary is awaited; others are dropped
 };
 
 struct EventsState {

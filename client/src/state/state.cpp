@@ -219,15 +219,15 @@ void run_symbol_search(AppState& s) {
 }
 
 void select_execution(AppState& s, std::string id, std::optional<std::string> symbol) {
+  // Both slots start empty so nothing of the previously open execution shows under this one.
   s.executions.selected = id;
   s.executions.detail.set_empty();
+  s.executions.summary.set_empty();
+  s.executions.summary_symbol = symbol;
   if (!s.connection) return;
   const api::ApiContext ctx = api_context(*s.connection);
   api::fetch_execution_detail(ctx, std::move(id));
-  if (symbol) {
-    s.executions.summary.set_empty();
-    api::fetch_symbol_summary(ctx, std::move(*symbol));
-  }
+  if (symbol) api::fetch_symbol_summary(ctx, std::move(*symbol));
 }
 
 void request_events(AppState& s, const api::ApiContext& ctx) {

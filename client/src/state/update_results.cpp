@@ -252,9 +252,16 @@ struct Apply {
   void operator()(ApiMsg::SymbolSearchResults& m) {
     if (m.query == s.symbols.last_query) fill(s.symbols.results, std::move(m.result));
   }
-  void operator()(ApiMsg::DailySamples& m) { fill(s.symbols.daily, std::move(m.result)); }
-  void operator()(ApiMsg::MinuteSamples& m) { fill(s.symbols.minute, std::move(m.result)); }
-  void operator()(ApiMsg::LiveQuote& m) { fill(s.symbols.live, std::move(m.result)); }
+  // Replies for a symbol or execution the user has left are dropped.
+  void operator()(ApiMsg::DailySamples& m) {
+    if (s.symbols.selected == m.symbol) fill(s.symbols.daily, std::move(m.result));
+  }
+  void operator()(ApiMsg::MinuteSamples& m) {
+    if (s.symbols.selected == m.symbol) fill(s.symbols.minute, std::move(m.result));
+  }
+  void operator()(ApiMsg::LiveQuote& m) {
+    if (s.symbols.selected == m.symbol) fill(s.symbols.live, std::move(m.result));
+  }
   void operator()(ApiMsg::SymbolSyncStarted& m) {
     s.symbols.syncing = false;
     toast_outcome(s, m.result, "sync started");
@@ -262,8 +269,13 @@ struct Apply {
   void operator()(ApiMsg::Executions& m) {
     fill_page(s.executions.list, s.executions.total, std::move(m.result));
   }
-  void operator()(ApiMsg::ExecutionDetailLoaded& m) { fill(s.executions.detail, std::move(m.result)); }
-  void operator()(ApiMsg::SymbolSummary& m) { fill(s.executions.summary, std::move(m.result)); }
+  void operator()(ApiMsg::ExecutionDetailLoaded& m) {
+    if (s.executions.selected == m.execution_id) fill(s.executions.detail, std::move(m.result));
+  }
+  void operator()(ApiMsg::SymbolSummary& m) {
+    if (s.executions.selected && s.executions.summary_symbol == m.trading_symbol)
+      fill(s.executions.summary, std::move(m.result));
+  }
   void operator()(ApiMsg::Events& m) { fill_page(s.events.list, s.events.total, std::move(m.result)); }
   void operator()(ApiMsg::EventsSynced& m) {
     s.events.syncing = false;

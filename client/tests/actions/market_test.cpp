@@ -245,7 +245,7 @@ TEST_F(ExecutionsActions, OpeningARowAsksForTheDetailAndTheFirstSymbolsSummary) 
   };
   const Case cases[] = {
       {"with_symbols", 0, "e-1", {"ExecutionDetailLoaded", "SymbolSummary"}, true},
-      {"without_symbols", 1, "e-2", {"ExecutionDetailLoaded"}, false},
+      {"without_symbols", 1, "e-2", {"ExecutionDetailLoaded"}, true},
       {"past_the_end", 2, std::nullopt, {}, false},
   };
   for (const auto& c : cases) {

@@ -73,6 +73,10 @@ TEST(ResultSlots, SuccessLoadsFailureCarriesTheErrorText) {
   for (const FillCase& c : fill_cases()) {
     SCOPED_TRACE(c.name);
     AppState s = default_app_state();
+    // Replies about a symbol or an execution find it open.
+    s.symbols.selected = "INFY";
+    s.executions.selected = "e1";
+    s.executions.summary_symbol = "INFY";
     const size_t filled = c.slots(s).size();
 
     handle_result(s, c.reply(true));

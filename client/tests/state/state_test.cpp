@@ -443,10 +443,11 @@ TEST_F(Executions, OpeningWithASymbolAlsoAsksForItsSummary) {
                                            "GET /api/summaries/get?trading_symbol=NIFTY%2050"}));
 }
 
-TEST_F(Executions, OpeningWithoutASymbolKeepsThePreviousSummary) {
+TEST_F(Executions, OpeningWithoutASymbolEmptiesThePreviousSummary) {
   state.executions.summary = loaded<json::Value>(json::Value(1.0));
   EXPECT_EQ(started_by([&] { select_execution(state, "e2", std::nullopt); }), Names{"ExecutionDetailLoaded"});
-  EXPECT_TRUE(state.executions.summary.is_loaded());
+  EXPECT_TRUE(state.executions.summary.is_empty()) << "another execution's summary never shows under this one";
+  EXPECT_EQ(state.executions.summary_symbol, std::nullopt);
 }
 
 TEST_F(Executions, WithoutAConnectionOnlyTheSelectionChanges) {
@@ -456,7 +457,7 @@ TEST_F(Executions, WithoutAConnectionOnlyTheSelectionChanges) {
   EXPECT_EQ(started_by([&] { select_execution(state, "e3", "X"); }), Names{});
   EXPECT_EQ(state.executions.selected, "e3");
   EXPECT_TRUE(state.executions.detail.is_empty());
-  EXPECT_TRUE(state.executions.summary.is_loaded()) << "the symbol is dropped";
+  EXPECT_TRUE(state.executions.summary.is_empty()) << "no request goes out, and the old summary is gone";
 }
 
 // ---- the context and the clipboard
