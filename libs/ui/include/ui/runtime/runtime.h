@@ -9,8 +9,9 @@
 //                               then the previous scene again or a new build; null = quit
 //   frame_with(input, msgs)     the same frame, with `msgs` dispatched first as the messages of
 //                               one input event ahead of the window's (headless drivers)
-//   build_frame(ctx)            view -> layout (scroll offsets) -> lowering -> scene, hit
-//                               records, focus order; per-element state pruned; hit grid
+//   build_frame(ctx)            view -> scroll animation -> layout (scroll offsets) -> lowering
+//                               -> scene, hit records, focus order; per-element state pruned;
+//                               hit grid
 //   fill_palette()              the palette from the application's theme flag
 //   last_frame()                what the last frame did: messages dispatched, builds, quit
 //
@@ -43,6 +44,7 @@
 #include "ui/runtime/hit_grid.h"
 #include "ui/runtime/hit_record.h"
 #include "ui/runtime/notify.h"
+#include "ui/runtime/pointer_scroll.h"
 #include "ui/runtime/scroll_offsets.h"
 #include "ui/runtime/selection.h"
 #include "ui/runtime/ui_state.h"
@@ -97,6 +99,7 @@ class Runtime final : public gfx::window::FrameSource {
     auto finish = [&](gfx::SharedScene scene) { return end(input, insets, commands, std::move(scene)); };
 
     const bool had_input = !messages.empty() || !ctx.events.empty();
+    ui_state.input_time = ctx.time;
     if (!messages.empty() && !dispatch_event(std::move(messages), ctx)) return finish(nullptr);
     for (const gfx::window::InputEvent& event : ctx.events) {
       if (!dispatch_event(dispatch_input(event), ctx)) return finish(nullptr);
@@ -163,6 +166,9 @@ class Runtime final : public gfx::window::FrameSource {
 
     UiState& s = ui_state;
     advance_clock(s, ctx.time);
+    // Wheel targets are approached, flings slowed and overscrolls sprung back before layout.
+    pointer_scroll::smooth_scroll_step(s);
+    pointer_scroll::momentum_step(s);
     // Arrangements and drawings are kept while the viewport keeps its size in whole cells.
     if (fit_viewport_cells(s, ctx.viewport)) lower_memo.clear();
 

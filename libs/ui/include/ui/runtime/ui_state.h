@@ -98,6 +98,8 @@ struct ScrollbarDrag {
 };
 
 struct Swipe {
+  static constexpr std::uint8_t kAccumulating = 0;
+  static constexpr std::uint8_t kFired = 1;
   static constexpr std::uint8_t kIdle = 2;
   float sum = 0.0f;
   double time = 0.0;
@@ -176,6 +178,7 @@ struct UiState {
   // float's step is 15 ms after a day and a half. Only what paint functions and the
   // application's update receive is narrowed to float.
   double now = 0.0;
+  double input_time = 0.0;  // the frame time of the events being dispatched, set by the frame
   double last_build_time = 0.0;
   float frame_dt = 0.0f;  // at most 0.1
   double animate_until = 0.0;
