@@ -50,6 +50,9 @@ base::Result<json::Value> custom_config_from_form(const ConfigForm& form,
 
 // "12.3k", "-1.5M", "999.00": capital and similar amounts.
 std::string format_compact_number(double value);
+// "123.46", "-0.50", "10.00": `digits` digits after the point, never in exponent form; NaN and
+// the infinities spelled as format_compact_number spells them.
+std::string format_fixed(double value, int digits);
 // "now", "5m", "3h", "2d", "4mo": the age of `from` at `to` (milliseconds since the epoch).
 std::string format_age(int64_t from, int64_t to);
 // An RFC 3339 date-time ("2024-05-02T09:30:00.125+05:30") as UTC milliseconds since the epoch,

@@ -51,6 +51,12 @@ std::string format_compact_number(double value) {
   return out;
 }
 
+std::string format_fixed(double value, int digits) {
+  std::string out = std::signbit(value) && !std::isnan(value) ? "-" : "";
+  append_fixed(out, std::fabs(value), digits);
+  return out;
+}
+
 std::string format_age(int64_t from, int64_t to) {
   // Times come from the server; a difference beyond 64 bits saturates instead of wrapping.
   int64_t d = 0;

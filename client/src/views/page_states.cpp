@@ -49,6 +49,10 @@ El failed_state(Arena& arena, const Theme& theme, std::string_view error) {
   return title_over_hint(arena, theme, "failed to load", error);
 }
 
+El card(Arena& arena, const Theme& theme) {
+  return el::column<Action>(arena).padding(Padding{1, 2, 1, 2}).gap(1).bg(theme.card).radius(theme.control_radius);
+}
+
 El loading_state(Arena& arena, const Theme& theme, std::string_view message) {
   return el::column<Action>(arena)
       .gap(1)

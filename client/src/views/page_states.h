@@ -5,6 +5,7 @@
 //   empty_state(title, hint)     a bold title over a muted hint, centred
 //   loading_state(message)       a ring spinner over the message in the accent colour
 //   failed_state(error)          "failed to load" over the error text
+//   card()                       a padded section panel in the card colour
 //   page_slot_state(slot)        loading for a slot not loaded yet, failed for a failed one,
 //                                nothing for a loaded one
 //   progress_bar(t, w)           an indeterminate bar, a function of the frame time alone
@@ -29,6 +30,9 @@ El status_badge(Arena& arena, const Theme& theme, std::string_view text, BadgeTo
 El empty_state(Arena& arena, const Theme& theme, std::string_view title, std::string_view hint);
 El loading_state(Arena& arena, const Theme& theme, std::string_view message);
 El failed_state(Arena& arena, const Theme& theme, std::string_view error);
+// A section panel: one cell of padding above and below, two at the sides, gap 1, in the
+// theme's card colour and corner radius; add its content with .child().
+El card(Arena& arena, const Theme& theme);
 El progress_bar(Arena& arena, const Theme& theme, float t, float w);
 ui::element::Element<ConfirmMsg> confirm_row(Arena& arena, const Theme& theme, std::string_view question);
 El pager(Arena& arena, const Theme& theme, std::string_view key, std::int64_t page, Action previous, Action next);

@@ -1,5 +1,5 @@
-// The executions page: the list by the state of its slot, the table's rows, and one execution's
-// detail with its summary.
+// The executions page: the list by the state of its slot with its filter and pager, the table's
+// rows, and one execution's detail with its symbol summary; screenshots of the list and detail.
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "json/decode.h"
+#include "state/config_form.h"
 #include "support/view_tree.h"
-#include "views/executions/view.h"
+#include "views/executions/executions.h"
+#include "views/pages.h"
 
 namespace quarndesk {
 namespace {
@@ -17,18 +19,33 @@ using state::Action;
 using state::AppState;
 using state::Loadable;
 using test::ViewFrame;
-using Exec = Action::Executions;
+using ui::element::element_id;
+using Exec = state::ExecutionsAction;
+using List = Loadable<std::vector<api::StrategyExecution>>;
+using Detail = Loadable<api::ExecutionDetail>;
+using Summary = Loadable<json::Value>;
 
-// The first button labelled `label`, depth first.
-const test::El* button_labelled(const test::El& e, std::string_view label) {
-  if (const auto* b = std::get_if<ui::element::ButtonPayload>(&e.node().kind); b && b->label == label) return &e;
-  if (const auto* child = e.scroll_child()) return button_labelled(*child, label);
-  if (!e.node().is_container()) return nullptr;
-  for (const auto& c : e.child_list()) {
-    if (const auto* hit = button_labelled(c, label)) return hit;
+// The page body alone, built in its own arena.
+struct ExecutionsPage {
+  ui::element::Arena arena;
+  std::optional<test::El> root;
+  explicit ExecutionsPage(const AppState& s) {
+    root.emplace(views::executions::view(arena, s, ui::runtime::dark_theme()));
   }
-  return nullptr;
-}
+  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
+  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
+  bool has(std::string_view text) const { return test::has_text(*root, text); }
+  const test::El* button(std::string_view label) const { return button_in(*root, label); }
+  static const test::El* button_in(const test::El& e, std::string_view label) {
+    if (const auto* b = std::get_if<ui::element::ButtonPayload>(&e.node().kind); b && b->label == label) return &e;
+    if (const auto* c = e.scroll_child()) return button_in(*c, label);
+    if (!e.node().is_container()) return nullptr;
+    for (const auto& c : e.child_list()) {
+      if (const auto* hit = button_in(c, label)) return hit;
+    }
+    return nullptr;
+  }
+};
 
 api::StrategyExecution execution(std::string id, std::string name, std::vector<std::string> symbols = {}) {
   api::StrategyExecution e;
@@ -49,52 +66,82 @@ AppState on_executions() {
 
 json::Value parsed(std::string_view text) { return *json::parse(text); }
 
+TEST(ExecutionsCells, StatusIsTheTypeAndMissingTimesAreEmpty) {
+  api::StrategyExecution bare = execution("e2", "carry");
+  bare.type.reset();
+  bare.start_time.reset();
+  bare.capital = 1500;
+  EXPECT_EQ(views::executions::row_cells(bare), (std::vector<std::string>{"carry", "", "1.5k", "", ""}));
+  api::StrategyExecution full = execution("e1", "momentum");
+  full.end_time = "2026-12-02 15:30";
+  EXPECT_EQ(views::executions::row_cells(full),
+            (std::vector<std::string>{"momentum", "backtest", "250.0k", "2026-12-01 09:15", "2026-12-02 15:30"}));
+}
+
 TEST(ExecutionsList, ShowsTheBlockOfItsSlot) {
   struct Case {
     const char* name;
-    Loadable<std::vector<api::StrategyExecution>> slot;
+    List slot;
     std::vector<std::string> shown, hidden;
+    bool table;
   };
   const std::vector<Case> cases = {
-      {"loading", {}, {"loading..."}, {"no executions"}},
-      {"failed", Loadable<std::vector<api::StrategyExecution>>::failed("HTTP 500: boom"), {"HTTP 500: boom"},
-       {"no executions"}},
-      {"empty page", Loadable<std::vector<api::StrategyExecution>>::loaded({}), {"no executions", "no execution history yet"},
-       {"strategy"}},
-      {"rows", Loadable<std::vector<api::StrategyExecution>>::loaded({execution("e1", "momentum")}),
-       {"momentum", "backtest", "strategy", "capital"}, {"no executions", "loading..."}},
+      {"loading", {}, {"loading..."}, {"no executions", "strategy"}, false},
+      {"failed", List::failed("HTTP 500: boom"), {"failed to load", "HTTP 500: boom"}, {"no executions"}, false},
+      {"empty page", List::loaded({}), {"no executions", "no execution history yet"}, {"strategy"}, false},
+      {"rows", List::loaded({execution("e1", "momentum")}),
+       {"momentum", "backtest", "250.0k", "strategy", "status", "capital", "start", "end"},
+       {"no executions", "loading..."}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppState s = on_executions();
     s.executions.list = c.slot;
     s.executions.filter = "mom";
-    ViewFrame f(s, 120, 40);
-    for (const auto& t : c.shown) EXPECT_TRUE(test::has_text(*f.root, t)) << t;
-    for (const auto& t : c.hidden) EXPECT_FALSE(test::has_text(*f.root, t)) << t;
-    EXPECT_EQ(f.find("page-scroll"), nullptr) << "the list is not in the page scroll";
-    EXPECT_EQ(test::press(f.find("refresh")), Action(Exec::ApplyFilter{}));
-    EXPECT_EQ(test::press(f.find("exec", "prev")), Action(Exec::Page{-1}));
-    EXPECT_EQ(test::press(f.find("exec", "next")), Action(Exec::Page{1}));
-    const auto* filter = f.find("exec-filter");
+    s.executions.page = 3;
+    ExecutionsPage p(s);
+    for (const auto& t : c.shown) EXPECT_TRUE(p.has(t)) << t;
+    for (const auto& t : c.hidden) EXPECT_FALSE(p.has(t)) << t;
+    EXPECT_EQ(p.find("executions", "query") != nullptr, c.table);
+    EXPECT_TRUE(p.has("executions"));
+    EXPECT_TRUE(p.has("page 3"));
+    EXPECT_EQ(p.find("page-scroll"), nullptr) << "the list is not in the page scroll";
+    EXPECT_EQ(test::press(p.find("refresh")), Action(Exec::ApplyFilter{}));
+    EXPECT_EQ(test::press(p.find("exec", "prev")), Action(Exec::Page{-1}));
+    EXPECT_EQ(test::press(p.find("exec", "next")), Action(Exec::Page{1}));
+    EXPECT_EQ(p.button("back"), nullptr);
+    const auto* filter = p.find("exec-filter");
     ASSERT_NE(filter, nullptr);
-    ASSERT_TRUE(filter->on_change() && *filter->on_change());
+    const auto& payload = std::get<ui::element::TextInputPayload>(filter->node().kind);
+    EXPECT_EQ(payload.value, "mom");
+    EXPECT_EQ(payload.placeholder, "filter by strategy name");
+    ASSERT_NE(filter->on_change(), nullptr);
     EXPECT_EQ((**filter->on_change())("momo"), Action(Exec::SetFilter{"momo"}));
   }
 }
 
-TEST(ExecutionsList, RowCells) {
-  api::StrategyExecution bare = execution("e2", "carry");
-  bare.type.reset();
-  bare.start_time.reset();
-  bare.capital = 1500;
-  EXPECT_EQ(views::executions::row_cells(bare),
-            (std::vector<std::string>{"carry", "", state::format_compact_number(1500), "", ""}));
-  api::StrategyExecution full = execution("e1", "momentum");
-  full.end_time = "2026-12-02 15:30";
-  EXPECT_EQ(views::executions::row_cells(full),
-            (std::vector<std::string>{"momentum", "backtest", state::format_compact_number(250000),
-                                      "2026-12-01 09:15", "2026-12-02 15:30"}));
+TEST(ExecutionsList, TableMessagesAreWrapped) {
+  AppState s = on_executions();
+  s.executions.list = List::loaded({execution("e1", "momentum"), execution("e2", "carry")});
+  ExecutionsPage p(s);
+  const auto pressed = test::press(test::find(*p.root, element_id("executions", "row", 1)));
+  ASSERT_TRUE(pressed);
+  const auto* group = std::get_if<Exec>(&*pressed);
+  ASSERT_NE(group, nullptr);
+  EXPECT_NE(std::get_if<Exec::Table>(group), nullptr);
+  EXPECT_EQ((**p.find("executions", "query")->on_change())("carry"),
+            Action(Exec::Table{ui_components::TableMsg{ui_components::table::FilterText{"carry"}}}));
+}
+
+// Typing a filter changes nothing on screen: the rows stay until the next refresh or page.
+TEST(ExecutionsList, TypingTheFilterKeepsTheRows) {
+  AppState s = on_executions();
+  s.executions.list = List::loaded({execution("e1", "momentum"), execution("e2", "carry")});
+  ASSERT_FALSE(state::dispatch_action(s, Action(Exec::SetFilter{"zzz"})));
+  ExecutionsPage p(s);
+  EXPECT_TRUE(p.has("momentum"));
+  EXPECT_TRUE(p.has("carry"));
+  EXPECT_TRUE(p.has("zzz"));
 }
 
 TEST(ExecutionsDetail, StatusOrdersAndSummary) {
@@ -105,70 +152,96 @@ TEST(ExecutionsDetail, StatusOrdersAndSummary) {
   finished.is_live = false;
   finished.final_summary = parsed(R"({"pnl":12})");
   const std::string orders = "[\n  {\n    \"qty\": 5\n  }\n]";
+  const std::string final_summary = "{\n  \"pnl\": 12\n}";
 
   struct Case {
     const char* name;
-    Loadable<api::ExecutionDetail> detail;
-    Loadable<json::Value> summary;
+    Detail detail;
+    Summary summary;
     std::vector<std::string> shown, hidden;
   };
   const std::vector<Case> cases = {
-      {"pending", {}, {}, {"loading...", "no summary loaded"}, {"live", "finished"}},
-      {"failed detail", Loadable<api::ExecutionDetail>::failed("boom"), Loadable<json::Value>::failed("boom"),
-       {"loading...", "no summary loaded"}, {"live"}},
-      {"live without final summary", Loadable<api::ExecutionDetail>::loaded(live), {}, {"live", orders},
-       {"finished", "loading..."}},
-      {"finished with summaries", Loadable<api::ExecutionDetail>::loaded(finished),
-       Loadable<json::Value>::loaded(parsed(R"({"lp":3})")), {"finished", orders, "{\n  \"pnl\": 12\n}",
-       "{\n  \"lp\": 3\n}"}, {"live", "no summary loaded"}},
+      {"pending", {}, {}, {"loading...", "no summary loaded"}, {"live", "finished", orders}},
+      {"failed detail and summary", Detail::failed("HTTP 404: no such execution"), Summary::failed("HTTP 500: boom"),
+       {"HTTP 404: no such execution", "no summary loaded"}, {"live", "finished", "loading...", "HTTP 500: boom"}},
+      {"live without final summary", Detail::loaded(live), {}, {"live", orders, "no summary loaded"},
+       {"finished", "loading...", final_summary}},
+      {"finished with both summaries", Detail::loaded(finished), Summary::loaded(parsed(R"({"lp":3})")),
+       {"finished", orders, final_summary, "{\n  \"lp\": 3\n}"}, {"live", "no summary loaded"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppState s = on_executions();
+    s.executions.list = List::loaded({execution("exec-7", "momentum")});
     s.executions.selected = "exec-7";
     s.executions.detail = c.detail;
     s.executions.summary = c.summary;
-    ViewFrame f(s, 120, 40);
-    for (const auto& t : c.shown) EXPECT_TRUE(test::has_text(*f.root, t)) << t;
-    for (const auto& t : c.hidden) EXPECT_FALSE(test::has_text(*f.root, t)) << t;
-    EXPECT_TRUE(test::has_text(*f.root, "exec-7"));
-    EXPECT_TRUE(test::has_text(*f.root, "detail"));
-    EXPECT_TRUE(test::has_text(*f.root, "symbol summary"));
-    EXPECT_NE(f.find("page-scroll"), nullptr);
-    EXPECT_EQ(f.find("exec-filter"), nullptr);
-    EXPECT_EQ(test::press(button_labelled(*f.root, "back")), Action(Exec::CloseDetail{}));
+    ExecutionsPage p(s);
+    for (const auto& t : c.shown) EXPECT_TRUE(p.has(t)) << t;
+    for (const auto& t : c.hidden) EXPECT_FALSE(p.has(t)) << t;
+    for (const char* t : {"exec-7", "detail", "symbol summary"}) EXPECT_TRUE(p.has(t)) << t;
+    EXPECT_NE(p.find("page-scroll"), nullptr) << "the detail scrolls";
+    EXPECT_EQ(p.find("exec-filter"), nullptr);
+    EXPECT_EQ(p.find("executions", "query"), nullptr);
+    EXPECT_EQ(test::press(p.button("back")), Action(Exec::CloseDetail{}));
   }
 }
 
-TEST(ExecutionsDetail, OpeningWithoutASymbolNeverShowsTheLastSummary) {
+// Opening an execution without trading symbols after one with a summary: the old summary never
+// shows under the new execution, nor does a late reply for the first one.
+TEST(ExecutionsDetail, AnotherExecutionsSummaryNeverShows) {
   AppState s = on_executions();
+  s.executions.list = List::loaded({execution("e1", "momentum", {"INFY"}), execution("e2", "carry")});
   state::select_execution(s, "e1", "INFY");
   state::handle_result(s, api::ApiMsg::SymbolSummary{"INFY", parsed(R"({"from":"e1"})")});
+  {
+    ExecutionsPage p(s);
+    EXPECT_TRUE(p.has("{\n  \"from\": \"e1\"\n}"));
+  }
   state::select_execution(s, "e2", std::nullopt);
-  ViewFrame f(s, 120, 40);
-  EXPECT_TRUE(test::has_text(*f.root, "no summary loaded"));
-  EXPECT_FALSE(test::has_text(*f.root, "{\n  \"from\": \"e1\"\n}"));
+  state::handle_result(s, api::ApiMsg::SymbolSummary{"INFY", parsed(R"({"late":"e1"})")});
+  ExecutionsPage p(s);
+  EXPECT_TRUE(p.has("e2"));
+  EXPECT_TRUE(p.has("no summary loaded"));
+  EXPECT_FALSE(p.has("{\n  \"from\": \"e1\"\n}"));
+  EXPECT_FALSE(p.has("{\n  \"late\": \"e1\"\n}"));
 }
 
 TEST(ExecutionsScreens, ListAndDetail) {
-  AppState s = on_executions();
-  api::StrategyExecution done = execution("e2", "mean reversion");
-  done.end_time = "2026-12-03 15:30";
-  done.type = "live";
-  s.executions.list = Loadable<std::vector<api::StrategyExecution>>::loaded({execution("e1", "momentum"), done});
-  {
-    ViewFrame f(s, 120, 30);
-    auto low = test::lowered(*f.root, 120, 30);
-    EXPECT_TRUE(test::write_screenshot(low.scene, 120, 30, "executions_list.png"));
-  }
-  s.executions.selected = "e2";
+  const auto listed = [] {
+    AppState s = on_executions();
+    api::StrategyExecution done = execution("e2", "mean reversion", {"INFY"});
+    done.end_time = "2026-12-03 15:30";
+    done.type = "live";
+    done.capital = 1250000;
+    s.executions.page = 1;
+    s.executions.list = List::loaded({execution("e1", "momentum"), done, execution("e3", "pairs-it")});
+    return s;
+  };
+  AppState s = listed();
+  AppState detail = listed();
+  detail.executions.selected = "e2";
   api::ExecutionDetail d;
-  d.orders = parsed(R"([{"symbol":"INFY","qty":5,"side":"buy"}])");
+  d.orders = parsed(R"([{"symbol":"INFY","qty":5,"side":"buy","price":1523.4}])");
   d.final_summary = parsed(R"({"pnl":1250.5,"trades":4})");
-  s.executions.detail = Loadable<api::ExecutionDetail>::loaded(d);
-  ViewFrame f(s, 120, 30);
-  auto low = test::lowered(*f.root, 120, 30);
-  EXPECT_TRUE(test::write_screenshot(low.scene, 120, 30, "executions_detail.png"));
+  detail.executions.detail = Detail::loaded(d);
+  detail.executions.summary = Summary::loaded(parsed(R"({"INFY":{"close":1523.4,"change":0.8}})"));
+  struct Shot {
+    const AppState& state;
+    const char* file;
+    const char* must_show;
+  };
+  const Shot shots[] = {{s, "views_executions_list.png", "mean reversion"},
+                        {detail, "views_executions_detail.png", "symbol summary"}};
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.file);
+    ViewFrame f(shot.state, 120, 40);
+    test::Lowered l = test::lowered(*f.root, 120, 40);
+    std::string all;
+    for (const auto& line : test::grid(l.scene, 120, 40)) all += line + "\n";
+    EXPECT_NE(all.find(shot.must_show), std::string::npos) << all;
+    EXPECT_TRUE(test::write_screenshot(l.scene, 120, 40, shot.file));
+  }
 }
 
 }  // namespace

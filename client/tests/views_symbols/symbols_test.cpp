@@ -1,14 +1,16 @@
-// The symbols page: the search layout by the state of its results, and one symbol's source
-// buttons, chart card and live card.
+// The symbols page: the search layout by the state of its results, and one symbol's source and
+// broker buttons, chart card and live card; a screenshot of a daily chart.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "json/decode.h"
 #include "support/view_tree.h"
-#include "views/symbols/view.h"
+#include "views/pages.h"
+#include "views/symbols/symbols.h"
 
 namespace quarndesk {
 namespace {
@@ -17,31 +19,53 @@ using state::Action;
 using state::AppState;
 using state::Loadable;
 using test::ViewFrame;
-using Sym = Action::Symbols;
+using ui::element::element_id;
+using Sym = state::SymbolsAction;
+using api::DailySource;
+using api::MinuteBroker;
+using Days = Loadable<std::vector<api::DaySummary>>;
+using Minutes = Loadable<std::vector<api::Sample>>;
+using Live = Loadable<api::LiveData>;
 
-const test::El* button_labelled(const test::El& e, std::string_view label) {
-  if (const auto* b = std::get_if<ui::element::ButtonPayload>(&e.node().kind); b && b->label == label) return &e;
-  if (const auto* child = e.scroll_child()) return button_labelled(*child, label);
-  if (!e.node().is_container()) return nullptr;
-  for (const auto& c : e.child_list()) {
-    if (const auto* hit = button_labelled(c, label)) return hit;
+// The page body alone, built in its own arena.
+struct SymbolsPage {
+  ui::element::Arena arena;
+  std::optional<test::El> root;
+  explicit SymbolsPage(const AppState& s) { root.emplace(views::symbols::view(arena, s, ui::runtime::dark_theme())); }
+  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
+  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
+  bool has(std::string_view text) const { return test::has_text(*root, text); }
+  const test::El* button(std::string_view label) const { return first(*root, [&](const test::El& e) {
+    const auto* b = std::get_if<ui::element::ButtonPayload>(&e.node().kind);
+    return b && b->label == label;
+  }); }
+  const test::El* canvas() const {
+    return first(*root, [](const test::El& e) { return std::holds_alternative<ui::element::CanvasPayload>(e.node().kind); });
   }
-  return nullptr;
-}
-
-bool has_canvas(const test::El& e) {
-  if (std::holds_alternative<ui::element::CanvasPayload>(e.node().kind)) return true;
-  if (const auto* child = e.scroll_child()) return has_canvas(*child);
-  if (!e.node().is_container()) return false;
-  for (const auto& c : e.child_list()) {
-    if (has_canvas(c)) return true;
+  const test::El* input() const {
+    return first(*root, [](const test::El& e) { return std::holds_alternative<ui::element::TextInputPayload>(e.node().kind); });
   }
-  return false;
-}
+  template <class F>
+  static const test::El* first(const test::El& e, F&& match) {
+    if (match(e)) return &e;
+    if (const auto* c = e.scroll_child()) return first(*c, match);
+    if (!e.node().is_container()) return nullptr;
+    for (const auto& c : e.child_list()) {
+      if (const auto* hit = first(c, match)) return hit;
+    }
+    return nullptr;
+  }
+};
 
 AppState on_symbols() {
   AppState s = test::signed_in();
   s.page = state::Page::Symbols;
+  return s;
+}
+
+AppState chosen(std::string symbol = "INFY") {
+  AppState s = on_symbols();
+  s.symbols.selected = std::move(symbol);
   return s;
 }
 
@@ -54,140 +78,240 @@ api::SymbolMeta meta(std::string symbol, std::optional<double> lp) {
   return m;
 }
 
-TEST(SymbolsSearch, ResultsByTheStateOfTheSearch) {
+Live live(bool exists, std::string_view data) { return Live::loaded(api::LiveData{exists, "INFY", *json::parse(data)}); }
+
+TEST(SymbolsCells, LpHasTwoDecimalsOrIsEmpty) {
+  EXPECT_EQ(views::symbols::row_cells(meta("TCS", std::nullopt)), (std::vector<std::string>{"TCS", "NSE", "EQ", ""}));
+  EXPECT_EQ(views::symbols::row_cells(meta("INFY", 123.456))[3], "123.46");
+  EXPECT_EQ(views::symbols::row_cells(meta("INFY", 10))[3], "10.00");
+  EXPECT_EQ(views::symbols::row_cells(meta("INFY", -0.005))[3], "-0.01");
+}
+
+TEST(SymbolsSearch, ResultsAreaFollowsTheSearch) {
   using Results = Loadable<std::vector<api::SymbolMeta>>;
   struct Case {
     const char* name;
     Results results;
     std::vector<std::string> shown, hidden;
+    bool table;
   };
   const std::vector<Case> cases = {
-      {"searching", {}, {"loading..."}, {"no results"}},
-      {"failed", Results::failed("HTTP 502: bad gateway"), {"HTTP 502: bad gateway"}, {"no results"}},
-      {"nothing found", Results::loaded({}), {"no results", "type to search symbols"}, {"exchange"}},
+      {"no search yet / searching", {}, {"loading..."}, {"no results", "symbol"}, false},
+      {"failed", Results::failed("HTTP 502: bad gateway"), {"failed to load", "HTTP 502: bad gateway"}, {"no results"},
+       false},
+      {"nothing found", Results::loaded({}), {"no results", "type to search symbols"}, {"exchange"}, false},
       {"found", Results::loaded({meta("INFY", 123.456), meta("TCS", std::nullopt)}),
-       {"INFY", "TCS", "123.46", "exchange", "instrument"}, {"no results", "loading..."}},
+       {"INFY", "TCS", "123.46", "symbol", "exchange", "instrument", "lp"}, {"no results", "loading..."}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppState s = on_symbols();
     s.symbols.results = c.results;
     s.symbols.query = "in";
-    ViewFrame f(s, 120, 40);
-    for (const auto& t : c.shown) EXPECT_TRUE(test::has_text(*f.root, t)) << t;
-    for (const auto& t : c.hidden) EXPECT_FALSE(test::has_text(*f.root, t)) << t;
-    EXPECT_EQ(f.find("page-scroll"), nullptr);
-    EXPECT_EQ(test::press(button_labelled(*f.root, "sync all")), Action(Sym::SyncAll{}));
-    EXPECT_EQ(test::press(button_labelled(*f.root, "sync daily")), Action(Sym::SyncDaily{}));
-    EXPECT_EQ(test::press(button_labelled(*f.root, "sync minute")), Action(Sym::SyncMinute{}));
+    SymbolsPage p(s);
+    for (const auto& t : c.shown) EXPECT_TRUE(p.has(t)) << t;
+    for (const auto& t : c.hidden) EXPECT_FALSE(p.has(t)) << t;
+    EXPECT_EQ(p.find("symbols", "query") != nullptr, c.table);
+    EXPECT_EQ(p.find("page-scroll"), nullptr) << "the search layout is not in the page scroll";
+    EXPECT_EQ(p.canvas(), nullptr);
+    EXPECT_EQ(test::press(p.button("sync all")), Action(Sym::SyncAll{}));
+    EXPECT_EQ(test::press(p.button("sync daily")), Action(Sym::SyncDaily{}));
+    EXPECT_EQ(test::press(p.button("sync minute")), Action(Sym::SyncMinute{}));
+    EXPECT_EQ(p.button("back"), nullptr);
+    // The search input stays usable whatever the results; it carries the whole text.
+    const auto* input = p.input();
+    ASSERT_NE(input, nullptr);
+    const auto& payload = std::get<ui::element::TextInputPayload>(input->node().kind);
+    EXPECT_EQ(payload.value, "in");
+    EXPECT_EQ(payload.placeholder, "search symbols...");
+    ASSERT_NE(input->on_change(), nullptr);
+    EXPECT_EQ((**input->on_change())("inf"), Action(Sym::SetQuery{"inf"}));
   }
-  EXPECT_EQ(views::symbols::row_cells(meta("TCS", std::nullopt)), (std::vector<std::string>{"TCS", "NSE", "EQ", ""}));
-  EXPECT_EQ(views::symbols::row_cells(meta("INFY", 123.456))[3], "123.46");
 }
 
-TEST(SymbolsChosen, SourceButtonsAndMode) {
+TEST(SymbolsSearch, TableMessagesAreWrapped) {
+  AppState s = on_symbols();
+  s.symbols.results = Loadable<std::vector<api::SymbolMeta>>::loaded({meta("INFY", 1), meta("TCS", 2)});
+  SymbolsPage p(s);
+  const auto* row = test::find(*p.root, element_id("symbols", "row", 1));
+  ASSERT_NE(row, nullptr);
+  const auto pressed = test::press(row);
+  ASSERT_TRUE(pressed);
+  const auto* group = std::get_if<Sym>(&*pressed);
+  ASSERT_NE(group, nullptr);
+  EXPECT_NE(std::get_if<Sym::Table>(group), nullptr);
+  const auto* query = p.find("symbols", "query");
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ((**query->on_change())("exchange:NSE"),
+            Action(Sym::Table{ui_components::TableMsg{ui_components::table::FilterText{"exchange:NSE"}}}));
+}
+
+TEST(SymbolsChosen, SourceAndBrokerButtons) {
   struct Case {
     bool minute;
-    api::DailySource source;
-    api::MinuteBroker broker;
+    DailySource source;
+    MinuteBroker broker;
     std::vector<bool> source_disabled;  // kite, shoonya, nse
     const char* mode_label;
   };
-  using api::DailySource;
-  using api::MinuteBroker;
   const std::vector<Case> cases = {
       {false, DailySource::Nse, MinuteBroker::Kite, {false, false, true}, "minute bars"},
-      {false, DailySource::Kite, MinuteBroker::Kite, {true, false, false}, "minute bars"},
+      {false, DailySource::Kite, MinuteBroker::Shoonya, {true, false, false}, "minute bars"},
       {true, DailySource::Nse, MinuteBroker::Shoonya, {false, false, false}, "daily bars"},
+      {true, DailySource::Kite, MinuteBroker::Kite, {false, false, false}, "daily bars"},
   };
   const char* sources[] = {"kite", "shoonya", "nse"};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode_label + std::to_string(static_cast<int>(c.source)));
-    AppState s = on_symbols();
-    s.symbols.selected = "INFY";
+    SCOPED_TRACE(std::string(c.mode_label) + " source " + std::to_string(static_cast<int>(c.source)));
+    AppState s = chosen();
     s.symbols.minute_mode = c.minute;
     s.symbols.daily_source = c.source;
     s.symbols.minute_broker = c.broker;
-    ViewFrame f(s, 120, 40);
-    EXPECT_NE(f.find("page-scroll"), nullptr);
+    SymbolsPage p(s);
+    EXPECT_NE(p.find("page-scroll"), nullptr) << "the symbol layout scrolls";
+    EXPECT_TRUE(p.has("INFY"));
     for (std::size_t i = 0; i < 3; ++i) {
-      const auto* b = f.find("source", sources[i]);
-      ASSERT_NE(b, nullptr);
+      const auto* b = p.find("source", sources[i]);
+      ASSERT_NE(b, nullptr) << sources[i];
       EXPECT_EQ(b->node().style.disabled, c.source_disabled[i]) << sources[i];
       EXPECT_EQ(test::press(b), Action(Sym::SetDailySource{static_cast<DailySource>(i)}));
     }
-    const auto* toggle = f.find("toggle-minute");
+    const auto* toggle = p.find("toggle-minute");
     ASSERT_NE(toggle, nullptr);
-    EXPECT_TRUE(test::has_text(*toggle, c.mode_label));
+    EXPECT_EQ(std::get<ui::element::ButtonPayload>(toggle->node().kind).label, c.mode_label);
     EXPECT_EQ(test::press(toggle), Action(Sym::ToggleMinute{}));
-    EXPECT_EQ(f.find("minute-broker", "kite") != nullptr, c.minute);
+    ASSERT_EQ(p.find("minute-broker", "kite") != nullptr, c.minute);
+    ASSERT_EQ(p.find("minute-broker", "shoonya") != nullptr, c.minute);
     if (c.minute) {
-      EXPECT_EQ(f.find("minute-broker", "shoonya")->node().style.disabled, c.broker == MinuteBroker::Shoonya);
-      EXPECT_EQ(f.find("minute-broker", "kite")->node().style.disabled, c.broker == MinuteBroker::Kite);
-      EXPECT_EQ(test::press(f.find("minute-broker", "shoonya")), Action(Sym::SetMinuteBroker{MinuteBroker::Shoonya}));
+      EXPECT_EQ(p.find("minute-broker", "kite")->node().style.disabled, c.broker == MinuteBroker::Kite);
+      EXPECT_EQ(p.find("minute-broker", "shoonya")->node().style.disabled, c.broker == MinuteBroker::Shoonya);
+      EXPECT_EQ(test::press(p.find("minute-broker", "kite")), Action(Sym::SetMinuteBroker{MinuteBroker::Kite}));
+      EXPECT_EQ(test::press(p.find("minute-broker", "shoonya")), Action(Sym::SetMinuteBroker{MinuteBroker::Shoonya}));
     }
-    EXPECT_EQ(test::press(button_labelled(*f.root, "back")), Action(Sym::ClearSelection{}));
+    EXPECT_EQ(test::press(p.button("back")), Action(Sym::ClearSelection{}));
+    EXPECT_EQ(p.button("sync all"), nullptr);
   }
 }
 
-TEST(SymbolsChosen, ChartAndLiveCards) {
-  using Days = Loadable<std::vector<api::DaySummary>>;
-  using Live = Loadable<api::LiveData>;
-  const auto live = [](bool exists, std::string_view data) {
-    return Live::loaded(api::LiveData{exists, "INFY", *json::parse(data)});
-  };
+TEST(SymbolsChosen, ChartCardFollowsTheSlotOfTheMode) {
+  const api::DaySummary day{"2026-12-01", 1, 2, 0.5, 1.5, 10, 1};
+  const api::Sample minute{0, "INFY", 1, 2, 0.5, 1.5, std::nullopt, 10};
   struct Case {
     const char* name;
+    bool minute_mode;
     Days daily;
-    Live live;
+    Minutes minutes;
     bool chart;
     std::vector<std::string> shown;
   };
   const std::vector<Case> cases = {
-      {"loading", {}, {}, false, {"loading chart...", "loading..."}},
-      {"no bars, no live data", Days::loaded({}), live(false, "{}"), false,
-       {"no data", "no samples for this symbol/source", "no live data"}},
-      {"failed chart", Days::failed("HTTP 500: boom"), live(true, R"({"lp":10})"), false,
-       {"HTTP 500: boom", "10.00", "last traded price"}},
-      {"bars and a price", Days::loaded({api::DaySummary{"d", 1, 2, 0.5, 1.5, 10, 1}}), live(true, R"({"lp":1234.567})"),
-       true, {"price chart", "1234.57"}},
-      {"lp not a number", Days::loaded({}), live(true, R"({"lp":"10"})"), false, {R"({"lp":"10"})"}},
+      {"daily loading", false, {}, Minutes::loaded({minute}), false, {"loading chart..."}},
+      {"daily without bars", false, Days::loaded({}), {}, false, {"no data", "no samples for this symbol/source"}},
+      {"daily failed", false, Days::failed("HTTP 500: boom"), {}, false, {"failed to load", "HTTP 500: boom"}},
+      {"daily bars", false, Days::loaded({day}), {}, true, {"price chart"}},
+      {"minute mode reads the minute slot", true, Days::loaded({day}), {}, false, {"loading chart..."}},
+      {"minute bars", true, {}, Minutes::loaded({minute}), true, {"price chart"}},
+      {"minute without bars", true, Days::loaded({day}), Minutes::loaded({}), false, {"no data"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AppState s = on_symbols();
-    s.symbols.selected = "INFY";
+    AppState s = chosen();
+    s.symbols.minute_mode = c.minute_mode;
     s.symbols.daily = c.daily;
-    s.symbols.live = c.live;
-    ViewFrame f(s, 120, 40);
-    for (const auto& t : c.shown) EXPECT_TRUE(test::has_text(*f.root, t)) << t;
-    EXPECT_EQ(has_canvas(*f.root), c.chart);
+    s.symbols.minute = c.minutes;
+    SymbolsPage p(s);
+    EXPECT_TRUE(p.has("price chart"));
+    for (const auto& t : c.shown) EXPECT_TRUE(p.has(t)) << t;
+    EXPECT_EQ(p.canvas() != nullptr, c.chart);
   }
-  // Minute mode reads the minute slot.
-  AppState s = on_symbols();
-  s.symbols.selected = "INFY";
-  s.symbols.minute_mode = true;
-  s.symbols.daily = Days::loaded({api::DaySummary{"d", 1, 2, 0.5, 1.5, 10, 1}});
-  ViewFrame f(s, 120, 40);
-  EXPECT_TRUE(test::has_text(*f.root, "loading chart..."));
-  EXPECT_FALSE(has_canvas(*f.root));
 }
 
-TEST(SymbolsScreens, Chart) {
-  AppState s = on_symbols();
-  s.symbols.selected = "INFY";
+TEST(SymbolsChosen, LiveCard) {
+  struct Case {
+    const char* name;
+    Live live;
+    std::vector<std::string> shown, hidden;
+  };
+  const std::vector<Case> cases = {
+      {"not loaded", {}, {"loading..."}, {"last traded price"}},
+      {"no live data", live(false, R"({"lp":5})"), {"no live data"}, {"5.00", "last traded price"}},
+      {"integer lp", live(true, R"({"lp":10})"), {"10.00", "last traded price"}, {"no live data"}},
+      {"float lp", live(true, R"({"lp":1234.567,"v":3})"), {"1234.57", "last traded price"}, {}},
+      {"lp a string", live(true, R"({"lp":"10"})"), {R"({"lp":"10"})"}, {"10.00", "last traded price"}},
+      {"no lp", live(true, R"({"ltp":7})"), {R"({"ltp":7})"}, {"last traded price"}},
+      {"data not an object", live(true, "[1,2]"), {"[1,2]"}, {"last traded price"}},
+      {"failed", Live::failed("HTTP 404: no quote"), {"HTTP 404: no quote"}, {"loading...", "last traded price"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState s = chosen();
+    s.symbols.live = c.live;
+    SymbolsPage p(s);
+    EXPECT_TRUE(p.has("live"));
+    for (const auto& t : c.shown) EXPECT_TRUE(p.has(t)) << t;
+    for (const auto& t : c.hidden) EXPECT_FALSE(p.has(t)) << t;
+  }
+}
+
+// Through the root view: a symbol just chosen reads "loading chart..." and "loading...", and
+// replies still on their way for the symbol left never show under the new one.
+TEST(SymbolsChosen, RepliesForTheSymbolLeftNeverShow) {
+  AppState s = chosen("TCS");
+  s.symbols.daily = Days::loaded({api::DaySummary{"d", 1, 2, 0.5, 1.5, 10, 1}});
+  s.symbols.live = live(true, R"({"lp":3})");
+  state::select_symbol(s, "INFY");
+  state::handle_result(s, api::ApiMsg::DailySamples{"TCS", std::vector<api::DaySummary>{{"d", 1, 2, 0.5, 1.5, 10, 1}}});
+  state::handle_result(s, api::ApiMsg::LiveQuote{"TCS", api::LiveData{true, "TCS", *json::parse(R"({"lp":3})")}});
+  ViewFrame f(s, 120, 40);
+  EXPECT_TRUE(test::has_text(*f.root, "INFY"));
+  EXPECT_TRUE(test::has_text(*f.root, "loading chart..."));
+  EXPECT_TRUE(test::has_text(*f.root, "loading..."));
+  EXPECT_FALSE(test::has_text(*f.root, "3.00"));
+  state::handle_result(s, api::ApiMsg::LiveQuote{"INFY", api::LiveData{true, "INFY", *json::parse(R"({"lp":4})")}});
+  ViewFrame g(s, 120, 40);
+  EXPECT_TRUE(test::has_text(*g.root, "4.00"));
+}
+
+std::vector<api::DaySummary> demo_days(int n) {
   std::vector<api::DaySummary> days;
   double price = 1500;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < n; ++i) {
     const double open = price, close = price + ((i * 37) % 23 - 11) * 1.7;
     days.push_back({"d", open, std::max(open, close) + 6, std::min(open, close) - 5, close, 1000 + (i * 53) % 700, 0});
     price = close;
   }
-  s.symbols.daily = Loadable<std::vector<api::DaySummary>>::loaded(days);
-  s.symbols.live = Loadable<api::LiveData>::loaded(api::LiveData{true, "INFY", *json::parse(R"({"lp":1523.4})")});
-  ViewFrame f(s, 120, 50);
-  auto low = test::lowered(*f.root, 120, 50);
-  EXPECT_TRUE(test::write_screenshot(low.scene, 120, 50, "symbols_chart.png"));
+  return days;
+}
+
+TEST(SymbolsScreens, ChartAndSearch) {
+  AppState chart = chosen();
+  chart.symbols.daily = Days::loaded(demo_days(60));
+  chart.symbols.live = live(true, R"({"lp":1523.4})");
+  AppState minute = chosen();
+  minute.symbols.minute_mode = true;
+  minute.symbols.minute_broker = MinuteBroker::Shoonya;
+  minute.symbols.live = live(false, "{}");
+  AppState search = on_symbols();
+  search.symbols.query = "inf";
+  search.symbols.results = Loadable<std::vector<api::SymbolMeta>>::loaded(
+      {meta("INFY", 1523.4), meta("INFIBEAM", 24.05), meta("INFRAEQ", std::nullopt)});
+  struct Shot {
+    const AppState& state;
+    const char* file;
+    const char* must_show;
+  };
+  const Shot shots[] = {{chart, "views_symbols_chart.png", "last traded price"},
+                        {minute, "views_symbols_minute.png", "loading chart..."},
+                        {search, "views_symbols_search.png", "INFIBEAM"}};
+  for (const Shot& shot : shots) {
+    SCOPED_TRACE(shot.file);
+    ViewFrame f(shot.state, 120, 50);
+    test::Lowered l = test::lowered(*f.root, 120, 50);
+    std::string all;
+    for (const auto& line : test::grid(l.scene, 120, 50)) all += line + "\n";
+    EXPECT_NE(all.find(shot.must_show), std::string::npos) << all;
+    EXPECT_TRUE(test::write_screenshot(l.scene, 120, 50, shot.file));
+  }
 }
 
 }  // namespace

@@ -1,65 +1,66 @@
-#include "views/symbols/view.h"
-
-#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "json/write.h"
+#include "state/config_form.h"
 #include "ui_components/table_view.h"
 #include "views/chart/price_chart.h"
 #include "views/frame.h"
 #include "views/page_states.h"
 #include "views/pages.h"
-#include "views/symbols/card.h"
+#include "views/symbols/symbols.h"
 
 namespace quarndesk::views::symbols {
-namespace {
 
 namespace el = ui::element;
 namespace table = ui_components::table;
-using Sym = Action::Symbols;
+using Sym = state::SymbolsAction;
 using api::DailySource;
 using api::MinuteBroker;
 
-const ui_components::TableConfig& table_config() {
-  using ui_components::ColumnWidth;
-  static const ui_components::TableConfig config{{{"symbol", ColumnWidth::flex(1)},
-                                                  {"exchange", ColumnWidth::fixed(10)},
-                                                  {"instrument", ColumnWidth::fixed(12)},
-                                                  {"lp", ColumnWidth::fixed(10)}},
-                                                 "symbols",
-                                                 false,
-                                                 false};
-  return config;
+std::vector<std::string> row_cells(const api::SymbolMeta& m) {
+  return {m.trading_symbol, m.exchange, m.instrument, m.lp ? state::format_fixed(*m.lp, 2) : std::string()};
 }
+
+namespace {
 
 El muted(Arena& arena, const Theme& theme, std::string_view text) {
   return el::text<Action>(arena, text).fg(theme.text_muted);
 }
 
-El results(Arena& arena, const state::AppState& s, const Theme& theme) {
-  const auto& slot = s.symbols.results;
-  if (auto block = page_slot_state(arena, theme, slot)) return std::move(*block);
-  if (slot.value()->empty()) return empty_state(arena, theme, "no results", "type to search symbols");
-  std::vector<ui_components::Row> rows;
-  rows.reserve(slot.value()->size());
-  for (const auto& m : *slot.value()) rows.push_back(row_cells(m));
-  return table::view(table_config(), table::ViewContext{arena, is_touch()}, theme, s.symbols_table, rows)
-      .map([](ui_components::TableMsg m) -> Action { return Sym::Table{std::move(m)}; });
+El results_table(Arena& arena, const state::AppState& s, const Theme& theme,
+                 const std::vector<api::SymbolMeta>& list) {
+  using W = table::ColumnWidth;
+  static const std::vector<table::TableColumn> kColumns = {
+      {"symbol", W::flex(1)}, {"exchange", W::fixed(10)}, {"instrument", W::fixed(12)}, {"lp", W::fixed(10)}};
+  const table::TableConfig config{kColumns, "symbols", false, false};
+  std::vector<table::Row> rows;
+  rows.reserve(list.size());
+  for (const api::SymbolMeta& m : list) rows.push_back(row_cells(m));
+  return table::view(config, table::ViewContext{arena, is_touch()}, theme, s.symbols_table, rows)
+      .map([](table::TableMsg msg) -> Action { return Sym::Table{std::move(msg)}; });
 }
 
 El search_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
-  return el::column<Action>(arena)
-      .gap(1)
-      .child(text_field_row(arena, theme, "symbols", el::button<Action>(arena, "sync all", Sym::SyncAll{}),
-                            el::button<Action>(arena, "sync daily", Sym::SyncDaily{}),
-                            el::button<Action>(arena, "sync minute", Sym::SyncMinute{})))
-      .child(el::text_input<Action>(arena, s.symbols.query,
-                                    [](std::string text) -> Action { return Sym::SetQuery{std::move(text)}; })
-                 .placeholder("search symbols...")
-                 .width(SizeSpec::flex(1)))
-      .child(results(arena, s, theme));
+  El header = text_field_row(arena, theme, "symbols", el::button<Action>(arena, "sync all", Sym::SyncAll{}),
+                             el::button<Action>(arena, "sync daily", Sym::SyncDaily{}),
+                             el::button<Action>(arena, "sync minute", Sym::SyncMinute{}));
+  El search = el::text_input<Action>(arena, s.symbols.query,
+                                     [](std::string text) -> Action { return Sym::SetQuery{std::move(text)}; })
+                  .placeholder("search symbols...")
+                  .width(SizeSpec::flex(1));
+  El page = el::column<Action>(arena).gap(1).height(SizeSpec::flex(1)).child(std::move(header)).child(std::move(search));
+  if (auto pending = page_slot_state(arena, theme, s.symbols.results)) return std::move(page).child(std::move(*pending));
+  const auto& list = *s.symbols.results.value();
+  if (list.empty()) return std::move(page).child(empty_state(arena, theme, "no results", "type to search symbols"));
+  return std::move(page).child(results_table(arena, s, theme, list));
 }
 
-// The chart of the current mode's slot; a failed request shows its error.
+// The chart of the current mode's bars. A failed request shows its error rather than a chart
+// that loads for ever.
 template <class T>
 El chart_content(Arena& arena, const Theme& theme, const state::Loadable<std::vector<T>>& slot) {
   if (const std::string* error = slot.error()) return failed_state(arena, theme, *error);
@@ -69,68 +70,66 @@ El chart_content(Arena& arena, const Theme& theme, const state::Loadable<std::ve
   return chart::price_chart(arena, chart::samples_of(std::span<const T>(*bars)), theme);
 }
 
-El live_content(Arena& arena, const state::AppState& s, const Theme& theme) {
-  const auto& slot = s.symbols.live;
-  if (const std::string* error = slot.error()) return failed_state(arena, theme, *error);
+// The last traded price when the live data carries a number "lp", else the data as it came.
+El live_content(Arena& arena, const Theme& theme, const state::Loadable<api::LiveData>& slot) {
+  if (const std::string* error = slot.error()) return el::text_wrapped<Action>(arena, *error).fg(theme.error);
   const api::LiveData* live = slot.value();
   if (!live) return muted(arena, theme, kLoadingText);
   if (!live->exists) return muted(arena, theme, "no live data");
   const json::Value* lp = live->data.find("lp");
-  if (auto price = lp ? lp->as_f64() : std::nullopt) {
+  if (const auto price = lp ? lp->as_f64() : std::nullopt) {
     return el::row<Action>(arena)
         .gap(1)
         .cross_align(CrossAlign::Centre)
-        .child(el::text<Action>(arena, two_decimals(*price)).bold())
+        .child(el::text<Action>(arena, state::format_fixed(*price, 2)).bold())
         .child(muted(arena, theme, "last traded price"));
   }
-  return el::text<Action>(arena, json::to_compact(live->data));
+  return el::text_wrapped<Action>(arena, json::to_compact(live->data));
+}
+
+El source_row(Arena& arena, const state::SymbolsState& sym) {
+  static constexpr std::pair<std::string_view, DailySource> kSources[] = {
+      {"kite", DailySource::Kite}, {"shoonya", DailySource::Shoonya}, {"nse", DailySource::Nse}};
+  El row = el::row<Action>(arena).gap(1);
+  for (const auto& [name, source] : kSources) {
+    // The chosen daily source is marked by being unpressable; minute mode leaves all three open.
+    row = std::move(row).child(el::button<Action>(arena, name, Sym::SetDailySource{source})
+                                   .id2("source", name)
+                                   .disabled(!sym.minute_mode && sym.daily_source == source));
+  }
+  return std::move(row).child(
+      el::button<Action>(arena, sym.minute_mode ? "daily bars" : "minute bars", Sym::ToggleMinute{})
+          .id("toggle-minute"));
+}
+
+El broker_row(Arena& arena, const state::SymbolsState& sym) {
+  static constexpr std::pair<std::string_view, MinuteBroker> kBrokers[] = {{"kite", MinuteBroker::Kite},
+                                                                           {"shoonya", MinuteBroker::Shoonya}};
+  El row = el::row<Action>(arena).gap(1);
+  for (const auto& [name, broker] : kBrokers) {
+    row = std::move(row).child(el::button<Action>(arena, name, Sym::SetMinuteBroker{broker})
+                                   .id2("minute-broker", name)
+                                   .disabled(sym.minute_broker == broker));
+  }
+  return row;
 }
 
 El symbol_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
-  const auto& sym = s.symbols;
-  El sources = el::row<Action>(arena).gap(1);
-  const std::pair<const char*, DailySource> source_buttons[] = {
-      {"kite", DailySource::Kite}, {"shoonya", DailySource::Shoonya}, {"nse", DailySource::Nse}};
-  for (const auto& [name, source] : source_buttons) {
-    sources = std::move(sources).child(el::button<Action>(arena, name, Sym::SetDailySource{source})
-                                           .id2("source", name)
-                                           .disabled(!sym.minute_mode && sym.daily_source == source));
-  }
-  sources = std::move(sources).child(
-      el::button<Action>(arena, sym.minute_mode ? "daily bars" : "minute bars", Sym::ToggleMinute{}).id("toggle-minute"));
-
+  const state::SymbolsState& sym = s.symbols;
   El page = el::column<Action>(arena)
                 .gap(1)
-                .child(text_field_row(arena, theme, *sym.selected, el::button<Action>(arena, "back", Sym::ClearSelection{})))
-                .child(std::move(sources));
-  if (sym.minute_mode) {
-    El brokers = el::row<Action>(arena).gap(1);
-    const std::pair<const char*, MinuteBroker> broker_buttons[] = {{"kite", MinuteBroker::Kite},
-                                                                   {"shoonya", MinuteBroker::Shoonya}};
-    for (const auto& [name, broker] : broker_buttons) {
-      brokers = std::move(brokers).child(el::button<Action>(arena, name, Sym::SetMinuteBroker{broker})
-                                             .id2("minute-broker", name)
-                                             .disabled(sym.minute_broker == broker));
-    }
-    page = std::move(page).child(std::move(brokers));
-  }
+                .child(text_field_row(arena, theme, *sym.selected,
+                                      el::button<Action>(arena, "back", Sym::ClearSelection{})))
+                .child(source_row(arena, sym));
+  if (sym.minute_mode) page = std::move(page).child(broker_row(arena, sym));
   El chart = sym.minute_mode ? chart_content(arena, theme, sym.minute) : chart_content(arena, theme, sym.daily);
-  return page_scroll(arena, std::move(page)
-                                .child(card(arena, theme, label(arena, theme, "price chart", std::move(chart))))
-                                .child(card(arena, theme, label(arena, theme, "live", live_content(arena, s, theme)))));
+  page = std::move(page)
+             .child(card(arena, theme).child(label(arena, theme, "price chart", std::move(chart))))
+             .child(card(arena, theme).child(label(arena, theme, "live", live_content(arena, theme, sym.live))));
+  return page_scroll(arena, std::move(page));
 }
 
 }  // namespace
-
-std::string two_decimals(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
-std::vector<std::string> row_cells(const api::SymbolMeta& m) {
-  return {m.trading_symbol, m.exchange, m.instrument, m.lp ? two_decimals(*m.lp) : std::string()};
-}
 
 El view(Arena& arena, const state::AppState& s, const Theme& theme) {
   return s.symbols.selected ? symbol_layout(arena, s, theme) : search_layout(arena, s, theme);

@@ -1,7 +1,8 @@
 #pragma once
-// The executions page: the server's executions fifty to a page, or one execution's detail.
+// The executions page's helpers beside its view (views/pages.h).
 //
-//   row_cells(execution)   the five cells of its table row: strategy, status, capital, start, end
+//   row_cells(e)   the five cells of an execution's row: strategy, status (its type), capital,
+//                  start and end (empty when absent)
 
 #include <string>
 #include <vector>
