@@ -39,8 +39,12 @@ struct SymbolsPage {
     const auto* b = std::get_if<ui::element::ButtonPayload>(&e.node().kind);
     return b && b->label == label;
   }); }
+  // The chart's canvas: it holds still, unlike the loading spinner's.
   const test::El* canvas() const {
-    return first(*root, [](const test::El& e) { return std::holds_alternative<ui::element::CanvasPayload>(e.node().kind); });
+    return first(*root, [](const test::El& e) {
+      const auto* c = std::get_if<ui::element::CanvasPayload>(&e.node().kind);
+      return c && c->still;
+    });
   }
   const test::El* input() const {
     return first(*root, [](const test::El& e) { return std::holds_alternative<ui::element::TextInputPayload>(e.node().kind); });
