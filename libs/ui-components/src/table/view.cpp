@@ -173,13 +173,15 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
   if (keys.enter) nav = std::move(nav).bind_key(NamedKey::Enter, 0, *keys.enter);
   nav = std::move(nav).child(std::move(body));
 
+  // The table fills the height it is given; its body scrolls within it.
   TableElement table = ui::element::column<TableMsg>(a)
+                           .height(SizeSpec::flex(1))
                            .gap(1)
                            .child(toolbar(config, cx, theme, state, n, rows.size(), completions))
                            .child(std::move(header))
                            .child(std::move(nav));
   if (completions.empty()) return table;
-  return ui::element::stack<TableMsg>(a).child(std::move(table)).child(completion_layer(config, a, theme, completions));
+  return ui::element::stack<TableMsg>(a).height(SizeSpec::flex(1)).child(std::move(table)).child(completion_layer(config, a, theme, completions));
 }
 
 TableElement view(const TableProps& props) {
