@@ -10,7 +10,10 @@
 //   lowered(root, w, h)             the tree laid out and lowered into a scene (with records)
 //   grid(scene, w, h)               the scene's text as rows of characters
 //   write_screenshot(scene, w, h, name)   a PNG through the CPU renderer, in the working folder
+//   screen(state, w, h, name)       the state's root view drawn into that PNG; its texts as lines
 // Header-only; include it as "support/view_tree.h".
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
@@ -120,11 +123,13 @@ struct Lowered {
 };
 
 // Lays the tree out over w x h cells and lowers it the way a frame build does, long after every
-// entry animation.
+// entry animation: an element's fade and slide start in the first frame that paints it, so the
+// tree is lowered once to be seen and again ten seconds later.
 inline Lowered lowered(El& root, float w, float h, const ui::runtime::Theme& theme = ui::runtime::dark_theme()) {
   ui::test::BasicLowerHarness<Action> harness;
-  harness.state.now = 10.0;
   harness.lower(root, w, h);
+  harness.state.seen_ids = harness.painted;
+  harness.lower(root, w, h, 10.0f);
   Lowered out{std::move(harness.scene), std::move(harness.records), std::move(harness.focus), std::move(harness.box)};
   out.scene.background = theme.background;
   return out;
@@ -141,6 +146,18 @@ inline bool write_screenshot(const gfx::Scene& scene, float w, float h, const st
   if (!pixels.ok()) return false;
   auto png = gfx::image::encode_png_xrgb(pw, ph, *pixels);
   return png.ok() && gfx::image::write_file(name, *png).ok();
+}
+
+// The root view of the state laid out, lowered and written as a screenshot (a failure to
+// write fails the test); every text of the tree, one per line. (The scene's text grid would
+// garble a proportional UI font, whose glyphs do not sit one per cell.)
+inline std::string screen(const state::AppState& s, float w, float h, const std::string& name) {
+  ViewFrame f(s, w, h);
+  Lowered l = lowered(*f.root, w, h);
+  EXPECT_TRUE(write_screenshot(l.scene, w, h, name)) << name;
+  std::string all;
+  for (const std::string& t : texts(*f.root)) all += t + "\n";
+  return all;
 }
 
 }  // namespace quarndesk::test
