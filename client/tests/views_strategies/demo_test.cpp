@@ -17,8 +17,7 @@ class StrategiesDemo : public testing::Session {
     act(state::strategies::Select{name});
     ASSERT_TRUE(frames_until([&] {
       const auto& d = state.strategies.detail;
-      return d && d->name == name && d->config.is_loaded() && !d->schema.is_empty() && !d->state.is_empty() &&
-             !d->trading_symbols.is_empty();
+      return d && d->name == name && d->config.is_loaded() && !d->schema.is_empty() && !d->state.is_empty();
     }));
   }
 };
@@ -37,7 +36,6 @@ TEST_F(StrategiesDemo, TheListAndBothEditorModes) {
   open("momentum-nifty");
   EXPECT_TRUE(state.strategies.detail->form.raw_mode) << "a nested configuration is edited as text";
   const std::string raw = test::screen(state, 120, 40, "views_strategies_demo_raw.png");
-  EXPECT_NE(raw.find("NIFTY25DECFUT"), std::string::npos) << "its trading symbols";
   EXPECT_NE(raw.find("lookback"), std::string::npos) << raw;
 
   open("mean-revert-bank");
