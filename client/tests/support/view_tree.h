@@ -9,6 +9,7 @@
 //   binding(e, key)                 the action the element binds to the key, if any
 //   lowered(root, w, h)             the tree laid out and lowered into a scene (with records)
 //   grid(scene, w, h)               the scene's text as rows of characters
+//   grid_text(scene, w, h)          those rows joined, one line each
 //   write_screenshot(scene, w, h, name)   a PNG through the CPU renderer, in the working folder
 //   screen(state, w, h, name)       the state's root view drawn into that PNG; its texts as lines
 // Header-only; include it as "support/view_tree.h".
@@ -137,6 +138,12 @@ inline Lowered lowered(El& root, float w, float h, const ui::runtime::Theme& the
 
 inline std::vector<std::string> grid(const gfx::Scene& scene, float w, float h) {
   return ui::test::text_grid(scene, static_cast<int>(w), static_cast<int>(h));
+}
+
+inline std::string grid_text(const gfx::Scene& scene, float w, float h) {
+  std::string all;
+  for (const auto& line : grid(scene, w, h)) all += line + "\n";
+  return all;
 }
 
 // Draws the scene at 8 x 16 pixels per cell and writes it as a PNG; true when written.

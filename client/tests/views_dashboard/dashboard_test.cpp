@@ -203,9 +203,7 @@ TEST(DashboardPage, ScreenshotsWideAndNarrow) {
   }
   DashboardPage p(demo());
   test::Lowered l = test::lowered(*p.root, 120, 30);
-  const auto g = test::grid(l.scene, 120, 30);
-  std::string all;
-  for (const auto& line : g) all += line + "\n";
+  const std::string all = test::grid_text(l.scene, 120, 30);
   EXPECT_NE(all.find("hurst-nifty"), std::string::npos) << all;
   EXPECT_NE(all.find("connected"), std::string::npos) << all;
 }

@@ -242,9 +242,7 @@ TEST(EventsPage, ThroughTheMainFrameAtEveryWidth) {
     EXPECT_NE(f.find("events", "query"), nullptr) << width;
     EventsPage p(s);
     test::Lowered l = test::lowered(*p.root, width, 30);
-    const auto g = test::grid(l.scene, width, 30);
-    std::string all;
-    for (const auto& line : g) all += line + "\n";
+    const std::string all = test::grid_text(l.scene, width, 30);
     // Narrow, the fixed columns still stand and the detail takes what is left.
     for (const char* text : {"events", "sync", "4 of 312", "2024-05-02", "ABC", "split"}) {
       EXPECT_NE(all.find(text), std::string::npos) << width << " " << text << "\n" << all;

@@ -237,8 +237,7 @@ TEST(ExecutionsScreens, ListAndDetail) {
     SCOPED_TRACE(shot.file);
     ViewFrame f(shot.state, 120, 40);
     test::Lowered l = test::lowered(*f.root, 120, 40);
-    std::string all;
-    for (const auto& line : test::grid(l.scene, 120, 40)) all += line + "\n";
+    const std::string all = test::grid_text(l.scene, 120, 40);
     EXPECT_NE(all.find(shot.must_show), std::string::npos) << all;
     EXPECT_TRUE(test::write_screenshot(l.scene, 120, 40, shot.file));
   }

@@ -195,9 +195,7 @@ TEST(NewsPage, ThroughTheMainFrameAtEveryWidth) {
     EXPECT_NE(f.find("news", "next"), nullptr) << width;
     NewsPage p(demo());
     test::Lowered l = test::lowered(*p.root, width, 30);
-    const auto g = test::grid(l.scene, width, 30);
-    std::string all;
-    for (const auto& line : g) all += line + "\n";
+    const std::string all = test::grid_text(l.scene, width, 30);
     // Narrow, the ages and separators stay whole; the badges and addresses give way (the grid
     // shows blanks as dots).
     for (const char* text : {"news", "page 1", "Quarterly results", "5m ago", "3h ago.\xC2\xB7", "2d ago"}) {

@@ -331,9 +331,7 @@ TEST(StrategiesPage, Screenshots) {
   for (const Shot& shot : shots) {
     StrategiesPage p(shot.state, shot.narrow);
     test::Lowered l = test::lowered(*p.root, shot.width, 36);
-    const auto g = test::grid(l.scene, shot.width, 36);
-    std::string all;
-    for (const auto& line : g) all += line + "\n";
+    const std::string all = test::grid_text(l.scene, shot.width, 36);
     EXPECT_NE(all.find(shot.state.strategies.detail ? "hurst-nifty" : "strategies"), std::string::npos) << all;
     EXPECT_TRUE(test::write_screenshot(l.scene, shot.width, 36, shot.file)) << shot.file;
   }

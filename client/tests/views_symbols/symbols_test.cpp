@@ -311,8 +311,7 @@ TEST(SymbolsScreens, ChartAndSearch) {
     SCOPED_TRACE(shot.file);
     ViewFrame f(shot.state, 120, 50);
     test::Lowered l = test::lowered(*f.root, 120, 50);
-    std::string all;
-    for (const auto& line : test::grid(l.scene, 120, 50)) all += line + "\n";
+    const std::string all = test::grid_text(l.scene, 120, 50);
     EXPECT_NE(all.find(shot.must_show), std::string::npos) << all;
     EXPECT_TRUE(test::write_screenshot(l.scene, 120, 50, shot.file));
   }

@@ -378,9 +378,7 @@ TEST(TrainingPage, Screenshots) {
   for (const Shot& shot : shots) {
     TrainingPage p(shot.state);
     test::Lowered l = settled(*p.root, 120, 36);
-    const auto g = test::grid(l.scene, 120, 36);
-    std::string all;
-    for (const auto& line : g) all += line + "\n";
+    const std::string all = test::grid_text(l.scene, 120, 36);
     EXPECT_NE(all.find(shot.expect), std::string::npos) << shot.file << "\n" << all;
     EXPECT_TRUE(test::write_screenshot(l.scene, 120, 36, shot.file)) << shot.file;
   }
