@@ -53,10 +53,6 @@ El field(Arena& arena, const Theme& theme, std::string_view id, std::string_view
       .child(std::move(input));
 }
 
-El card(Arena& arena, const Theme& theme) {
-  return el::column<Action>(arena).padding(Padding{1, 2, 1, 2}).gap(1).bg(theme.card).radius(theme.control_radius);
-}
-
 El form_card(Arena& arena, const state::BacktestState& bt, const Theme& theme) {
   namespace bk = state::backtest;
   std::vector<El> fields;

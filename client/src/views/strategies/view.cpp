@@ -82,14 +82,8 @@ El list_view(Arena& arena, const state::AppState& s, const Theme& theme, bool na
   return std::move(page).child(strategy_table(arena, s, theme, narrow, list));
 }
 
-El card(Arena& arena, const Theme& theme) {
-  return el::column<Action>(arena)
-      .width(SizeSpec::flex(1))
-      .padding(Padding{1, 2, 1, 2})
-      .gap(1)
-      .bg(theme.card)
-      .radius(theme.control_radius);
-}
+// The page's cards share the row between them.
+El flex_card(Arena& arena, const Theme& theme) { return card(arena, theme).width(SizeSpec::flex(1)); }
 
 El muted(Arena& arena, const Theme& theme, std::string_view text) {
   return el::text<Action>(arena, text).fg(theme.text_muted);
@@ -113,7 +107,7 @@ El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) 
     for (const std::string& symbol : list) column = std::move(column).child(el::text<Action>(arena, symbol));
     return column;
   });
-  return card(arena, theme)
+  return flex_card(arena, theme)
       .child(label(arena, theme, "runtime state", std::move(runtime)))
       .child(label(arena, theme, "trading symbols", std::move(symbols)));
 }
@@ -128,7 +122,7 @@ El field(Arena& arena, const Theme& theme, std::string_view id, std::string_view
 
 El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
   const state::ConfigForm& form = d.form;
-  El out = card(arena, theme)
+  El out = flex_card(arena, theme)
                .child(el::row<Action>(arena).gap(1).child(
                    status_badge(arena, theme, d.saving ? "saving..." : "config", BadgeTone::Accent)))
                .child(field(arena, theme, "config", "status", "status", form.status,
