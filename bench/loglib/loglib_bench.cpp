@@ -1,34 +1,44 @@
-// Records formatted and written per second: loglib's record line against spdlog writing the
-// same JSON line, to /dev/null and to a file, in one run.
+// loglib against spdlog on the same records, in one run. Every record is the line
+//   {"timestamp":<ms>,"level":"info","thread":"main#1","module":"synhl::grammar","function":"make_parser",
+//    "message":"grammar loaded","payload":{"attempt":<i>,"bytes":18231,"grammar":"markdown",
+//    "path":"/home/user/.quarn/grammars/markdown.so"}}
+// at level info with the same four values passed as arguments on both sides.
 //
-// loglib side: the payload built as a call site builds it, format_record + a buffered append,
-// as the writer thread does it (the 1024-byte buffer of the log file), so both sides measure
-// formatting plus buffered I/O on the calling thread. spdlog side: a logger with the pattern
-// "%v" on a basic_file_sink_st, given a JSON line built with fmt, which is how spdlog is
-// typically made to write JSON lines.
+// Synchronous, on the calling thread (BM_*_devnull, BM_*_file): the record is formatted and
+// appended to a stdio file with a 1024-byte buffer (the size of the log file writer's buffer).
+//   loglib: the line LOGLIB_INFO("grammar loaded", grammar, bytes, attempt, path) puts together
+//           (append_call_site_line with the call site's shared text, into a buffer kept from
+//           record to record as the calling thread keeps it), then one fwrite of the line and
+//           its line feed.
+//   spdlog: a synchronous logger at level info with the pattern "%v" on a basic_file_sink_st,
+//           given the same JSON line as an fmt format with the values as arguments (how spdlog
+//           is usually made to write JSON lines). It reads the clock twice (its own record time
+//           and the timestamp in the text) and escapes nothing, where loglib reads it once and
+//           scans every text for characters to escape.
 //
-// Call site to file: LOGLIB_INFO with the log file writer installed (its thread writes the
-// file) against spdlog's asynchronous logger on a file sink (its pool thread writes the file),
-// both flushed before the clock stops.
+// Handed off to a writer thread (BM_*_call_site_file): an iteration is 1000 records and a
+// flush that waits until the writer thread has written them, so real time is the throughput
+// of the whole pipeline and CPU time is the calling thread's own share.
+//   loglib: LOGLIB_INFO at the call site with the log file writer installed (its thread writes
+//           the file through its 1024-byte buffer).
+//   spdlog: an asynchronous logger (one pool thread, queue of 8192, blocking when full) on a
+//           basic_file_sink_mt with a 1024-byte buffer; the caller waits for the flush on a
+//           condition variable (not spinning), as loglib::flush does.
 
 #include <benchmark/benchmark.h>
 #include <spdlog/async.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <thread>
-
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
-#include "json/value.h"
 #include "loglib/log.h"
-#include "loglib/record.h"
 #include "loglib/thread.h"
 #include "loglib/writer.h"
 
@@ -36,30 +46,35 @@ namespace {
 
 LOGLIB_MODULE("synhl::grammar");
 
+constexpr std::size_t kSinkBufferBytes = 1024;
+
 std::string scratch_file(const char* name) {
   return (std::filesystem::temp_directory_path() / name).string();
 }
 
-// The payload LOGLIB_INFO("grammar loaded", grammar, bytes, attempt, path) builds.
-json::Value sample_payload(int attempt) {
-  static const std::string grammar = "markdown";
-  static const std::string path = "/home/user/.quarn/grammars/markdown.so";
-  const int bytes = 18231;
-  return *loglib::detail::call_site_payload<std::string, int, int, std::string>(
-      {"grammar", "bytes", "attempt", "path"}, grammar, bytes, attempt, path);
+// The same stdio buffer for spdlog's file sinks as for loglib's side.
+spdlog::file_event_handlers small_buffer() {
+  spdlog::file_event_handlers handlers;
+  handlers.after_open = [](const spdlog::filename_t&, std::FILE* f) {
+    std::setvbuf(f, nullptr, _IOFBF, kSinkBufferBytes);
+  };
+  return handlers;
 }
 
-// Appends lines to a file through a 1024-byte buffer, like the writer thread.
+// The arguments of the record, as a call site holds them.
+struct Sample {
+  std::string grammar = "markdown";
+  int bytes = 18231;
+  std::string path = "/home/user/.quarn/grammars/markdown.so";
+};
+
 class BufferedFile {
  public:
   explicit BufferedFile(const std::string& path) : f_(std::fopen(path.c_str(), "w")) {
-    std::setvbuf(f_, nullptr, _IOFBF, 1024);
+    std::setvbuf(f_, nullptr, _IOFBF, kSinkBufferBytes);
   }
   ~BufferedFile() { std::fclose(f_); }
-  void line(const std::string& s) {
-    std::fwrite(s.data(), 1, s.size(), f_);
-    std::fputc('\n', f_);
-  }
+  void write(const std::string& s) { std::fwrite(s.data(), 1, s.size(), f_); }
 
  private:
   std::FILE* f_;
@@ -67,35 +82,47 @@ class BufferedFile {
 
 void run_loglib(benchmark::State& state, const std::string& path) {
   BufferedFile out(path);
-  const std::string& thread = loglib::thread_label();
-  int i = 0;
+  const Sample s;
+  // What the call site keeps from its first record on.
+  static const loglib::detail::CallSite& site =
+      loglib::detail::new_call_site(loglib_module_path, "make_parser", {"grammar", "bytes", "attempt", "path"});
+  std::string line;
+  int attempt = 0;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string line = loglib::format_record(loglib::LogLevel::Info, thread, "synhl::grammar", "make_parser",
-                                                   "grammar loaded", sample_payload(i++));
-    out.line(line);
-    bytes += line.size() + 1;
+    line.clear();
+    loglib::detail::append_call_site_line(line, loglib::LogLevel::Info, "grammar loaded", site, s.grammar, s.bytes,
+                                          attempt++, s.path);
+    line += '\n';
+    out.write(line);
+    bytes += line.size();
   }
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
+std::int64_t epoch_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+template <class Logger>
+void spdlog_record(Logger& logger, const std::string& thread, const Sample& s, int attempt) {
+  logger.info(
+      R"({{"timestamp":{},"level":"info","thread":"{}","module":"synhl::grammar","function":"make_parser",)"
+      R"("message":"grammar loaded","payload":{{"attempt":{},"bytes":{},"grammar":"{}","path":"{}"}}}})",
+      epoch_ms(), thread, attempt, s.bytes, s.grammar, s.path);
+}
+
 void run_spdlog(benchmark::State& state, const std::string& path) {
-  auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(path, true);
+  auto sink = std::make_shared<spdlog::sinks::basic_file_sink_st>(path, true, small_buffer());
   spdlog::logger logger("bench", sink);
   logger.set_pattern("%v");
+  logger.set_level(spdlog::level::info);
   const std::string& thread = loglib::thread_label();
-  int i = 0;
-  for (auto _ : state) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-    logger.info(
-        R"({{"timestamp":{},"level":"info","thread":"{}","module":"synhl::grammar","function":"make_parser",)"
-        R"("message":"grammar loaded","payload":{{"attempt":{},"bytes":18231,"grammar":"markdown",)"
-        R"("path":"/home/user/.quarn/grammars/markdown.so"}}}})",
-        ms, thread, i++);
-  }
+  const Sample s;
+  int attempt = 0;
+  for (auto _ : state) spdlog_record(logger, thread, s, attempt++);
   logger.flush();
   state.SetItemsProcessed(state.iterations());
 }
@@ -114,27 +141,27 @@ void BM_spdlog_file(benchmark::State& state) {
 }
 
 // Call site to file through the installed writer (once per process, so every run appends to
-// the same file). An iteration is a batch of records and a flush that waits until the writer
-// has written them, so the writer's share of the work is inside the time.
+// the same file).
 constexpr int kBatch = 1000;
 
-void make_parser(int attempt) {
-  const std::string grammar = "markdown";
-  const int bytes = 18231;
-  const std::string path = "/home/user/.quarn/grammars/markdown.so";
+void make_parser(const Sample& s, int attempt) {
+  const std::string& grammar = s.grammar;
+  const int bytes = s.bytes;
+  const std::string& path = s.path;
   LOGLIB_INFO("grammar loaded", grammar, bytes, attempt, path);
 }
 
 void BM_loglib_call_site_file(benchmark::State& state) {
+  static const std::string path = scratch_file("bench-loglib-writer.jsonl");
   static const bool installed = [] {
-    const std::string path = scratch_file("bench-loglib-writer.jsonl");
     std::filesystem::remove(path);
     return loglib::init(loglib::LogConfig{}.with_file(path)).ok();
   }();
   if (!installed) state.SkipWithError("no log file writer");
-  int i = 0;
+  const Sample s;
+  int attempt = 0;
   for (auto _ : state) {
-    for (int k = 0; k < kBatch; ++k) make_parser(i++);
+    for (int k = 0; k < kBatch; ++k) make_parser(s, attempt++);
     loglib::flush();
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
@@ -144,41 +171,41 @@ void BM_loglib_call_site_file(benchmark::State& state) {
 class FlushSignal : public spdlog::sinks::base_sink<std::mutex> {
  public:
   void wait_for(int n) {
-    while (flushes_.load(std::memory_order_acquire) < n) std::this_thread::yield();
+    std::unique_lock lock(wait_mu_);
+    done_.wait(lock, [&] { return flushes_ >= n; });
   }
 
  protected:
   void sink_it_(const spdlog::details::log_msg&) override {}
-  void flush_() override { flushes_.fetch_add(1, std::memory_order_release); }
+  void flush_() override {
+    {
+      std::lock_guard lock(wait_mu_);
+      ++flushes_;
+    }
+    done_.notify_all();
+  }
 
  private:
-  std::atomic<int> flushes_{0};
+  std::mutex wait_mu_;
+  std::condition_variable done_;
+  int flushes_ = 0;
 };
 
 void BM_spdlog_async_call_site_file(benchmark::State& state) {
   const std::string path = scratch_file("bench-spdlog-async.jsonl");
   auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
-  auto file_sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
+  auto file_sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true, small_buffer());
   auto signal = std::make_shared<FlushSignal>();
   auto logger = std::make_shared<spdlog::async_logger>("bench-async", spdlog::sinks_init_list{file_sink, signal},
                                                        pool, spdlog::async_overflow_policy::block);
   logger->set_pattern("%v");
+  logger->set_level(spdlog::level::info);
   const std::string& thread = loglib::thread_label();
-  const std::string grammar = "markdown";
-  const int bytes = 18231;
-  const std::string file = "/home/user/.quarn/grammars/markdown.so";
-  int i = 0;
+  const Sample s;
+  int attempt = 0;
   int flushes = 0;
   for (auto _ : state) {
-    for (int k = 0; k < kBatch; ++k) {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
-      logger->info(
-          R"({{"timestamp":{},"level":"info","thread":"{}","module":"synhl::grammar","function":"make_parser",)"
-          R"("message":"grammar loaded","payload":{{"attempt":{},"bytes":{},"grammar":"{}","path":"{}"}}}})",
-          ms, thread, i++, bytes, grammar, file);
-    }
+    for (int k = 0; k < kBatch; ++k) spdlog_record(*logger, thread, s, attempt++);
     logger->flush();
     signal->wait_for(++flushes);
   }

@@ -1,6 +1,20 @@
 #include "loglib/channel.h"
 
 namespace loglib {
+namespace detail {
+
+void ChannelQueue::clear() {
+  // A burst may have grown the buffers far beyond what a steady stream needs: give such
+  // buffers back instead of keeping them for the rest of the process.
+  constexpr std::size_t kKeepBytes = std::size_t{1} << 20;
+  if (bytes.capacity() > kKeepBytes) std::string().swap(bytes);
+  if (entries.capacity() * sizeof(std::size_t) > kKeepBytes) std::vector<std::size_t>().swap(entries);
+  bytes.clear();
+  entries.clear();
+  flushes.clear();
+}
+
+}  // namespace detail
 
 LogSender::LogSender(std::shared_ptr<detail::ChannelState> s) : s_(std::move(s)) {
   if (s_) {
@@ -29,14 +43,16 @@ void LogSender::release() {
   s_.reset();
 }
 
-base::Status LogSender::send(LogMessage&& message) const {
+base::Status LogSender::send_line(std::string_view line) const {
   if (!s_) return base::Err(kClosedChannelText);
   bool was_empty = false;
   {
     std::lock_guard lock(s_->mu);
     if (!s_->receiver_alive) return base::Err(kClosedChannelText);
-    was_empty = s_->queue.empty();
-    s_->queue.push_back(std::move(message));
+    detail::ChannelQueue& q = s_->queue;
+    was_empty = q.empty();
+    q.bytes.append(line);
+    q.entries.push_back(line.size());
   }
   // The receiver only waits on an empty queue and takes all of it when it wakes, so only the
   // first message of a batch needs to wake it.
@@ -44,27 +60,56 @@ base::Status LogSender::send(LogMessage&& message) const {
   return {};
 }
 
+base::Status LogSender::send(LogMessage&& message) const {
+  if (auto* line = std::get_if<LineMessage>(&message)) return send_line(line->line);
+  if (!s_) return base::Err(kClosedChannelText);
+  bool was_empty = false;
+  {
+    std::lock_guard lock(s_->mu);
+    if (!s_->receiver_alive) return base::Err(kClosedChannelText);
+    detail::ChannelQueue& q = s_->queue;
+    was_empty = q.empty();
+    q.flushes.push_back(std::move(std::get<FlushMessage>(message).ack));
+    q.entries.push_back(detail::ChannelQueue::kFlushEntry);
+  }
+  if (was_empty) s_->cv.notify_one();
+  return {};
+}
+
 LogReceiver::~LogReceiver() {
   if (!s_) return;
-  std::deque<LogMessage> dropped;
+  detail::ChannelQueue dropped;
   {
     std::lock_guard lock(s_->mu);
     s_->receiver_alive = false;
-    dropped.swap(s_->queue);
+    std::swap(dropped, s_->queue);
   }
-  // dropped goes out of scope here, outside the lock: pending flush waiters are released.
+  // dropped and batch_ go out of scope here, outside the lock: pending flush waiters are
+  // released.
 }
 
-std::optional<LogMessage> LogReceiver::recv() {
-  if (batch_.empty()) {
+std::optional<ReceivedMessage> LogReceiver::next() {
+  if (entry_ == batch_.entries.size()) {
+    batch_.clear();
+    entry_ = byte_ = flush_ = 0;
     std::unique_lock lock(s_->mu);
     s_->cv.wait(lock, [&] { return !s_->queue.empty() || s_->senders == 0; });
     if (s_->queue.empty()) return std::nullopt;
-    batch_.swap(s_->queue);
+    // The emptied buffers go back to the senders, so neither side allocates in a steady stream.
+    std::swap(batch_, s_->queue);
   }
-  LogMessage m = std::move(batch_.front());
-  batch_.pop_front();
-  return m;
+  const std::size_t n = batch_.entries[entry_++];
+  if (n == detail::ChannelQueue::kFlushEntry) return ReceivedMessage{{}, &batch_.flushes[flush_++]};
+  const std::string_view line(batch_.bytes.data() + byte_, n);
+  byte_ += n;
+  return ReceivedMessage{line, nullptr};
+}
+
+std::optional<LogMessage> LogReceiver::recv() {
+  std::optional<ReceivedMessage> m = next();
+  if (!m) return std::nullopt;
+  if (m->flush) return LogMessage{FlushMessage{std::move(*m->flush)}};
+  return LogMessage{LineMessage{std::string(m->line)}};
 }
 
 std::pair<LogSender, LogReceiver> make_log_channel() {

@@ -2,8 +2,6 @@
 // The process-wide log sender, installed at most once and never destroyed (threads may still
 // log while the process exits).
 
-#include <string>
-
 #include "loglib/channel.h"
 
 namespace loglib::detail {
@@ -12,7 +10,5 @@ namespace loglib::detail {
 const LogSender* installed_sender();
 // False when a sender is already installed.
 bool install_sender(LogSender sender);
-// emit_line for a line the caller gives away: handed to the writer without a copy.
-void emit_owned_line(std::string line);
 
 }  // namespace loglib::detail

@@ -2,14 +2,15 @@
 
 #include <unicode/uchar.h>
 
-#include <charconv>
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <iterator>
 #include <chrono>
-#include <unordered_map>
+#include <vector>
 
 #include "base/text.h"
 #include "base/utf8.h"
-#include "global.h"
 #include "json/write.h"
 #include "loglib/emit.h"
 #include "loglib/log.h"
@@ -58,20 +59,43 @@ std::int64_t now_ms() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string format_record_at(std::int64_t timestamp_ms, LogLevel level, std::string_view thread,
-                             std::string_view module, std::string_view function, std::string_view message,
-                             const json::Value& payload) {
+namespace detail {
+
+void append_decimal(std::string& out, std::int64_t value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void append_decimal(std::string& out, std::uint64_t value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void append_record_start(std::string& out, std::int64_t timestamp_ms, LogLevel level, std::string_view thread_json) {
   // The keys are fixed ASCII, so the line is put together directly rather than through a
   // json::Writer; the values are written exactly as the writer would write them.
-  std::string out;
-  out.reserve(160 + thread.size() + module.size() + function.size() + message.size());
+  static constexpr std::string_view kLevelThread[] = {
+      ",\"level\":\"trace\",\"thread\":", ",\"level\":\"debug\",\"thread\":", ",\"level\":\"info\",\"thread\":",
+      ",\"level\":\"warn\",\"thread\":", ",\"level\":\"error\",\"thread\":"};
+  out.reserve(out.size() + 256);
   out += "{\"timestamp\":";
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, timestamp_ms).ptr);
-  out += ",\"level\":";
-  json::write_string(out, level_name(level));
-  out += ",\"thread\":";
-  json::write_string(out, thread);
+  append_decimal(out, timestamp_ms);
+  const auto l = static_cast<std::size_t>(level);
+  if (l < std::size(kLevelThread)) {
+    out += kLevelThread[l];
+  } else {
+    out += ",\"level\":";
+    json::write_string(out, level_name(level));
+    out += ",\"thread\":";
+  }
+  out += thread_json;
+}
+
+void append_record_head(std::string& out, std::int64_t timestamp_ms, LogLevel level, std::string_view thread,
+                        std::string_view module, std::string_view function, std::string_view message) {
+  std::string thread_json;
+  json::write_string(thread_json, thread);
+  append_record_start(out, timestamp_ms, level, thread_json);
   out += ",\"module\":";
   json::write_string(out, module);
   out += ",\"function\":";
@@ -79,6 +103,15 @@ std::string format_record_at(std::int64_t timestamp_ms, LogLevel level, std::str
   out += ",\"message\":";
   json::write_string(out, message);
   out += ",\"payload\":";
+}
+
+}  // namespace detail
+
+std::string format_record_at(std::int64_t timestamp_ms, LogLevel level, std::string_view thread,
+                             std::string_view module, std::string_view function, std::string_view message,
+                             const json::Value& payload) {
+  std::string out;
+  detail::append_record_head(out, timestamp_ms, level, thread, module, function, message);
   json::write_compact(out, payload);
   out += '}';
   return out;
@@ -95,38 +128,62 @@ std::string serialization_failure_line(std::string_view message) {
 
 namespace detail {
 
-void emit_record(LogLevel level, std::string_view module, std::string_view function,
-                 std::string_view message, const json::Value& payload) {
-  emit_owned_line(format_record(level, thread_label(), module, function, message, payload));
+void emit_serialization_failure(std::string_view message) { emit_line(serialization_failure_line(message)); }
+
+namespace {
+struct ThreadBuffer {
+  std::string text;
+  bool busy = false;
+};
+ThreadBuffer& thread_buffer() {
+  thread_local ThreadBuffer buffer;
+  return buffer;
+}
+}  // namespace
+
+RecordBuffer::RecordBuffer() : text_(&own_) {
+  ThreadBuffer& b = thread_buffer();
+  if (b.busy) return;
+  b.busy = true;
+  b.text.clear();
+  text_ = &b.text;
+  leased_ = true;
 }
 
-void emit_serialization_failure(std::string_view message) { emit_owned_line(serialization_failure_line(message)); }
+RecordBuffer::~RecordBuffer() {
+  if (!leased_) return;
+  ThreadBuffer& b = thread_buffer();
+  // One huge record does not keep its memory for the rest of the thread's life.
+  constexpr std::size_t kKeepBytes = 64 * 1024;
+  if (b.text.capacity() > kKeepBytes) std::string().swap(b.text);
+  b.busy = false;
+}
 
-void key_order(const std::string* const* keys, std::size_t n, std::size_t* place) {
-  // A call site has a handful of arguments: count, for each key, the keys that go before it.
-  for (std::size_t k = 0; k < n; ++k) {
-    std::size_t before = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-      const int c = keys[j]->compare(*keys[k]);
-      if (c < 0 || (c == 0 && j < k)) ++before;
-    }
-    place[k] = before;
+const CallSite& new_call_site(std::string_view module, std::string_view function,
+                              std::initializer_list<const char*> argument_texts) {
+  auto* site = new CallSite;  // never deleted: records may still be logged while the process exits
+  site->module_function = ",\"module\":";
+  json::write_string(site->module_function, module);
+  site->module_function += ",\"function\":";
+  json::write_string(site->module_function, function);
+  site->module_function += ",\"message\":";
+
+  std::vector<std::string> keys;
+  for (const char* text : argument_texts) keys.push_back(payload_key(text));
+  // Byte order of the keys; equal keys keep their argument order, so of a run of equal keys
+  // the last one is the later argument, and that one is kept.
+  std::vector<std::size_t> order(keys.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  for (std::size_t p = 0; p < order.size(); ++p) {
+    if (p + 1 < order.size() && keys[order[p + 1]] == keys[order[p]]) continue;
+    std::string head;
+    json::write_string(head, keys[order[p]]);
+    head += ':';
+    site->argument.push_back(order[p]);
+    site->head.push_back(std::move(head));
   }
-}
-
-const std::string& call_site_key(const char* expression) {
-  // Call sites are few; past the bound keys are still right, just derived each time, into a
-  // ring long enough for every argument of one call site.
-  constexpr std::size_t kMaxSites = 4096;
-  thread_local std::unordered_map<const char*, std::string> keys;
-  thread_local std::array<std::string, kMaxCallSiteArguments> overflow;
-  thread_local std::size_t next = 0;
-  if (auto it = keys.find(expression); it != keys.end()) return it->second;
-  if (keys.size() < kMaxSites) return keys.emplace(expression, payload_key(expression)).first->second;
-  std::string& slot = overflow[next];
-  next = (next + 1) % overflow.size();
-  slot = payload_key(expression);
-  return slot;
+  return *site;
 }
 
 }  // namespace detail
@@ -165,7 +222,7 @@ std::string format_perf_record_at(std::int64_t timestamp_ms, std::string_view th
 void perf_span_finish(const PerfSpan& span) {
   if (!span.enabled) return;
   const auto elapsed = std::chrono::steady_clock::now() - span.start;
-  detail::emit_owned_line(format_perf_record_at(now_ms(), thread_label(), span,
+  emit_line(format_perf_record_at(now_ms(), thread_label(), span,
                                                 std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)));
 }
 

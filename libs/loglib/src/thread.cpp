@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "json/write.h"
+
 namespace loglib {
 namespace {
 
@@ -16,6 +18,7 @@ struct ThreadInfo {
   std::uint64_t id = 0;
   std::string name;
   std::string label;
+  std::string label_json;
   bool ready = false;
 };
 
@@ -29,17 +32,22 @@ ThreadInfo& info() {
   return t;
 }
 
-}  // namespace
-
-const std::string& thread_label() {
+ThreadInfo& labelled() {
   ThreadInfo& t = info();
   if (!t.ready) {
     const std::string id = std::to_string(t.id);
     t.label = (t.name.empty() ? id : t.name) + "#" + id;
+    t.label_json.clear();
+    json::write_string(t.label_json, t.label);
     t.ready = true;
   }
-  return t.label;
+  return t;
 }
+
+}  // namespace
+
+const std::string& thread_label() { return labelled().label; }
+const std::string& thread_label_json() { return labelled().label_json; }
 
 void set_thread_name(std::string_view name) {
   ThreadInfo& t = info();

@@ -23,18 +23,18 @@ using detail::print_stderr;
 
 // Standard-error mode: every line as it comes.
 void run_stderr_mode(LogReceiver& rx) {
-  while (std::optional<LogMessage> m = rx.recv()) {
-    if (auto* line = std::get_if<LineMessage>(&*m)) {
-      print_stderr(line->line + "\n");
+  while (std::optional<ReceivedMessage> m = rx.next()) {
+    if (m->flush) {
+      m->flush->set_value();
     } else {
-      std::get<FlushMessage>(*m).ack.set_value();
+      detail::print_stderr_line(m->line);
     }
   }
 }
 
-void acknowledge(LogMessage& m, LogFile* file) {
-  if (file) (void)file->flush();
-  std::get<FlushMessage>(m).ack.set_value();
+void acknowledge(std::promise<void>& ack, LogFile& file) {
+  (void)file.flush();
+  ack.set_value();
 }
 
 void run_single_file_mode(LogReceiver& rx, const LogConfig& config) {
@@ -54,12 +54,12 @@ void run_single_file_mode(LogReceiver& rx, const LogConfig& config) {
   LogFile file = std::move(opened).value();
   std::uint64_t count = file.length();
 
-  while (std::optional<LogMessage> m = rx.recv()) {
-    auto* line = std::get_if<LineMessage>(&*m);
-    if (!line) {
-      acknowledge(*m, &file);
+  while (std::optional<ReceivedMessage> m = rx.next()) {
+    if (m->flush) {
+      acknowledge(*m->flush, file);
       continue;
     }
+    const std::string_view line = m->line;
     if (count > config.max_file_bytes) {
       if (base::Status r = file.flush(); !r) {
         print_stderr("failed to flush log buffer before rotation: " + r.error() + "\n");
@@ -76,8 +76,8 @@ void run_single_file_mode(LogReceiver& rx, const LogConfig& config) {
       }
       count = 0;
     }
-    if (file.write_line(line->line)) {
-      count += line->line.size() + 1;
+    if (file.write_line(line)) {
+      count += line.size() + 1;
     } else {
       print_stderr("failed to write to log file.\n");
     }
@@ -118,12 +118,12 @@ void run_directory_mode(LogReceiver& rx, const LogConfig& config, const WriterCo
   std::string date = dates.at(ctx.now());
   std::uint64_t count = file.length();
 
-  while (std::optional<LogMessage> m = rx.recv()) {
-    auto* line = std::get_if<LineMessage>(&*m);
-    if (!line) {
-      acknowledge(*m, &file);
+  while (std::optional<ReceivedMessage> m = rx.next()) {
+    if (m->flush) {
+      acknowledge(*m->flush, file);
       continue;
     }
+    const std::string_view line = m->line;
     const auto now = ctx.now();
     const std::string& today = dates.at(now);
     const bool new_day = today != date;
@@ -147,7 +147,7 @@ void run_directory_mode(LogReceiver& rx, const LogConfig& config, const WriterCo
       prune_old_logs(dir, config.retention_days, config.max_total_bytes, ctx, path);
       count = 0;
     }
-    if (file.write_line(line->line)) count += line->line.size() + 1;
+    if (file.write_line(line)) count += line.size() + 1;
   }
 }
 

@@ -9,6 +9,8 @@
 namespace loglib {
 
 const std::string& thread_label();
+// thread_label() as a JSON string, quotes included.
+const std::string& thread_label_json();
 // Names the calling thread for later labels (and, cut to 15 bytes, for the system's tools).
 void set_thread_name(std::string_view name);
 

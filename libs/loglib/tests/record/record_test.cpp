@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +43,27 @@ constexpr int a_first = 1;
 void log_same_key_twice(int b) {
   LOGLIB_DEBUG("same key", b, z_last, "b");
   LOGLIB_DEBUG("same key", "b", b, a_first);
+}
+void log_null_text() {
+  const char* name = nullptr;
+  const char* city = "Lyon";
+  LOGLIB_INFO("null text", name, city);
+}
+void place_twice() {
+  Checkout().place_order(1, "a");
+  Checkout().place_order(22, "b\"c");
+}
+// A value whose conversion logs a record of its own while the outer record is being made.
+struct Noisy {
+  int n;
+};
+inline json::Value to_json(const Noisy& v) {
+  LOGLIB_INFO("converting", v.n);
+  return json::Value(v.n * 10);
+}
+void log_nested() {
+  const std::string before = "first";
+  LOGLIB_INFO("outer", before, Noisy{4}, (Noisy{5}));
 }
 void log_containers() {
   std::optional<int> none;
@@ -160,6 +183,120 @@ TEST(CallSite, Forms) {
     EXPECT_NE(out.find(c.tail + "\n"), std::string::npos) << c.name << ": " << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << c.name;
   }
+}
+
+TEST(CallSite, NullTextIsNull) {
+  const std::string out = capture(shop::orders::log_null_text);
+  EXPECT_NE(out.find(R"("message":"null text","payload":{"city":"Lyon","name":null}})" "\n"), std::string::npos)
+      << out;
+}
+
+TEST(CallSite, EveryRecordOfASiteCarriesItsOwnValues) {
+  const std::string out = capture(shop::orders::place_twice);
+  const std::size_t first = out.find('\n');
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(out.substr(0, first).find(R"("payload":{"count":1,"count_1":2,"name":"a","quoted":"quoted","total":1250}})"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.substr(first + 1).find(
+                R"("payload":{"count":22,"count_1":23,"name":"b\"c","quoted":"quoted","total":1250}})" "\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find('\n', first + 1), out.size() - 1) << "two lines: " << out;
+}
+
+TEST(CallSite, RecordLoggedWhileConvertingAnotherStaysWhole) {
+  const std::string out = capture(shop::orders::log_nested);
+  const std::vector<std::string> expected = {
+      R"("function":"to_json","message":"converting","payload":{"v.n":4}})",
+      R"("function":"to_json","message":"converting","payload":{"v.n":5}})",
+      R"("function":"log_nested","message":"outer","payload":{"Noisy_4":40,"Noisy_5":50,"before":"first"}})",
+  };
+  std::size_t start = 0;
+  for (const std::string& tail : expected) {
+    const std::size_t end = out.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << out;
+    const std::string line = out.substr(start, end - start);
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), tail.size())), tail) << out;
+    EXPECT_EQ(line.rfind(R"({"timestamp":)", 0), 0u) << line;
+    start = end + 1;
+  }
+  EXPECT_EQ(start, out.size()) << out;
+}
+
+// A value written straight into the line must read exactly as its json::Value written compact.
+template <class T>
+void expect_direct_text(const T& value, const std::string& name) {
+  std::string direct = "prefix:";
+  ASSERT_TRUE(detail::write_log_value(direct, value)) << name;
+  base::Result<json::Value> converted = to_log_value(value);
+  ASSERT_TRUE(converted) << name;
+  EXPECT_EQ(direct, "prefix:" + json::to_compact(converted.value())) << name;
+}
+
+TEST(CallSite, DirectValueTextMatchesTheJsonValue) {
+  const int seven = 7;
+  const int* no_int = nullptr;
+  const char* no_text = nullptr;
+  char text_buffer[] = "buf\x7f";
+  json::Value nested = json::Value::object();
+  nested["b"] = json::Value::array();
+  nested["b"].push_back(1.25);
+  nested["a"] = "x\ny";
+  expect_direct_text(0, "zero");
+  expect_direct_text(-1, "minus one");
+  expect_direct_text(std::numeric_limits<std::int64_t>::min(), "int64 min");
+  expect_direct_text(std::numeric_limits<std::uint64_t>::max(), "uint64 max");
+  expect_direct_text(static_cast<unsigned char>(200), "unsigned char");
+  expect_direct_text(static_cast<signed char>(-5), "signed char");
+  expect_direct_text(static_cast<short>(-300), "short");
+  expect_direct_text(u'\u00e9', "char16_t");
+  expect_direct_text(true, "true");
+  expect_direct_text(false, "false");
+  expect_direct_text('q', "char");
+  expect_direct_text('"', "quote char");
+  expect_direct_text('\x01', "control char");
+  expect_direct_text(1.5, "double");
+  expect_direct_text(3.0, "integral double");
+  expect_direct_text(1e16, "large double");
+  expect_direct_text(1e-7, "small double");
+  expect_direct_text(-0.0, "negative zero");
+  expect_direct_text(std::numeric_limits<double>::quiet_NaN(), "nan");
+  expect_direct_text(std::numeric_limits<double>::infinity(), "infinity");
+  expect_direct_text(2.5f, "float");
+  expect_direct_text(0.1f, "float not exact");
+  expect_direct_text(std::string("say \"hi\"\t\x1f caf\u00e9 \xff end"), "escapes and invalid UTF-8");
+  expect_direct_text(std::string(), "empty text");
+  expect_direct_text(std::string_view("view"), "string_view");
+  expect_direct_text("literal", "literal");
+  expect_direct_text(static_cast<const char*>(text_buffer), "C string");
+  expect_direct_text(static_cast<char*>(text_buffer), "mutable C string");
+  expect_direct_text(no_text, "null C string");
+  expect_direct_text(&seven, "pointer");
+  expect_direct_text(no_int, "null pointer");
+  expect_direct_text(std::optional<int>(), "empty optional");
+  expect_direct_text(std::optional<std::string>("x"), "optional text");
+  expect_direct_text(std::vector<int>(), "empty vector");
+  expect_direct_text(std::vector<std::vector<std::string>>{{"a"}, {}, {"b", "c"}}, "nested vectors");
+  expect_direct_text(std::vector<bool>{true, false}, "vector of bool");
+  expect_direct_text(std::map<std::string, double>{{"b", 2.5}, {"a", 1.0}, {"\xc3\xa9", 3.0}}, "map");
+  expect_direct_text(std::map<std::string, int, std::less<>>{{"z", 1}, {"y", 2}}, "map with less<>");
+  expect_direct_text(std::map<std::string, int, std::greater<>>{{"a", 1}, {"b", 2}}, "map in reverse order");
+  expect_direct_text(std::map<std::string, std::optional<int>>{{"k", std::nullopt}}, "map of optionals");
+  expect_direct_text(std::map<std::string, int>(), "empty map");
+  expect_direct_text(shop::orders::Money{-99}, "to_json type");
+  expect_direct_text(std::vector<shop::orders::Money>{{1}, {2}}, "vector of to_json type");
+  expect_direct_text(nested, "json value");
+  expect_direct_text(json::Value(), "json null");
+}
+
+TEST(CallSite, DirectValueFailsLikeTheJsonValue) {
+  std::string out;
+  EXPECT_FALSE(detail::write_log_value(out, shop::orders::Broken{}));
+  EXPECT_FALSE(detail::write_log_value(out, std::vector<shop::orders::Broken>(1)));
+  EXPECT_FALSE(detail::write_log_value(out, std::map<std::string, shop::orders::Broken>{{"k", {}}}));
+  EXPECT_FALSE(detail::write_log_value(out, std::optional<shop::orders::Broken>(shop::orders::Broken{})));
+  EXPECT_TRUE(detail::write_log_value(out, std::optional<shop::orders::Broken>()));
 }
 
 TEST(CallSite, RepeatedKeyKeepsTheLaterValue) {

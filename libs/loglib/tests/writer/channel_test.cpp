@@ -2,6 +2,8 @@
 // doubled, and a receiver that goes away drops what it had taken but not answered.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +38,46 @@ TEST(Channel, ManySendersKeepTheirOrderAcrossBatches) {
   }
   joiner.join();
   EXPECT_EQ(total, kSenders * kLines);
+}
+
+// Lines share one byte buffer in the queue: each must come out whole, in order, with the
+// flushes in their places, through batches whose buffers are handed back and forth.
+TEST(Channel, LinesAndFlushesComeOutAsSent) {
+  const std::string big(3 << 20, 'x');  // larger than a queue keeps between batches
+  const std::vector<std::vector<std::string>> batches = {
+      {"one", "", "F", "two", "F", "F"},
+      {big, "after big", "F"},
+      {"", "", "last"},
+  };
+  auto [tx, rx] = make_log_channel();
+  for (const auto& batch : batches) {
+    std::vector<std::future<void>> acks;
+    for (const std::string& m : batch) {
+      if (m == "F") {
+        std::promise<void> ack;
+        acks.push_back(ack.get_future());
+        ASSERT_TRUE(tx.send(FlushMessage{std::move(ack)}));
+      } else {
+        ASSERT_TRUE(tx.send_line(m));
+      }
+    }
+    std::size_t flushes = 0;
+    for (const std::string& m : batch) {
+      std::optional<ReceivedMessage> got = rx.next();
+      ASSERT_TRUE(got.has_value());
+      if (m == "F") {
+        ASSERT_NE(got->flush, nullptr);
+        got->flush->set_value();
+        EXPECT_NO_THROW(acks[flushes++].get());
+      } else {
+        ASSERT_EQ(got->flush, nullptr);
+        EXPECT_EQ(got->line.size(), m.size());
+        EXPECT_TRUE(got->line == m) << m.substr(0, 20);
+      }
+    }
+  }
+  { auto gone = std::move(tx); }
+  EXPECT_FALSE(rx.next().has_value());
 }
 
 TEST(Channel, DroppedReceiverReleasesFlushWaitersItHadTaken) {
