@@ -159,17 +159,17 @@ RecordBuffer::~RecordBuffer() {
   b.busy = false;
 }
 
-const CallSite& new_call_site(std::string_view module, std::string_view function,
-                              std::initializer_list<const char*> argument_texts) {
-  auto* site = new CallSite;  // never deleted: records may still be logged while the process exits
-  site->module_function = ",\"module\":";
-  json::write_string(site->module_function, module);
-  site->module_function += ",\"function\":";
-  json::write_string(site->module_function, function);
-  site->module_function += ",\"message\":";
+CallSite make_call_site(std::string_view module, std::string_view function, const char* const* argument_texts,
+                        std::size_t n) {
+  CallSite out;
+  out.module_function = ",\"module\":";
+  json::write_string(out.module_function, module);
+  out.module_function += ",\"function\":";
+  json::write_string(out.module_function, function);
+  out.module_function += ",\"message\":";
 
   std::vector<std::string> keys;
-  for (const char* text : argument_texts) keys.push_back(payload_key(text));
+  for (std::size_t k = 0; k < n; ++k) keys.push_back(payload_key(argument_texts[k]));
   // Byte order of the keys; equal keys keep their argument order, so of a run of equal keys
   // the last one is the later argument, and that one is kept.
   std::vector<std::size_t> order(keys.size());
@@ -180,10 +180,16 @@ const CallSite& new_call_site(std::string_view module, std::string_view function
     std::string head;
     json::write_string(head, keys[order[p]]);
     head += ':';
-    site->argument.push_back(order[p]);
-    site->head.push_back(std::move(head));
+    out.argument.push_back(order[p]);
+    out.head.push_back(std::move(head));
   }
-  return *site;
+  return out;
+}
+
+const CallSite& new_call_site(std::string_view module, std::string_view function,
+                              std::initializer_list<const char*> argument_texts) {
+  // Never deleted: records may still be logged while the process exits.
+  return *new CallSite(make_call_site(module, function, argument_texts.begin(), argument_texts.size()));
 }
 
 }  // namespace detail

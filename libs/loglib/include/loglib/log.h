@@ -211,6 +211,9 @@ struct CallSite {
   std::vector<std::size_t> argument;
   std::vector<std::string> head;
 };
+CallSite make_call_site(std::string_view module, std::string_view function, const char* const* argument_texts,
+                        std::size_t n);
+// make_call_site kept for the rest of the process.
 const CallSite& new_call_site(std::string_view module, std::string_view function,
                               std::initializer_list<const char*> argument_texts);
 
@@ -308,11 +311,22 @@ void emit_record_with(std::string_view message, const AppendLine& append_line) {
 
 // site() gives the call site's shared text, made on its first record that passes the threshold.
 template <class Site, class... A>
-void log_named(LogLevel level, std::string_view message, const Site& site, std::string_view module,
-               std::string_view function, const A&... args) {
+void log_site(LogLevel level, std::string_view message, const Site& site, std::string_view module,
+              std::string_view function, const A&... args) {
   if (!level_enabled(level)) return;
   const CallSite& s = site(module, function);
   emit_record_with(message, [&](std::string& line) { return append_call_site_line(line, level, message, s, args...); });
+}
+
+// The same for code that passes its keys' texts (and maybe a function name of its own) per
+// call: the call site's text is made for every record.
+template <class... A>
+void log_named(LogLevel level, std::string_view module, std::string_view function, std::string_view message,
+               const std::array<const char*, sizeof...(A)>& keys, const A&... args) {
+  if (!level_enabled(level)) return;
+  const CallSite site = make_call_site(module, function, keys.data(), keys.size());
+  emit_record_with(message,
+                   [&](std::string& line) { return append_call_site_line(line, level, message, site, args...); });
 }
 
 template <class V>
@@ -342,7 +356,7 @@ void log_value(LogLevel level, std::string_view module, std::string_view functio
 
 // The lambda gives each call site its own CallSite, made once from the argument texts.
 #define LOGLIB_LOG(level, message, ...)                                                                  \
-  ::loglib::detail::log_named(                                                                            \
+  ::loglib::detail::log_site(                                                                             \
       (level), (message),                                                                                 \
       [](std::string_view loglib_module_, std::string_view loglib_function_) -> const ::loglib::detail::CallSite& { \
         static const ::loglib::detail::CallSite& loglib_site_ =                                           \

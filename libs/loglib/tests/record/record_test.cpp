@@ -65,6 +65,11 @@ void log_nested() {
   const std::string before = "first";
   LOGLIB_INFO("outer", before, Noisy{4}, (Noisy{5}));
 }
+// Keys and function name given per call instead of taken from the call site.
+void log_keys_given() {
+  loglib::detail::log_named(loglib::LogLevel::Warn, loglib_module_path, "named_elsewhere", "keys given",
+                            {"b", "a", "&b"}, 1, 2, 3);
+}
 void log_containers() {
   std::optional<int> none;
   std::vector<std::string> tags = {"x", "y"};
@@ -173,6 +178,8 @@ TEST(CallSite, Forms) {
       {"Containers", shop::orders::log_containers,
        R"("function":"log_containers","message":"containers",)"
        R"("payload":{"none":null,"prices":{"a":1.0,"b":2.5},"tags":["x","y"]}})"},
+      {"KeysGivenPerCall", shop::orders::log_keys_given,
+       R"("module":"shop::orders","function":"named_elsewhere","message":"keys given","payload":{"a":2,"b":3}})"},
       {"NoModuleDeclared", log_without_module,
        R"("module":"","function":"log_without_module","message":"no module","payload":{}})"},
   };
