@@ -71,6 +71,34 @@ void append_decimal(std::string& out, std::uint64_t value) {
   out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
+namespace {
+
+// The digits of the last second this thread wrote a timestamp in: records of the same second
+// only add their three millisecond digits.
+struct SecondDigits {
+  std::int64_t second = -1;
+  std::size_t size = 0;
+  char digits[24];
+};
+
+void append_timestamp(std::string& out, std::int64_t timestamp_ms) {
+  if (timestamp_ms < 1000) return append_decimal(out, timestamp_ms);  // no leading second digits
+  thread_local SecondDigits cache;
+  const std::int64_t second = timestamp_ms / 1000;
+  const auto milli = static_cast<int>(timestamp_ms % 1000);
+  if (second != cache.second) {
+    cache.size = static_cast<std::size_t>(std::to_chars(cache.digits, cache.digits + sizeof cache.digits, second).ptr -
+                                          cache.digits);
+    cache.second = second;
+  }
+  const char tail[3] = {static_cast<char>('0' + milli / 100), static_cast<char>('0' + milli / 10 % 10),
+                        static_cast<char>('0' + milli % 10)};
+  out.append(cache.digits, cache.size);
+  out.append(tail, 3);
+}
+
+}  // namespace
+
 void append_record_start(std::string& out, std::int64_t timestamp_ms, LogLevel level, std::string_view thread_json) {
   // The keys are fixed ASCII, so the line is put together directly rather than through a
   // json::Writer; the values are written exactly as the writer would write them.
@@ -79,7 +107,7 @@ void append_record_start(std::string& out, std::int64_t timestamp_ms, LogLevel l
       ",\"level\":\"warn\",\"thread\":", ",\"level\":\"error\",\"thread\":"};
   out.reserve(out.size() + 256);
   out += "{\"timestamp\":";
-  append_decimal(out, timestamp_ms);
+  append_timestamp(out, timestamp_ms);
   const auto l = static_cast<std::size_t>(level);
   if (l < std::size(kLevelThread)) {
     out += kLevelThread[l];

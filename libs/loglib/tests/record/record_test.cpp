@@ -134,6 +134,18 @@ TEST(FormatRecord, GoldenLines) {
   }
 }
 
+TEST(FormatRecord, TimestampDigits) {
+  // In this order: several records of one second, then the next one, then back again.
+  const std::int64_t cases[] = {1765640527123, 1765640527000, 1765640527999, 1765640528001, 1765640527050,
+                                0,             5,             999,           1000,          1001,
+                                10000,         -1,            -1500,         1765640527123,
+                                std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+  for (const std::int64_t ts : cases) {
+    const std::string line = format_record_at(ts, LogLevel::Info, "t", "m", "f", "x", json::Value());
+    EXPECT_EQ(line.substr(0, line.find(',')), R"({"timestamp":)" + std::to_string(ts)) << ts;
+  }
+}
+
 TEST(FormatRecord, TimestampIsNow) {
   const std::int64_t before = now_ms();
   const std::string line = format_record(LogLevel::Info, "t#2", "m", "f", "x", json::Value());
