@@ -43,37 +43,40 @@ void LogSender::release() {
   s_.reset();
 }
 
-base::Status LogSender::send_line(std::string_view line) const {
-  if (!s_) return base::Err(kClosedChannelText);
+namespace {
+
+// Queues what push adds unless the receiver is gone.
+template <class Push>
+base::Status enqueue(detail::ChannelState* s, const Push& push) {
+  if (!s) return base::Err(kClosedChannelText);
   bool was_empty = false;
   {
-    std::lock_guard lock(s_->mu);
-    if (!s_->receiver_alive) return base::Err(kClosedChannelText);
-    detail::ChannelQueue& q = s_->queue;
-    was_empty = q.empty();
-    q.bytes.append(line);
-    q.entries.push_back(line.size());
+    std::lock_guard lock(s->mu);
+    if (!s->receiver_alive) return base::Err(kClosedChannelText);
+    was_empty = s->queue.empty();
+    push(s->queue);
   }
   // The receiver only waits on an empty queue and takes all of it when it wakes, so only the
   // first message of a batch needs to wake it.
-  if (was_empty) s_->cv.notify_one();
+  if (was_empty) s->cv.notify_one();
   return {};
+}
+
+}  // namespace
+
+base::Status LogSender::send_line(std::string_view line) const {
+  return enqueue(s_.get(), [&](detail::ChannelQueue& q) {
+    q.bytes.append(line);
+    q.entries.push_back(line.size());
+  });
 }
 
 base::Status LogSender::send(LogMessage&& message) const {
   if (auto* line = std::get_if<LineMessage>(&message)) return send_line(line->line);
-  if (!s_) return base::Err(kClosedChannelText);
-  bool was_empty = false;
-  {
-    std::lock_guard lock(s_->mu);
-    if (!s_->receiver_alive) return base::Err(kClosedChannelText);
-    detail::ChannelQueue& q = s_->queue;
-    was_empty = q.empty();
+  return enqueue(s_.get(), [&](detail::ChannelQueue& q) {
     q.flushes.push_back(std::move(std::get<FlushMessage>(message).ack));
     q.entries.push_back(detail::ChannelQueue::kFlushEntry);
-  }
-  if (was_empty) s_->cv.notify_one();
-  return {};
+  });
 }
 
 LogReceiver::~LogReceiver() {
