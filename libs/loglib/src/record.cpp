@@ -119,10 +119,8 @@ void append_record_start(std::string& out, std::int64_t timestamp_ms, LogLevel l
   out += thread_json;
 }
 
-void append_record_head(std::string& out, std::int64_t timestamp_ms, LogLevel level, std::string_view thread,
+void append_record_head(std::string& out, std::int64_t timestamp_ms, LogLevel level, std::string_view thread_json,
                         std::string_view module, std::string_view function, std::string_view message) {
-  std::string thread_json;
-  json::write_string(thread_json, thread);
   append_record_start(out, timestamp_ms, level, thread_json);
   out += ",\"module\":";
   json::write_string(out, module);
@@ -139,7 +137,9 @@ std::string format_record_at(std::int64_t timestamp_ms, LogLevel level, std::str
                              std::string_view module, std::string_view function, std::string_view message,
                              const json::Value& payload) {
   std::string out;
-  detail::append_record_head(out, timestamp_ms, level, thread, module, function, message);
+  std::string thread_json;
+  json::write_string(thread_json, thread);
+  detail::append_record_head(out, timestamp_ms, level, thread_json, module, function, message);
   json::write_compact(out, payload);
   out += '}';
   return out;

@@ -220,7 +220,7 @@ const CallSite& new_call_site(std::string_view module, std::string_view function
 // A record line up to the module: {"timestamp":...,"level":"...","thread":"..."
 void append_record_start(std::string& out, std::int64_t timestamp_ms, LogLevel level, std::string_view thread_json);
 // A record line up to its payload: {"timestamp":...,"message":"...","payload":
-void append_record_head(std::string& out, std::int64_t timestamp_ms, LogLevel level, std::string_view thread,
+void append_record_head(std::string& out, std::int64_t timestamp_ms, LogLevel level, std::string_view thread_json,
                         std::string_view module, std::string_view function, std::string_view message);
 
 // The calling thread's record line buffer, kept from record to record so a record costs no
@@ -334,7 +334,7 @@ void log_value(LogLevel level, std::string_view module, std::string_view functio
                const V& value) {
   if (!level_enabled(level)) return;
   emit_record_with(message, [&](std::string& line) {
-    append_record_head(line, now_ms(), level, thread_label(), module, function, message);
+    append_record_head(line, now_ms(), level, thread_label_json(), module, function, message);
     if (!write_log_value(line, value)) return false;
     line.push_back('}');
     return true;
