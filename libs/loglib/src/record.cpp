@@ -211,6 +211,10 @@ CallSite make_call_site(std::string_view module, std::string_view function, cons
     out.argument.push_back(order[p]);
     out.head.push_back(std::move(head));
   }
+  out.in_argument_order = out.argument.size() == n;
+  for (std::size_t m = 0; m < out.argument.size(); ++m) {
+    if (out.argument[m] != m) out.in_argument_order = false;
+  }
   return out;
 }
 

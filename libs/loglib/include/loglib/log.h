@@ -210,6 +210,8 @@ struct CallSite {
   // (of a repeated key the later one) and its head "key": as JSON text.
   std::vector<std::size_t> argument;
   std::vector<std::string> head;
+  // Every argument has a key of its own and they come in key order: values go straight in.
+  bool in_argument_order = false;
 };
 CallSite make_call_site(std::string_view module, std::string_view function, const char* const* argument_texts,
                         std::size_t n);
@@ -250,6 +252,21 @@ bool append_named_payload(std::string& out, const CallSite& site, const A&... ar
     out += "{}";
     return true;
   } else {
+    if (site.in_argument_order) {
+      out.push_back('{');
+      bool ok = true;
+      std::size_t m = 0;
+      auto put = [&](const auto& arg) {
+        if (!ok) return;
+        if (m > 0) out.push_back(',');
+        out.append(site.head[m++]);
+        ok = write_log_value(out, arg);
+      };
+      (put(args), ...);
+      if (!ok) return false;
+      out.push_back('}');
+      return true;
+    }
     // The values are written in argument order behind the line, then the object is put
     // together from them in key order and moved down over them.
     const std::size_t values_at = out.size();

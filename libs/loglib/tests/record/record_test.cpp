@@ -65,6 +65,16 @@ void log_nested() {
   const std::string before = "first";
   LOGLIB_INFO("outer", before, Noisy{4}, (Noisy{5}));
 }
+void log_keys_in_order() {
+  const int alpha = 1;
+  const std::string beta = "two";
+  const std::vector<int> gamma = {3};
+  LOGLIB_INFO("in order", alpha, beta, gamma);
+}
+void log_unconvertible_in_order() {
+  const int alpha = 1;
+  LOGLIB_ERROR("cannot show either", alpha, shop::orders::Broken{});
+}
 // Keys and function name given per call instead of taken from the call site.
 void log_keys_given() {
   loglib::detail::log_named(loglib::LogLevel::Warn, loglib_module_path, "named_elsewhere", "keys given",
@@ -190,6 +200,8 @@ TEST(CallSite, Forms) {
       {"Containers", shop::orders::log_containers,
        R"("function":"log_containers","message":"containers",)"
        R"("payload":{"none":null,"prices":{"a":1.0,"b":2.5},"tags":["x","y"]}})"},
+      {"KeysAlreadyInOrder", shop::orders::log_keys_in_order,
+       R"("function":"log_keys_in_order","message":"in order","payload":{"alpha":1,"beta":"two","gamma":[3]}})"},
       {"KeysGivenPerCall", shop::orders::log_keys_given,
        R"("module":"shop::orders","function":"named_elsewhere","message":"keys given","payload":{"a":2,"b":3}})"},
       {"NoModuleDeclared", log_without_module,
@@ -326,6 +338,7 @@ TEST(CallSite, RepeatedKeyKeepsTheLaterValue) {
 
 TEST(CallSite, FailedConversionReplacesTheLine) {
   EXPECT_EQ(capture(shop::orders::log_unconvertible), "error serializing log entry: cannot show\n");
+  EXPECT_EQ(capture(shop::orders::log_unconvertible_in_order), "error serializing log entry: cannot show either\n");
 }
 
 TEST(CallSite, BelowThresholdWritesNothingButEvaluates) {
