@@ -16,14 +16,20 @@
 //                                on eight) instead of timing: frames before and after a change
 //                                of the drawing code must print the same digests
 //   gfx_draw_bench --dump DIR    also writes each frame as DIR/<scene>.raw (0x00RRGGBB words)
+//   gfx_draw_bench --least N [RE]  the least CPU time of one frame over N frames, ours and cairo
+//                                side by side, for the frame and text scenes matching RE (steadier
+//                                than the timed runs on a busy machine)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ctime>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -176,10 +182,45 @@ int digest(const char* dump_dir) {
   return 0;
 }
 
+double thread_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
+// The least CPU time of one frame over `frames` frames, ours and cairo, for the cases whose name
+// matches `filter`: on a loaded machine the least of many single frames moves much less than a
+// mean.
+int least(int frames, const char* filter) {
+  const std::regex match(filter ? filter : ".");
+  std::printf("%-20s %10s %10s %7s\n", "least cpu ms", "ours", "cairo", "ratio");
+  for (const Case& c : cases()) {
+    if (!std::regex_search(c.name, match)) continue;
+    const Scene s = c.make();
+    std::vector<uint32_t> px(size_t(kW) * kH);
+    bench::CairoPeer cairo;
+    double ours_ms = 1e300, cairo_ms = 1e300;
+    for (int k = 0; k < frames; ++k) {
+      double t0 = thread_ms();
+      draw_ours(s, px, 1);
+      ours_ms = std::min(ours_ms, thread_ms() - t0);
+      t0 = thread_ms();
+      c.paint(cairo);
+      cairo.flush();
+      cairo_ms = std::min(cairo_ms, thread_ms() - t0);
+    }
+    std::printf("%-20s %10.3f %10.3f %7.2f\n", c.name.c_str(), ours_ms, cairo_ms, cairo_ms / ours_ms);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--least") == 0 && i + 1 < argc) {
+      return least(std::atoi(argv[i + 1]), i + 2 < argc ? argv[i + 2] : nullptr);
+    }
     if (std::strcmp(argv[i], "--digest") == 0) return digest(nullptr);
     if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) return digest(argv[i + 1]);
   }

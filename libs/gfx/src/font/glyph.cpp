@@ -107,9 +107,13 @@ class RasterCache {
     return it->second;
   }
   std::size_t size() const { return young_.size() + old_.size(); }
+  // How often the cache has turned over: an entry taken since the count last changed is still
+  // alive.
+  std::uint64_t turns() const { return turns_; }
 
  private:
   void turn() {
+    ++turns_;
     old_ = std::move(young_);
     young_.clear();
     for (Slot& s : recent_) s.entry = nullptr;
@@ -122,6 +126,7 @@ class RasterCache {
   };
   std::unordered_map<Key, Entry, Hash> young_, old_;
   Slot recent_[kRecent];
+  std::uint64_t turns_ = 0;
 };
 
 RasterCache<MonoKey, CachedCell, MonoKeyHash>& mono_cache() {
@@ -356,6 +361,8 @@ std::vector<char32_t> ascii_charset() {
 
 std::size_t mono_cache_size() { return mono_cache().size(); }
 std::size_t prop_cache_size() { return prop_cache().size(); }
+std::uint64_t mono_cache_turns() { return mono_cache().turns(); }
+std::uint64_t prop_cache_turns() { return prop_cache().turns(); }
 
 void spawn_prewarm() {
   try {

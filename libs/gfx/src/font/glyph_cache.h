@@ -4,7 +4,8 @@
 // traffic and visits no empty margin.
 //
 // A reference stays valid until the next lookup of the same family on this thread (a lookup may
-// drop the entries unused since the cache last turned over; see glyph.cpp).
+// drop the entries unused since the cache last turned over; see glyph.cpp); more exactly, as long
+// as that family's count of turns stays the same.
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,10 @@ struct CachedProp {
 };
 
 const CachedCell& mono_glyph_entry(char32_t c, std::uint32_t z, bool bold, bool italic);
+// How often this thread's cache of each family has turned over (dropping its older entries).
+std::uint64_t mono_cache_turns();
+std::uint64_t prop_cache_turns();
+
 const CachedProp& prop_glyph_entry(char32_t c, FontId font, std::uint32_t z, bool bold, bool italic,
                                    std::uint8_t variant, std::uint16_t q);
 

@@ -149,6 +149,11 @@ class CoverageBlend {
     cb_ = _mm_set1_ps(color.b);
     packed_ = _mm_set1_epi32(static_cast<int>(pack(color)));
 #endif
+    // With every channel and the alpha in [0, 1], and so a = (b / 255) * alpha in [0, 1],
+    // src * a + (d / 255) * (1 - a) is never negative and never reaches 256 / 255, so the clamp
+    // cannot change a truncated byte, and a lane at a = 1 computes src itself, whose truncated
+    // byte is the packed one. Coverage bytes in such colours skip the clamp and the write select.
+    plain_ = in_unit(color.r) && in_unit(color.g) && in_unit(color.b) && in_unit(color.a);
   }
   // Pixels p[0..n) at coverage cov[0..n).
   void row(uint32_t* p, const uint8_t* cov, int32_t n) const {
@@ -166,7 +171,7 @@ class CoverageBlend {
   void row_alpha(uint32_t* p, const float* alpha, int32_t n) const {
     int32_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4) blend4(p + i, _mm_mul_ps(_mm_loadu_ps(alpha + i), ca_));
+    for (; i + 4 <= n; i += 4) blend4<false>(p + i, _mm_mul_ps(_mm_loadu_ps(alpha + i), ca_));
 #endif
     for (; i < n; ++i) {
       if (alpha[i] > 0.0f) p[i] = Paint(color_, alpha[i]).apply(p[i]);
@@ -180,14 +185,17 @@ class CoverageBlend {
     if (b4 == 0) return;
     const __m128i bytes = _mm_unpacklo_epi16(
         _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(b4)), _mm_setzero_si128()), _mm_setzero_si128());
-    blend4(p, _mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(255.0f)), ca_));
+    blend4<true>(p, _mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(255.0f)), ca_));
   }
 #endif
 
  private:
 #if defined(__SSE2__)
-  // Pixels p[0..4) at the paint alphas a (coverage alpha times the colour's alpha).
+  // Pixels p[0..4) at the paint alphas a (coverage alpha times the colour's alpha); `Bytes`:
+  // the coverages are bytes / 255, so a never exceeds the colour's alpha.
+  template <bool Bytes>
   void blend4(uint32_t* p, const __m128 a) const {
+    const bool fast = Bytes && plain_;
     const __m128 k255 = _mm_set1_ps(255.0f), unit1 = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
     const __m128i low = _mm_set1_epi32(0xff);
     const __m128 keep = _mm_sub_ps(unit1, a);
@@ -195,19 +203,25 @@ class CoverageBlend {
     auto channel = [&](const __m128& src, int shift) {
       const __m128 unit = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(d, shift), low)), k255);
       __m128 c = _mm_add_ps(_mm_mul_ps(src, a), _mm_mul_ps(unit, keep));
-      c = _mm_min_ps(_mm_max_ps(c, zero), unit1);
+      if (!fast) c = _mm_min_ps(_mm_max_ps(c, zero), unit1);
       return _mm_slli_epi32(_mm_cvttps_epi32(_mm_mul_ps(c, k255)), shift);
     };
     __m128i out = _mm_or_si128(_mm_or_si128(channel(cr_, 16), channel(cg_, 8)), channel(cb_, 0));
-    const __m128i write = _mm_castps_si128(_mm_cmpge_ps(a, unit1));
+    if (!fast) {
+      const __m128i write = _mm_castps_si128(_mm_cmpge_ps(a, unit1));
+      out = _mm_or_si128(_mm_and_si128(write, packed_), _mm_andnot_si128(write, out));
+    }
+    // Unpainted lanes keep their pixel whole (the top byte too).
     const __m128i skip = _mm_castps_si128(_mm_cmpngt_ps(a, zero));
-    out = _mm_or_si128(_mm_and_si128(write, packed_), _mm_andnot_si128(write, out));
     out = _mm_or_si128(_mm_and_si128(skip, d), _mm_andnot_si128(skip, out));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
   }
 #endif
 
+  static bool in_unit(float c) { return c >= 0.0f && c <= 1.0f; }
+
   Rgba color_;
+  bool plain_ = false;
 #if defined(__SSE2__)
   __m128 ca_, cr_, cg_, cb_;
   __m128i packed_;

@@ -96,18 +96,27 @@ void trim(int32_t& lo, int32_t& hi, In&& in) {
 // holds exactly what painting the texel gives (zero texels keep the background), so every path
 // writes the same bytes. The background is taken at the box's bottom-right corner, the corner a
 // neighbour to the left (earlier in the run) is least likely to have painted.
-// False (nothing painted) when the glyph has no painted copy for this background yet and its
-// bottom row does not lie on one flat pixel (text over text): painting it again for a
-// background that changes from glyph to glyph would cost more than it saves.
+// When that row does not lie on one flat pixel (text over text), a copy already painted in this
+// colour serves with its own background (pixels holding it take the copy); without one, false
+// (nothing painted): painting a copy for a background that changes from glyph to glyph would
+// cost more than it saves.
 bool blit_tinted(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov, uint32_t width, uint32_t rows,
                  int32_t j0, int32_t j1, int32_t i0, int32_t i1, CoverageInk& ink_paint, font::TintedGlyph& tinted) {
   const uint32_t* last = px::checked_row(t, iy + i1 - 1) + ix;
-  const uint32_t bg = last[j1 - 1];
+  uint32_t bg = last[j1 - 1];
   const Rgba& color = ink_paint.color();
-  if (!tinted.valid || tinted.background != bg || std::memcmp(&tinted.color, &color, sizeof color) != 0) {
+  const bool same_color = tinted.valid && std::memcmp(&tinted.color, &color, sizeof color) == 0;
+  if (!same_color || tinted.background != bg) {
     for (int32_t j = j0; j < j1; ++j) {
-      if (last[j] != bg) return false;
+      if (last[j] == bg) continue;
+      // Not one flat pixel: a copy painted over another background still serves the pixels
+      // that hold that background.
+      if (!same_color) return false;
+      bg = tinted.background;
+      break;
     }
+  }
+  if (!same_color || tinted.background != bg) {
     tinted.pixels.resize(static_cast<size_t>(width) * rows);
     for (size_t k = 0; k < tinted.pixels.size(); ++k) {
       uint32_t d = bg;
@@ -305,19 +314,78 @@ void draw_cell_text(const BandTarget& t, float x, float y, std::string_view text
   if (st.underline) underline(t, x, y, total, ch, static_cast<float>(z) * 0.25f, clip, color, mask);
 }
 
+uint8_t variant_of(float pen) {
+  const float f = (pen - std::trunc(pen)) * 4.0f;
+  if (!(f > 0.0f)) return 0;  // negative, zero or NaN
+  return static_cast<uint8_t>(static_cast<uint32_t>(std::trunc(f)) % 4);
+}
+
+// This thread's glyph entries and advances of ASCII characters in one proportional style (font,
+// zoom, flags, size key), by character and variant: most glyphs of a run are then found without
+// hashing. The entries are forgotten whenever the glyph cache has turned over since they were
+// taken (which may have dropped them); advances never change.
+class AsciiRun {
+ public:
+  static AsciiRun& for_style(FontId font, uint32_t z, bool bold, bool italic, uint16_t q) {
+    thread_local AsciiRun run;
+    if (!run.valid_ || run.font_ != font || run.z_ != z || run.bold_ != bold || run.italic_ != italic || run.q_ != q) {
+      if (!run.valid_ || run.font_ != font) std::fill(std::begin(run.advance_), std::end(run.advance_), -1.0f);
+      run.font_ = font, run.z_ = z, run.bold_ = bold, run.italic_ = italic, run.q_ = q;
+      run.valid_ = true;
+      run.forget();
+    } else if (run.turns_ != font::prop_cache_turns()) {
+      run.forget();
+    }
+    return run;
+  }
+  // The advance of c in cell widths (c not a control character).
+  float advance(char32_t c) {
+    if (c >= 128) return font::advance_cached(font_, c);
+    float& a = advance_[c];
+    if (a < 0.0f) a = font::advance_cached(font_, c);
+    return a;
+  }
+  const font::CachedProp& glyph(char32_t c, uint8_t v) {
+    // Entries only go when a lookup turns the cache over: one that did forgets the others.
+    auto lookup = [&]() -> const font::CachedProp& {
+      const font::CachedProp& found = font::prop_glyph_entry(c, font_, z_, bold_, italic_, v, q_);
+      if (turns_ != font::prop_cache_turns()) forget();
+      return found;
+    };
+    if (c >= 128) return lookup();
+    const font::CachedProp*& e = glyph_[c][v & 3];
+    if (e == nullptr) e = &lookup();
+    return *e;
+  }
+
+ private:
+  void forget() {
+    for (auto& row : glyph_) std::fill(std::begin(row), std::end(row), nullptr);
+    turns_ = font::prop_cache_turns();
+  }
+  bool valid_ = false;
+  FontId font_ = 0;
+  uint32_t z_ = 0;
+  bool bold_ = false, italic_ = false;
+  uint16_t q_ = 0;
+  uint64_t turns_ = 0;
+  const font::CachedProp* glyph_[128][4] = {};
+  float advance_[128] = {};  // negative: not asked yet
+};
+
 void draw_prop_text(const BandTarget& t, float x, float y, std::string_view text, const Rect& clip,
                     const Rgba& color, uint32_t z, const TextStyle& st, const ClipMask* mask) {
   const float cw = 2.0f * static_cast<float>(z), ch = 4.0f * static_cast<float>(z);
   const float y0 = base::round_half_away(y);
   const uint16_t q = text_size_key(st.size);
   CoverageInk& paint = CoverageInk::for_color(color);
+  AsciiRun& run = AsciiRun::for_style(st.font, z, st.bold, st.italic, q);
   float sigma = 0.0f;
   for_each_char(text, [&](char32_t c) {
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    const float a = control ? st.size : font::advance_cached(st.font, c) * st.size;
+    const float a = control ? st.size : run.advance(c) * st.size;
     const float p = sigma * cw + x;
-    const font::CachedProp& entry =
-        font::prop_glyph_entry(c, st.font, z, st.bold, st.italic, subpixel_variant(p), q);
+    const font::CachedProp& entry = run.glyph(c, variant_of(p));
     const font::PropGlyph& g = entry.glyph;
     if (g.width > 0 && g.height > 0) {
       blit_glyph(t, std::floor(p) + static_cast<float>(g.left), y0 + static_cast<float>(g.top), *g.bytes, g.width,
@@ -333,11 +401,7 @@ void draw_prop_text(const BandTarget& t, float x, float y, std::string_view text
 
 }  // namespace
 
-uint8_t subpixel_variant(float pen) {
-  const float f = (pen - std::trunc(pen)) * 4.0f;
-  if (!(f > 0.0f)) return 0;  // negative, zero or NaN
-  return static_cast<uint8_t>(static_cast<uint32_t>(std::trunc(f)) % 4);
-}
+uint8_t subpixel_variant(float pen) { return variant_of(pen); }
 
 uint16_t text_size_key(float size) {
   const float r = base::round_half_away(size * 8.0f);

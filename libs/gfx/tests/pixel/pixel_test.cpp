@@ -90,8 +90,10 @@ TEST(CoverageBlend, EqualsBlendingEachPixelAtItsCoverage) {
   for (uint32_t& p : row) p = rng();  // the top byte too: left alone where nothing is painted
   // Every channel byte, grey and in each channel alone.
   for (uint32_t v = 0; v < 256; ++v) row[v] = rgb(v, v, v), row[256 + v] = rgb(v, 255 - v, v / 2);
+  // Colours within [0, 1] (channels at 0 and 1 too) skip the clamp: the bytes must not change.
   for (const Rgba c : {Rgba{0.9f, 0.2f, 0.6f, 0.8f}, Rgba{0.9f, 0.9f, 0.9f, 1.0f}, Rgba{1.5f, -0.2f, 0.5f, 3.0f},
-                       Rgba{kNaN, 0.4f, 0.7f, 0.5f}}) {
+                       Rgba{kNaN, 0.4f, 0.7f, 0.5f}, Rgba{0.0f, 1.0f, 0.5f, 1.0f}, Rgba{1.0f, 0.0f, 1.0f, 0.999f},
+                       Rgba{0.3f, 0.6f, 0.9f, 1e-30f}}) {
     for (int32_t n : {static_cast<int32_t>(cov.size()), 3, 0}) {
       std::vector<uint32_t> a = row, b = row;
       gfx::image::px::CoverageBlend(c).row(a.data(), cov.data(), n);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/font.h"
+#include "font/glyph_cache.h"
 #include "gfx/glyph.h"
 #include "image/draw.h"
 
@@ -215,14 +216,17 @@ TEST(Text, RunsEqualTexelByTexelPainting) {
   for (int32_t y = 0; y < kH; ++y)
     for (int32_t x = 0; x < kW; ++x)
       background[size_t(y) * kW + size_t(x)] = x < 40 ? 0x203040u : (x < 70 ? uint32_t(x * 2654435761u) >> 8 : 0x808080u);
-  const Rgba colors[] = {{0.9f, 0.8f, 0.1f, 1}, {0.2f, 0.9f, 0.4f, 0.6f}, {0.9f, 0.8f, 0.1f, 1}};
+  const Rgba colors[] = {{0.9f, 0.8f, 0.1f, 1}, {0.2f, 0.9f, 0.4f, 0.6f}, {0.9f, 0.8f, 0.1f, 1}, {0.9f, 0.8f, 0.1f, 1}};
+  // Runs on the flat part, on the noise, across into the grey, and the first run's colour again
+  // over the first run itself, a few pixels further (glyphs over glyphs and their background).
+  const float xs[] = {1.0f, 34.25f, 67.5f, 4.0f}, ys[] = {0.0f, 7.0f, 14.0f, 3.0f};
   const Rect clips[] = {{0, 0, kW, kH}, {5.5f, 3.25f, 60, 20}};
   for (FontId font : {FontId{0}, *dm}) {
     for (const Rect& clip : clips) {
       std::vector<uint32_t> got = background, want = background;
       const BandTarget gt{got, kW, 0, kH}, wt{want, kW, 0, kH};
-      for (int pass = 0; pass < 3; ++pass) {
-        const float x = 1.0f + float(pass) * 33.25f, y = float(pass) * 7.0f;
+      for (int pass = 0; pass < 4; ++pass) {
+        const float x = xs[pass], y = ys[pass];
         const std::string_view text = "Hg,|W a";
         draw_text(gt, x, y, text, clip, colors[pass], 4, {.font = font}, nullptr);
         // The same run, glyph by glyph.
@@ -249,6 +253,23 @@ TEST(Text, RunsEqualTexelByTexelPainting) {
       }
     }
   }
+}
+
+// A run keeps the glyphs it found for the next runs of its style: after the glyph cache has
+// turned over twice (dropping them), the same text must still draw the same pixels.
+TEST(PropText, SameTextAfterTheGlyphCacheTurnsOver) {
+  const auto dm = font::primary_font();
+  ASSERT_TRUE(dm.has_value());
+  Canvas first(64, 24), again(64, 24);
+  first.text(2.25f, 0, "Hgx7", {.font = *dm});
+  const uint64_t turns = font::prop_cache_turns();
+  for (uint32_t n = 0; font::prop_cache_turns() < turns + 2; ++n) {
+    (void)font::prop_glyph_entry(U'!' + n % 94, *dm, 1 + n / 6016 % 2, false, false, uint8_t(n / 94 % 4),
+                                 uint16_t(n / 376 % 16 + 1));
+    ASSERT_LT(n, 100000u);
+  }
+  again.text(2.25f, 0, "Hgx7", {.font = *dm});
+  EXPECT_EQ(first.px, again.px);
 }
 
 TEST(Text, HostileInputDrawsSafely) {
