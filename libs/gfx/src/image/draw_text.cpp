@@ -242,12 +242,33 @@ bool cols_visible(const BandTarget& t, const Rect& clip, float left, float right
   return !(right < lo - 1.0f || left > hi + 1.0f);
 }
 
+// Whether the inked box of a glyph placed at (x0, y0) can paint anything: false when its first
+// or last texel row (column) already fails a clip or band test that every other row (column)
+// fails too. Texel corners y0 + i grow with i and so do their truncations, so testing the ends
+// with the very expressions of glyph_blit decides for the whole box (NaN fails every test).
+bool box_may_paint(const BandTarget& t, float x0, float y0, const font::GlyphInk& ink, uint32_t width, uint32_t rows,
+                   const Rect& clip) {
+  const uint32_t i1 = std::min(ink.y1, rows), j1 = std::min(ink.x1, width);
+  if (ink.y0 >= i1 || ink.x0 >= j1) return false;  // blank
+  const float top = y0 + static_cast<float>(ink.y0), bottom = y0 + static_cast<float>(i1 - 1);
+  const float left = x0 + static_cast<float>(ink.x0), right = x0 + static_cast<float>(j1 - 1);
+  if (!in_clip_y(clip, top) && !in_clip_y(clip, bottom) && !(top < clip.y && clip.y + clip.h <= bottom)) {
+    return false;
+  }
+  if (!in_clip_x(clip, left) && !in_clip_x(clip, right) && !(left < clip.x && clip.x + clip.w <= right)) {
+    return false;
+  }
+  return sat_i32(std::trunc(bottom)) >= t.first_row && sat_i32(std::trunc(top)) < t.end_row &&
+         sat_i32(std::trunc(right)) >= 0 && sat_i32(std::trunc(left)) < t.width;
+}
+
 // One glyph of a run: the whole-pixel path when it applies, else texel by texel.
 void blit_glyph(const BandTarget& t, float x0, float y0, const std::vector<uint8_t>& bytes, uint32_t width,
                 uint32_t height, const font::GlyphInk& ink, font::TintedGlyph& tinted, const Rect& clip,
                 const ClipMask* mask, CoverageInk& paint) {
   if (width == 0 || height == 0) return;
   const uint32_t rows = static_cast<uint32_t>(std::min<uint64_t>(height, bytes.size() / width));
+  if (!box_may_paint(t, x0, y0, ink, width, rows, clip)) return;
   if (blit_whole(t, x0, y0, bytes.data(), width, rows, ink, clip, mask, paint, &tinted)) return;
   glyph_blit(t, x0, y0, bytes, width, height, clip, paint.color(), mask);
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "gfx/font.h"
@@ -250,6 +251,48 @@ TEST(Text, RunsEqualTexelByTexelPainting) {
           }
         }
         ASSERT_EQ(got, want) << "font " << font << " pass " << pass << " clip " << clip.x;
+      }
+    }
+  }
+}
+
+// Glyphs wholly outside the clip or the band are passed over whole: a run drawn band by band
+// under clips that cut through, miss or just touch its glyphs (at whole and fractional
+// positions) must paint exactly what texel-by-texel painting of the full frame does.
+TEST(Text, BandsAndClipsEqualTexelByTexelPainting) {
+  const auto dm = font::primary_font();
+  ASSERT_TRUE(dm.has_value());
+  constexpr int32_t kW = 64, kH = 40;
+  const Rect clips[] = {{0, 0, kW, kH}, {0, 0, kW, 10.5f}, {0, 13.0f, kW, 1.0f}, {20.0f, 0, 0.5f, kH},
+                        {0, 30.0f, kW, 10}, {-5, -5, 3, 3}, {9.75f, 6.25f, 7.5f, 8.5f}};
+  for (FontId font : {FontId{0}, *dm}) {
+    for (float y : {3.0f, 6.4f}) {
+      for (const Rect& clip : clips) {
+        for (int32_t split : {0, 9, 12, 21}) {
+          std::vector<uint32_t> got(size_t(kW) * kH, 0x101010u), want = got;
+          const std::span<uint32_t> all(got);
+          const BandTarget upper{all.first(size_t(split) * kW), kW, 0, split};
+          const BandTarget lower{all.subspan(size_t(split) * kW), kW, split, kH};
+          for (const BandTarget& band : {upper, lower}) draw_text(band, 1.5f, y, "Hg|x", clip, kWhite, 4, {.font = font}, nullptr);
+          float sigma = 0;
+          for (char c : std::string_view("Hg|x")) {
+            const char32_t ch = static_cast<unsigned char>(c);
+            if (font == 0) {
+              const font::CellGlyph g = font::mono_glyph_cached(ch, 4, false, false);
+              glyph_blit({want, kW, 0, kH}, std::round(1.5f + sigma * 8), std::round(y), *g.bytes, g.width, g.height,
+                         clip, kWhite, nullptr);
+              sigma += 1;
+            } else {
+              const float p = sigma * 8 + 1.5f;
+              const font::PropGlyph g = font::prop_glyph_cached(ch, font, 4, false, false, subpixel_variant(p), 8);
+              glyph_blit({want, kW, 0, kH}, std::floor(p) + float(g.left), std::round(y) + float(g.top), *g.bytes,
+                         g.width, g.height, clip, kWhite, nullptr);
+              sigma += font::advance_cached(font, ch);
+            }
+          }
+          ASSERT_EQ(got, want) << "font " << font << " y " << y << " clip " << clip.x << "," << clip.y << " split "
+                               << split;
+        }
       }
     }
   }
