@@ -354,6 +354,9 @@ class AsciiRun {
       run.font_ = font, run.z_ = z, run.bold_ = bold, run.italic_ = italic, run.q_ = q;
       run.valid_ = true;
       run.forget();
+      std::fill(std::begin(run.known_), std::end(run.known_), false);
+      run.top_ = INT64_MAX;
+      run.bottom_ = INT64_MIN;
     } else if (run.turns_ != font::prop_cache_turns()) {
       run.forget();
     }
@@ -375,8 +378,28 @@ class AsciiRun {
     };
     if (c >= 128) return lookup();
     const font::CachedProp*& e = glyph_[c][v & 3];
-    if (e == nullptr) e = &lookup();
+    if (e == nullptr) {
+      e = &lookup();
+      const font::PropGlyph& g = e->glyph;
+      if (g.width > 0 && g.height > 0) {
+        top_ = std::min<int64_t>(top_, g.top);
+        bottom_ = std::max<int64_t>(bottom_, int64_t{g.top} + g.height);
+      }
+      known_[c] = true;
+    }
     return *e;
+  }
+  // Rows [top, bottom) below the line's top that hold every glyph of `text`, when every character
+  // of it is ASCII and was met before in this style: the union of the rows of all glyphs met, a
+  // glyph's rows being the same in every variant. False when some character is new.
+  bool rows_of(std::string_view text, int64_t& top, int64_t& bottom) const {
+    for (const char ch : text) {
+      const auto b = static_cast<unsigned char>(ch);
+      if (b >= 128 || !known_[b]) return false;
+    }
+    top = top_;
+    bottom = bottom_;
+    return true;
   }
 
  private:
@@ -392,6 +415,8 @@ class AsciiRun {
   uint64_t turns_ = 0;
   const font::CachedProp* glyph_[128][4] = {};
   float advance_[128] = {};  // negative: not asked yet
+  bool known_[128] = {};     // the glyph's rows were taken into top_ and bottom_
+  int64_t top_ = INT64_MAX, bottom_ = INT64_MIN;
 };
 
 void draw_prop_text(const BandTarget& t, float x, float y, std::string_view text, const Rect& clip,
@@ -401,8 +426,17 @@ void draw_prop_text(const BandTarget& t, float x, float y, std::string_view text
   const uint16_t q = text_size_key(st.size);
   CoverageInk& paint = CoverageInk::for_color(color);
   AsciiRun& run = AsciiRun::for_style(st.font, z, st.bold, st.italic, q);
+  int64_t top = 0, bottom = 0;
+  // A run whose glyphs all lie above or below the band or the clip is not walked (a pixel of
+  // margin on each side; at moderate coordinates, where these sums are exact).
+  constexpr int64_t kExact = int64_t{1} << 22;
+  const bool glyphs_hidden =
+      run.rows_of(text, top, bottom) &&
+      (top >= bottom || (std::fabs(y0) <= static_cast<float>(kExact) && top >= -kExact && bottom <= kExact &&
+                         !rows_visible(t, clip, y0 + static_cast<float>(top) - 1.0f,
+                                       y0 + static_cast<float>(bottom) + 1.0f)));
   float sigma = 0.0f;
-  for_each_char(text, [&](char32_t c) {
+  if (!glyphs_hidden) for_each_char(text, [&](char32_t c) {
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
     const float a = control ? st.size : run.advance(c) * st.size;
     const float p = sigma * cw + x;
