@@ -4,7 +4,8 @@
 //   Fill/<shape>/cairo    the same polylines filled by cairo into an RGB24 image surface
 //   Crossings/.../active  crossing collection of the active-edge sweep, against
 //   Crossings/.../every   testing every edge on every sample line (the plain algorithm)
-//   Nv12/1080p/...        ours threaded and on one thread, libyuv's NV12ToABGR
+//   Nv12/1080p/...        ours threaded, on one thread (widest vector form and SSE2 only),
+//                         into a fresh buffer, and libyuv's NV12ToABGR
 //
 // Shapes: a 500 px circle, a five-pointed star (even-odd), text-like glyph outlines (one fill
 // per glyph, as icons and outline text are drawn), and a long stroke cut into 5000 quads filled
@@ -198,6 +199,19 @@ void nv12_ours_one_thread(benchmark::State& state) {
   }
 }
 
+// One thread, rows through the SSE2 form only: what processors without AVX2 get.
+void nv12_ours_one_thread_sse2(benchmark::State& state) {
+  const Frame f;
+  std::vector<uint8_t> out(size_t(f.w) * f.h * 4);
+  for (auto _ : state) {
+    for (uint32_t y = 0; y < f.h; ++y) {
+      gfx::bitmap::nv12_convert_row(f.luma, f.chroma, f.w, y, out.data() + size_t(y) * f.w * 4,
+                                    gfx::bitmap::Nv12Simd::Sse2);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
 // A new frame buffer per call on the calling thread, written once (never zero-filled first): what
 // the drawing cache and small frames get.
 void nv12_ours_fresh(benchmark::State& state) {
@@ -229,6 +243,7 @@ const int kRegistered = [] {
   }
   benchmark::RegisterBenchmark("Nv12/1080p/ours", nv12_ours)->Unit(benchmark::kMicrosecond)->UseRealTime();
   benchmark::RegisterBenchmark("Nv12/1080p/ours_one_thread", nv12_ours_one_thread)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Nv12/1080p/ours_one_thread_sse2", nv12_ours_one_thread_sse2)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Nv12/1080p/ours_fresh_buffer", nv12_ours_fresh)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Nv12/1080p/libyuv", nv12_libyuv)->Unit(benchmark::kMicrosecond);
   return 0;

@@ -22,9 +22,14 @@ unsigned nv12_thread_count(uint64_t pixels, unsigned available);
 // rows, on the shared band workers when threads > 1.
 void nv12_convert(std::span<const uint8_t> luma, std::span<const uint8_t> chroma, uint32_t width,
                   uint32_t height, unsigned threads, std::span<uint8_t> out);
-// Row y of checked planes into out (width * 4 bytes).
+// The forms of the row conversion, narrowest first; each gives the same bytes.
+enum class Nv12Simd : uint8_t { Scalar, Sse2, Avx2 };
+// The widest form this processor runs (chosen once).
+Nv12Simd nv12_best_simd();
+// Row y of checked planes into out (width * 4 bytes), with at most the `simd` form (never one
+// the processor lacks).
 void nv12_convert_row(std::span<const uint8_t> luma, std::span<const uint8_t> chroma, uint32_t width,
-                      uint32_t y, uint8_t* out);
+                      uint32_t y, uint8_t* out, Nv12Simd simd = Nv12Simd::Avx2);
 // A new RGBA buffer of checked planes, converted on the calling thread without zero-filling it
 // first.
 Bytes nv12_convert_fresh(std::span<const uint8_t> luma, std::span<const uint8_t> chroma, uint32_t width,

@@ -53,4 +53,36 @@ TEST(Nv12Frame, EveryPixelMatchesTheFormula) {
   }
 }
 
+// Every (Y, U, V) triple once through each vector form of the row converter: rows 512 pixels
+// wide carry the 256 U values as chroma pairs, one V per group of rows, and the luma shifts from
+// row to row so that each (U, V) pair meets all 256 luma values. Each form the processor has is
+// checked on its own (the widest would otherwise hide the narrower ones); tails are covered
+// above.
+TEST(Nv12Frame, EveryYuvTripleMatchesTheFixedPointFormula) {
+  using gfx::bitmap::Nv12Simd;
+  constexpr uint32_t kWidth = 512;
+  Bytes luma(kWidth), chroma(kWidth), out(size_t{kWidth} * 4);
+  std::vector<gfx::bitmap::Texel> want(kWidth);
+  for (uint32_t v = 0; v < 256; ++v) {
+    for (uint32_t shift = 0; shift < 128; ++shift) {
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        luma[x] = static_cast<uint8_t>(2 * shift + x % 2 + x / 2);
+        chroma[x] = static_cast<uint8_t>(x % 2 == 0 ? x / 2 : v);
+      }
+      for (uint32_t x = 0; x < kWidth; ++x) {
+        want[x] = gfx::bitmap::yuv_to_rgba(luma[x], chroma[x & ~1u], chroma[x | 1u]);
+      }
+      for (Nv12Simd simd : {Nv12Simd::Sse2, Nv12Simd::Avx2}) {
+        if (simd > gfx::bitmap::nv12_best_simd()) continue;
+        gfx::bitmap::nv12_convert_row(luma, chroma, kWidth, 0, out.data(), simd);
+        for (uint32_t x = 0; x < kWidth; ++x) {
+          const uint8_t* p = &out[size_t{x} * 4];
+          if (gfx::bitmap::pack_texel(p[0], p[1], p[2], p[3]) == want[x]) continue;
+          FAIL() << "Y " << int{luma[x]} << " U " << int{chroma[x & ~1u]} << " V " << v << " form " << int(simd);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
