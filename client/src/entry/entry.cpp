@@ -33,6 +33,11 @@ void fmt_start_error(const StartError& error, std::string& out) {
              error.v);
 }
 
+gfx::SharedScene PendingSource::frame(gfx::window::FrameInput& input) {
+  if (pending_.valid()) source_ = pending_.get();
+  return source_ ? source_->frame(input) : nullptr;
+}
+
 gfx::window::WindowConfig app_window_config() {
   gfx::window::WindowConfig config = gfx::window::window_config_new(kWindowTitle);
   config.zoom = kZoom;
@@ -49,8 +54,11 @@ int main(int argc, char** argv) {
   args.clear();  // any other arguments mean nothing to the client
 
   gfx::window::WindowConfig config = app_window_config();
-  state::AppState app = state::new_app_state();
-  auto runtime = std::make_unique<ClientRuntime>(std::move(app));
+  // The state (its fonts above all) is built beside the display connection and the window,
+  // which take longer; the first frame waits for it.
+  auto runtime = std::make_unique<PendingSource>(std::async(std::launch::async, [] {
+    return std::unique_ptr<gfx::window::FrameSource>(std::make_unique<ClientRuntime>(state::new_app_state()));
+  }));
   if (std::optional<gfx::window::RunError> failed = gfx::window::run(std::move(config), std::move(runtime))) {
     std::string line = "quarndesk: ";
     fmt_start_error(StartError{StartError::Window{std::move(*failed)}}, line);

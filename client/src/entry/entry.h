@@ -2,9 +2,12 @@
 // The program's entry: the version switch, the window settings, the application state, and the
 // window layer's loop on the main thread.
 
+#include <future>
+#include <memory>
 #include <string>
 #include <variant>
 
+#include "gfx/frame_source.h"
 #include "gfx/window.h"
 
 namespace quarndesk {
@@ -25,6 +28,20 @@ void fmt_start_error(const StartError& error, std::string& out);
 // The window the client opens: titled "quarn", zoom 1.25, no system decorations (the client
 // draws its own controls), maximised.
 gfx::window::WindowConfig app_window_config();
+
+// The frame source of a runtime that is still being built on another thread: the first frame
+// waits for it, every frame goes to it. Start-up builds the application state (fonts, saved
+// accounts) this way while the window layer connects to the display and opens the window.
+class PendingSource final : public gfx::window::FrameSource {
+ public:
+  explicit PendingSource(std::future<std::unique_ptr<gfx::window::FrameSource>> pending)
+      : pending_(std::move(pending)) {}
+  gfx::SharedScene frame(gfx::window::FrameInput& input) override;
+
+ private:
+  std::future<std::unique_ptr<gfx::window::FrameSource>> pending_;
+  std::unique_ptr<gfx::window::FrameSource> source_;
+};
 
 // Runs the client with the process's arguments (argv[0] is the program path). Returns 0 after
 // the version line or after the window closed; a window-layer failure prints one line

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "entry/app.h"
 #include "entry/entry.h"
@@ -80,6 +83,41 @@ TEST(ClientRuntime, TheSameSceneUntilTheStateChangesAndNoneAfterAQuit) {
   in = input_at(0.5f);
   EXPECT_EQ(runtime.frame_with(in, {state::Action{state::GeneralAction{state::general::Window{3}}}}), nullptr)
       << "the close button ends the loop";
+}
+
+// Counts the frames it is asked for and answers one scene.
+struct CountingSource final : gfx::window::FrameSource {
+  explicit CountingSource(int* frames) : frames(frames) {}
+  gfx::SharedScene frame(gfx::window::FrameInput&) override {
+    ++*frames;
+    return scene;
+  }
+  int* frames;
+  gfx::SharedScene scene = std::make_shared<gfx::Scene>();
+};
+
+TEST(PendingSource, TheFirstFrameWaitsForTheSourceAndEveryFrameGoesToIt) {
+  int frames = 0;
+  std::promise<std::unique_ptr<gfx::window::FrameSource>> built;
+  PendingSource pending(built.get_future());
+  auto source = std::make_unique<CountingSource>(&frames);
+  const gfx::SharedScene scene = source->scene;
+  // Handed over from another thread while the first frame waits.
+  std::thread builder([&] { built.set_value(std::move(source)); });
+  auto in = input_at(0.0f);
+  EXPECT_EQ(pending.frame(in), scene);
+  builder.join();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pending.frame(in), scene);
+  EXPECT_EQ(frames, 4);
+}
+
+TEST(PendingSource, NoSourceMeansQuitOnEveryFrame) {
+  std::promise<std::unique_ptr<gfx::window::FrameSource>> built;
+  PendingSource pending(built.get_future());
+  built.set_value(nullptr);
+  auto in = input_at(0.0f);
+  EXPECT_EQ(pending.frame(in), nullptr);
+  EXPECT_EQ(pending.frame(in), nullptr) << "asking again must not touch the spent future";
 }
 
 }  // namespace
