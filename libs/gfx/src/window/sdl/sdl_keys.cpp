@@ -1,10 +1,21 @@
 #include "window/sdl/sdl_keys.h"
 
 #include <string>
+#include <utility>
 
 #include "base/utf8.h"
 
 namespace gfx::window::sdl {
+namespace {
+
+// "F1" to "F24".
+shell::Key function_key(int n) {
+  std::string name(1, 'F');
+  name += std::to_string(n);
+  return shell::Key::named(std::move(name));
+}
+
+}  // namespace
 
 shell::Key key_value(SDL_Keycode code) {
   switch (code) {
@@ -41,8 +52,8 @@ shell::Key key_value(SDL_Keycode code) {
     case SDLK_SPACE: return shell::Key::character(" ");
     default: break;
   }
-  if (code >= SDLK_F1 && code <= SDLK_F12) return shell::Key::named("F" + std::to_string(code - SDLK_F1 + 1));
-  if (code >= SDLK_F13 && code <= SDLK_F24) return shell::Key::named("F" + std::to_string(code - SDLK_F13 + 13));
+  if (code >= SDLK_F1 && code <= SDLK_F12) return function_key(code - SDLK_F1 + 1);
+  if (code >= SDLK_F13 && code <= SDLK_F24) return function_key(code - SDLK_F13 + 13);
   // Keys that type something carry their Unicode scalar as the key code (SDLK_SCANCODE_MASK
   // marks the rest).
   if ((code & SDLK_SCANCODE_MASK) == 0 && code >= 0x20 && code != 0x7F && code <= 0x10FFFF) {
