@@ -11,9 +11,11 @@
 //
 // What each side draws: the same rectangles, outlines and image; text from the same font files
 // (cairo through its FreeType backend at the em size our rasters use, hinting off); shadows as a
-// real Gaussian-like blur on both sides: ours evaluates the blur's falloff per pixel, cairo
-// composites a mask blurred by three box passes (sigma = our blur radius), made once per
-// distinct shadow size and reused, as toolkits built on cairo cache their shadow masks.
+// real Gaussian-like blur on both sides: ours evaluates the blur's falloff per row and column
+// beside the box and keeps its corner coverages per thread from frame to frame (the first frame
+// computes them), cairo composites a mask blurred by three box passes (sigma = our blur
+// radius), made once per distinct shadow size and reused, as toolkits built on cairo cache their
+// shadow masks.
 #include <cairo.h>
 
 #include <cstdint>

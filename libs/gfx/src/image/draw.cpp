@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "base/fatal.h"
@@ -520,8 +521,68 @@ struct ShadowScratch {
   std::vector<uint32_t> last_in, last_out;  // per column: the last pixel blended there and its result
   std::vector<uint8_t> seen;
   std::vector<float> alpha;  // coverages of a corner's row
+  std::vector<float> qy;     // per row above or below the box: |Y - cy| + rr - hh
+  std::vector<int32_t> corner_row;  // per row: its index in qy, -1 beside the box
 };
 thread_local ShadowScratch t_shadow;
+
+// The coverages of a shadow's corner areas, kept per thread from frame to frame. The coverage
+// of a corner pixel is a pure function of its column term qx, its row term qy, the corner radius
+// and 2 * beta^2, so the grid of one corner area (its columns' qx by its rows' qy) is a pure
+// function of those lists: a grid whose inputs are bit for bit those of a kept one takes the kept
+// coverages instead of a square root and an exponential per pixel (the same shadows come back
+// frame after frame). Inputs are compared in full, never by hash alone. The cache is emptied when
+// it holds more than kFloats values.
+class CornerGrids {
+ public:
+  // Rows qy[0..ny) by columns qx[0..nx) of coverages (as paint_coverages takes them: 0 for
+  // none, else min(c, 1)); fill(grid) makes them when they are not kept.
+  template <class Fill>
+  const float* get(const float* qx, size_t nx, const float* qy, size_t ny, float rr, float two_b2, Fill&& fill) {
+    const float head[4] = {rr, two_b2, static_cast<float>(nx), static_cast<float>(ny)};
+    uint64_t h = 0x9E3779B97F4A7C15ULL;
+    for (const float f : head) h = mix(h ^ bits(f));
+    for (size_t j = 0; j < nx; ++j) h = mix(h ^ bits(qx[j]));
+    for (size_t k = 0; k < ny; ++k) h = mix(h ^ (uint64_t{bits(qy[k])} << 1));
+    Entry& e = grids_[h];
+    if (e.key.size() == 4 + nx + ny && std::memcmp(e.key.data(), head, sizeof head) == 0 &&
+        std::memcmp(e.key.data() + 4, qx, nx * sizeof(float)) == 0 &&
+        std::memcmp(e.key.data() + 4 + nx, qy, ny * sizeof(float)) == 0) {
+      return e.grid.data();
+    }
+    held_ -= e.key.size() + e.grid.size();
+    if (held_ + 4 + nx + ny + nx * ny > kFloats) {
+      grids_.clear();
+      held_ = 0;
+      return get(qx, nx, qy, ny, rr, two_b2, fill);
+    }
+    e.key.assign(head, head + 4);
+    e.key.insert(e.key.end(), qx, qx + nx);
+    e.key.insert(e.key.end(), qy, qy + ny);
+    e.grid.resize(nx * ny);
+    fill(e.grid.data());
+    held_ += e.key.size() + e.grid.size();
+    return e.grid.data();
+  }
+
+ private:
+  static constexpr size_t kFloats = size_t{1} << 20;
+  static uint64_t bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  }
+  static uint64_t mix(uint64_t k) {
+    k *= 0xff51afd7ed558ccdULL;
+    return k ^ (k >> 32);
+  }
+  struct Entry {
+    std::vector<float> key, grid;
+  };
+  std::unordered_map<uint64_t, Entry> grids_;
+  size_t held_ = 0;
+};
+thread_local CornerGrids t_corner_grids;
 
 // draw_shadow without a mask, for a box, blur and clip that are all finite. A pixel centre
 // beside the box (|Y - cy| + rr - hh <= 0) is at a distance that depends on its column only, one
@@ -567,6 +628,32 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
   s.seen.assign(n, 0);
   const ColumnTerms cols = column_terms(b, area, s.qx);
   const int32_t in0 = cols.in0, in1 = cols.in1;
+  // The corner areas: the rows above or below the box (qy > 0) by the columns left of in0 and
+  // right of in1; row k's coverages are row corner_row[k - row0] of each grid.
+  s.qy.clear();
+  s.corner_row.assign(static_cast<size_t>(row1 - row0), -1);
+  for (int32_t k = row0; k < row1; ++k) {
+    const float qy = std::fabs(centre(k) - b.cy) + b.rr - b.hh;
+    if (qy <= 0.0f) continue;
+    s.corner_row[static_cast<size_t>(k - row0)] = static_cast<int32_t>(s.qy.size());
+    s.qy.push_back(qy);
+  }
+  const int32_t left_end = std::min(in0, col1);
+  auto corner_grid = [&](int32_t a, int32_t z) -> const float* {
+    if (a >= z || s.qy.empty()) return nullptr;
+    const float* q = s.qx.data() + (a - col0);
+    const size_t nx = static_cast<size_t>(z - a);
+    return t_corner_grids.get(q, nx, s.qy.data(), s.qy.size(), b.rr, two_b2, [&](float* grid) {
+      for (size_t r = 0; r < s.qy.size(); ++r) {
+        for (size_t j = 0; j < nx; ++j) {
+          const float c = shadow_falloff(distance_q(q[j], s.qy[r], b.rr), two_b2);
+          grid[r * nx + j] = c > 0.0f ? fmin_in(c, 1.0f) : 0.0f;
+        }
+      }
+    });
+  };
+  const float* left_grid = corner_grid(col0, left_end);
+  const float* right_grid = corner_grid(in1, col1);
   bool side_ready = false;
   const px::Paint inside = coverage_paint(color, 1.0f);
   const px::CoverageBlend blend(color);
@@ -614,13 +701,16 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
       const px::Paint over = coverage_paint(color, shadow_falloff(distance(b, centre(in0), Y), two_b2));
       visible(in0, in1, span(over));
     }
-    auto corner = [&](int32_t a, int32_t z) {
-      paint_coverages(row, a, z, blend, s.alpha, [&](int32_t i) {
-        return shadow_falloff(distance_q(s.qx[static_cast<size_t>(i - col0)], qy, b.rr), two_b2);
-      });
+    // Columns [a, z) of a corner area whose grid starts at column `first`.
+    const size_t r = static_cast<size_t>(s.corner_row[static_cast<size_t>(k - row0)]);
+    auto corner = [&](const float* grid, int32_t first, int32_t last) {
+      const size_t nx = static_cast<size_t>(last - first);
+      return [&blend, row, grid, first, nx, r](int32_t a, int32_t z) {
+        if (a < z) blend.row_alpha(row + a, grid + r * nx + static_cast<size_t>(a - first), z - a);
+      };
     };
-    visible(col0, std::min(in0, col1), corner);
-    visible(in1, col1, corner);
+    if (left_grid) visible(col0, left_end, corner(left_grid, col0, left_end));
+    if (right_grid) visible(in1, col1, corner(right_grid, in1, col1));
   }
 }
 

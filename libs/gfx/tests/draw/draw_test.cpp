@@ -222,8 +222,11 @@ void reference_shadow(const BandTarget& t, const Rect& r, float radius, float bl
   }
 }
 
-// Shadows are painted by rows and columns (the falloff beside the box depends on one axis);
-// every byte must equal the per-pixel formula's, over flat and noisy backgrounds, in bands.
+// Shadows are painted by rows and columns (the falloff beside the box depends on one axis), and
+// their corner coverages are kept from one drawing to the next: every byte must equal the
+// per-pixel formula's, over flat and noisy backgrounds, in bands, the first time and again
+// (the second round takes every corner from what the first one kept; a box moved by whole
+// pixels has the same corner terms as the first).
 TEST(Shadow, EqualsThePerPixelFormula) {
   struct Case {
     const char* name;
@@ -235,6 +238,7 @@ TEST(Shadow, EqualsThePerPixelFormula) {
   const Case cases[] = {
       {"panel", {20.3f, 14.6f, 61.2f, 30.1f}, 8, 7, 2, 2, {0, 0, 120, 80}, {0, 0, 0, 0.6f}},
       {"whole pixels", {30, 20, 40, 20}, 0, 3, 0, 0, {0, 0, 120, 80}, {0.2f, 0.4f, 0.9f, 0.8f}},
+      {"whole pixels moved", {33, 24, 40, 20}, 0, 3, 0, 0, {0, 0, 120, 80}, {0.9f, 0.4f, 0.2f, 0.5f}},
       {"radius beyond half the box", {40.5f, 30.25f, 12, 9}, 30, 4.5f, -1.5f, 0.75f, {0, 0, 120, 80}, {1, 1, 1, 0.5f}},
       {"tiny blur", {10.1f, 10.9f, 5.3f, 3.2f}, 1, 0, 0, 0, {0, 0, 120, 80}, {0.9f, 0.1f, 0.3f, 0.9f}},
       {"clipped through the ring", {25.7f, 12.2f, 60, 40}, 6, 6, 1, 1, {31.3f, 7.6f, 50.2f, 47.1f}, {0, 0, 0, 0.7f}},
@@ -244,6 +248,7 @@ TEST(Shadow, EqualsThePerPixelFormula) {
       {"zero width", {50, 20, 0, 30}, 0, 5, 0, 0, {0, 0, 120, 80}, {0, 0, 0, 0.6f}},
   };
   constexpr int32_t kW = 120, kH = 80;
+  for (int round = 0; round < 2; ++round) {
   for (const Case& c : cases) {
     for (const auto& [first, end] : {std::pair{0, kH}, std::pair{17, 43}}) {
       std::vector<uint32_t> got = patchy_background(kW, kH, 7), want = got;
@@ -253,9 +258,11 @@ TEST(Shadow, EqualsThePerPixelFormula) {
       draw_shadow(gt, c.box, c.radius, c.blur, c.dx, c.dy, c.clip, c.color, nullptr);
       reference_shadow(wt, c.box, c.radius, c.blur, c.dx, c.dy, c.clip, c.color);
       for (size_t i = 0; i < got.size(); ++i) {
-        ASSERT_EQ(got[i], want[i]) << c.name << ": pixel " << i % kW << "," << i / kW << " band " << first;
+        ASSERT_EQ(got[i], want[i]) << c.name << ": pixel " << i % kW << "," << i / kW << " band " << first
+                                   << " round " << round;
       }
     }
+  }
   }
 }
 
