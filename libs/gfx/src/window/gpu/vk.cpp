@@ -10,14 +10,20 @@ VulkanLibrary::~VulkanLibrary() {
   if (handle_ != nullptr) dlclose(handle_);
 }
 
+// The platform's own loader name first, then where a Mac keeps one. On Linux the library
+// search for a Windows file name would only cost a failed open per library folder, and its
+// failure would be the one reported when no loader is installed.
 std::span<const char* const> loader_names() {
-  static constexpr std::array<const char*, 6> kNames = {
+  static constexpr std::array<const char*, 5> kNames = {
+#if defined(_WIN32)
       "vulkan-1.dll",
+#else
+      "libvulkan.so.1",
+#endif
       "/opt/homebrew/lib/libvulkan.dylib",
       "/usr/local/lib/libvulkan.dylib",
       "/opt/homebrew/lib/libMoltenVK.dylib",
       "/usr/local/lib/libMoltenVK.dylib",
-      "libvulkan.so.1",
   };
   return kNames;
 }
