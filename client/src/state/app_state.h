@@ -4,8 +4,6 @@
 // revision counter. One value, owned by the UI runtime and touched only on the UI thread.
 
 #include <cstdint>
-#include <memory>
-#include <atomic>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,6 +11,7 @@
 
 #include "api/messages.h"
 #include "api/records.h"
+#include "api/stream_cancel.h"
 #include "api/workers.h"
 #include "gfx/geom.h"
 #include "gfx/window_command.h"
@@ -89,7 +88,7 @@ struct StrategiesState {
 
 // Shared with the running sweep's worker, which reads it before the first line and after
 // every line of the stream.
-using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+using api::CancelFlag;
 
 struct BacktestRunRow {
   enum class Outcome : uint8_t { Ok, Error };
@@ -202,8 +201,6 @@ struct BrokersState {
   Loadable<api::KiteStatus> kite_status;
   Loadable<api::ShoonyaStatus> shoonya_status;
 };
-
-inline constexpr size_t kMaxWindowCommands = 8;
 
 struct AppState {
   std::optional<api::Connection> connection;  // present = signed in

@@ -95,7 +95,7 @@ void run_sweep(AppState& state) {
   // The sweep still streaming (if any) is stopped, and its events, some of which may already
   // wait in the results channel, are told apart by the generation and dropped.
   if (bt.cancel && *bt.cancel) (*bt.cancel)->store(true, std::memory_order_relaxed);
-  bt.cancel = std::make_shared<std::atomic<bool>>(false);
+  bt.cancel = api::make_cancel_flag();
   bt.generation += 1;
 
   pages::start_sweep(*ctx, bt, *variants, *bt.strategy, *capital);
