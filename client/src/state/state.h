@@ -5,8 +5,8 @@
 //
 //   default_app_state / new_app_state      the state at start-up (state.cpp)
 //   load_page and the request routines     what entering a page or opening an item requests
-//   dispatch_action                        one user action (dispatch.cpp; page groups in
-//                                          dispatch_*.cpp, declared in dispatch_groups.h)
+//   dispatch_action                        one user action (dispatch/dispatch.cpp; one file
+//                                          per group in dispatch/, declared in dispatch/groups.h)
 //   update / handle_result                 once per frame: time, replies, toasts (update.cpp)
 
 #include <optional>

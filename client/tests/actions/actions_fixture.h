@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "state/action.h"
-#include "state/dispatch_groups.h"
+#include "state/dispatch/groups.h"
 #include "support/app_fixture.h"
 
 namespace quarndesk::testing {

@@ -1,23 +1,23 @@
-// Actions of the training page (tabs, job detail, the create forms, cancelling jobs,
-// activating models) and of the brokers page (refresh, copying the login links).
+// The training page: tabs, the job detail, the create forms, cancelling jobs and activating
+// models.
 
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "api/workers.h"
-#include "base/text.h"
 #include "json/decode.h"
 #include "json/value.h"
-#include "state/dispatch_groups.h"
-#include "state/dispatch_pages_util.h"
+#include "state/dispatch/groups.h"
+#include "state/dispatch/shared.h"
 #include "state/requests.h"
-#include "state/state.h"
 #include "state/text.h"
+#include "ui_components/table.h"
 
-namespace quarndesk::state {
+namespace quarndesk::state::dispatch {
+
 namespace {
-
-using requests::context_of;
 
 void refresh_tab(AppState& state) {
   TrainingState& t = state.training;
@@ -94,8 +94,6 @@ void submit_job(AppState& state) {
 
 }  // namespace
 
-namespace dispatch {
-
 bool training(AppState& state, TrainingAction action) {
   TrainingState& t = state.training;
   std::visit(
@@ -148,22 +146,4 @@ bool training(AppState& state, TrainingAction action) {
   return false;
 }
 
-bool brokers(AppState& state, BrokersAction action) {
-  BrokersState& b = state.brokers;
-  std::visit(
-      [&](auto& a) {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, brokers::Refresh>) {
-          if (auto ctx = context_of(state)) requests::brokers(state, *ctx);
-        } else if constexpr (std::is_same_v<A, brokers::CopyKiteLoginUrl>) {
-          if (const auto* url = b.kite_login_url.value()) copy_to_clipboard(state, *url);
-        } else if constexpr (std::is_same_v<A, brokers::CopyShoonyaLoginUrl>) {
-          if (const auto* url = b.shoonya_login_url.value()) copy_to_clipboard(state, *url);
-        }
-      },
-      action);
-  return false;
-}
-
-}  // namespace dispatch
-}  // namespace quarndesk::state
+}  // namespace quarndesk::state::dispatch

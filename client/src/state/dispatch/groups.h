@@ -1,6 +1,7 @@
 #pragma once
-// The dispatcher's groups, one function each. dispatch_action raises the revision and then
-// hands the group's own action to its function; the result asks the runtime to quit.
+// The dispatcher's groups, one function each, each in its own file of this folder.
+// dispatch_action raises the revision and then hands the group's own action to its function;
+// the result asks the runtime to quit.
 
 #include "state/action.h"
 #include "state/app_state.h"

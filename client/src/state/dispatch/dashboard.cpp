@@ -1,0 +1,33 @@
+// The dashboard: refreshing it and stopping a running strategy after confirmation.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "api/workers.h"
+#include "base/overloaded.h"
+#include "state/dispatch/groups.h"
+#include "state/requests.h"
+#include "state/state.h"
+
+namespace quarndesk::state::dispatch {
+
+bool dashboard(AppState& state, DashboardAction action) {
+  std::visit(base::Overloaded{
+                 [&](dashboard::Refresh&) {
+                   if (state.connection) requests::dashboard(state, api_context(*state.connection));
+                 },
+                 [&](dashboard::AskStop& a) { state.dashboard.confirm_stop = std::move(a.name); },
+                 [&](dashboard::AnswerStop& a) {
+                   std::optional<std::string> name = std::exchange(state.dashboard.confirm_stop, std::nullopt);
+                   if (name && a.yes && state.connection) {
+                     api::stop_strategy(api_context(*state.connection), api::StopTarget::strategy(std::move(*name)));
+                   }
+                 },
+             },
+             static_cast<DashboardAction::variant&>(action));
+  return false;
+}
+
+}  // namespace quarndesk::state::dispatch

@@ -1,0 +1,123 @@
+// Actions of the whole window: switching pages, toasts, theme, help, refresh, Escape, the
+// window buttons and quitting (the one action that ends the program).
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "api/workers.h"
+#include "base/overloaded.h"
+#include "state/dispatch/groups.h"
+#include "state/requests.h"
+#include "state/state.h"
+#include "ui/window_chrome.h"
+#include "ui_components/toast.h"
+
+namespace quarndesk::state::dispatch {
+
+namespace {
+
+// Re-requests the current page. Unlike entering a page, this also asks again for data that
+// is already loaded or failed (except on the training page, whose own refresh does that).
+void refresh_page(AppState& state) {
+  if (!state.connection) return;
+  const api::ApiContext ctx = api_context(*state.connection);
+  switch (state.page) {
+    case Page::Dashboard:
+      requests::dashboard(state, ctx);
+      break;
+    case Page::Strategies:
+      reload_strategies(state, ctx);
+      break;
+    case Page::Backtest:
+      api::fetch_strategy_list(ctx);
+      break;
+    case Page::Symbols:
+      if (state.symbols.selected) {
+        const std::string symbol = *state.symbols.selected;
+        state.symbols.live.set_empty();
+        requests::chart(state, ctx, symbol);
+        api::fetch_live_data(ctx, symbol);
+      } else {
+        run_symbol_search(state);
+      }
+      break;
+    case Page::Executions:
+      requests::executions(state, ctx);
+      break;
+    case Page::Events:
+      request_events(state, ctx);
+      break;
+    case Page::News:
+      requests::news(state, ctx);
+      break;
+    case Page::Training:
+      load_page(state, Page::Training);
+      break;
+    case Page::Brokers:
+      requests::brokers(state, ctx);
+      break;
+  }
+}
+
+void switch_page(AppState& state, Page to) {
+  const auto from = static_cast<uint8_t>(state.page);
+  const auto next = static_cast<uint8_t>(to);
+  state.slide = next > from ? int8_t{1} : next < from ? int8_t{-1} : int8_t{0};
+  state.page = to;
+  load_page(state, to);
+}
+
+// Escape closes the innermost thing open, one per press: the help overlay above everything,
+// then a training form (a modal that may be open over any page), then the current page's
+// detail or selection.
+void escape(AppState& state) {
+  if (state.show_help) {
+    state.show_help = false;
+  } else if (state.training.form) {
+    state.training.form.reset();
+  } else if (state.page == Page::Executions && state.executions.selected) {
+    state.executions.selected.reset();
+  } else if (state.page == Page::Symbols && state.symbols.selected) {
+    state.symbols.selected.reset();
+  } else if (state.page == Page::Strategies && state.strategies.selected) {
+    state.strategies.selected.reset();
+    state.strategies.detail.reset();
+  }
+}
+
+}  // namespace
+
+bool global(AppState& state, GeneralAction action) {
+  return std::visit(base::Overloaded{
+                        [&](general::SwitchPage& a) {
+                          switch_page(state, a.page);
+                          return false;
+                        },
+                        [&](general::DismissToast& a) {
+                          ui_components::toast::dismiss(state.toasts, a.id);
+                          return false;
+                        },
+                        [&](general::ToggleTheme&) {
+                          state.light_theme = !state.light_theme;
+                          return false;
+                        },
+                        [&](general::ToggleHelp&) {
+                          state.show_help = !state.show_help;
+                          return false;
+                        },
+                        [&](general::Refresh&) {
+                          refresh_page(state);
+                          return false;
+                        },
+                        [&](general::Escape&) {
+                          escape(state);
+                          return false;
+                        },
+                        [&](general::Window& a) { return ui::push_pressed_code(state.window_commands, a.code); },
+                        [&](general::Quit&) { return true; },
+                    },
+                    static_cast<GeneralAction::variant&>(action));
+}
+
+}  // namespace quarndesk::state::dispatch
