@@ -186,7 +186,9 @@ void select_strategy(AppState& s, std::string name) {
   const api::ApiContext ctx = api_context(*s.connection);
   api::fetch_strategy_state(ctx, name);
   api::fetch_strategy_config(ctx, name);
-  api::fetch_strategy_schema(ctx, std::move(name));
+  api::fetch_strategy_schema(ctx, name);
+  // The symbols endpoint asks for an id; the strategy's name is the only one the client holds.
+  api::fetch_trading_symbols(ctx, name, name);
 }
 
 void reload_strategies(AppState& s, const api::ApiContext& ctx) {

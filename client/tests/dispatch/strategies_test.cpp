@@ -74,7 +74,7 @@ TEST_F(DispatchTest, table_open_selects_the_row_of_the_loaded_list) {
   state.strategies.overview =
       state::Loadable<std::vector<api::StrategyOverview>>::loaded(overview_of({"alpha", "beta"}));
   EXPECT_EQ(started_by([&] { act(strat(strategies::Table{ui_components::table::Open{1}})); }),
-            (std::vector<std::string>{"StrategyState", "StrategyConfig", "StrategySchema"}));
+            (std::vector<std::string>{"StrategyState", "StrategyConfig", "StrategySchema", "TradingSymbols"}));
   EXPECT_EQ(state.strategies.selected, "beta");
   ASSERT_TRUE(state.strategies.detail);
   EXPECT_EQ(state.strategies.detail->name, "beta");
@@ -177,7 +177,7 @@ TEST_F(DispatchTest, close_and_reselect) {
   EXPECT_FALSE(state.strategies.selected.has_value());
   EXPECT_FALSE(state.strategies.detail.has_value());
   EXPECT_EQ(started_by([&] { act(strat(strategies::Select{"gamma"})); }),
-            (std::vector<std::string>{"StrategyState", "StrategyConfig", "StrategySchema"}));
+            (std::vector<std::string>{"StrategyState", "StrategyConfig", "StrategySchema", "TradingSymbols"}));
   EXPECT_EQ(state.strategies.selected, "gamma");
 }
 

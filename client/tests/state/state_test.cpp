@@ -384,7 +384,7 @@ TEST_F(Symbols, WithoutAConnectionTheChoiceIsKeptAndTheSlotsEmptied) {
 
 class Strategies : public SignedInTest {};
 
-TEST_F(Strategies, OpeningReplacesTheDetailAndAsksForStateConfigAndSchema) {
+TEST_F(Strategies, OpeningReplacesTheDetailAndAsksForStateConfigSchemaAndSymbols) {
   select_strategy(state, "old");
   drain();
   state.strategies.detail->saving = true;
@@ -392,7 +392,7 @@ TEST_F(Strategies, OpeningReplacesTheDetailAndAsksForStateConfigAndSchema) {
   state.strategies.detail->form.capital = "5";
 
   EXPECT_EQ(started_by([&] { select_strategy(state, "alpha one"); }),
-            (Names{"StrategyState", "StrategyConfig", "StrategySchema"}));
+            (Names{"StrategyState", "StrategyConfig", "StrategySchema", "TradingSymbols"}));
   EXPECT_EQ(state.strategies.selected, "alpha one");
   ASSERT_TRUE(state.strategies.detail);
   const StrategyDetail& d = *state.strategies.detail;
@@ -407,7 +407,7 @@ TEST_F(Strategies, OpeningReplacesTheDetailAndAsksForStateConfigAndSchema) {
   drain();
   EXPECT_EQ(sorted_request_lines(),
             (Names{"GET /api/strats/config?strategy=alpha%20one", "GET /api/strats/schema?strategy=alpha%20one",
-                   "GET /api/strats/state?strategy=alpha%20one"}));
+                   "GET /api/strats/state?strategy=alpha%20one", "GET /api/strats/tradingsymbols?id=alpha%20one"}));
 }
 
 TEST_F(Strategies, OpeningWithoutAConnectionStillOpensTheDetail) {

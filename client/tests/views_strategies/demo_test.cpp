@@ -17,7 +17,8 @@ class StrategiesDemo : public testing::Session {
     act(state::strategies::Select{name});
     ASSERT_TRUE(frames_until([&] {
       const auto& d = state.strategies.detail;
-      return d && d->name == name && d->config.is_loaded() && !d->schema.is_empty() && !d->state.is_empty();
+      return d && d->name == name && d->config.is_loaded() && !d->schema.is_empty() && !d->state.is_empty() &&
+             d->trading_symbols.is_loaded();
     }));
   }
 };
@@ -37,6 +38,7 @@ TEST_F(StrategiesDemo, TheListAndBothEditorModes) {
   EXPECT_TRUE(state.strategies.detail->form.raw_mode) << "a nested configuration is edited as text";
   const std::string raw = test::screen(state, 120, 40, "views_strategies_demo_raw.png");
   EXPECT_NE(raw.find("lookback"), std::string::npos) << raw;
+  EXPECT_NE(raw.find("NIFTY25DECFUT"), std::string::npos) << "the trading symbols card\n" << raw;
 
   open("mean-revert-bank");
   EXPECT_FALSE(state.strategies.detail->form.raw_mode) << "a flat schema gives one field per property";
