@@ -2,14 +2,17 @@
 // Reading a view's element tree in tests, and drawing it.
 //
 //   signed_in() / signed_out(form) start-up states on either side of the sign-in
-//   ViewFrame f(state, 120, 40)     builds the root view for the state (dark theme, fresh arena)
+//   Tree t(build)                   a view built in its own arena; t.find(id...), has, texts, first,
+//                                   button(label), edit(id..., text)
+//   ViewFrame f(state, 120, 40)     the Tree of the root view for the state (dark theme)
 //   find(root, id)                  the element with that id, depth first, or null
 //   texts(root)                     every text, button label and input value in tree order
 //   press(e)                        the action a press on the element raises, if any
 //   binding(e, key)                 the action the element binds to the key, if any
 //   lowered(root, w, h)             the tree laid out and lowered into a scene (with records)
 //   grid(scene, w, h)               the scene's text as rows of characters
-//   grid_text(scene, w, h)          those rows joined, one line each
+//   grid_text(scene, w, h)          those rows joined, one line each (joined(lines))
+//   drawn(root, w, h, name)         the tree lowered and written as a screenshot; its text rows
 //   write_screenshot(scene, w, h, name)   a PNG through the CPU renderer, in the working folder
 //   screen(state, w, h, name)       the state's root view drawn into that PNG; its texts as lines
 // Header-only; include it as "support/view_tree.h".
@@ -99,21 +102,66 @@ inline state::AppState signed_out(state::LoginForm form = {}) {
   return s;
 }
 
-// The root view of a state, built in its own arena.
-struct ViewFrame {
+// A view's element tree built in its own arena, with the lookups the view tests share.
+// A page test derives from it: `struct NewsPage : test::Tree { ... : Tree([&](auto& a) { return view(a, ...); }) };`
+struct Tree {
   ui::element::Arena arena;
   std::optional<El> root;
+  template <class Build>
+  explicit Tree(Build&& build) {
+    root.emplace(build(arena));
+  }
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+
+  // The element whose id is made of these parts (as element_id makes it), or null.
+  template <class... Parts>
+  const El* find(const Parts&... parts) const {
+    return test::find(*root, ui::element::element_id(std::string_view(parts)...));
+  }
+  bool has(std::string_view text) const { return has_text(*root, text); }
+  std::vector<std::string> texts() const { return test::texts(*root); }
+  // The first element in tree order that matches.
+  template <class F>
+  const El* first(F&& match) const {
+    return first_in(*root, match);
+  }
+  const El* button(std::string_view label) const {
+    return first([&](const El& e) {
+      const auto* b = std::get_if<ui::element::ButtonPayload>(&e.node().kind);
+      return b && b->label == label;
+    });
+  }
+  // What typing `text` into the input with this id raises, if it has a change handler.
+  std::optional<Action> edit(std::string_view id, std::string text) const { return typed(find(id), std::move(text)); }
+  std::optional<Action> edit(std::string_view a, std::string_view b, std::string text) const {
+    return typed(find(a, b), std::move(text));
+  }
+
+ private:
+  static std::optional<Action> typed(const El* input, std::string text) {
+    if (!input || !input->on_change()) return std::nullopt;
+    return (**input->on_change())(std::move(text));
+  }
+  template <class F>
+  static const El* first_in(const El& e, F& match) {
+    if (match(e)) return &e;
+    if (const auto* c = e.scroll_child()) return first_in(*c, match);
+    if (!e.node().is_container()) return nullptr;
+    for (const auto& c : e.child_list()) {
+      if (const auto* hit = first_in(c, match)) return hit;
+    }
+    return nullptr;
+  }
+};
+
+// The root view of a state, built in its own arena.
+struct ViewFrame : Tree {
   float width, height;
-  ViewFrame(const state::AppState& s, float w, float h, bool light = false) : width(w), height(h) {
-    root.emplace(views::root_view(arena, s, w, h, ui::runtime::theme_for(light)));
-  }
-  const El* find(std::string_view id) const { return test::find(*root, ui::element::element_id(id)); }
-  const El* find(std::string_view a, std::string_view b) const {
-    return test::find(*root, ui::element::element_id(a, b));
-  }
-  const El* find(std::string_view a, std::string_view b, std::string_view c) const {
-    return test::find(*root, ui::element::element_id(a, b, c));
-  }
+  ViewFrame(const state::AppState& s, float w, float h, bool light = false)
+      : Tree([&](ui::element::Arena& a) { return views::root_view(a, s, w, h, ui::runtime::theme_for(light)); }),
+        width(w),
+        height(h) {}
 };
 
 struct Lowered {
@@ -140,11 +188,13 @@ inline std::vector<std::string> grid(const gfx::Scene& scene, float w, float h) 
   return ui::test::text_grid(scene, static_cast<int>(w), static_cast<int>(h));
 }
 
-inline std::string grid_text(const gfx::Scene& scene, float w, float h) {
+inline std::string joined(const std::vector<std::string>& lines) {
   std::string all;
-  for (const auto& line : grid(scene, w, h)) all += line + "\n";
+  for (const auto& line : lines) all += line + "\n";
   return all;
 }
+
+inline std::string grid_text(const gfx::Scene& scene, float w, float h) { return joined(grid(scene, w, h)); }
 
 // Draws the scene at 8 x 16 pixels per cell and writes it as a PNG; true when written.
 inline bool write_screenshot(const gfx::Scene& scene, float w, float h, const std::string& name) {
@@ -155,16 +205,21 @@ inline bool write_screenshot(const gfx::Scene& scene, float w, float h, const st
   return png.ok() && gfx::image::write_file(name, *png).ok();
 }
 
+// The tree laid out and lowered at w x h cells and written as the screenshot `name` (a failure
+// to write fails the test); the scene's text rows.
+inline std::vector<std::string> drawn(El& root, float w, float h, const std::string& name) {
+  const Lowered l = lowered(root, w, h);
+  EXPECT_TRUE(write_screenshot(l.scene, w, h, name)) << name;
+  return grid(l.scene, w, h);
+}
+
 // The root view of the state laid out, lowered and written as a screenshot (a failure to
 // write fails the test); every text of the tree, one per line. (The scene's text grid would
 // garble a proportional UI font, whose glyphs do not sit one per cell.)
 inline std::string screen(const state::AppState& s, float w, float h, const std::string& name) {
   ViewFrame f(s, w, h);
-  Lowered l = lowered(*f.root, w, h);
-  EXPECT_TRUE(write_screenshot(l.scene, w, h, name)) << name;
-  std::string all;
-  for (const std::string& t : texts(*f.root)) all += t + "\n";
-  return all;
+  drawn(*f.root, w, h, name);
+  return joined(f.texts());
 }
 
 }  // namespace quarndesk::test

@@ -24,12 +24,9 @@ using ui::element::element_id;
 using ui::element::SizeSpec;
 using ui::element::TextInputPayload;
 
-struct BacktestPage {
-  ui::element::Arena arena;
-  std::optional<test::El> root;
-  explicit BacktestPage(const AppState& s) { root.emplace(views::backtest::view(arena, s, ui::runtime::dark_theme())); }
-  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
-  bool has(std::string_view text) const { return test::has_text(*root, text); }
+struct BacktestPage : test::Tree {
+  explicit BacktestPage(const AppState& s)
+      : Tree([&](ui::element::Arena& a) { return views::backtest::view(a, s, ui::runtime::dark_theme()); }) {}
   const TextInputPayload& input(std::string_view id) const {
     return std::get<TextInputPayload>(find(id)->node().kind);
   }
@@ -283,10 +280,8 @@ TEST(BacktestPage, Screenshots) {
                         {streaming(), 56, "views_backtest_narrow.png"}};
   for (const Shot& shot : shots) {
     BacktestPage p(shot.state);
-    test::Lowered l = test::lowered(*p.root, shot.width, 40);
-    const auto g = test::grid(l.scene, shot.width, 40);
+    const auto g = test::drawn(*p.root, shot.width, 40, shot.file);
     EXPECT_NE(g[0].find("backtest"), std::string::npos) << shot.file;
-    EXPECT_TRUE(test::write_screenshot(l.scene, shot.width, 40, shot.file)) << shot.file;
   }
 }
 

@@ -51,21 +51,14 @@ AppState loaded() {
 }
 
 // The page alone, built in its own arena.
-struct BrokersPage {
-  ui::element::Arena arena;
-  std::optional<test::El> root;
-  BrokersPage(const AppState& s, bool narrow) {
-    root.emplace(views::brokers::view(arena, s, ui::runtime::dark_theme(), narrow));
-  }
-  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
-  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
-  bool has(std::string_view text) const { return test::has_text(*root, text); }
+struct BrokersPage : test::Tree {
+  BrokersPage(const AppState& s, bool narrow)
+      : Tree([&](ui::element::Arena& a) { return views::brokers::view(a, s, ui::runtime::dark_theme(), narrow); }) {}
   // The texts of one card: every text from the broker's name up to the next card's name.
   std::vector<std::string> card(std::string_view name) const {
-    const std::vector<std::string> all = test::texts(*root);
     std::vector<std::string> out;
     bool in = false;
-    for (const std::string& t : all) {
+    for (const std::string& t : texts()) {
       if (t == "kite" || t == "shoonya") in = t == name;
       if (in) out.push_back(t);
     }
@@ -208,10 +201,8 @@ TEST(BrokersPage, Screenshots) {
                         {std::move(failed), 120, "views_brokers_failed.png"}};
   for (const Shot& shot : shots) {
     BrokersPage p(shot.state, shot.width < 60);
-    test::Lowered l = test::lowered(*p.root, shot.width, 36);
-    const auto g = test::grid(l.scene, shot.width, 36);
+    const auto g = test::drawn(*p.root, shot.width, 36, shot.file);
     EXPECT_GE(where(g, "shoonya").first, 0) << shot.file;
-    EXPECT_TRUE(test::write_screenshot(l.scene, shot.width, 36, shot.file)) << shot.file;
   }
 }
 

@@ -46,15 +46,9 @@ AppState demo() {
 }
 
 // The page alone, built in its own arena.
-struct DashboardPage {
-  ui::element::Arena arena;
-  std::optional<test::El> root;
-  explicit DashboardPage(const AppState& s) {
-    root.emplace(views::dashboard::view(arena, s, ui::runtime::dark_theme()));
-  }
-  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
-  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
-  bool has(std::string_view text) const { return test::has_text(*root, text); }
+struct DashboardPage : test::Tree {
+  explicit DashboardPage(const AppState& s)
+      : Tree([&](ui::element::Arena& a) { return views::dashboard::view(a, s, ui::runtime::dark_theme()); }) {}
 };
 
 TEST(DashboardPage, LoadingAndFailedListsEndThePage) {
@@ -196,10 +190,8 @@ TEST(DashboardPage, ScreenshotsWideAndNarrow) {
                         {std::move(loading), 120, "views_dashboard_loading.png"}};
   for (const Shot& shot : shots) {
     DashboardPage p(shot.state);
-    test::Lowered l = test::lowered(*p.root, shot.width, 30);
-    const auto g = test::grid(l.scene, shot.width, 30);
+    const auto g = test::drawn(*p.root, shot.width, 30, shot.file);
     EXPECT_NE(g[0].find("dashboard"), std::string::npos) << shot.file;
-    EXPECT_TRUE(test::write_screenshot(l.scene, shot.width, 30, shot.file)) << shot.file;
   }
   DashboardPage p(demo());
   test::Lowered l = test::lowered(*p.root, 120, 30);

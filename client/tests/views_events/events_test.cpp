@@ -46,18 +46,9 @@ AppState demo() {
                      312);
 }
 
-struct EventsPage {
-  ui::element::Arena arena;
-  std::optional<test::El> root;
-  explicit EventsPage(const AppState& s) { root.emplace(views::events::view(arena, s, ui::runtime::dark_theme())); }
-  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
-  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
-  bool has(std::string_view text) const { return test::has_text(*root, text); }
-  std::optional<Action> edit(std::string_view id, std::string text) const {
-    const auto* input = find(id);
-    if (!input || !input->on_change()) return std::nullopt;
-    return (**input->on_change())(std::move(text));
-  }
+struct EventsPage : test::Tree {
+  explicit EventsPage(const AppState& s)
+      : Tree([&](ui::element::Arena& a) { return views::events::view(a, s, ui::runtime::dark_theme()); }) {}
   std::optional<std::string_view> placeholder(std::string_view id) const {
     const auto* input = find(id);
     const auto* p = input ? std::get_if<ui::element::TextInputPayload>(&input->node().kind) : nullptr;
@@ -270,10 +261,8 @@ TEST(EventsPage, Screenshots) {
                         {std::move(failed), 120, "views_events_failed.png"}};
   for (const Shot& shot : shots) {
     EventsPage p(shot.state);
-    test::Lowered l = test::lowered(*p.root, shot.width, 30);
-    const auto g = test::grid(l.scene, shot.width, 30);
+    const auto g = test::drawn(*p.root, shot.width, 30, shot.file);
     EXPECT_NE(g[0].find("events"), std::string::npos) << shot.file;
-    EXPECT_TRUE(test::write_screenshot(l.scene, shot.width, 30, shot.file)) << shot.file;
   }
 }
 

@@ -26,25 +26,9 @@ using Detail = Loadable<api::ExecutionDetail>;
 using Summary = Loadable<json::Value>;
 
 // The page body alone, built in its own arena.
-struct ExecutionsPage {
-  ui::element::Arena arena;
-  std::optional<test::El> root;
-  explicit ExecutionsPage(const AppState& s) {
-    root.emplace(views::executions::view(arena, s, ui::runtime::dark_theme()));
-  }
-  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
-  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
-  bool has(std::string_view text) const { return test::has_text(*root, text); }
-  const test::El* button(std::string_view label) const { return button_in(*root, label); }
-  static const test::El* button_in(const test::El& e, std::string_view label) {
-    if (const auto* b = std::get_if<ui::element::ButtonPayload>(&e.node().kind); b && b->label == label) return &e;
-    if (const auto* c = e.scroll_child()) return button_in(*c, label);
-    if (!e.node().is_container()) return nullptr;
-    for (const auto& c : e.child_list()) {
-      if (const auto* hit = button_in(c, label)) return hit;
-    }
-    return nullptr;
-  }
+struct ExecutionsPage : test::Tree {
+  explicit ExecutionsPage(const AppState& s)
+      : Tree([&](ui::element::Arena& a) { return views::executions::view(a, s, ui::runtime::dark_theme()); }) {}
 };
 
 api::StrategyExecution execution(std::string id, std::string name, std::vector<std::string> symbols = {}) {
@@ -236,10 +220,8 @@ TEST(ExecutionsScreens, ListAndDetail) {
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.file);
     ViewFrame f(shot.state, 120, 40);
-    test::Lowered l = test::lowered(*f.root, 120, 40);
-    const std::string all = test::grid_text(l.scene, 120, 40);
+    const std::string all = test::joined(test::drawn(*f.root, 120, 40, shot.file));
     EXPECT_NE(all.find(shot.must_show), std::string::npos) << all;
-    EXPECT_TRUE(test::write_screenshot(l.scene, 120, 40, shot.file));
   }
 }
 

@@ -54,14 +54,9 @@ AppState demo() {
                     item("Undated market wrap", "https://wire.example/wrap", std::nullopt, "wire")});
 }
 
-struct NewsPage {
-  ui::element::Arena arena;
-  std::optional<test::El> root;
-  explicit NewsPage(const AppState& s) { root.emplace(views::news::view(arena, s, ui::runtime::dark_theme())); }
-  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
-  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
-  bool has(std::string_view text) const { return test::has_text(*root, text); }
-  std::vector<std::string> texts() const { return test::texts(*root); }
+struct NewsPage : test::Tree {
+  explicit NewsPage(const AppState& s)
+      : Tree([&](ui::element::Arena& a) { return views::news::view(a, s, ui::runtime::dark_theme()); }) {}
 };
 
 // The texts of the feed's cards, one list per card.
@@ -221,10 +216,8 @@ TEST(NewsPage, Screenshots) {
                         {std::move(failed), 120, "views_news_failed.png"}};
   for (const Shot& shot : shots) {
     NewsPage p(shot.state);
-    test::Lowered l = test::lowered(*p.root, shot.width, 30);
-    const auto g = test::grid(l.scene, shot.width, 30);
+    const auto g = test::drawn(*p.root, shot.width, 30, shot.file);
     EXPECT_NE(g[0].find("news"), std::string::npos) << shot.file;
-    EXPECT_TRUE(test::write_screenshot(l.scene, shot.width, 30, shot.file)) << shot.file;
   }
 }
 

@@ -80,32 +80,9 @@ AppState detail(std::optional<api::SchemaNode> schema, const char* custom = R"({
   return s;
 }
 
-struct StrategiesPage {
-  ui::element::Arena arena;
-  std::optional<test::El> root;
-  StrategiesPage(const AppState& s, bool narrow) {
-    root.emplace(views::strategies::view(arena, s, ui::runtime::dark_theme(), narrow));
-  }
-  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
-  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
-  bool has(std::string_view text) const { return test::has_text(*root, text); }
-  std::vector<std::string> texts() const { return test::texts(*root); }
-  // The first button with the label.
-  const test::El* button(std::string_view label) const { return button_in(*root, label); }
-  static const test::El* button_in(const test::El& e, std::string_view label) {
-    if (const auto* b = std::get_if<ui::element::ButtonPayload>(&e.node().kind); b && b->label == label) return &e;
-    if (const auto* c = e.scroll_child()) return button_in(*c, label);
-    if (!e.node().is_container()) return nullptr;
-    for (const auto& c : e.child_list()) {
-      if (const auto* hit = button_in(c, label)) return hit;
-    }
-    return nullptr;
-  }
-  std::optional<Action> edit(std::string_view a, std::string_view b, std::string text) const {
-    const auto* input = find(a, b);
-    if (!input || !input->on_change()) return std::nullopt;
-    return (**input->on_change())(std::move(text));
-  }
+struct StrategiesPage : test::Tree {
+  StrategiesPage(const AppState& s, bool narrow)
+      : Tree([&](ui::element::Arena& a) { return views::strategies::view(a, s, ui::runtime::dark_theme(), narrow); }) {}
 };
 
 TEST(StrategiesCells, WideAndNarrowRows) {
@@ -330,10 +307,8 @@ TEST(StrategiesPage, Screenshots) {
                         {std::move(raw), 120, false, "views_strategies_detail_raw.png"}};
   for (const Shot& shot : shots) {
     StrategiesPage p(shot.state, shot.narrow);
-    test::Lowered l = test::lowered(*p.root, shot.width, 36);
-    const std::string all = test::grid_text(l.scene, shot.width, 36);
+    const std::string all = test::joined(test::drawn(*p.root, shot.width, 36, shot.file));
     EXPECT_NE(all.find(shot.state.strategies.detail ? "hurst-nifty" : "strategies"), std::string::npos) << all;
-    EXPECT_TRUE(test::write_screenshot(l.scene, shot.width, 36, shot.file)) << shot.file;
   }
 }
 

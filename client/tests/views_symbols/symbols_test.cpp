@@ -28,36 +28,18 @@ using Minutes = Loadable<std::vector<api::Sample>>;
 using Live = Loadable<api::LiveData>;
 
 // The page body alone, built in its own arena.
-struct SymbolsPage {
-  ui::element::Arena arena;
-  std::optional<test::El> root;
-  explicit SymbolsPage(const AppState& s) { root.emplace(views::symbols::view(arena, s, ui::runtime::dark_theme())); }
-  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
-  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
-  bool has(std::string_view text) const { return test::has_text(*root, text); }
-  const test::El* button(std::string_view label) const { return first(*root, [&](const test::El& e) {
-    const auto* b = std::get_if<ui::element::ButtonPayload>(&e.node().kind);
-    return b && b->label == label;
-  }); }
+struct SymbolsPage : test::Tree {
+  explicit SymbolsPage(const AppState& s)
+      : Tree([&](ui::element::Arena& a) { return views::symbols::view(a, s, ui::runtime::dark_theme()); }) {}
   // The chart's canvas: it holds still, unlike the loading spinner's.
   const test::El* canvas() const {
-    return first(*root, [](const test::El& e) {
+    return first([](const test::El& e) {
       const auto* c = std::get_if<ui::element::CanvasPayload>(&e.node().kind);
       return c && c->still;
     });
   }
   const test::El* input() const {
-    return first(*root, [](const test::El& e) { return std::holds_alternative<ui::element::TextInputPayload>(e.node().kind); });
-  }
-  template <class F>
-  static const test::El* first(const test::El& e, F&& match) {
-    if (match(e)) return &e;
-    if (const auto* c = e.scroll_child()) return first(*c, match);
-    if (!e.node().is_container()) return nullptr;
-    for (const auto& c : e.child_list()) {
-      if (const auto* hit = first(c, match)) return hit;
-    }
-    return nullptr;
+    return first([](const test::El& e) { return std::holds_alternative<ui::element::TextInputPayload>(e.node().kind); });
   }
 };
 
@@ -310,10 +292,8 @@ TEST(SymbolsScreens, ChartAndSearch) {
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.file);
     ViewFrame f(shot.state, 120, 50);
-    test::Lowered l = test::lowered(*f.root, 120, 50);
-    const std::string all = test::grid_text(l.scene, 120, 50);
+    const std::string all = test::joined(test::drawn(*f.root, 120, 50, shot.file));
     EXPECT_NE(all.find(shot.must_show), std::string::npos) << all;
-    EXPECT_TRUE(test::write_screenshot(l.scene, 120, 50, shot.file));
   }
 }
 

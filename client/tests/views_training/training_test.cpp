@@ -84,22 +84,11 @@ AppState with_datasets() {
 }
 
 // The page alone, built in its own arena.
-struct TrainingPage {
-  ui::element::Arena arena;
-  std::optional<test::El> root;
-  explicit TrainingPage(const AppState& s) { root.emplace(views::training::view(arena, s, ui::runtime::dark_theme())); }
-  const test::El* find(std::string_view id) const { return test::find(*root, element_id(id)); }
-  const test::El* find(std::string_view a, std::string_view b) const { return test::find(*root, element_id(a, b)); }
-  const test::El* find(std::string_view a, std::string_view b, std::string_view c) const {
-    return test::find(*root, element_id(a, b, c));
-  }
-  bool has(std::string_view text) const { return test::has_text(*root, text); }
+struct TrainingPage : test::Tree {
+  explicit TrainingPage(const AppState& s)
+      : Tree([&](ui::element::Arena& a) { return views::training::view(a, s, ui::runtime::dark_theme()); }) {}
   // What typing "x" into the input with this id raises.
-  std::optional<Action> typed(std::string_view a, std::string_view b) const {
-    const test::El* input = find(a, b);
-    if (!input || !input->on_change()) return std::nullopt;
-    return (**input->on_change())("x");
-  }
+  std::optional<Action> typed(std::string_view a, std::string_view b) const { return edit(a, b, "x"); }
 };
 
 TEST(TrainingPage, HeaderTabsAndCreateButtonPerTab) {
