@@ -195,8 +195,7 @@ std::optional<Account> load_active_account() {
   if (!account || url_has_credentials(account->url)) return std::nullopt;
   base::Result<std::string> key = base::Err("no key needed");
   if (secret::is_protected(account->password)) {
-    auto key_file = key_path();
-    key = key_file ? secret::load_key(*key_file) : base::Result<std::string>(base::Err(key_file.error()));
+    key = key_path().and_then(secret::load_key);
   }
   auto password = saved_password(*account, key);
   if (!password) return std::nullopt;
@@ -260,9 +259,7 @@ base::Result<std::string> write_accounts_text(const AccountsFile& file) {
 }
 
 base::Result<AccountsFile> read_accounts_text(std::string_view text) {
-  auto file = json::from_text<AccountsFile>(text);
-  if (!file) return base::Err(file.error());
-  return file;
+  return json::from_text<AccountsFile>(text);
 }
 
 std::optional<std::string> saved_password(const Account& stored, const base::Result<std::string>& key) {

@@ -472,9 +472,9 @@ base::Result<std::string> Response::read_all(size_t limit) {
 }
 
 base::Result<size_t> Response::read(char* out, size_t n) {
-  auto got = read_unless(out, n, [] { return false; }, Millis{kMaxPollMs});
-  if (!got) return base::Err(got.error());
-  return got->value_or(0);
+  return read_unless(out, n, [] { return false; }, Millis{kMaxPollMs}).transform([](std::optional<size_t> got) {
+    return got.value_or(0);
+  });
 }
 
 base::Result<std::optional<size_t>> Response::read_unless(char* out, size_t n, const std::function<bool()>& stop,

@@ -18,10 +18,11 @@ namespace quarndesk::api {
 // Decodes a 2xx body as T.
 template <class T>
 base::Result<T> decode_reply(base::Result<std::string> body) {
-  if (!body) return base::Err(body.error());
-  auto value = json::from_text<T>(*body);
-  if (!value) return base::Err(unexpected_shape(value.error()));
-  return value;
+  return body.and_then([](const std::string& text) -> base::Result<T> {
+    auto value = json::from_text<T>(text);
+    if (!value) return base::Err(unexpected_shape(value.error()));
+    return value;
+  });
 }
 
 template <class T>

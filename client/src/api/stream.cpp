@@ -61,10 +61,9 @@ base::Status read_event_stream(const ApiContext& ctx, const BacktestStreamReques
     return base::Err("HTTP " + std::to_string(status) + ": " + error_body(response));
 
   ByteSource source = [&](char* buf, size_t size) -> base::Result<Chunk> {
-    auto got = response.read_unless(buf, size, cancelled, limits.cancel_check);
-    if (!got) return base::Err(got.error());
-    if (!*got) return Chunk{0, true};
-    return Chunk{**got, false};
+    return response.read_unless(buf, size, cancelled, limits.cancel_check).transform([](std::optional<size_t> got) {
+      return got ? Chunk{*got, false} : Chunk{0, true};
+    });
   };
   bool done_seen = false;
   auto on_event = [&](std::string_view data) {

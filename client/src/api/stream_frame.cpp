@@ -59,10 +59,7 @@ constexpr const char* kVariants = "`result`, `orders`, `order_updates`, `done`";
 // The variant a tag names, decoded by `decode(type_tag)`.
 template <class Fn>
 base::Result<WireFrame> by_tag(std::string_view tag, Fn&& decode) {
-  auto wrap = [](auto r) -> base::Result<WireFrame> {
-    if (!r) return base::Err(r.error());
-    return WireFrame{std::move(*r)};
-  };
+  auto wrap = [](auto r) { return std::move(r).transform([](auto v) { return WireFrame{std::move(v)}; }); };
   if (tag == "result") return wrap(decode(std::type_identity<WireFrame::Result>{}));
   if (tag == "orders") return wrap(decode(std::type_identity<WireFrame::Orders>{}));
   if (tag == "order_updates") return wrap(decode(std::type_identity<WireFrame::OrderUpdates>{}));
@@ -100,10 +97,10 @@ base::Result<std::string> find_tag(std::string_view text) {
 }
 
 base::Result<WireFrame> decode_object(std::string_view text) {
-  auto tag = find_tag(text);
-  if (!tag) return base::Err(tag.error());
   // The record readers skip the tag as a member they do not know.
-  return by_tag(*tag, [&](auto type) { return json::from_text<typename decltype(type)::type>(text); });
+  return find_tag(text).and_then([&](const std::string& tag) {
+    return by_tag(tag, [&](auto type) { return json::from_text<typename decltype(type)::type>(text); });
+  });
 }
 
 base::Result<WireFrame> decode_array(std::string_view text) {

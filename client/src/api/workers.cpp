@@ -64,31 +64,15 @@ void start(const ApiContext& ctx, std::function<ApiMsg(const Target&)> run,
 // A JSON request whose body may already have failed to be written.
 template <class T>
 base::Result<T> send_json(const Target& t, Method m, const std::string& path, const base::Result<std::string>& body) {
-  if (!body) return base::Err(body.error());
-  return m == Method::Put ? put_json<T>(t, path, *body) : post_json<T>(t, path, *body);
+  return body.and_then([&](const std::string& text) {
+    return m == Method::Put ? put_json<T>(t, path, text) : post_json<T>(t, path, text);
+  });
 }
 
-template <class T>
-base::Status no_value(const base::Result<T>& r) {
-  if (!r) return base::Err(r.error());
-  return {};
-}
-
-template <class T>
-base::Result<std::vector<T>> list_of(base::Result<json::DataTotal<T>> r) {
-  if (!r) return base::Err(r.error());
-  return std::move(r->data);
-}
-template <class T>
-base::Result<std::vector<T>> list_of(base::Result<json::DataPage<T>> r) {
-  if (!r) return base::Err(r.error());
-  return std::move(r->data);
-}
-
-base::Result<std::string> login_url_of(base::Result<LoginUrl> r) {
-  if (!r) return base::Err(r.error());
-  return std::move(r->login_url);
-}
+// For transform: requests whose messages say only whether they succeeded.
+constexpr auto drop_value = [](const auto&) {};
+// For transform: the rows of a list reply ({"data": [...], ...}).
+constexpr auto rows_of = [](auto list) { return std::move(list.data); };
 
 std::string q(std::string_view text) { return percent_encode(text); }
 
@@ -136,7 +120,7 @@ void fetch_strategies_overview(const ApiContext& ctx) {
 void fetch_active_strategies(const ApiContext& ctx) {
   using M = ApiMsg::ActiveStrategies;
   start(ctx, [](const Target& t) {
-          return ApiMsg(M{list_of(get_json<json::DataTotal<StrategyOverview>>(t, "/api/strats/active"))});
+          return ApiMsg(M{get_json<json::DataTotal<StrategyOverview>>(t, "/api/strats/active").transform(rows_of)});
         }, fails<M>());
 }
 
@@ -164,10 +148,9 @@ void fetch_strategy_schema(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategySchema;
   start(ctx, [s = strategy](const Target& t) {
           auto node = get_json<SchemaNode>(t, "/api/strats/schema?strategy=" + q(s));
-          if (node) return ApiMsg(M{s, std::optional<SchemaNode>(std::move(*node))});
           // The server answers 404 for a strategy without a schema.
-          if (node.error().compare(0, 8, "HTTP 404") == 0) return ApiMsg(M{s, std::optional<SchemaNode>()});
-          return ApiMsg(M{s, base::Err(node.error())});
+          if (!node && node.error().compare(0, 8, "HTTP 404") == 0) return ApiMsg(M{s, std::optional<SchemaNode>()});
+          return ApiMsg(M{s, std::move(node).transform([](SchemaNode n) { return std::optional(std::move(n)); })});
         }, fails_with<M>(strategy));
 }
 
@@ -183,7 +166,8 @@ void save_strategy_config(const ApiContext& ctx, std::string strategy, StrategyR
   auto body = std::make_shared<base::Result<std::string>>(config_body(config));
   start(ctx, [s = strategy, body](const Target& t) {
           // The server confirms a save with a JSON string; anything else is a failed save.
-          return ApiMsg(M{s, no_value(send_json<std::string>(t, Method::Put, "/api/strats/config?strategy=" + q(s), *body))});
+          auto saved = send_json<std::string>(t, Method::Put, "/api/strats/config?strategy=" + q(s), *body);
+          return ApiMsg(M{s, saved.transform(drop_value)});
         }, fails_with<M>(strategy));
 }
 
@@ -209,7 +193,7 @@ void stop_all_strategies(const ApiContext& ctx) {
 void delete_strategy(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyDeleted;
   start(ctx, [s = strategy](const Target& t) {
-          return ApiMsg(M{s, no_value(delete_action(t, "/api/strats?strategy=" + q(s)))});
+          return ApiMsg(M{s, delete_action(t, "/api/strats?strategy=" + q(s)).transform(drop_value)});
         }, fails_with<M>(strategy));
 }
 
@@ -221,11 +205,12 @@ void init_backtest(const ApiContext& ctx, std::string strategy, std::string date
   auto body = std::make_shared<base::Result<std::string>>(
       backtest_init_body({std::move(strategy), std::move(date), capital, std::move(custom_config)}));
   start(ctx, [body](const Target& t) {
-          auto v = send_json<json::Value>(t, Method::Post, "/api/strats/backtest/init", *body);
-          if (!v) return ApiMsg(M{base::Err(v.error())});
-          std::vector<json::Value> one;
-          one.push_back(std::move(*v));
-          return ApiMsg(M{std::move(one)});
+          return ApiMsg(M{send_json<json::Value>(t, Method::Post, "/api/strats/backtest/init", *body)
+                              .transform([](json::Value v) {
+                                std::vector<json::Value> one;
+                                one.push_back(std::move(v));
+                                return one;
+                              })});
         }, fails<M>());
 }
 
@@ -273,7 +258,7 @@ void fetch_daily_samples(const ApiContext& ctx, std::string symbol, DailySource 
                                                       : "/api/nse/daily-samples";
   std::string path = std::string(base) + "?symbol=" + q(symbol) + "&limit=250";
   start(ctx, [s = symbol, path](const Target& t) {
-          return ApiMsg(M{s, list_of(get_json<json::DataPage<DaySummary>>(t, path))});
+          return ApiMsg(M{s, get_json<json::DataPage<DaySummary>>(t, path).transform(rows_of)});
         }, fails_with<M>(symbol));
 }
 
@@ -282,7 +267,7 @@ void fetch_minute_samples(const ApiContext& ctx, std::string symbol, MinuteBroke
   std::string path = "/api/symbols/minute-samples?symbol=" + q(symbol) +
                      "&broker=" + (broker == MinuteBroker::Kite ? "kite" : "shoonya") + "&limit=500";
   start(ctx, [s = symbol, path](const Target& t) {
-          auto list = list_of(get_json<json::DataPage<Sample>>(t, path));
+          auto list = get_json<json::DataPage<Sample>>(t, path).transform(rows_of);
           if (list) {
             std::stable_sort(list->begin(), list->end(),
                              [](const Sample& a, const Sample& b) { return a.timestamp < b.timestamp; });
@@ -340,7 +325,8 @@ void fetch_events(const ApiContext& ctx, std::optional<std::string> symbol, int6
 
 void sync_events(const ApiContext& ctx) {
   using M = ApiMsg::EventsSynced;
-  start(ctx, [](const Target& t) { return ApiMsg(M{no_value(post_action(t, "/api/events/sync"))}); }, fails<M>());
+  start(ctx, [](const Target& t) { return ApiMsg(M{post_action(t, "/api/events/sync").transform(drop_value)}); },
+        fails<M>());
 }
 
 void fetch_news(const ApiContext& ctx, std::optional<std::string> symbol, int64_t page) {
@@ -362,7 +348,8 @@ void create_dataset(const ApiContext& ctx, json::Value body) {
   using M = ApiMsg::DatasetCreated;
   auto text = std::make_shared<std::string>(json_body(body));
   start(ctx, [text](const Target& t) {
-          return ApiMsg(M{no_value(send_json<json::Value>(t, Method::Post, "/api/models/datasets", *text))});
+          auto created = send_json<json::Value>(t, Method::Post, "/api/models/datasets", *text);
+          return ApiMsg(M{created.transform(drop_value)});
         }, fails<M>());
 }
 
@@ -383,14 +370,14 @@ void create_training_job(const ApiContext& ctx, json::Value body) {
   using M = ApiMsg::JobCreated;
   auto text = std::make_shared<std::string>(json_body(body));
   start(ctx, [text](const Target& t) {
-          return ApiMsg(M{no_value(send_json<json::Value>(t, Method::Post, "/api/models/jobs", *text))});
+          return ApiMsg(M{send_json<json::Value>(t, Method::Post, "/api/models/jobs", *text).transform(drop_value)});
         }, fails<M>());
 }
 
 void cancel_training_job(const ApiContext& ctx, std::string job_id) {
   using M = ApiMsg::JobCancelled;
   start(ctx, [id = std::move(job_id)](const Target& t) {
-          return ApiMsg(M{no_value(post_action(t, "/api/models/jobs/cancel?id=" + q(id)))});
+          return ApiMsg(M{post_action(t, "/api/models/jobs/cancel?id=" + q(id)).transform(drop_value)});
         }, fails<M>());
 }
 
@@ -408,7 +395,7 @@ void fetch_model_catalog(const ApiContext& ctx) {
 void activate_model(const ApiContext& ctx, std::string model_id) {
   using M = ApiMsg::ModelActivated;
   start(ctx, [id = std::move(model_id)](const Target& t) {
-          return ApiMsg(M{no_value(post_action(t, "/api/models/activate?id=" + q(id)))});
+          return ApiMsg(M{post_action(t, "/api/models/activate?id=" + q(id)).transform(drop_value)});
         }, fails<M>());
 }
 
@@ -432,14 +419,16 @@ void fetch_shoonya_status(const ApiContext& ctx) {
 
 void fetch_kite_login_url(const ApiContext& ctx) {
   using M = ApiMsg::KiteLoginUrl;
-  start(ctx, [](const Target& t) { return ApiMsg(M{login_url_of(get_json<LoginUrl>(t, "/api/kite/login-url"))}); },
-        fails<M>());
+  start(ctx, [](const Target& t) {
+          return ApiMsg(M{get_json<LoginUrl>(t, "/api/kite/login-url").transform(&LoginUrl::login_url)});
+        }, fails<M>());
 }
 
 void fetch_shoonya_login_url(const ApiContext& ctx) {
   using M = ApiMsg::ShoonyaLoginUrl;
-  start(ctx, [](const Target& t) { return ApiMsg(M{login_url_of(get_json<LoginUrl>(t, "/api/shoonya/login-url"))}); },
-        fails<M>());
+  start(ctx, [](const Target& t) {
+          return ApiMsg(M{get_json<LoginUrl>(t, "/api/shoonya/login-url").transform(&LoginUrl::login_url)});
+        }, fails<M>());
 }
 
 // ---- sign-in

@@ -27,15 +27,14 @@ std::string field_text(const json::Value* value) {
 base::Result<json::Value> field_value(const std::string& type, const std::string& text) {
   if (type == "null") return json::Value();
   if (type == "number") {
-    auto f = base::parse_f64(base::trim_white_space(text));
-    if (!f) return base::Err(f.error());
-    if (!std::isfinite(*f)) return base::Err("not a finite number");
-    return json::Value(*f);
+    return base::parse_f64(base::trim_white_space(text)).and_then([](double f) -> base::Result<json::Value> {
+      if (!std::isfinite(f)) return base::Err("not a finite number");
+      return json::Value(f);
+    });
   }
   if (type == "integer") {
-    auto i = base::parse_int<int64_t>(base::trim_white_space(text));
-    if (!i) return base::Err(i.error());
-    return json::Value(*i);  // the tree's integer forms: unsigned when not negative
+    // The tree's integer forms: unsigned when not negative.
+    return base::parse_int<int64_t>(base::trim_white_space(text)).transform([](int64_t i) { return json::Value(i); });
   }
   if (type == "boolean") {
     const std::string_view t = base::trim_white_space(text);

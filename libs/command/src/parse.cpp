@@ -113,9 +113,7 @@ Outcome<Prepared> prepare(std::span<const std::string> args, const Command& root
 }  // namespace
 
 Outcome<ParsedCommand> parse(std::span<const std::string> args, const Command& root) {
-  Outcome<Prepared> p = prepare(args, root);
-  if (!p) return p.error();
-  return std::move(p).value().parsed;
+  return prepare(args, root).transform(&Prepared::parsed);
 }
 
 Outcome<void> run(std::span<const std::string> args, const Command& root) {

@@ -6,11 +6,10 @@
 
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <variant>
 #include <vector>
 
-#include "base/fatal.h"
+#include "base/result.h"
 
 namespace command {
 
@@ -64,55 +63,8 @@ using CommandError = std::variant<UnknownFlag, MissingSubcommand, UnknownSubcomm
 inline constexpr const char* kInvalidFlagMessage = "Flags must start with '-' or '--'";
 inline constexpr const char* kParentRunMessage = "Cannot run a parent command directly";
 
+// Any of the errors above converts into an Outcome by itself (return UnknownFlag{...}).
 template <class T>
-class [[nodiscard]] Outcome {
- public:
-  Outcome(T value) : v_(std::in_place_index<0>, std::move(value)) {}        // NOLINT: implicit
-  Outcome(CommandError e) : v_(std::in_place_index<1>, std::move(e)) {}     // NOLINT
-  template <class E>
-    requires(std::is_constructible_v<CommandError, E &&> &&
-             !std::is_same_v<std::decay_t<E>, CommandError> && !std::is_same_v<std::decay_t<E>, T>)
-  Outcome(E&& e) : v_(std::in_place_index<1>, CommandError(std::forward<E>(e))) {}  // NOLINT
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  const T& value() const& {
-    if (!ok()) base::fatal("command::Outcome::value on an error");
-    return std::get<0>(v_);
-  }
-  T&& value() && {
-    if (!ok()) base::fatal("command::Outcome::value on an error");
-    return std::get<0>(std::move(v_));
-  }
-  const CommandError& error() const {
-    if (ok()) base::fatal("command::Outcome::error on a value");
-    return std::get<1>(v_);
-  }
-
- private:
-  std::variant<T, CommandError> v_;
-};
-
-template <>
-class [[nodiscard]] Outcome<void> {
- public:
-  Outcome() = default;
-  Outcome(CommandError e) : err_(std::move(e)), failed_(true) {}  // NOLINT
-  template <class E>
-    requires(std::is_constructible_v<CommandError, E &&> &&
-             !std::is_same_v<std::decay_t<E>, CommandError>)
-  Outcome(E&& e) : err_(CommandError(std::forward<E>(e))), failed_(true) {}  // NOLINT
-
-  bool ok() const { return !failed_; }
-  explicit operator bool() const { return ok(); }
-  const CommandError& error() const {
-    if (ok()) base::fatal("command::Outcome::error on a value");
-    return err_;
-  }
-
- private:
-  CommandError err_;
-  bool failed_ = false;
-};
+using Outcome = base::Result<T, CommandError>;
 
 }  // namespace command
