@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   fake_server::Options opts;
   opts.port = 8090;
   opts.stream_pause = fake_server::Millis{400};
-  for (int i = 1; i < argc; ++i) {
+  // Every option takes one value after it.
+  for (int i = 1; i < argc; i += 2) {
     std::string_view a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     unsigned long n = 0;
@@ -66,7 +67,6 @@ int main(int argc, char** argv) {
     } else {
       return usage(("unknown argument: " + std::string(a)).c_str());
     }
-    ++i;
   }
   auto server = fake_server::Server::start(opts);
   if (!server) {
