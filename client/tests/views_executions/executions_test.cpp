@@ -99,8 +99,7 @@ TEST(ExecutionsList, ShowsTheBlockOfItsSlot) {
     const auto& payload = std::get<ui::element::TextInputPayload>(filter->node().kind);
     EXPECT_EQ(payload.value, "mom");
     EXPECT_EQ(payload.placeholder, "filter by strategy name");
-    ASSERT_NE(filter->on_change(), nullptr);
-    EXPECT_EQ((**filter->on_change())("momo"), Action(Exec::SetFilter{"momo"}));
+    EXPECT_EQ(p.edit("exec-filter", "momo"), Action(Exec::SetFilter{"momo"}));
   }
 }
 

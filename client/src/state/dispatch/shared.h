@@ -13,7 +13,6 @@ using requests::context_of;
 // page + step, at least 1; a huge step saturates instead of wrapping.
 inline int64_t step_page(int64_t page, int64_t step) {
   int64_t next = 0;
-  // A step from the views is small, but nothing stops a huge one: saturate instead of wrapping.
   if (__builtin_add_overflow(page, step, &next)) {
     next = step > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
   }
