@@ -8,7 +8,8 @@
 //   Tint(color, a)          the per-channel constants of blending `color` at alpha a in (0, 1)
 //   over(dst, tint)         one blended pixel
 //   Paint(color, alpha)     the three cases of a coverage alpha: skip, write, blend
-//   CoverageBlend(color)    pixels painted at alpha cov[i] / 255 each, four at a time
+//   CoverageBlend(color)    pixels painted at alpha cov[i] / 255 each, four at a time (eight
+//                           with AVX2, whose forms run only where cpu_has_avx2() holds)
 //   fill_pixels(p, n, v)    n pixels set to v (frame clears)
 //   checked_row(t, y)       start of frame row y of a target (stops the program when the target
 //                           does not hold the row: every caller clips to the band first)
@@ -21,6 +22,14 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// Eight-wide forms for processors with AVX2, chosen at run time (cpu_has_avx2()); the rest of
+// the program stays baseline x86-64.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUARN_BLEND_AVX2 1
+#include <immintrin.h>
+#else
+#define QUARN_BLEND_AVX2 0
 #endif
 
 #include "base/fatal.h"
@@ -133,6 +142,25 @@ struct Paint {
   }
 };
 
+// Whether this processor runs the eight-wide forms (CoverageBlend::rows_avx2, tinted_rows_avx2).
+inline bool cpu_has_avx2() {
+#if QUARN_BLEND_AVX2
+  __builtin_cpu_init();  // may run before the constructors that would otherwise set it up
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+namespace detail {
+inline bool wide_glyphs = cpu_has_avx2();
+}
+// Whether glyph boxes are painted eight pixels at a time: where the processor can, unless
+// set_wide_glyphs(false) turned it off (tests draw both ways). False until set up, which only
+// means the four-wide forms.
+inline bool wide_glyphs() { return detail::wide_glyphs; }
+inline void set_wide_glyphs(bool on) { detail::wide_glyphs = on && cpu_has_avx2(); }
+
 // Paints pixels at coverage alpha b / 255 each (b a coverage byte): exactly
 // Paint(color, kUnit.v[b]) applied to each. With SSE2 four pixels at a time, channel by channel,
 // with the same float operations lane by lane: a = (b / 255) * color.a, then per channel
@@ -141,7 +169,7 @@ struct Paint {
 // text), where no per-value result can be reused.
 class CoverageBlend {
  public:
-  explicit CoverageBlend(const Rgba& color) : color_(color) {
+  explicit CoverageBlend(const Rgba& color) : color_(color), packed32_(pack(color)) {
 #if defined(__SSE2__)
     ca_ = _mm_set1_ps(color.a);
     cr_ = _mm_set1_ps(color.r);
@@ -188,6 +216,64 @@ class CoverageBlend {
     blend4<true>(p, _mm_mul_ps(_mm_div_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(255.0f)), ca_));
   }
 #endif
+#if QUARN_BLEND_AVX2
+  // Rows of pixels painted eight at a time: `rows` rows of n pixels, row i at p + i * stride
+  // with its coverage at cov + i * cov_stride. `room`: the coverage bytes readable from cov (at
+  // least (rows - 1) * cov_stride + n); `span`: the pixels of each frame row from its first
+  // pixel on (at least n). Whole groups of eight are read where room and span allow (the bytes
+  // and pixels after a row are read, never used), else through a masked load. Pixels past the
+  // row are written back as they were read where the frame row holds eight, else left alone.
+  // Each row gets exactly what row() gives it. Only where cpu_has_avx2() holds.
+  __attribute__((target("avx2"))) void rows_avx2(uint32_t* p, size_t stride, const uint8_t* cov, size_t cov_stride,
+                                                 int32_t n, int32_t rows, size_t room, size_t span) const {
+    for (int32_t i = 0; i < rows; ++i, p += stride, cov += cov_stride) {
+      for (int32_t j = 0; j < n; j += 8) {
+        const int32_t m = n - j;
+        const __m256i lanes = lanes_below(m);
+        const __m256i b = _mm256_and_si256(cov8(cov + j, m, room - static_cast<size_t>(j)), lanes);
+        if (_mm256_testz_si256(b, b)) continue;
+        uint32_t* q = p + j;
+        const bool whole = span - static_cast<size_t>(j) >= 8;
+        const __m256i d = load8(q, whole, lanes);
+        store8(q, m, whole, plain_ ? blend8<true>(d, b) : blend8<false>(d, b));
+      }
+      if (i + 1 == rows) break;
+      room -= cov_stride;
+    }
+  }
+  // rows_avx2 where `painted` (laid out as the coverage, as many texels as `room`) holds each
+  // texel already painted over the pixel `bg`: a group of eight all holding bg takes the
+  // painted texels, others are painted (a pixel holding bg gets its painted texel that way
+  // too). Same bytes as rows_avx2.
+  __attribute__((target("avx2"))) void tinted_rows_avx2(uint32_t* p, size_t stride, const uint8_t* cov,
+                                                        const uint32_t* painted, size_t cov_stride, uint32_t bg,
+                                                        int32_t n, int32_t rows, size_t room, size_t span) const {
+    const __m256i bgv = _mm256_set1_epi32(static_cast<int>(bg));
+    for (int32_t i = 0; i < rows; ++i, p += stride, cov += cov_stride, painted += cov_stride) {
+      for (int32_t j = 0; j < n; j += 8) {
+        const int32_t m = n - j;
+        const __m256i lanes = lanes_below(m);
+        uint32_t* q = p + j;
+        const bool whole = span - static_cast<size_t>(j) >= 8;
+        const __m256i d = load8(q, whole, lanes);
+        // Lanes past the row count as holding bg.
+        const __m256i on_bg =
+            _mm256_or_si256(_mm256_cmpeq_epi32(d, bgv), _mm256_xor_si256(lanes, _mm256_set1_epi32(-1)));
+        __m256i out;
+        if (_mm256_movemask_epi8(on_bg) == -1) {
+          out = load8(painted + j, room - static_cast<size_t>(j) >= 8, lanes);
+        } else {
+          const __m256i b = _mm256_and_si256(cov8(cov + j, m, room - static_cast<size_t>(j)), lanes);
+          if (_mm256_testz_si256(b, b)) continue;
+          out = plain_ ? blend8<true>(d, b) : blend8<false>(d, b);
+        }
+        store8(q, m, whole, _mm256_blendv_epi8(d, out, lanes));
+      }
+      if (i + 1 == rows) break;
+      room -= cov_stride;
+    }
+  }
+#endif
 
  private:
 #if defined(__SSE2__)
@@ -218,9 +304,85 @@ class CoverageBlend {
   }
 #endif
 
+#if QUARN_BLEND_AVX2
+  // x / 255 for whole numbers x in [0, 255], as kUnit holds it.
+  __attribute__((target("avx2"))) static __m256 unit8(__m256i x) {
+    return _mm256_div_ps(_mm256_cvtepi32_ps(x), _mm256_set1_ps(255.0f));
+  }
+  // One channel of blend4 in eight lanes: the same operations in the same order.
+  template <int Shift, bool Fast>
+  __attribute__((target("avx2"))) static __m256i channel8(__m256i d, float src, __m256 a, __m256 keep) {
+    const __m256 u = unit8(_mm256_and_si256(_mm256_srli_epi32(d, Shift), _mm256_set1_epi32(0xff)));
+    __m256 c = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(src), a), _mm256_mul_ps(u, keep));
+    if (!Fast) c = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+    return _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(c, _mm256_set1_ps(255.0f))), Shift);
+  }
+  // blend4<true> over eight pixels d at coverage bytes b (32-bit lanes): the new pixels.
+  template <bool Fast>
+  __attribute__((target("avx2"))) __m256i blend8(__m256i d, __m256i b) const {
+    const __m256 unit1 = _mm256_set1_ps(1.0f);
+    const __m256 a = _mm256_mul_ps(unit8(b), _mm256_set1_ps(color_.a));
+    const __m256 keep = _mm256_sub_ps(unit1, a);
+    __m256i out = _mm256_or_si256(
+        _mm256_or_si256(channel8<16, Fast>(d, color_.r, a, keep), channel8<8, Fast>(d, color_.g, a, keep)),
+        channel8<0, Fast>(d, color_.b, a, keep));
+    if (!Fast) {
+      const __m256i write = _mm256_castps_si256(_mm256_cmp_ps(a, unit1, _CMP_GE_OS));
+      out = _mm256_blendv_epi8(out, _mm256_set1_epi32(static_cast<int>(packed32_)), write);
+    }
+    // Unpainted lanes keep their pixel whole (the top byte too).
+    const __m256i skip = _mm256_castps_si256(_mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_NGT_UQ));
+    return _mm256_blendv_epi8(out, d, skip);
+  }
+
+  // All-ones in the lanes below m (every lane from m = 8 on).
+  __attribute__((target("avx2"))) static __m256i lanes_below(int32_t m) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
+  // The coverage bytes cov[0..min(m, 8)) in 32-bit lanes; the other lanes hold bytes after them
+  // (when `room` allows reading eight) or 0.
+  __attribute__((target("avx2"))) static __m256i cov8(const uint8_t* cov, int32_t m, size_t room) {
+    uint64_t b8 = 0;
+    if (room >= 8) {
+      std::memcpy(&b8, cov, 8);
+    } else {
+      const size_t k = std::min(room, static_cast<size_t>(m));
+      for (size_t i = 0; i < k; ++i) b8 |= uint64_t{cov[i]} << (8 * i);
+    }
+    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(b8)));
+  }
+  __attribute__((target("avx2"))) static __m256i load8(const uint32_t* p, bool whole, __m256i lanes) {
+    if (whole) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes);
+  }
+  // Stores the lanes below m (every lane from m = 8 on). `whole`: p holds eight pixels, and v
+  // holds in the lanes from m on the pixels as they were read, so all eight are written at once.
+  // Else a short group is stored as four, two and one pixels as m needs, never past the row (a
+  // masked store is slow on some processors).
+  __attribute__((target("avx2"))) static void store8(uint32_t* p, int32_t m, bool whole, __m256i v) {
+    if (whole || m >= 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+      return;
+    }
+    __m128i rest = _mm256_castsi256_si128(v);
+    if (m & 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), rest);
+      rest = _mm256_extracti128_si256(v, 1);
+      p += 4;
+    }
+    if (m & 2) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), rest);
+      rest = _mm_srli_si128(rest, 8);
+      p += 2;
+    }
+    if (m & 1) *p = static_cast<uint32_t>(_mm_cvtsi128_si32(rest));
+  }
+#endif
+
   static bool in_unit(float c) { return c >= 0.0f && c <= 1.0f; }
 
   Rgba color_;
+  uint32_t packed32_ = 0;
   bool plain_ = false;
 #if defined(__SSE2__)
   __m128 ca_, cr_, cg_, cb_;

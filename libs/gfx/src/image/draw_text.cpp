@@ -50,12 +50,15 @@ class CoverageInk {
     thread_local CoverageInk ink;
     if (!ink.has_color_ || std::memcmp(&ink.color_, &color, sizeof color) != 0) {
       ink.color_ = color;
+      ink.blend_ = px::CoverageBlend(color);
       ink.has_color_ = true;
       std::memset(ink.ready_, 0, sizeof ink.ready_);
     }
     return ink;
   }
   const Rgba& color() const { return color_; }
+  // Blends of coverage bytes in the colour, four or eight pixels at a time.
+  const px::CoverageBlend& blend() const { return blend_; }
   void paint(uint32_t& d, uint8_t b) {
     Entry& e = entries_[b];
     if (!ready_[b]) {
@@ -77,6 +80,7 @@ class CoverageInk {
     uint32_t last_in, last_out;
   };
   Rgba color_;
+  px::CoverageBlend blend_{Rgba{}};
   bool has_color_ = false;
   Entry entries_[256];
   uint8_t ready_[256] = {};
@@ -99,7 +103,8 @@ void trim(int32_t& lo, int32_t& hi, In&& in) {
 // When that row does not lie on one flat pixel (text over text), a copy already painted in this
 // colour serves with its own background (pixels holding it take the copy); without one, false
 // (nothing painted): painting a copy for a background that changes from glyph to glyph would
-// cost more than it saves.
+// cost more than it saves. `Wide`: eight pixels at a time (only where the processor has AVX2).
+template <bool Wide>
 bool blit_tinted(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov, uint32_t width, uint32_t rows,
                  int32_t j0, int32_t j1, int32_t i0, int32_t i1, CoverageInk& ink_paint, font::TintedGlyph& tinted) {
   const uint32_t* last = px::checked_row(t, iy + i1 - 1) + ix;
@@ -128,7 +133,17 @@ bool blit_tinted(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov
     tinted.valid = true;
   }
   const uint32_t* painted = tinted.pixels.data();
-  [[maybe_unused]] const px::CoverageBlend blend(color);
+  [[maybe_unused]] const px::CoverageBlend& blend = ink_paint.blend();
+#if QUARN_BLEND_AVX2
+  if constexpr (Wide) {
+    // The whole box at once; `last` checked that the frame holds its rows.
+    const size_t at = static_cast<size_t>(i0) * width + static_cast<size_t>(j0);
+    blend.tinted_rows_avx2(px::checked_row(t, iy + i0) + ix + j0, static_cast<size_t>(t.width), cov + at,
+                           painted + at, width, bg, j1 - j0, i1 - i0, static_cast<size_t>(width) * rows - at,
+                           static_cast<size_t>(t.width - ix - j0));
+    return true;
+  }
+#endif
   for (int32_t i = i0; i < i1; ++i) {
     uint32_t* out = px::checked_row(t, iy + i) + ix;
     const size_t base = static_cast<size_t>(i) * width;
@@ -163,7 +178,9 @@ bool blit_tinted(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov
 // glyph_blit for a bitmap whose top-left texel sits on whole pixel coordinates of moderate size,
 // so every texel corner x0 + j, y0 + i is an exact integer: the clip and band tests become one
 // range of columns and one of rows (outside the inked box every byte is 0 and paints nothing).
-// False when the position does not qualify; the caller then takes the general path.
+// False when the position does not qualify; the caller then takes the general path. `Wide`: as
+// for blit_tinted.
+template <bool Wide>
 bool blit_whole(const BandTarget& t, float x0, float y0, const uint8_t* cov, uint32_t width, uint32_t rows,
                 const font::GlyphInk& ink, const Rect& clip, const ClipMask* mask, CoverageInk& ink_paint,
                 font::TintedGlyph* tinted) {
@@ -184,10 +201,21 @@ bool blit_whole(const BandTarget& t, float x0, float y0, const uint8_t* cov, uin
     return Y >= t.first_row && Y < t.end_row && in_clip_y(clip, static_cast<float>(Y));
   });
   if (i0 >= i1 || j0 >= j1) return true;
-  if (!mask && tinted && blit_tinted(t, ix, iy, cov, width, rows, j0, j1, i0, i1, ink_paint, *tinted)) return true;
+  if (!mask && tinted && blit_tinted<Wide>(t, ix, iy, cov, width, rows, j0, j1, i0, i1, ink_paint, *tinted)) {
+    return true;
+  }
   if (!mask) {
     // Over varied pixels (text over text): whole rows at a time.
-    const px::CoverageBlend blend(ink_paint.color());
+    const px::CoverageBlend& blend = ink_paint.blend();
+#if QUARN_BLEND_AVX2
+    if constexpr (Wide) {
+      const size_t at = static_cast<size_t>(i0) * width + static_cast<size_t>(j0);
+      px::checked_row(t, iy + i1 - 1);  // the frame holds every row of the box
+      blend.rows_avx2(px::checked_row(t, iy + i0) + ix + j0, static_cast<size_t>(t.width), cov + at, width, j1 - j0,
+                      i1 - i0, static_cast<size_t>(width) * rows - at, static_cast<size_t>(t.width - ix - j0));
+      return true;
+    }
+#endif
     for (int32_t i = i0; i < i1; ++i) {
       blend.row(px::checked_row(t, iy + i) + ix + j0, cov + static_cast<size_t>(i) * width + j0, j1 - j0);
     }
@@ -217,6 +245,18 @@ bool blit_whole(const BandTarget& t, float x0, float y0, const uint8_t* cov, uin
   }
   return true;
 }
+
+#if QUARN_BLEND_AVX2
+// blit_whole eight pixels at a time, everything it calls compiled into it for AVX2 (so a glyph
+// costs one call, as blit_whole does). Only where the processor has AVX2.
+__attribute__((target("avx2"), flatten)) bool blit_whole_wide(const BandTarget& t, float x0, float y0,
+                                                              const uint8_t* cov, uint32_t width, uint32_t rows,
+                                                              const font::GlyphInk& ink, const Rect& clip,
+                                                              const ClipMask* mask, CoverageInk& ink_paint,
+                                                              font::TintedGlyph* tinted) {
+  return blit_whole<true>(t, x0, y0, cov, width, rows, ink, clip, mask, ink_paint, tinted);
+}
+#endif
 
 // Whether rows [top, bottom] (pixel edges, floats) can hold a painted pixel of the target under
 // the clip; NaN bounds count as visible.
@@ -267,9 +307,19 @@ void blit_glyph(const BandTarget& t, float x0, float y0, const std::vector<uint8
                 uint32_t height, const font::GlyphInk& ink, font::TintedGlyph& tinted, const Rect& clip,
                 const ClipMask* mask, CoverageInk& paint) {
   if (width == 0 || height == 0) return;
-  const uint32_t rows = static_cast<uint32_t>(std::min<uint64_t>(height, bytes.size() / width));
+  // A bitmap shorter than its stated size draws only the rows it holds (the division only then).
+  const uint64_t stated = uint64_t{height} * width;
+  const uint32_t rows = stated <= bytes.size() ? height : static_cast<uint32_t>(bytes.size() / width);
   if (!box_may_paint(t, x0, y0, ink, width, rows, clip)) return;
-  if (blit_whole(t, x0, y0, bytes.data(), width, rows, ink, clip, mask, paint, &tinted)) return;
+#if QUARN_BLEND_AVX2
+  if (px::wide_glyphs()) {
+    if (blit_whole_wide(t, x0, y0, bytes.data(), width, rows, ink, clip, mask, paint, &tinted)) return;
+  } else if (blit_whole<false>(t, x0, y0, bytes.data(), width, rows, ink, clip, mask, paint, &tinted)) {
+    return;
+  }
+#else
+  if (blit_whole<false>(t, x0, y0, bytes.data(), width, rows, ink, clip, mask, paint, &tinted)) return;
+#endif
   glyph_blit(t, x0, y0, bytes, width, height, clip, paint.color(), mask);
 }
 

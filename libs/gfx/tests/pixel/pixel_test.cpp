@@ -106,6 +106,56 @@ TEST(CoverageBlend, EqualsBlendingEachPixelAtItsCoverage) {
   }
 }
 
+#if QUARN_BLEND_AVX2
+TEST(CoverageBlend, EightWideFormsEqualTheFourWideOne) {
+  // Boxes of two rows of 1 to 17 pixels (whole groups of eight, a short last group, both):
+  // coverage read up to the box's last byte or with more bytes after it, rows reaching the
+  // frame's right edge (masked loads), ending a few pixels before it or a whole group before it
+  // (whole stores that write the pixels after the box back), over random pixels and over a flat
+  // background mixed with other pixels. Each row must equal row(), and no pixel outside the box
+  // may change.
+  if (!gfx::image::px::cpu_has_avx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 rng(23);
+  const uint32_t bg = rgb(30, 200, 90);
+  struct Background { const char* name; int every; };  // every k-th pixel other than bg; 0: all random
+  const Background backgrounds[] = {{"random", 0}, {"flat", 1000}, {"flat, every 3rd other", 3}, {"half", 2}};
+  for (const Rgba c : {Rgba{0.9f, 0.2f, 0.6f, 0.8f}, Rgba{0.0f, 1.0f, 0.5f, 1.0f}, Rgba{1.5f, -0.2f, 0.5f, 3.0f},
+                       Rgba{kNaN, 0.4f, 0.7f, 0.5f}, Rgba{0.3f, 0.6f, 0.9f, 1e-30f}}) {
+    const gfx::image::px::CoverageBlend blend(c);
+    for (int32_t n = 1; n <= 17; ++n) {
+      const size_t cov_stride = size_t(n) + 3;  // a glyph wider than its inked box
+      for (const size_t extra : {size_t(0), size_t(8)}) {
+        std::vector<uint8_t> cov(cov_stride + size_t(n) + extra);
+        for (size_t i = 0; i < cov.size(); ++i) {
+          cov[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : rng());
+        }
+        std::vector<uint32_t> painted(cov.size(), bg);
+        for (size_t i = 0; i < 2; ++i) blend.row(painted.data() + i * cov_stride, cov.data() + i * cov_stride, n);
+        for (const size_t span : {size_t(n), size_t(n) + 3, size_t(n) + 8}) {
+          for (const Background& back : backgrounds) {
+            std::vector<uint32_t> frame(2 * span);  // two frame rows `span` wide, the box at their left
+            for (size_t x = 0; x < frame.size(); ++x) {
+              frame[x] = back.every == 0 || (x % size_t(back.every) == 1) ? uint32_t(rng()) : bg;
+            }
+            std::vector<uint32_t> want = frame, plain = frame, tinted = frame;
+            for (size_t i = 0; i < 2; ++i) blend.row(want.data() + i * span, cov.data() + i * cov_stride, n);
+            blend.rows_avx2(plain.data(), span, cov.data(), cov_stride, n, 2, cov.size(), span);
+            blend.tinted_rows_avx2(tinted.data(), span, cov.data(), painted.data(), cov_stride, bg, n, 2, cov.size(),
+                                   span);
+            const auto where = [&] {
+              return testing::Message() << c.r << " " << c.a << " n=" << n << " extra=" << extra << " span=" << span
+                                        << " " << back.name;
+            };
+            EXPECT_EQ(plain, want) << where();
+            EXPECT_EQ(tinted, want) << where();
+          }
+        }
+      }
+    }
+  }
+}
+#endif
+
 TEST(CoverageBlend, FloatCoveragesEqualBlendingEachPixel) {
   // Coverages 0 (left alone), tiny, in between and 1, over random pixels; rows of 4k + 3.
   std::mt19937 rng(11);

@@ -11,12 +11,23 @@
 #include "gfx/font.h"
 #include "font/glyph_cache.h"
 #include "gfx/glyph.h"
+#include "image/blend.h"
 #include "image/draw.h"
 
 namespace gfx::image {
 namespace {
 
 constexpr Rgba kWhite{1, 1, 1, 1};
+
+// Glyph boxes are painted eight pixels at a time where the processor can, else four: the tests
+// that compare whole runs with texel-by-texel painting run both ways (the eight-wide way only
+// where the processor has it).
+struct WideGlyphs {
+  explicit WideGlyphs(bool on) { px::set_wide_glyphs(on); }
+  ~WideGlyphs() { px::set_wide_glyphs(true); }
+  WideGlyphs(const WideGlyphs&) = delete;
+  WideGlyphs& operator=(const WideGlyphs&) = delete;
+};
 
 struct Canvas {
   int32_t w, h;
@@ -222,35 +233,38 @@ TEST(Text, RunsEqualTexelByTexelPainting) {
   // over the first run itself, a few pixels further (glyphs over glyphs and their background).
   const float xs[] = {1.0f, 34.25f, 67.5f, 4.0f}, ys[] = {0.0f, 7.0f, 14.0f, 3.0f};
   const Rect clips[] = {{0, 0, kW, kH}, {5.5f, 3.25f, 60, 20}};
-  for (FontId font : {FontId{0}, *dm}) {
-    for (const Rect& clip : clips) {
-      std::vector<uint32_t> got = background, want = background;
-      const BandTarget gt{got, kW, 0, kH}, wt{want, kW, 0, kH};
-      for (int pass = 0; pass < 4; ++pass) {
-        const float x = xs[pass], y = ys[pass];
-        const std::string_view text = "Hg,|W a";
-        draw_text(gt, x, y, text, clip, colors[pass], 4, {.font = font}, nullptr);
-        // The same run, glyph by glyph.
-        float sigma = 0;
-        for (char c : text) {
-          const char32_t ch = static_cast<unsigned char>(c);
-          if (font == 0) {
-            if (ch > U' ') {
-              const font::CellGlyph g = font::mono_glyph_cached(ch, 4, false, false);
-              glyph_blit(wt, std::round(x + sigma * 8), y, *g.bytes, g.width, g.height, clip, colors[pass], nullptr);
+  for (const bool wide : {false, true}) {
+    const WideGlyphs way(wide);
+    for (FontId font : {FontId{0}, *dm}) {
+      for (const Rect& clip : clips) {
+        std::vector<uint32_t> got = background, want = background;
+        const BandTarget gt{got, kW, 0, kH}, wt{want, kW, 0, kH};
+        for (int pass = 0; pass < 4; ++pass) {
+          const float x = xs[pass], y = ys[pass];
+          const std::string_view text = "Hg,|W a";
+          draw_text(gt, x, y, text, clip, colors[pass], 4, {.font = font}, nullptr);
+          // The same run, glyph by glyph.
+          float sigma = 0;
+          for (char c : text) {
+            const char32_t ch = static_cast<unsigned char>(c);
+            if (font == 0) {
+              if (ch > U' ') {
+                const font::CellGlyph g = font::mono_glyph_cached(ch, 4, false, false);
+                glyph_blit(wt, std::round(x + sigma * 8), y, *g.bytes, g.width, g.height, clip, colors[pass], nullptr);
+              }
+              sigma += 1;
+            } else {
+              const float p = sigma * 8 + x;
+              const font::PropGlyph g = font::prop_glyph_cached(ch, font, 4, false, false, subpixel_variant(p), 8);
+              if (g.width > 0) {
+                glyph_blit(wt, std::floor(p) + float(g.left), y + float(g.top), *g.bytes, g.width, g.height, clip,
+                           colors[pass], nullptr);
+              }
+              sigma += font::advance_cached(font, ch);
             }
-            sigma += 1;
-          } else {
-            const float p = sigma * 8 + x;
-            const font::PropGlyph g = font::prop_glyph_cached(ch, font, 4, false, false, subpixel_variant(p), 8);
-            if (g.width > 0) {
-              glyph_blit(wt, std::floor(p) + float(g.left), y + float(g.top), *g.bytes, g.width, g.height, clip,
-                         colors[pass], nullptr);
-            }
-            sigma += font::advance_cached(font, ch);
           }
+          ASSERT_EQ(got, want) << "font " << font << " pass " << pass << " clip " << clip.x << " wide " << wide;
         }
-        ASSERT_EQ(got, want) << "font " << font << " pass " << pass << " clip " << clip.x;
       }
     }
   }
@@ -265,33 +279,38 @@ TEST(Text, BandsAndClipsEqualTexelByTexelPainting) {
   constexpr int32_t kW = 64, kH = 40;
   const Rect clips[] = {{0, 0, kW, kH}, {0, 0, kW, 10.5f}, {0, 13.0f, kW, 1.0f}, {20.0f, 0, 0.5f, kH},
                         {0, 30.0f, kW, 10}, {-5, -5, 3, 3}, {9.75f, 6.25f, 7.5f, 8.5f}};
-  for (FontId font : {FontId{0}, *dm}) {
-    for (float y : {3.0f, 6.4f}) {
-      for (const Rect& clip : clips) {
-        for (int32_t split : {0, 9, 12, 21}) {
-          std::vector<uint32_t> got(size_t(kW) * kH, 0x101010u), want = got;
-          const std::span<uint32_t> all(got);
-          const BandTarget upper{all.first(size_t(split) * kW), kW, 0, split};
-          const BandTarget lower{all.subspan(size_t(split) * kW), kW, split, kH};
-          for (const BandTarget& band : {upper, lower}) draw_text(band, 1.5f, y, "Hg|x", clip, kWhite, 4, {.font = font}, nullptr);
-          float sigma = 0;
-          for (char c : std::string_view("Hg|x")) {
-            const char32_t ch = static_cast<unsigned char>(c);
-            if (font == 0) {
-              const font::CellGlyph g = font::mono_glyph_cached(ch, 4, false, false);
-              glyph_blit({want, kW, 0, kH}, std::round(1.5f + sigma * 8), std::round(y), *g.bytes, g.width, g.height,
-                         clip, kWhite, nullptr);
-              sigma += 1;
-            } else {
-              const float p = sigma * 8 + 1.5f;
-              const font::PropGlyph g = font::prop_glyph_cached(ch, font, 4, false, false, subpixel_variant(p), 8);
-              glyph_blit({want, kW, 0, kH}, std::floor(p) + float(g.left), std::round(y) + float(g.top), *g.bytes,
-                         g.width, g.height, clip, kWhite, nullptr);
-              sigma += font::advance_cached(font, ch);
+  for (const bool wide : {false, true}) {
+    const WideGlyphs way(wide);
+    for (FontId font : {FontId{0}, *dm}) {
+      for (float y : {3.0f, 6.4f}) {
+        for (const Rect& clip : clips) {
+          for (int32_t split : {0, 9, 12, 21}) {
+            std::vector<uint32_t> got(size_t(kW) * kH, 0x101010u), want = got;
+            const std::span<uint32_t> all(got);
+            const BandTarget upper{all.first(size_t(split) * kW), kW, 0, split};
+            const BandTarget lower{all.subspan(size_t(split) * kW), kW, split, kH};
+            for (const BandTarget& band : {upper, lower}) {
+              draw_text(band, 1.5f, y, "Hg|x", clip, kWhite, 4, {.font = font}, nullptr);
             }
+            float sigma = 0;
+            for (char c : std::string_view("Hg|x")) {
+              const char32_t ch = static_cast<unsigned char>(c);
+              if (font == 0) {
+                const font::CellGlyph g = font::mono_glyph_cached(ch, 4, false, false);
+                glyph_blit({want, kW, 0, kH}, std::round(1.5f + sigma * 8), std::round(y), *g.bytes, g.width, g.height,
+                           clip, kWhite, nullptr);
+                sigma += 1;
+              } else {
+                const float p = sigma * 8 + 1.5f;
+                const font::PropGlyph g = font::prop_glyph_cached(ch, font, 4, false, false, subpixel_variant(p), 8);
+                glyph_blit({want, kW, 0, kH}, std::floor(p) + float(g.left), std::round(y) + float(g.top), *g.bytes,
+                           g.width, g.height, clip, kWhite, nullptr);
+                sigma += font::advance_cached(font, ch);
+              }
+            }
+            ASSERT_EQ(got, want) << "font " << font << " y " << y << " clip " << clip.x << "," << clip.y << " split "
+                                 << split << " wide " << wide;
           }
-          ASSERT_EQ(got, want) << "font " << font << " y " << y << " clip " << clip.x << "," << clip.y << " split "
-                               << split;
         }
       }
     }
