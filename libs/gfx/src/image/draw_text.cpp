@@ -136,11 +136,46 @@ bool blit_tinted(const BandTarget& t, int32_t ix, int32_t iy, const uint8_t* cov
   [[maybe_unused]] const px::CoverageBlend& blend = ink_paint.blend();
 #if QUARN_BLEND_AVX2
   if constexpr (Wide) {
-    // The whole box at once; `last` checked that the frame holds its rows.
-    const size_t at = static_cast<size_t>(i0) * width + static_cast<size_t>(j0);
-    blend.tinted_rows_avx2(px::checked_row(t, iy + i0) + ix + j0, static_cast<size_t>(t.width), cov + at,
-                           painted + at, width, bg, j1 - j0, i1 - i0, static_cast<size_t>(width) * rows - at,
-                           static_cast<size_t>(t.width - ix - j0));
+    // Rows on the background are copied as in the four-wide loop below (flat text goes fastest
+    // that way). From the first inked pixel that is not on it (text over text), the rest of
+    // that row and all rows below go eight at a time, each group copied or painted.
+    const size_t texels = static_cast<size_t>(width) * rows;
+    const __m128i bgv = _mm_set1_epi32(static_cast<int>(bg));
+    for (int32_t i = i0; i < i1; ++i) {
+      uint32_t* out = px::checked_row(t, iy + i) + ix;
+      const size_t base = static_cast<size_t>(i) * width;
+      int32_t j = j0;
+      bool varied = false;
+      for (; j + 4 <= j1; j += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + j));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, bgv)) != 0xFFFF) {
+          varied = true;
+          break;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(painted + base + static_cast<size_t>(j))));
+      }
+      for (; !varied && j < j1; ++j) {
+        const uint8_t b = cov[base + static_cast<size_t>(j)];
+        if (b == 0) continue;
+        if (out[j] != bg) {
+          varied = true;
+          break;
+        }
+        out[j] = painted[base + static_cast<size_t>(j)];
+      }
+      if (!varied) continue;
+      const size_t at = base + static_cast<size_t>(j);
+      blend.tinted_rows_avx2(out + j, 0, cov + at, painted + at, width, bg, j1 - j, 1, texels - at,
+                             static_cast<size_t>(t.width - ix - j));
+      if (i + 1 < i1) {
+        const size_t next = base + width + static_cast<size_t>(j0);
+        blend.tinted_rows_avx2(px::checked_row(t, iy + i + 1) + ix + j0, static_cast<size_t>(t.width), cov + next,
+                               painted + next, width, bg, j1 - j0, i1 - i - 1, texels - next,
+                               static_cast<size_t>(t.width - ix - j0));
+      }
+      break;
+    }
     return true;
   }
 #endif
