@@ -1,11 +1,18 @@
 # Helpers every folder uses, so each CMakeLists.txt stays a short list of sources.
 
+# Static libraries, or shared ones with QUARN_SHARED_LIBS.
+if(QUARN_SHARED_LIBS)
+  set(QUARN_LIBRARY_KIND SHARED)
+else()
+  set(QUARN_LIBRARY_KIND STATIC)
+endif()
+
 # quarn_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # A library whose public headers sit in include/ beside its CMakeLists.txt.
 function(quarn_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_SOURCES)
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} ${QUARN_LIBRARY_KIND} ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
