@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <type_traits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -17,6 +20,37 @@ TEST(Floats, MinMaxIgnoreNaNOperand) {
   EXPECT_EQ(base::min_f(2.0f, kNaN), 2.0f);
   EXPECT_EQ(base::max_f(kNaN, -3.0f), -3.0f);
   EXPECT_EQ(base::max_f(1.0f, 4.0f), 4.0f);
+}
+
+// Every pair of special and ordinary values: the bits of the answer, signed zeros and NaN
+// signs included, so a result never depends on the build.
+template <class F>
+void expect_min_max_bits() {
+  using Bits = std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>;
+  using L = std::numeric_limits<F>;
+  const std::vector<F> values = {F(0),         -F(0),           F(1),           F(-1),           F(1.5),
+                                 L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN(), L::denorm_min(),
+                                 L::max(),      L::lowest(),    L::min()};
+  const auto bits = [](F x) { return std::bit_cast<Bits>(x); };
+  for (const F a : values) {
+    for (const F b : values) {
+      F lo = a, hi = a;  // equal operands, +0 and -0 among them: the first
+      if (std::isnan(a)) {
+        lo = hi = b;  // a NaN gives the other operand; two NaNs the second
+      } else if (!std::isnan(b)) {
+        if (b < a) lo = b;
+        if (b > a) hi = b;
+      }
+      EXPECT_EQ(bits(base::min_f(a, b)), bits(lo)) << a << " " << b;
+      EXPECT_EQ(bits(base::max_f(a, b)), bits(hi)) << a << " " << b;
+    }
+  }
+}
+
+TEST(Floats, MinMaxBitsForEveryPairOfSpecialValues) {
+  expect_min_max_bits<float>();
+  expect_min_max_bits<double>();
+  static_assert(base::clamp_f(2.0f, 0.0f, 1.0f) == 1.0f && base::clamp_f(-1.0f, 0.0f, 1.0f) == 0.0f);
 }
 
 TEST(Floats, SaturatingConversions) {

@@ -16,14 +16,18 @@
 
 namespace base {
 
-inline float min_f(float a, float b) { return std::fmin(a, b); }
-inline float max_f(float a, float b) { return std::fmax(a, b); }
-inline double min_f(double a, double b) { return std::fmin(a, b); }
-inline double max_f(double a, double b) { return std::fmax(a, b); }
+// Written out, so they inline: fmin/fmax are library calls unless the compiler may assume finite
+// maths, and their answer for equal operands depended on the build (+0 or -0 from a signed-zero
+// pair). Here: equal operands (+0 and -0 among them) give the first, a NaN gives the other
+// operand, two NaNs give the second; what the optimised library calls answer.
+constexpr float min_f(float a, float b) { return (b < a || a != a) ? b : a; }
+constexpr float max_f(float a, float b) { return (b > a || a != a) ? b : a; }
+constexpr double min_f(double a, double b) { return (b < a || a != a) ? b : a; }
+constexpr double max_f(double a, double b) { return (b > a || a != a) ? b : a; }
 
 // clamp(x, lo, hi) as max(min(x, hi), lo) under the NaN rule above: NaN gives hi... unless
 // hi is NaN too. Callers who need NaN -> lo test for it themselves.
-inline float clamp_f(float x, float lo, float hi) { return std::fmax(std::fmin(x, hi), lo); }
+constexpr float clamp_f(float x, float lo, float hi) { return max_f(min_f(x, hi), lo); }
 
 // Saturating conversion of a float or double to an integer type.
 template <class Int, class F>
