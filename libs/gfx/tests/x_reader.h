@@ -24,13 +24,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace gfx::testing_x {
 
 inline int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
 class XReader {
  public:
-  XReader() : dpy_(XOpenDisplay(nullptr)) {
+  XReader() : dpy_(open_display()) {
     XSetErrorHandler(ignore_x_errors);
     if (!dpy_) return;
     int event_base = 0, error_base = 0, major = 0, minor = 2;
@@ -45,6 +47,16 @@ class XReader {
   }
   XReader(const XReader&) = delete;
   XReader& operator=(const XReader&) = delete;
+
+  // The server may refuse a new client for a moment while its queue of connections is full.
+  static Display* open_display() {
+    Display* dpy = XOpenDisplay(nullptr);
+    for (int attempt = 1; dpy == nullptr && attempt < 3; ++attempt) {
+      usleep(25000 * attempt);
+      dpy = XOpenDisplay(nullptr);
+    }
+    return dpy;
+  }
 
   bool ok() const { return dpy_ != nullptr; }
   bool redirected() const { return redirected_; }

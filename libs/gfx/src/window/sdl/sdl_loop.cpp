@@ -270,7 +270,7 @@ base::Result<std::unique_ptr<EventLoop>> create_event_loop() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland != nullptr && *wayland != '\0' ? "x11,wayland" : "x11");
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return base::Err(SDL_GetError());
+  if (sdl::init_video(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return base::Err(SDL_GetError());
   const Uint32 wake = SDL_RegisterEvents(1);
   if (wake == static_cast<Uint32>(-1)) {
     std::string msg = SDL_GetError();

@@ -3,6 +3,7 @@
 #include "window/native_handles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 // Xlib last: its macros (Status, Bool, None) would rewrite the headers above.
@@ -12,6 +13,24 @@
 #undef None
 
 namespace gfx::window::sdl {
+
+int init_video(Uint32 flags, bool display_named, int (*init)(Uint32), void (*wait)(Uint32 ms)) {
+  int rc = init(flags);
+  // A failed SDL_InitSubSystem undoes what it started, so it can simply be called again.
+  for (Uint32 attempt = 1; rc != 0 && display_named && attempt < 3; ++attempt) {
+    wait(25 * attempt);
+    rc = init(flags);
+  }
+  return rc;
+}
+
+int init_video(Uint32 flags) {
+  const auto named = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  return init_video(flags, named("DISPLAY") || named("WAYLAND_DISPLAY"), SDL_InitSubSystem, SDL_Delay);
+}
 
 // Large enough for any monitor; keeps width x height x 4 far from overflowing.
 constexpr uint32_t kMaxSide = 16384;

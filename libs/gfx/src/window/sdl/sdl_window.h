@@ -11,6 +11,14 @@
 
 namespace gfx::window::sdl {
 
+// SDL_InitSubSystem(flags), tried up to three times when a display is named (DISPLAY or
+// WAYLAND_DISPLAY): a display server may refuse a new client for a moment while its queue of
+// connections is full, and one refusal should not end the program. With no display named the
+// first failure stands. 0 on success, SDL's error otherwise.
+int init_video(Uint32 flags);
+// The same, with the init call, the wait between tries and the display's presence given.
+int init_video(Uint32 flags, bool display_named, int (*init)(Uint32), void (*wait)(Uint32 ms));
+
 class SdlFrameBuffer;
 
 class SdlWindow final : public shell::Window, public std::enable_shared_from_this<SdlWindow> {
