@@ -16,6 +16,7 @@
 #include "font/registry.h"
 #include "gfx/font.h"
 #include "gfx/font_face.h"
+#include "hash_mix.h"
 
 namespace gfx::font {
 namespace {
@@ -51,14 +52,7 @@ struct PropKey {
   friend bool operator==(const PropKey&, const PropKey&) = default;
 };
 
-std::size_t mix(std::uint64_t k) {
-  k ^= k >> 33;
-  k *= 0xff51afd7ed558ccdULL;
-  k ^= k >> 33;
-  k *= 0xc4ceb9fe1a85ec53ULL;
-  k ^= k >> 33;
-  return static_cast<std::size_t>(k);
-}
+std::size_t mix(std::uint64_t k) { return static_cast<std::size_t>(mix64(k)); }
 struct MonoKeyHash {
   std::size_t operator()(const MonoKey& k) const noexcept {
     return mix((static_cast<std::uint64_t>(k.c) << 32) ^ (std::uint64_t{k.z} << 2) ^

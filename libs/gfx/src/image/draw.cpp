@@ -10,6 +10,7 @@
 
 #include "base/fatal.h"
 #include "base/floats.h"
+#include "hash_mix.h"
 #include "image/blend.h"
 
 namespace gfx::image {
@@ -541,9 +542,9 @@ class CornerGrids {
   const float* get(const float* qx, size_t nx, const float* qy, size_t ny, float rr, float two_b2, Fill&& fill) {
     const float head[4] = {rr, two_b2, static_cast<float>(nx), static_cast<float>(ny)};
     uint64_t h = 0x9E3779B97F4A7C15ULL;
-    for (const float f : head) h = mix(h ^ bits(f));
-    for (size_t j = 0; j < nx; ++j) h = mix(h ^ bits(qx[j]));
-    for (size_t k = 0; k < ny; ++k) h = mix(h ^ (uint64_t{bits(qy[k])} << 1));
+    for (const float f : head) h = mix64(h ^ bits(f));
+    for (size_t j = 0; j < nx; ++j) h = mix64(h ^ bits(qx[j]));
+    for (size_t k = 0; k < ny; ++k) h = mix64(h ^ (uint64_t{bits(qy[k])} << 1));
     Entry& e = grids_[h];
     if (e.key.size() == 4 + nx + ny && std::memcmp(e.key.data(), head, sizeof head) == 0 &&
         std::memcmp(e.key.data() + 4, qx, nx * sizeof(float)) == 0 &&
@@ -571,10 +572,6 @@ class CornerGrids {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     return u;
-  }
-  static uint64_t mix(uint64_t k) {
-    k *= 0xff51afd7ed558ccdULL;
-    return k ^ (k >> 32);
   }
   struct Entry {
     std::vector<float> key, grid;

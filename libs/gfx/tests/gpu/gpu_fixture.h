@@ -40,9 +40,6 @@ class Gpu : public testing::Test {
 
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-    // X11 only: when the server refuses a connection SDL would otherwise fall back to its
-    // offscreen driver, whose windows have no native handles.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     ASSERT_EQ(sdl::init_video(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* w = SDL_CreateWindow("gfx gpu test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 320, 200,
                                      SDL_WINDOW_RESIZABLE);

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "window/app.h"
@@ -263,13 +262,6 @@ base::Result<std::unique_ptr<EventLoop>> create_event_loop() {
   // path. SDL's accelerated frame buffer would load a software OpenGL (tens of MB and a pool of
   // threads) only to copy finished pixels.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Only drivers that show a window on a desktop: without a display SDL would otherwise fall
-  // back to its offscreen driver and run on invisibly. SDL_VIDEODRIVER still chooses freely.
-  const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  if (chosen == nullptr || *chosen == '\0') {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland != nullptr && *wayland != '\0' ? "x11,wayland" : "x11");
-  }
   if (sdl::init_video(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return base::Err(SDL_GetError());
   const Uint32 wake = SDL_RegisterEvents(1);
   if (wake == static_cast<Uint32>(-1)) {

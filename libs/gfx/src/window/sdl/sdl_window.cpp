@@ -29,7 +29,12 @@ int init_video(Uint32 flags) {
     const char* v = std::getenv(name);
     return v != nullptr && *v != '\0';
   };
-  return init_video(flags, named("DISPLAY") || named("WAYLAND_DISPLAY"), SDL_InitSubSystem, SDL_Delay);
+  // Only drivers that show a window on a desktop: without a display (or after a refusal) SDL
+  // would otherwise fall back to its offscreen driver and run on invisibly, with windows that
+  // have no native handles. SDL_VIDEODRIVER still chooses freely.
+  const bool wayland = named("WAYLAND_DISPLAY");
+  if (!named("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "x11,wayland" : "x11");
+  return init_video(flags, named("DISPLAY") || wayland, SDL_InitSubSystem, SDL_Delay);
 }
 
 // Large enough for any monitor; keeps width x height x 4 far from overflowing.

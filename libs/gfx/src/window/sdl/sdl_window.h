@@ -11,7 +11,8 @@
 
 namespace gfx::window::sdl {
 
-// SDL_InitSubSystem(flags), tried up to three times when a display is named (DISPLAY or
+// SDL_InitSubSystem(flags) with the desktop drivers only (X11, and Wayland where one is named;
+// SDL_VIDEODRIVER overrides), tried up to three times when a display is named (DISPLAY or
 // WAYLAND_DISPLAY): a display server may refuse a new client for a moment while its queue of
 // connections is full, and one refusal should not end the program. With no display named the
 // first failure stands. 0 on success, SDL's error otherwise.
