@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -90,9 +91,34 @@ fs::path unique_sibling(const fs::path& path, std::string_view tag) {
   return p;
 }
 
+// A subpath names a folder of the pinned checkout: "../x" or "/x" would compile code the commit
+// does not pin. Checked on the text before anything is fetched...
+BuildStatus check_subpath_text(const std::string& subpath) {
+  const fs::path p(subpath);
+  const bool up = std::any_of(p.begin(), p.end(), [](const fs::path& c) { return c == ".."; });
+  if (p.is_absolute() || up) {
+    return load_error(Kind::Git, "refusing subpath \"" + subpath + "\": it must be a relative path without \"..\"");
+  }
+  return std::nullopt;
+}
+
+// ...and on the checkout after fetching, where a symlink could still lead out of it.
+BuildStatus check_subpath_inside(const GitSource& g, const Dirs& d) {
+  if (!g.subpath) return std::nullopt;
+  std::error_code ec;
+  const fs::path root = fs::canonical(d.checkout, ec);
+  if (ec) return load_error(Kind::Git, files::error_text(d.checkout, ec));
+  const fs::path grammar = fs::canonical(d.grammar, ec);
+  if (ec) return load_error(Kind::Git, files::error_text(d.grammar, ec));
+  if (std::mismatch(root.begin(), root.end(), grammar.begin(), grammar.end()).first != root.end()) {
+    return load_error(Kind::Git, "refusing subpath \"" + *g.subpath + "\": it resolves outside the checkout");
+  }
+  return std::nullopt;
+}
+
 BuildStatus fetch(const GitSource& g, const Dirs& d) {
   if (file_exists(d.parser)) {
-    base::Result<std::string> noted = files::read_text(fetch_record(d.checkout));
+    base::Result<std::string> noted = files::read_text(fetch_record(d.checkout), files::kMaxRecordBytes);
     if (noted && *noted == fetch_identity(g)) return std::nullopt;
     // Fetched for another URL or commit (or by an older version that kept no note): what is
     // there is not the pin, so it is fetched again rather than compiled.
@@ -187,6 +213,12 @@ GrammarLoadError load_error(Kind kind, std::string text) {
   return e;
 }
 
+GrammarLoadError invalid_query(QueryKind kind, std::string text) {
+  GrammarLoadError e = load_error(Kind::InvalidQuery, std::move(text));
+  e.query_kind = std::string(kind_name(kind));
+  return e;
+}
+
 std::string GrammarLoadError::to_string() const {
   switch (kind) {
     case Kind::NotBuilt: return "not built";
@@ -216,7 +248,7 @@ bool is_pinned_revision(std::string_view rev) {
 fs::path library_path(std::string_view name) { return scrivo_home() / "grammars" / (std::string(name) + ".so"); }
 
 LoadResult<GrammarSource> read_manifest(std::string_view name) {
-  base::Result<std::string> text = files::read_text(scrivo_home() / "grammars.toml");
+  base::Result<std::string> text = files::read_text(scrivo_home() / "grammars.toml", files::kMaxManifestBytes);
   if (!text) return base::Fail{load_error(Kind::Git, "cannot read manifest: " + text.error())};
   base::Result<toml::table> doc = parse_toml(*text);
   if (!doc) return base::Fail{load_error(Kind::Git, "bad manifest: " + doc.error())};
@@ -262,13 +294,18 @@ BuildStatus build(std::string_view name) {
     if (g->git.empty() || g->git.front() == '-') {
       return load_error(Kind::Git, "refusing repository URL \"" + g->git + "\"");
     }
+    if (g->subpath) {
+      if (BuildStatus e = check_subpath_text(*g->subpath)) return e;
+    }
   }
   const Dirs d = dirs_for(name, *source);
   if (std::holds_alternative<PathSource>(*source)) {
     if (!file_exists(d.parser)) return load_error(Kind::Compile, "local grammar source has no " + d.parser.string());
   } else {
     set_phase(name, BuildPhase::Fetching);
-    if (BuildStatus e = fetch(std::get<GitSource>(*source), d)) return e;
+    const GitSource& git = std::get<GitSource>(*source);
+    if (BuildStatus e = fetch(git, d)) return e;
+    if (BuildStatus e = check_subpath_inside(git, d)) return e;
   }
   if (BuildStatus e = compile(name, d)) return e;
   copy_queries(name, *source, d);
@@ -287,10 +324,12 @@ LoadResult<LoadedLibrary> load_library(std::string_view name, const fs::path& pa
     ~Cleanup() { remove_quietly(p); }
   } cleanup{copy};
 
-  base::Result<std::string> recorded = files::read_text(record_path(path));
+  const base::Result<std::optional<std::string>> recorded =
+      files::read_if_present(record_path(path), files::kMaxRecordBytes);
+  if (!recorded) return base::Fail{load_error(Kind::Dlopen, recorded.error())};
   base::Result<std::string> actual = file_sha256(copy);
   if (!actual) return base::Fail{load_error(Kind::Dlopen, actual.error())};
-  if (!recorded || std::string(base::trim_white_space(*recorded)) != *actual) {
+  if (!*recorded || std::string(base::trim_white_space(**recorded)) != *actual) {
     return base::Fail{load_error(Kind::Dlopen, path.string() + ": not the library this program built (its SHA-256 " +
                                                    "does not match " + record_path(path).filename().string() + ")")};
   }
@@ -308,6 +347,9 @@ LoadResult<LoadedLibrary> load_library(std::string_view name, const fs::path& pa
     return base::Fail{load_error(Kind::MissingSymbol, err ? err : "tree_sitter_" + std::string(name))};
   }
   const TSLanguage* language = fn();
+  if (!language) {  // the runtime would read through it at the first use
+    return base::Fail{load_error(Kind::MissingSymbol, "tree_sitter_" + std::string(name) + "() returned no language")};
+  }
   const std::uint32_t abi = ts_language_version(language);
   if (abi < kMinAbi || abi > kMaxAbi) {
     GrammarLoadError e = load_error(Kind::Abi);
@@ -327,11 +369,7 @@ BuildStatus validate_queries(const TSLanguage* language, const QueryTexts& queri
   for (std::size_t i = 0; i < queries.size(); ++i) {
     if (!queries[i]) continue;
     base::Result<Query> q = Query::compile(language, *queries[i]);
-    if (!q) {
-      GrammarLoadError e = load_error(Kind::InvalidQuery, q.error());
-      e.query_kind = std::string(kind_name(kQueryKinds[i]));
-      return e;
-    }
+    if (!q) return invalid_query(kQueryKinds[i], q.error());
   }
   return std::nullopt;
 }
@@ -382,8 +420,10 @@ LoadResult<LoadedGrammar> load_or_build(std::string_view name) {
   }
 
   if (BuildStatus e = check_parser_init(opened->language)) return base::Fail{*e};
-  QueryTexts queries = query_sources(name);
-  if (BuildStatus e = validate_queries(opened->language, queries)) {
+  base::Result<QueryTexts, QueryReadError> queries = query_sources(name);
+  // A file that cannot be read is refused as it is: a rebuild cannot mend the home's files.
+  if (!queries) return base::Fail{invalid_query(queries.error().kind, queries.error().text)};
+  if (BuildStatus e = validate_queries(opened->language, *queries)) {
     const GrammarLoadError error = *e;
     LOGLIB_WARN("rebuilding grammar after query validation error", grammar, error.to_string());
     opened.reset();  // released before the rebuild; nothing else holds it
@@ -395,9 +435,10 @@ LoadResult<LoadedGrammar> load_or_build(std::string_view name) {
     opened = std::move(r).value();
     if (BuildStatus p = check_parser_init(opened->language)) return base::Fail{*p};
     queries = query_sources(name);
-    if (BuildStatus v = validate_queries(opened->language, queries)) return base::Fail{*v};
+    if (!queries) return base::Fail{invalid_query(queries.error().kind, queries.error().text)};
+    if (BuildStatus v = validate_queries(opened->language, *queries)) return base::Fail{*v};
   }
-  return LoadedGrammar{std::move(opened->library), opened->language, std::move(queries)};
+  return LoadedGrammar{std::move(opened->library), opened->language, std::move(*queries)};
 }
 
 }  // namespace synhl::grammar

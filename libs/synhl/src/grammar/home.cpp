@@ -79,7 +79,7 @@ base::Status seed_manifest_file(const fs::path& path) {
   if (!present) return base::Err(present.error());
   if (!*present) return files::write_atomic(path, seed_manifest());
 
-  base::Result<std::string> old_text = files::read_text(path);
+  base::Result<std::string> old_text = files::read_text(path, files::kMaxManifestBytes);
   if (!old_text) return base::Err(old_text.error());
   if (!base::utf8_is_valid(*old_text)) return base::Err(path.string() + ": stream did not contain valid UTF-8");
   base::Result<toml::table> doc = parse_toml(*old_text);
@@ -105,16 +105,16 @@ base::Status seed_query_file(const fs::path& queries, const SeedFile& file) {
     if (base::Status s = files::write_atomic(dest, file.text); !s) return s;
     return write_seed_hash(queries, file.path, file.text);
   }
-  base::Result<std::string> current = files::read_text(dest);
+  base::Result<std::string> current = files::read_text(dest, files::kMaxQueryBytes);
   if (!current) return base::Err(current.error());
   if (!base::utf8_is_valid(*current)) return base::Err(dest.string() + ": stream did not contain valid UTF-8");
   const std::string d_cur = seed_digest(*current);
   if (d_cur == seed_digest(file.text)) return write_seed_hash(queries, file.path, file.text);
 
-  std::string recorded;
-  if (base::Result<std::string> r = files::read_text(seed_hash_path(queries, file.path))) {
-    recorded = std::string(base::trim_white_space(*r));
-  }
+  base::Result<std::optional<std::string>> record =
+      files::read_if_present(seed_hash_path(queries, file.path), files::kMaxRecordBytes);
+  if (!record) return base::Err(record.error());
+  const std::string recorded(base::trim_white_space(record->value_or("")));
   const std::optional<std::string_view> old = superseded_digest(file.path);
   if (recorded == d_cur || (old && *old == d_cur)) {
     if (base::Status s = files::write_atomic(dest, file.text); !s) return s;
@@ -241,30 +241,36 @@ base::Status write_seed_hash(const fs::path& queries_dir, std::string_view relat
   return files::write_atomic(path, seed_digest(seed_text));
 }
 
-std::optional<std::string> resolve_query(const fs::path& queries_dir, std::string_view grammar, QueryKind kind,
-                                         std::vector<std::string>& visited) {
-  if (std::find(visited.begin(), visited.end(), grammar) != visited.end()) return std::nullopt;
+base::Result<std::optional<std::string>> resolve_query(const fs::path& queries_dir, std::string_view grammar,
+                                                       QueryKind kind, std::vector<std::string>& visited) {
+  using Text = std::optional<std::string>;
+  if (std::find(visited.begin(), visited.end(), grammar) != visited.end()) return Text();
   visited.emplace_back(grammar);
   // Names from files become path components: anything but [A-Za-z0-9_]+ could leave queries/.
-  if (!is_valid_grammar_name(grammar)) return std::nullopt;
-  base::Result<std::string> text =
-      files::read_text(queries_dir / std::string(grammar) / (std::string(kind_name(kind)) + ".scm"));
-  if (!text) return std::nullopt;
+  if (!is_valid_grammar_name(grammar)) return Text();
+  base::Result<Text> text = files::read_if_present(
+      queries_dir / std::string(grammar) / (std::string(kind_name(kind)) + ".scm"), files::kMaxQueryBytes);
+  if (!text || !*text) return text;
 
   std::string out;
-  for_each_line(*text, [&](std::string_view line) {
+  std::optional<std::string> error;
+  for_each_line(**text, [&](std::string_view line) {
+    if (error) return;
     const std::string_view t = base::trim_white_space_start(line);
     if (t.starts_with(';')) {
       const std::string_view rest = base::trim_white_space_start(t.substr(1));
       if (rest.size() > 8 && rest.starts_with("inherits") && rest[8] == ':') {
         std::string_view list = base::trim_white_space(rest.substr(9));
-        while (!list.empty()) {
+        while (!list.empty() && !error) {
           const std::size_t comma = list.find(',');
           const std::string_view parent = base::trim_white_space(list.substr(0, comma));
           list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
           if (parent.empty()) continue;
-          if (std::optional<std::string> sub = resolve_query(queries_dir, parent, kind, visited)) {
-            out += *sub;
+          base::Result<Text> sub = resolve_query(queries_dir, parent, kind, visited);
+          if (!sub) {
+            error = sub.error();
+          } else if (*sub) {
+            out += **sub;
             out += '\n';
           }
         }
@@ -274,15 +280,21 @@ std::optional<std::string> resolve_query(const fs::path& queries_dir, std::strin
     out += line;
     out += '\n';
   });
-  return out;
+  if (error) return base::Err(*error);
+  return Text(std::move(out));
 }
 
-QueryTexts query_sources(std::string_view grammar) {
-  const fs::path queries = scrivo_home() / "queries";
+base::Result<std::optional<std::string>> query_source(std::string_view grammar, QueryKind kind) {
+  std::vector<std::string> visited;
+  return resolve_query(scrivo_home() / "queries", grammar, kind, visited);
+}
+
+base::Result<QueryTexts, QueryReadError> query_sources(std::string_view grammar) {
   QueryTexts texts;
   for (std::size_t i = 0; i < kQueryKinds.size(); ++i) {
-    std::vector<std::string> visited;
-    texts[i] = resolve_query(queries, grammar, kQueryKinds[i], visited);
+    base::Result<std::optional<std::string>> text = query_source(grammar, kQueryKinds[i]);
+    if (!text) return QueryReadError{kQueryKinds[i], text.error()};
+    texts[i] = std::move(*text);
   }
   return texts;
 }

@@ -48,10 +48,10 @@ std::vector<GrammarStatus> status_report() {
       }
     }
     if (language) {
-      const QueryTexts texts = query_sources(name);
-      for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!texts[i]) continue;
-        base::Result<Query> q = Query::compile(language, *texts[i]);
+      for (std::size_t i = 0; i < kQueryKinds.size(); ++i) {
+        const base::Result<std::optional<std::string>> text = query_source(name, kQueryKinds[i]);
+        if (text && !*text) continue;
+        base::Result<Query> q = text ? Query::compile(language, **text) : base::Err(text.error());
         st.queries[i] = q ? QueryStatus{QueryStatus::Kind::Valid, q->pattern_count()}
                           : QueryStatus{QueryStatus::Kind::Invalid, 0};
       }

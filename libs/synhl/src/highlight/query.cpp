@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <span>
 
+#include "query_shape.h"
+
 namespace synhl {
 
 struct Query::Predicate {
@@ -54,9 +56,13 @@ std::string position_text(std::string_view text, std::uint32_t offset) {
   return std::to_string(row) + ":" + std::to_string(offset - line_start + 1);
 }
 
+std::string error_at(std::string_view text, std::uint32_t offset) {
+  return "Query error at " + position_text(text, offset) + ". ";
+}
+
 std::string compile_error(std::string_view text, std::uint32_t offset, TSQueryError kind) {
-  std::string out = "Query error at ";
-  out.append(position_text(text, offset)).append(". ").append(error_kind(kind));
+  std::string out = error_at(text, offset);
+  out.append(error_kind(kind));
   std::size_t end = offset;
   while (end < text.size() && is_word(text[end])) ++end;
   if (end > offset) out.append(" ").append(text.substr(offset, end - offset));
@@ -76,6 +82,9 @@ base::Result<Parser> new_parser(const TSLanguage* language) {
 }
 
 base::Result<Query> Query::compile(const TSLanguage* language, std::string_view text) {
+  if (std::optional<QueryShapeError> refused = check_query_shape(text)) {
+    return base::Err(error_at(text, refused->offset) + refused->what);
+  }
   std::uint32_t offset = 0;
   TSQueryError kind = TSQueryErrorNone;
   TSQuery* raw = ts_query_new(language, text.data(), static_cast<std::uint32_t>(text.size()), &offset, &kind);
@@ -85,8 +94,8 @@ base::Result<Query> Query::compile(const TSLanguage* language, std::string_view 
 
   auto patterns = std::make_shared<std::vector<Pattern>>(ts_query_pattern_count(raw));
   for (std::uint32_t p = 0; p < patterns->size(); ++p) {
-    const std::string where = "Query error at " +
-                              position_text(text, ts_query_start_byte_for_pattern(raw, p)) + ". ";
+    // Only on an error, which ends the compile: the position costs a scan from the file start.
+    const auto where = [&] { return error_at(text, ts_query_start_byte_for_pattern(raw, p)); };
     std::uint32_t count = 0;
     const TSQueryPredicateStep* steps = ts_query_predicates_for_pattern(raw, p, &count);
     std::uint32_t i = 0;
@@ -107,7 +116,7 @@ base::Result<Query> Query::compile(const TSLanguage* language, std::string_view 
         std::size_t k = 1;
         if (k < pred.size() && pred[k].type == TSQueryPredicateStepTypeCapture) ++k;  // #set! @cap key value
         if (k >= pred.size() || pred[k].type != TSQueryPredicateStepTypeString) {
-          return base::Err(where + "#set! needs a key");
+          return base::Err(where() + "#set! needs a key");
         }
         prop.key = str(pred[k]);
         if (k + 1 < pred.size() && pred[k + 1].type == TSQueryPredicateStepTypeString) prop.value = str(pred[k + 1]);
@@ -134,26 +143,26 @@ base::Result<Query> Query::compile(const TSLanguage* language, std::string_view 
       else continue;  // a predicate for another tool (#is?, #select-adjacent!, ...)
 
       if (pred.size() < 3 || pred[1].type != TSQueryPredicateStepTypeCapture) {
-        return base::Err(where + "#" + name + " needs a capture and a value");
+        return base::Err(where() + "#" + name + " needs a capture and a value");
       }
       pr.capture = pred[1].value_id;
       if (pr.op == Predicate::Op::Eq) {
-        if (pred.size() != 3) return base::Err(where + "#" + name + " takes two arguments");
+        if (pred.size() != 3) return base::Err(where() + "#" + name + " takes two arguments");
         if (pred[2].type == TSQueryPredicateStepTypeCapture) pr.other_capture = pred[2].value_id;
         else pr.strings.push_back(str(pred[2]));
       } else {
         for (std::size_t k = 2; k < pred.size(); ++k) {
           if (pred[k].type != TSQueryPredicateStepTypeString) {
-            return base::Err(where + "#" + name + " takes strings after its capture");
+            return base::Err(where() + "#" + name + " takes strings after its capture");
           }
           pr.strings.push_back(str(pred[k]));
         }
         if (pr.op == Predicate::Op::Match) {
-          if (pr.strings.size() != 1) return base::Err(where + "#" + name + " takes one pattern");
+          if (pr.strings.size() != 1) return base::Err(where() + "#" + name + " takes one pattern");
           re2::RE2::Options options;
           options.set_log_errors(false);
           auto re = std::make_shared<re2::RE2>(pr.strings[0], options);
-          if (!re->ok()) return base::Err(where + "invalid regex \"" + pr.strings[0] + "\": " + re->error());
+          if (!re->ok()) return base::Err(where() + "invalid regex \"" + pr.strings[0] + "\": " + re->error());
           pr.regex = std::move(re);
         }
       }

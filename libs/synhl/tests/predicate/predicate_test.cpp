@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "../common/grammar_fixture.h"
+#include "highlight/query_shape.h"
 #include "synhl/grammar/build.h"
+#include "synhl/grammar/home.h"
 #include "synhl/query.h"
 
 namespace synhl {
@@ -135,6 +137,73 @@ TEST_F(Predicates, CompileErrors) {
     base::Result<Query> q = Query::compile(grammar_.language, c.text);
     ASSERT_FALSE(q) << c.text;
     EXPECT_THAT(q.error(), StartsWith(c.error)) << c.text;
+  }
+}
+
+std::string repeated(std::string_view piece, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// Nested n levels deep: n times open, the inner pattern, n times close.
+std::string nested(std::string_view open, std::string_view inner, std::string_view close, std::size_t n) {
+  return repeated(open, n) + std::string(inner) + repeated(close, n);
+}
+
+TEST_F(Predicates, ShapesTheCompilerCannotSurviveAreRefusedBeforeIt) {
+  // Each of these overflows the compiler's stack or never returns from it.
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;
+  };
+  const std::string deep = "Nesting deeper than 256 levels";
+  const Case cases[] = {
+      {"parentheses", nested("(", "document", ")", 100'000), "Query error at 1:257. " + deep},
+      {"brackets", nested("[", "(string)", "]", 100'000), "Query error at 1:257. " + deep},
+      {"field prefixes", "(pair " + repeated("key: ", 100'000) + "(string))", "Query error at 1:" + std::to_string(6 + 255 * 5 + 1) + ". " + deep},
+      {"predicate arguments", "((string) @c " + nested("(", "#eq? @c \"x\"", ")", 100'000) + ")",
+       "Query error at 1:269. " + deep},
+      {"nodes and fields", "; a comment\n" + nested("(array (object (pair value: ", "(number)", ")))", 100),
+       "Query error at 2:" + std::to_string(64 * 28 + 1) + ". " + deep},  // 4 levels a step
+      {"star on star", "(string)**", "Query error at 1:10. Quantifier * on a pattern that can match nothing"},
+      {"star on optional", "(string)?*", "Query error at 1:10. Quantifier * on a pattern that can match nothing"},
+      {"optional on optional", "(string)??", "Query error at 1:10. Quantifier ? on a pattern that can match nothing"},
+      {"after a capture", "(string) @a ? *", "Query error at 1:15. Quantifier * on a pattern that can match nothing"},
+      {"group of optional patterns", "(array ((string)* (number)?)*)",
+       "Query error at 1:29. Quantifier * on a pattern that can match nothing"},
+      {"groups within groups", "((((string)?)))?", "Query error at 1:16. Quantifier ? on a pattern that can match nothing"},
+      {"alternation of optional patterns", "(array [(string)? (number)*]*)",
+       "Query error at 1:29. Quantifier * on a pattern that can match nothing"},
+  };
+  for (const Case& c : cases) {
+    base::Result<Query> q = Query::compile(grammar_.language, c.text);
+    ASSERT_FALSE(q) << c.name;
+    EXPECT_EQ(q.error(), c.error) << c.name;
+  }
+  // The same shapes within the limits, and quantifiers on patterns that cannot match nothing.
+  const std::string fine[] = {
+      nested("(array ", "(number)", ")", 255),
+      nested("(array (object (pair value: ", "(number)", ")))", 63),
+      "(pair " + repeated("key: ", 200) + "(string))",
+      "(string)+*",
+      "(string)*+",
+      "((string)? (number))*",
+      "(array (string)? @a (number)* @b)",
+      "(array [(string)* (number)]*)",
+      "((string) @s (#eq? @s \"((((**??\"))  ; (((( ?* in a comment\n",
+  };
+  for (const std::string& text : fine) {
+    base::Result<Query> q = Query::compile(grammar_.language, text);
+    EXPECT_TRUE(q) << text.substr(0, 80) << ": " << (q ? "" : q.error());
+  }
+}
+
+TEST(QueryShape, EveryShippedQueryPasses) {
+  for (const grammar::SeedFile& f : grammar::seed_files()) {
+    const std::optional<QueryShapeError> refused = check_query_shape(f.text);
+    EXPECT_FALSE(refused) << f.path << ": " << (refused ? refused->what : "");
   }
 }
 

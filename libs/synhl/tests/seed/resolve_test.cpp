@@ -12,7 +12,9 @@ using Resolve = TempHome;
 
 std::optional<std::string> resolve(const fs::path& q, std::string_view g, QueryKind k = QueryKind::Highlights) {
   std::vector<std::string> visited;
-  return resolve_query(q, g, k, visited);
+  base::Result<std::optional<std::string>> text = resolve_query(q, g, k, visited);
+  EXPECT_TRUE(text) << (text ? "" : text.error());
+  return text ? *text : std::nullopt;
 }
 
 TEST_F(Resolve, JavascriptInheritsEcma) {
@@ -23,7 +25,9 @@ TEST_F(Resolve, JavascriptInheritsEcma) {
   EXPECT_EQ(resolve(q, "ecma"), ecma);
   // _javascript and ecma have no text objects: only the comment line is left.
   EXPECT_EQ(resolve(q, "javascript", QueryKind::Textobjects), "; JavaScript text objects come from the shared bases.\n");
-  const QueryTexts texts = query_sources("javascript");
+  const base::Result<QueryTexts, QueryReadError> sources = query_sources("javascript");
+  ASSERT_TRUE(sources);
+  const QueryTexts& texts = *sources;
   EXPECT_EQ(texts[0], resolve(q, "javascript"));
   EXPECT_TRUE(texts[2]);   // symbols
   EXPECT_FALSE(texts[5]);  // no indents file

@@ -41,6 +41,8 @@ struct GrammarLoadError {
   std::string to_string() const;
 };
 GrammarLoadError load_error(GrammarLoadError::Kind kind, std::string text = {});
+// "invalid {kind}.scm: {text}".
+GrammarLoadError invalid_query(QueryKind kind, std::string text);
 
 template <class T>
 using LoadResult = base::Result<T, GrammarLoadError>;

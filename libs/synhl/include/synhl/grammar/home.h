@@ -68,9 +68,17 @@ std::vector<std::string> split_seed_blocks(std::string_view manifest);
 std::optional<std::string> merged_manifest(std::string_view old_text, std::span<const std::string> existing,
                                            std::string_view seed_text);
 
-QueryTexts query_sources(std::string_view grammar);
-std::optional<std::string> resolve_query(const std::filesystem::path& queries_dir, std::string_view grammar,
-                                         QueryKind kind, std::vector<std::string>& visited);
+// One resolved query text; none when the grammar has no such file. An error names the query
+// file (or an inherited one) that could not be read.
+base::Result<std::optional<std::string>> query_source(std::string_view grammar, QueryKind kind);
+struct QueryReadError {
+  QueryKind kind = QueryKind::Highlights;
+  std::string text;  // "{path}: not a regular file", ...
+};
+base::Result<QueryTexts, QueryReadError> query_sources(std::string_view grammar);
+base::Result<std::optional<std::string>> resolve_query(const std::filesystem::path& queries_dir,
+                                                       std::string_view grammar, QueryKind kind,
+                                                       std::vector<std::string>& visited);
 std::filesystem::path seed_hash_path(const std::filesystem::path& queries_dir, std::string_view relative_path);
 base::Status write_seed_hash(const std::filesystem::path& queries_dir, std::string_view relative_path,
                              std::string_view seed_text);
