@@ -4,18 +4,25 @@
 // difference is the cost of our layers: predicates, cutting captures per line, flattening by
 // priority and styles.
 //
+// The first call is timed on its own: a fresh state (a fresh cursor for the C API) and one
+// timed iteration per run, as an editor pays when it opens a file; these run first, before the
+// steady-state cases have warmed the heap. Then Query::compile beside ts_query_new alone on a
+// query of 32,000 patterns (a tenth of them with predicates).
+//
 // The JSON grammar is built from .cache/grammars/json (scripts/setup) into a temporary home.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "synhl/grammar/registry.h"
 #include "synhl/highlight.h"
+#include "synhl/query.h"
 
 namespace {
 
@@ -63,6 +70,19 @@ Fixture& fixture() {
   return *f;
 }
 
+// 32,000 patterns of the JSON grammar, every tenth with a predicate.
+std::string many_patterns() {
+  static const char* const kPlain[] = {"(pair key: (string) @property)\n", "(number) @number\n",
+                                       "[(true) (false)] @boolean\n", "(array (string) @string)\n",
+                                       "[\"{\" \"}\"] @punctuation.bracket\n"};
+  std::string out;
+  for (int i = 0; i < 32'000; ++i) {
+    if (i % 10 == 9) out += "((string) @s (#eq? @s \"v" + std::to_string(i) + "\"))\n";
+    else out += kPlain[i % 5];
+  }
+  return out;
+}
+
 std::size_t first_line(const Fixture& f, int where) {
   const std::size_t lines = f.state.line_count();
   return where == 0 ? 0 : where == 1 ? lines / 2 : lines - 60;
@@ -98,9 +118,80 @@ void BM_CApi(benchmark::State& st) {
   ts_query_cursor_delete(cursor);
 }
 
+// The first call: 1 is the middle window, 3 the whole file.
+void BM_OursFirstCall(benchmark::State& st) {
+  Fixture& f = fixture();
+  if (!f.ok) return st.SkipWithError("json grammar unavailable: run scripts/setup");
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto fresh = std::make_unique<SyntaxState>(synhl::lang::LanguageId::Json);
+    fresh->set_text(f.text);
+    const bool whole = st.range(0) == 3;
+    const std::size_t first = whole ? 0 : first_line(f, 1);
+    const std::size_t count = whole ? fresh->line_count() : 60;
+    st.ResumeTiming();
+    benchmark::DoNotOptimize(fresh->highlight_lines(first, count));
+    st.PauseTiming();
+    fresh.reset();
+    st.ResumeTiming();
+  }
+}
+
+void BM_CApiFirstCall(benchmark::State& st) {
+  Fixture& f = fixture();
+  if (!f.ok) return st.SkipWithError("json grammar unavailable: run scripts/setup");
+  const bool whole = st.range(0) == 3;
+  const std::size_t first = whole ? 0 : first_line(f, 1);
+  const std::size_t end = whole ? f.state.line_count() : first + 60;
+  const auto& starts = f.state.line_starts();
+  const uint32_t s = static_cast<uint32_t>(starts[first]);
+  const uint32_t e = static_cast<uint32_t>(end < starts.size() ? starts[end] : f.text.size());
+  for (auto _ : st) {
+    TSQueryCursor* cursor = ts_query_cursor_new();
+    ts_query_cursor_set_byte_range(cursor, s, e);
+    ts_query_cursor_exec(cursor, f.raw, ts_tree_root_node(f.state.tree()));
+    TSQueryMatch m;
+    std::size_t captures = 0;
+    while (ts_query_cursor_next_match(cursor, &m)) captures += m.capture_count;
+    benchmark::DoNotOptimize(captures);
+    ts_query_cursor_delete(cursor);
+  }
+}
+
+void BM_QueryCompile(benchmark::State& st) {
+  Fixture& f = fixture();
+  if (!f.ok) return st.SkipWithError("json grammar unavailable: run scripts/setup");
+  const TSLanguage* language = synhl::grammar::get(synhl::lang::LanguageId::Json)->language;
+  const std::string text = many_patterns();
+  for (auto _ : st) {
+    base::Result<synhl::Query> q = synhl::Query::compile(language, text);
+    if (!q) return st.SkipWithError(q.error().c_str());
+    benchmark::DoNotOptimize(q);
+  }
+}
+
+void BM_TsQueryNew(benchmark::State& st) {
+  Fixture& f = fixture();
+  if (!f.ok) return st.SkipWithError("json grammar unavailable: run scripts/setup");
+  const TSLanguage* language = synhl::grammar::get(synhl::lang::LanguageId::Json)->language;
+  const std::string text = many_patterns();
+  for (auto _ : st) {
+    uint32_t offset = 0;
+    TSQueryError error = TSQueryErrorNone;
+    TSQuery* q = ts_query_new(language, text.data(), static_cast<uint32_t>(text.size()), &offset, &error);
+    if (!q) return st.SkipWithError("ts_query_new failed");
+    ts_query_delete(q);
+  }
+}
+
+// Registered first so that they run first.
+BENCHMARK(BM_OursFirstCall)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CApiFirstCall)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMicrosecond);
 // 0: start, 1: middle, 2: end (60-line windows); 3: the whole file.
 BENCHMARK(BM_Ours)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CApi)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QueryCompile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TsQueryNew)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

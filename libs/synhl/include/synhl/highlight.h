@@ -18,7 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,26 +78,10 @@ struct StyledSpan {
   HighlightStyle style;
 };
 
-// One capture's piece on one line: [start, end) in bytes of the line.
-struct CaptureSpan {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-  std::uint8_t priority = 0;
-  HighlightStyle style;
-};
-
 using Lines = std::vector<std::vector<StyledSpan>>;
 
-// A parser and the compiled highlights query of a language injected into a document (a
-// fenced block, a style sheet in HTML, ...), cached per state and language.
-struct InjectionLayer {
-  Parser parser;
-  Query highlights;
-  using Cache = std::map<lang::LanguageId, InjectionLayer>;
-  // The cached layer, else a new one when the grammar is loaded and both build; a grammar not
-  // loaded yet is requested. Failures are not remembered.
-  static InjectionLayer* for_language(Cache& cache, lang::LanguageId id);
-};
+class LinePieces;   // src/highlight/pieces.h
+struct LayerCache;  // src/highlight/layers.h
 
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -155,18 +139,11 @@ class SyntaxState {
   bool in_string_or_comment(std::size_t position) const;
   std::optional<std::size_t> indent_level(std::size_t position) const;
 
-  // The layers over the styled window `spans` (line first_line + i is spans[i]); each changes
-  // only the window lines its region touches. capture_pass highlights the document bytes
-  // [start, end) as `content` (same length and lines) in language id; the fenced-block passes
-  // re-highlight the lines between fences in a Markdown document ([start, end) are lines).
+  // A layer over the styled window `spans` (line first_line + i is spans[i]): the document
+  // bytes [start, end) highlighted as `content` (same length and lines) in language id; only
+  // the window lines the region touches change.
   void capture_pass(lang::LanguageId id, std::uint64_t start, std::uint64_t end, std::string_view content,
                     std::size_t first_line, Lines& spans) const;
-  void highlight_fenced_blocks(std::size_t first_line, Lines& spans) const;
-  void highlight_fenced_block(lang::LanguageId id, std::size_t start, std::size_t end, std::size_t first_line,
-                              Lines& spans) const;
-  void apply_injections(std::size_t first_line, Lines& spans) const;
-  // The markdown_inline captures of every window line, appended to its pieces.
-  void add_markdown_inline_captures(std::size_t first_line, std::vector<std::vector<CaptureSpan>>& pieces) const;
 
   // The palette variant this state's styles use: by default the process-wide choice
   // (set_dark), read at each use; once set, this variant for every later highlight, so a
@@ -180,7 +157,21 @@ class SyntaxState {
   // "SyntaxState { mode: Json, has_parser: true, ..., source_len: 3, parse_error: None }"
   std::string debug_string() const;
 
+  ~SyntaxState();
+  SyntaxState(SyntaxState&&) noexcept;
+  SyntaxState& operator=(SyntaxState&&) noexcept;
+
  private:
+  // The steps of highlight_lines after the highlights query (src/highlight/injection.cpp):
+  // Markdown inline captures added to the pieces, injected regions, fenced code blocks (the
+  // lines between fences, [start, end) are lines).
+  void add_markdown_inline_captures(std::size_t first_line, LinePieces& pieces) const;
+  void apply_injections(std::size_t first_line, Lines& spans) const;
+  void highlight_fenced_blocks(std::size_t first_line, Lines& spans) const;
+  void highlight_fenced_block(lang::LanguageId id, std::size_t start, std::size_t end, std::size_t first_line,
+                              Lines& spans) const;
+  LayerCache& layer_cache() const;
+
   std::string text_;
   std::vector<std::uint64_t> line_starts_{0};
   std::optional<std::string> parse_error_;
@@ -191,55 +182,10 @@ class SyntaxState {
   std::optional<bool> dark_;
   Clock clock_;
   // Filled while highlighting (a cache; the text and tree stay unchanged).
-  mutable InjectionLayer::Cache injection_layers_;
-  mutable bool layers_borrowed_ = false;
+  mutable std::unique_ptr<LayerCache> layers_;
 };
 
-std::vector<std::uint64_t> line_starts(std::string_view text);
-// The language a fence line ("```rust", "~~~ {.js}") names; none for other lines and for
-// labels outside the alias table.
-std::optional<lang::LanguageId> fence_language(std::string_view line);
-// The parts of spans (tiling a line) inside the byte range [from, to) of that line.
-std::vector<StyledSpan> slice_spans(const std::vector<StyledSpan>& spans, std::uint64_t from, std::uint64_t to);
-// Blanks (except line feeds) the bytes of buffer under node's "template_substitution"
-// descendants; buffer holds the document from byte `base`.
-void blank_template_substitutions(TSNode node, std::uint64_t base, std::string& buffer);
+// The language of a file by its name (lang::from_path).
 std::optional<lang::LanguageId> language_for_path(std::string_view path);
-// Overlapping pieces into runs that tile the line: the highest priority wins a segment, the
-// later of equal priorities wins; uncovered segments are plain.
-std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<CaptureSpan>& spans);
-Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end);
-// Appends the pieces of a capture [sb, eb) on rows r0..r1 to the window's per-line lists
-// (lines[i] is line first + i); each piece is cut at its line's end, empty ones are dropped.
-void add_capture_pieces(std::vector<std::vector<CaptureSpan>>& lines, const SyntaxState& state, std::size_t first,
-                        std::size_t end, std::uint64_t sb, std::uint64_t eb, std::size_t r0, std::size_t r1,
-                        std::uint8_t priority, const HighlightStyle& style);
-
-// The same over any text given by its line starts and length; lines[i] is line first + i.
-void add_line_pieces(std::vector<std::vector<CaptureSpan>>& lines, const std::vector<std::uint64_t>& starts,
-                     std::size_t text_size, std::size_t first, std::size_t end, std::uint64_t sb, std::uint64_t eb,
-                     std::size_t r0, std::size_t r1, std::uint8_t priority, const HighlightStyle& style);
-
-std::vector<LocalDefinition> collect_local_definitions(const SyntaxState& state);
-std::vector<OutlineSymbol> outline_symbols(lang::LanguageId mode, const std::vector<std::string>& lines,
-                                           std::size_t count);
-std::optional<OutlineSymbol> rust_symbol_line(std::string_view line, std::size_t index);
-std::optional<OutlineSymbol> generic_symbol_line(std::string_view line, std::size_t index);
-// The longest prefix of Unicode letters, numbers and "_".
-std::string_view leading_identifier(std::string_view text);
-
-bool node_class_matches(std::string_view kind, NodeClass cls);
-// The smallest named node covering [start, end), climbing from the node at the range's last byte.
-std::optional<TSNode> covering_named_node(const SyntaxState& state, std::size_t start, std::size_t end);
-// A node of exactly one byte: its start and character; none for other nodes.
-std::optional<std::pair<std::size_t, char32_t>> single_char_token(TSNode node, std::string_view text);
-// (first row, last row) of the root's direct children of that kind spanning more than one row.
-std::vector<std::pair<std::size_t, std::size_t>> top_level_node_line_ranges(const SyntaxState& state,
-                                                                            std::string_view kind);
-
-void log_slow_parse(lang::LanguageId mode, std::size_t bytes, std::size_t lines, std::chrono::nanoseconds elapsed,
-                    bool parsed);
-void log_slow_highlight(lang::LanguageId mode, std::size_t first_line, std::size_t count,
-                        std::chrono::nanoseconds elapsed, bool tree_sitter);
 
 }  // namespace synhl::highlight

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <shared_mutex>
 #include <thread>
 
@@ -215,7 +216,6 @@ std::mutex& registry_mutex() {
   static auto* m = new std::mutex();
   return *m;
 }
-std::condition_variable& registry_condvar() { return condvar(); }
 
 void set_retry_backoff(std::chrono::milliseconds first) { g_backoff_ms.store(first.count()); }
 

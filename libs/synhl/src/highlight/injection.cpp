@@ -6,14 +6,14 @@
 
 #include "base/text.h"
 #include "base/utf8.h"
+#include "layers.h"
+#include "pieces.h"
 #include "synhl/grammar/registry.h"
-#include "synhl/highlight.h"
 
 namespace synhl::highlight {
 namespace {
 
 using lang::LanguageId;
-using PieceLines = std::vector<std::vector<CaptureSpan>>;
 
 struct FenceAlias {
   std::string_view label;
@@ -47,31 +47,37 @@ bool is_label_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-// Single use of a state's layer cache during one region's pass.
+// Marks a state's layer cache in use during one region's pass. The passes never nest; were one
+// to start inside another, it would find the cache taken and highlight nothing rather than
+// hand out a layer the outer pass is still using.
 class LayerBorrow {
  public:
-  explicit LayerBorrow(bool& flag) : flag_(flag) {
-    if (flag_) std::abort();  // the passes never nest
-    flag_ = true;
+  explicit LayerBorrow(bool& flag) : flag_(flag), taken_(!flag) { flag_ = true; }
+  ~LayerBorrow() {
+    if (taken_) flag_ = false;
   }
-  ~LayerBorrow() { flag_ = false; }
   LayerBorrow(const LayerBorrow&) = delete;
   LayerBorrow& operator=(const LayerBorrow&) = delete;
+  bool taken() const { return taken_; }
 
  private:
   bool& flag_;
+  bool taken_;
 };
 
-std::uint64_t line_length(const std::vector<std::uint64_t>& starts, std::size_t text_size, std::size_t line) {
-  const std::uint64_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : text_size;
-  return end - starts[line];
-}
+// A source's pieces per line with the line starts they refer to.
+struct SourcePieces {
+  std::vector<std::uint64_t> starts;
+  LinePieces pieces;
+  explicit SourcePieces(std::string_view source)
+      : starts(line_starts(source)), pieces(starts, source.size(), 0, starts.size()) {}
+  SourcePieces(const SourcePieces&) = delete;  // pieces point at starts
+  SourcePieces& operator=(const SourcePieces&) = delete;
+};
 
 // Runs `query` over the root of `tree` (the text is `source`) and cuts every capture into
 // pieces per line of the source, rows clipped to its last line.
-PieceLines source_pieces(const Query& query, const TSTree* tree, std::string_view source, bool dark) {
-  const std::vector<std::uint64_t> starts = line_starts(source);
-  PieceLines pieces(starts.size());
+void source_pieces(const Query& query, const TSTree* tree, std::string_view source, bool dark, LinePieces& pieces) {
   QueryCursor cursor;
   cursor.exec(query, ts_tree_root_node(tree), source);
   TSQueryMatch match;
@@ -79,28 +85,27 @@ PieceLines source_pieces(const Query& query, const TSTree* tree, std::string_vie
     for (std::uint16_t i = 0; i < match.capture_count; ++i) {
       const TSNode node = match.captures[i].node;
       const std::string_view name = query.capture_name(match.captures[i].index);
-      add_line_pieces(pieces, starts, source.size(), 0, starts.size(), ts_node_start_byte(node),
-                      ts_node_end_byte(node), ts_node_start_point(node).row, ts_node_end_point(node).row,
-                      capture_priority(name), style_for_capture(name, dark));
+      pieces.add(CaptureExtent{ts_node_start_byte(node), ts_node_end_byte(node), ts_node_start_point(node).row,
+                               ts_node_end_point(node).row, capture_priority(name), style_for_capture(name, dark)});
     }
   }
-  return pieces;
 }
 
 Tree parse_alone(const Parser& parser, std::string_view text) {
   return Tree(ts_parser_parse_string(parser.get(), nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
 }
 
-// The content highlighted alone in language id, cut into pieces per content line; none while
-// the language has no layer or the parse gives no tree.
-std::optional<PieceLines> injected_pieces(InjectionLayer::Cache& cache, bool& borrowed, LanguageId id,
-                                          std::string_view content, bool dark) {
-  LayerBorrow borrow(borrowed);
-  InjectionLayer* layer = InjectionLayer::for_language(cache, id);
-  if (!layer) return std::nullopt;
+// The content highlighted alone in language id, cut into pieces per content line; false (and
+// no pieces) while the language has no layer or the parse gives no tree.
+bool injected_pieces(LayerCache& cache, LanguageId id, std::string_view content, bool dark, LinePieces& pieces) {
+  const LayerBorrow borrow(cache.borrowed);
+  if (!borrow.taken()) return false;
+  InjectionLayer* layer = cache.for_language(id);
+  if (!layer) return false;
   const Tree tree = parse_alone(layer->parser, content);
-  if (!tree) return std::nullopt;
-  return source_pieces(layer->highlights, tree.get(), content, dark);
+  if (!tree) return false;
+  source_pieces(layer->highlights, tree.get(), content, dark, pieces);
+  return true;
 }
 
 struct Injection {
@@ -128,22 +133,8 @@ std::uint64_t node_length(TSNode n) { return ts_node_end_byte(n) - ts_node_start
 
 }  // namespace
 
-void add_line_pieces(std::vector<std::vector<CaptureSpan>>& lines, const std::vector<std::uint64_t>& starts,
-                     std::size_t text_size, std::size_t first, std::size_t end, std::uint64_t sb, std::uint64_t eb,
-                     std::size_t r0, std::size_t r1, std::uint8_t priority, const HighlightStyle& style) {
-  if (end == 0) return;
-  const std::size_t from = std::max(r0, first), to = std::min(r1, end - 1);
-  for (std::size_t l = from; l <= to && l < starts.size(); ++l) {
-    const std::uint64_t ls = starts[l];
-    const std::uint64_t len = line_length(starts, text_size, l);
-    const std::uint64_t cs = sb < ls ? 0 : sb - ls;
-    const std::uint64_t ce = std::min<std::uint64_t>(eb < ls ? 0 : eb - ls, len);
-    if (cs < ce) lines[l - first].push_back(CaptureSpan{cs, ce, priority, style});
-  }
-}
-
-InjectionLayer* InjectionLayer::for_language(Cache& cache, LanguageId id) {
-  if (auto it = cache.find(id); it != cache.end()) return &it->second;
+InjectionLayer* LayerCache::for_language(LanguageId id) {
+  if (auto it = layers.find(id); it != layers.end()) return &it->second;
   const std::optional<grammar::GrammarHandle> g = grammar::get(id);
   if (!g) {
     grammar::request_load(id);
@@ -156,7 +147,7 @@ InjectionLayer* InjectionLayer::for_language(Cache& cache, LanguageId id) {
   if (!parser) return nullptr;
   std::optional<Query> query = grammar::compile_query(name, g->language, *text);
   if (!query) return nullptr;
-  return &cache.emplace(id, InjectionLayer{std::move(*parser), std::move(*query)}).first->second;
+  return &layers.emplace(id, InjectionLayer{std::move(*parser), std::move(*query)}).first->second;
 }
 
 std::optional<LanguageId> fence_language(std::string_view line) {
@@ -219,7 +210,12 @@ void blank_template_substitutions(TSNode node, std::uint64_t base, std::string& 
   }
 }
 
-void SyntaxState::add_markdown_inline_captures(std::size_t first_line, std::vector<std::vector<CaptureSpan>>& pieces) const {
+LayerCache& SyntaxState::layer_cache() const {
+  if (!layers_) layers_ = std::make_unique<LayerCache>();
+  return *layers_;
+}
+
+void SyntaxState::add_markdown_inline_captures(std::size_t first_line, LinePieces& pieces) const {
   const std::optional<grammar::GrammarHandle> g = grammar::get(LanguageId::MarkdownInline);
   if (!g) {
     grammar::request_load(LanguageId::MarkdownInline);
@@ -231,7 +227,7 @@ void SyntaxState::add_markdown_inline_captures(std::size_t first_line, std::vect
   if (!query) return;  // silent: the block grammar's highlighting stands alone
   const std::optional<Parser> parser = grammar::make_parser("markdown_inline", g->language);
   if (!parser) return;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
+  for (std::size_t i = 0; i < pieces.line_count(); ++i) {
     const std::string_view line = line_text(first_line + i);
     const Tree tree = parse_alone(*parser, line);
     if (!tree) continue;
@@ -244,7 +240,7 @@ void SyntaxState::add_markdown_inline_captures(std::size_t first_line, std::vect
         const std::uint64_t sb = ts_node_start_byte(node), eb = ts_node_end_byte(node);
         if (sb >= eb || eb > line.size()) continue;
         const std::string_view name = query->capture_name(match.captures[c].index);
-        pieces[i].push_back(CaptureSpan{sb, eb, capture_priority(name), style_for_capture(name, palette_dark())});
+        pieces.add_on_line(i, CaptureSpan{sb, eb, capture_priority(name), style_for_capture(name, palette_dark())});
       }
     }
   }
@@ -309,9 +305,9 @@ void SyntaxState::capture_pass(LanguageId id, std::uint64_t d, std::uint64_t e, 
   const std::uint64_t cd = d - line_starts_[ld], ce = e - line_starts_[le];
   const std::size_t l0 = std::max(ld, first_line), l1 = std::min(first_line + spans.size() - 1, le);
   if (l1 < l0) return;
-  const std::optional<PieceLines> layer_pieces = injected_pieces(injection_layers_, layers_borrowed_, id, content, palette_dark());
-  if (!layer_pieces) return;
-  const PieceLines& pieces = *layer_pieces;
+  SourcePieces source(content);
+  if (!injected_pieces(layer_cache(), id, content, palette_dark(), source.pieces)) return;
+  LinePieces& pieces = source.pieces;
   for (std::size_t l = l0; l <= l1; ++l) {
     const std::string_view line = line_text(l);
     const std::uint64_t len = line.size();
@@ -321,8 +317,8 @@ void SyntaxState::capture_pass(LanguageId id, std::uint64_t d, std::uint64_t e, 
     std::vector<StyledSpan>& base = spans[l - first_line];
     const std::size_t k = l - ld;
     std::vector<const CaptureSpan*> kept;
-    if (k < pieces.size()) {
-      for (const CaptureSpan& p : pieces[k]) {
+    if (k < pieces.line_count()) {
+      for (const CaptureSpan& p : pieces.line(k)) {
         if (p.start < p.end && p.end <= b - a) kept.push_back(&p);
       }
     }
@@ -390,15 +386,18 @@ void SyntaxState::highlight_fenced_block(LanguageId id, std::size_t start, std::
     if (l > s) content += '\n';
     content += line_text(l);
   }
-  const std::optional<PieceLines> layer_pieces = injected_pieces(injection_layers_, layers_borrowed_, id, content, palette_dark());
-  if (!layer_pieces) return;
-  const PieceLines& pieces = *layer_pieces;
+  SourcePieces source(content);
+  if (!injected_pieces(layer_cache(), id, content, palette_dark(), source.pieces)) return;
+  FlattenScratch scratch;
   for (std::size_t j = 0; j < t - s; ++j) {
     const std::string_view line = line_text(s + j);
-    const bool any = std::any_of(pieces[j].begin(), pieces[j].end(), [&](const CaptureSpan& p) {
+    const std::span<const CaptureSpan> pieces = source.pieces.line(j);
+    const bool any = std::any_of(pieces.begin(), pieces.end(), [&](const CaptureSpan& p) {
       return p.start < p.end && p.end <= line.size();
     });
-    spans[s + j - first_line] = any ? flatten_line(line, pieces[j]) : std::vector<StyledSpan>{{line, HighlightStyle{}}};
+    std::vector<StyledSpan>& out = spans[s + j - first_line];
+    if (any) flatten_line(line, pieces, scratch, out);
+    else out.assign({StyledSpan{line, HighlightStyle{}}});
   }
 }
 

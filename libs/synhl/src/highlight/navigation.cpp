@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "loglib/log.h"
-#include "synhl/highlight.h"
+#include "navigation.h"
 
 namespace synhl::highlight {
 

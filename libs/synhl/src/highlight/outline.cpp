@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "synhl/grammar/registry.h"
-#include "synhl/highlight.h"
+#include "outline.h"
 
 namespace synhl::highlight {
 

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "layers.h"
 #include "loglib/log.h"
+#include "pieces.h"
+#include "slow_log.h"
 #include "synhl/grammar/registry.h"
 #include "synhl/highlight.h"
 
@@ -33,19 +36,22 @@ TSPoint point_at(const std::vector<std::uint64_t>& starts, std::uint64_t byte) {
   return TSPoint{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(byte - starts[row])};
 }
 
+// The row holding byte `at` (at or after row `from`), from the line index: cheaper than the
+// tree's end point, and most captures end on the row they start on.
+std::size_t row_at(const std::vector<std::uint64_t>& starts, std::size_t from, std::uint64_t at) {
+  for (int step = 0; step < 4; ++step) {
+    if (from + 1 >= starts.size() || starts[from + 1] > at) return from;
+    ++from;
+  }
+  return static_cast<std::size_t>(std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(from), starts.end(), at) -
+                                  starts.begin()) - 1;
+}
+
 std::string elapsed_text(std::chrono::nanoseconds elapsed) {
   return std::to_string(std::chrono::duration_cast<Ms>(elapsed).count()) + "ms";
 }
 
 }  // namespace
-
-std::vector<std::uint64_t> line_starts(std::string_view text) {
-  std::vector<std::uint64_t> starts{0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') starts.push_back(i + 1);
-  }
-  return starts;
-}
 
 std::optional<LanguageId> language_for_path(std::string_view path) { return lang::from_path(path); }
 
@@ -58,6 +64,10 @@ SyntaxState::SyntaxState(std::optional<LanguageId> mode)
     grammar::request_load(mode_);
   }
 }
+
+SyntaxState::~SyntaxState() = default;
+SyntaxState::SyntaxState(SyntaxState&&) noexcept = default;
+SyntaxState& SyntaxState::operator=(SyntaxState&&) noexcept = default;
 
 void SyntaxState::set_language_grammar(const TSLanguage* language, const grammar::QueryTexts& queries) {
   const std::string_view name = lang::name(mode_);
@@ -134,42 +144,6 @@ std::string_view SyntaxState::line_text(std::size_t line) const {
   return std::string_view(text_).substr(start, end - start);
 }
 
-void add_capture_pieces(std::vector<std::vector<CaptureSpan>>& lines, const SyntaxState& state, std::size_t first,
-                        std::size_t end, std::uint64_t sb, std::uint64_t eb, std::size_t r0, std::size_t r1,
-                        std::uint8_t priority, const HighlightStyle& style) {
-  add_line_pieces(lines, state.line_starts(), state.text().size(), first, end, sb, eb, r0, r1, priority, style);
-}
-
-std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<CaptureSpan>& spans) {
-  std::vector<const CaptureSpan*> kept;
-  for (const CaptureSpan& s : spans) {
-    if (s.start < s.end && s.end <= line.size()) kept.push_back(&s);
-  }
-  std::vector<std::uint64_t> bounds{0, line.size()};
-  for (const CaptureSpan* s : kept) {
-    bounds.push_back(s->start);
-    bounds.push_back(s->end);
-  }
-  std::sort(bounds.begin(), bounds.end());
-  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-  std::vector<StyledSpan> out;
-  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-    const std::uint64_t b0 = bounds[i], b1 = bounds[i + 1];
-    const CaptureSpan* winner = nullptr;
-    for (const CaptureSpan* s : kept) {
-      if (s->start <= b0 && s->end >= b1 && (!winner || s->priority >= winner->priority)) winner = s;
-    }
-    out.push_back(StyledSpan{line.substr(b0, b1 - b0), winner ? winner->style : HighlightStyle{}});
-  }
-  return out;
-}
-
-Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end) {
-  Lines out;
-  for (std::size_t l = first; l < end; ++l) out.push_back({StyledSpan{state.line_text(l), HighlightStyle{}}});
-  return out;
-}
-
 Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) const {
   const auto start = clock_();
   if (text_.empty()) return {};
@@ -182,9 +156,17 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
     log_slow_highlight(mode_, first_line, count, clock_() - start, false);
     return out;
   }
-  std::vector<std::vector<CaptureSpan>> pieces(end > first_line ? end - first_line : 0);
+  LinePieces pieces(line_starts_, text_.size(), first_line, end);
   const std::uint64_t s = first_line < lines ? line_starts_[first_line] : 0;
   const std::uint64_t e = std::max<std::uint64_t>(s, end < lines ? line_starts_[end] : text_.size());
+  // Priority and style per capture, looked up once per call rather than once per capture.
+  const bool dark = palette_dark();
+  std::vector<CaptureExtent> looks(highlights->capture_count());
+  for (std::uint32_t id = 0; id < looks.size(); ++id) {
+    const std::string_view name = highlights->capture_name(id);
+    looks[id].priority = capture_priority(name);
+    looks[id].style = style_for_capture(name, dark);
+  }
   QueryCursor cursor;
   cursor.set_byte_range(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e));
   cursor.exec(*highlights, ts_tree_root_node(tree_.get()), text_);
@@ -192,17 +174,19 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
   while (cursor.next_match(match)) {
     for (std::uint16_t i = 0; i < match.capture_count; ++i) {
       const TSNode node = match.captures[i].node;
-      const std::string_view name = highlights->capture_name(match.captures[i].index);
-      add_capture_pieces(pieces, *this, first_line, end, ts_node_start_byte(node), ts_node_end_byte(node),
-                         ts_node_start_point(node).row, ts_node_end_point(node).row, capture_priority(name),
-                         style_for_capture(name, palette_dark()));
+      CaptureExtent c = looks[match.captures[i].index];
+      c.start = ts_node_start_byte(node);
+      c.end = ts_node_end_byte(node);
+      c.first_row = ts_node_start_point(node).row;
+      c.last_row = row_at(line_starts_, c.first_row, c.end);
+      pieces.add(c);
     }
   }
   const bool markdown = mode_ == LanguageId::Markdown;
   if (markdown) add_markdown_inline_captures(first_line, pieces);
-  Lines out;
-  out.reserve(pieces.size());
-  for (std::size_t i = 0; i < pieces.size(); ++i) out.push_back(flatten_line(line_text(first_line + i), pieces[i]));
+  Lines out(pieces.line_count());
+  FlattenScratch scratch;
+  for (std::size_t i = 0; i < out.size(); ++i) flatten_line(line_text(first_line + i), pieces.line(i), scratch, out[i]);
   apply_injections(first_line, out);
   if (markdown) highlight_fenced_blocks(first_line, out);
   log_slow_highlight(mode_, first_line, count, clock_() - start, true);

@@ -3,6 +3,7 @@
 
 #include "../common/grammar_fixture.h"
 #include "synhl/grammar/registry.h"
+#include "highlight/pieces.h"
 #include "synhl/highlight.h"
 
 namespace synhl::highlight {
@@ -228,14 +229,14 @@ TEST(CapturePieces, ACaptureEndingAtALineStartLeavesThatLineAlone) {
   // Plain states keep no text; build the index through a grammar-less non-plain state.
   SyntaxState t(LanguageId::Json);
   t.set_text("ab\ncd\nef");
-  std::vector<std::vector<CaptureSpan>> lines(3);
-  add_capture_pieces(lines, t, 0, 3, 1, 6, 0, 2, 50, {});  // "b\ncd\n": ends at the start of line 2
-  ASSERT_EQ(lines[0].size(), 1u);
-  EXPECT_EQ(lines[0][0].start, 1u);
-  EXPECT_EQ(lines[0][0].end, 2u);
-  ASSERT_EQ(lines[1].size(), 1u);
-  EXPECT_EQ(lines[1][0].end, 2u);
-  EXPECT_TRUE(lines[2].empty());
+  LinePieces lines(t.line_starts(), t.text().size(), 0, 3);
+  lines.add(CaptureExtent{1, 6, 0, 2, 50, {}});  // "b\ncd\n": ends at the start of line 2
+  ASSERT_EQ(lines.line(0).size(), 1u);
+  EXPECT_EQ(lines.line(0)[0].start, 1u);
+  EXPECT_EQ(lines.line(0)[0].end, 2u);
+  ASSERT_EQ(lines.line(1).size(), 1u);
+  EXPECT_EQ(lines.line(1)[0].end, 2u);
+  EXPECT_TRUE(lines.line(2).empty());
   EXPECT_EQ(language_for_path("x/a.md"), LanguageId::Markdown);
 }
 

@@ -6,6 +6,8 @@
 
 #include "../common/grammar_fixture.h"
 #include "synhl/grammar/registry.h"
+#include "highlight/layers.h"
+#include "highlight/pieces.h"
 #include "synhl/highlight.h"
 
 namespace synhl::highlight {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/json_state.h"
+#include "highlight/navigation.h"
 
 namespace synhl::highlight {
 namespace {

@@ -17,7 +17,6 @@
 #include <tree_sitter/api.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -90,7 +89,6 @@ void set_phase(std::string_view name, BuildPhase phase);
 std::vector<std::pair<std::string, BuildPhase>> build_phases();
 
 std::mutex& registry_mutex();
-std::condition_variable& registry_condvar();
 
 // Tests: the first retry delay after a failure (default 5 s).
 void set_retry_backoff(std::chrono::milliseconds first);

@@ -1,0 +1,137 @@
+#include "pieces.h"
+
+#include <algorithm>
+
+namespace synhl::highlight {
+
+std::vector<std::uint64_t> line_starts(std::string_view text) {
+  std::vector<std::uint64_t> starts{0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') starts.push_back(i + 1);
+  }
+  return starts;
+}
+
+LinePieces::LinePieces(const std::vector<std::uint64_t>& starts, std::size_t text_size, std::size_t first,
+                       std::size_t end)
+    : starts_(&starts), text_size_(text_size), first_(first), end_(end) {
+  // About one piece per four bytes of source: growing from nothing would copy the list a
+  // dozen times over on a whole file and touch fresh memory at every step.
+  if (line_count() > 0 && first_ < starts.size()) {
+    const std::uint64_t to = end_ < starts.size() ? starts[end_] : text_size_;
+    const std::size_t expected = static_cast<std::size_t>((to - starts[first_]) / 4 + 16);
+    pieces_.reserve(expected);
+  }
+}
+
+void LinePieces::add(const CaptureExtent& c) {
+  if (end_ == 0) return;
+  const std::vector<std::uint64_t>& starts = *starts_;
+  const std::size_t from = std::max(c.first_row, first_), to = std::min(c.last_row, end_ - 1);
+  for (std::size_t l = from; l <= to && l < starts.size(); ++l) {
+    const std::uint64_t ls = starts[l];
+    const std::uint64_t le = l + 1 < starts.size() ? starts[l + 1] - 1 : text_size_;
+    const std::uint64_t cs = c.start < ls ? 0 : c.start - ls;
+    const std::uint64_t ce = std::min<std::uint64_t>(c.end < ls ? 0 : c.end - ls, le - ls);
+    if (cs < ce) add_on_line(l - first_, CaptureSpan{cs, ce, c.priority, c.style});
+  }
+}
+
+void LinePieces::add_on_line(std::size_t i, const CaptureSpan& span) {
+  const auto line = static_cast<std::uint32_t>(i);
+  if (!pieces_.empty() && line < pieces_.back().line) in_order_ = false;
+  pieces_.push_back(span);
+  pieces_.back().line = line;
+  stale_ = true;
+}
+
+std::span<const CaptureSpan> LinePieces::line(std::size_t i) {
+  if (stale_) group();
+  const std::vector<CaptureSpan>& grouped = in_order_ ? pieces_ : grouped_;
+  return std::span<const CaptureSpan>(grouped).subspan(offsets_[i], offsets_[i + 1] - offsets_[i]);
+}
+
+void LinePieces::group() {
+  stale_ = false;
+  offsets_.assign(line_count() + 1, 0);
+  for (const CaptureSpan& p : pieces_) ++offsets_[p.line + 1];
+  for (std::size_t l = 1; l < offsets_.size(); ++l) offsets_[l] += offsets_[l - 1];
+  // Captures mostly come in line order: then the list is already grouped.
+  if (in_order_) return;
+  // A counting sort by line: stable, so each line keeps the order its pieces came in.
+  grouped_.resize(pieces_.size());
+  std::vector<std::uint32_t> next(offsets_.begin(), offsets_.end() - 1);
+  for (const CaptureSpan& p : pieces_) grouped_[next[p.line]++] = p;
+}
+
+namespace {
+
+// Pieces in order that neither overlap nor touch out of order (each starts at or after the
+// end of the one before) cut the line at their own bounds only, each piece winning its
+// segment: the runs come straight from them, with no sort and no contest.
+bool flatten_in_order(std::string_view line, std::span<const CaptureSpan> spans, std::vector<StyledSpan>& out) {
+  std::uint64_t at = 0;
+  std::size_t runs = 0;
+  for (const CaptureSpan& s : spans) {
+    if (s.start >= s.end || s.end > line.size()) continue;
+    if (s.start < at) return false;
+    runs += (s.start > at) + 1;
+    at = s.end;
+  }
+  runs += at < line.size();
+  out.reserve(runs);
+  at = 0;
+  for (const CaptureSpan& s : spans) {
+    if (s.start >= s.end || s.end > line.size()) continue;
+    if (s.start > at) out.push_back(StyledSpan{line.substr(at, s.start - at), HighlightStyle{}});
+    out.push_back(StyledSpan{line.substr(s.start, s.end - s.start), s.style});
+    at = s.end;
+  }
+  if (at < line.size()) out.push_back(StyledSpan{line.substr(at), HighlightStyle{}});
+  return true;
+}
+
+}  // namespace
+
+void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch,
+                  std::vector<StyledSpan>& out) {
+  out.clear();
+  if (flatten_in_order(line, spans, out)) return;
+  std::vector<const CaptureSpan*>& kept = scratch.kept;
+  std::vector<std::uint64_t>& bounds = scratch.bounds;
+  kept.clear();
+  for (const CaptureSpan& s : spans) {
+    if (s.start < s.end && s.end <= line.size()) kept.push_back(&s);
+  }
+  bounds.assign({0, line.size()});
+  for (const CaptureSpan* s : kept) {
+    bounds.push_back(s->start);
+    bounds.push_back(s->end);
+  }
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  out.reserve(bounds.size() - 1);
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+    const std::uint64_t b0 = bounds[i], b1 = bounds[i + 1];
+    const CaptureSpan* winner = nullptr;
+    for (const CaptureSpan* s : kept) {
+      if (s->start <= b0 && s->end >= b1 && (!winner || s->priority >= winner->priority)) winner = s;
+    }
+    out.push_back(StyledSpan{line.substr(b0, b1 - b0), winner ? winner->style : HighlightStyle{}});
+  }
+}
+
+std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<CaptureSpan>& spans) {
+  FlattenScratch scratch;
+  std::vector<StyledSpan> out;
+  flatten_line(line, spans, scratch, out);
+  return out;
+}
+
+Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end) {
+  Lines out;
+  for (std::size_t l = first; l < end; ++l) out.push_back({StyledSpan{state.line_text(l), HighlightStyle{}}});
+  return out;
+}
+
+}  // namespace synhl::highlight

@@ -1,0 +1,84 @@
+#pragma once
+// From captures to styled runs: a capture is cut at line ends into pieces, and the pieces of a
+// line are flattened into runs that tile it. The core of SyntaxState::highlight_lines and of
+// the injected layers; nothing here allocates per capture.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "synhl/highlight.h"
+
+namespace synhl::highlight {
+
+// One capture's piece on one line: [start, end) in bytes of the line.
+struct CaptureSpan {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::uint8_t priority = 0;
+  HighlightStyle style;
+  std::uint32_t line = 0;  // LinePieces: its window line (in what would be padding)
+};
+
+// A capture: the bytes [start, end) of a text on rows first_row..last_row, and how it paints.
+struct CaptureExtent {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::size_t first_row = 0;
+  std::size_t last_row = 0;
+  std::uint8_t priority = 0;
+  HighlightStyle style;
+};
+
+// The pieces of captures over a window of a text's lines, in one flat list in the order the
+// captures came; handed out per line in that order (the later of equal priorities wins).
+class LinePieces {
+ public:
+  // The window [first, end) of the lines of a text given by its line starts (borrowed until
+  // the last call) and length.
+  LinePieces(const std::vector<std::uint64_t>& starts, std::size_t text_size, std::size_t first, std::size_t end);
+
+  // The capture cut per window line, each piece clipped to its line; empty pieces are dropped.
+  void add(const CaptureExtent& capture);
+  // A piece already cut to window line i.
+  void add_on_line(std::size_t i, const CaptureSpan& span);
+
+  std::size_t line_count() const { return end_ > first_ ? end_ - first_ : 0; }
+  // The pieces of window line i; valid until the next add.
+  std::span<const CaptureSpan> line(std::size_t i);
+
+ private:
+  const std::vector<std::uint64_t>* starts_;
+  std::size_t text_size_;
+  std::size_t first_;
+  std::size_t end_;
+  std::vector<CaptureSpan> pieces_;
+  // Grouped by line on the first line() after an add: line i is grouped_[offsets_[i], offsets_[i + 1]).
+  std::vector<std::uint32_t> offsets_;
+  std::vector<CaptureSpan> grouped_;  // unused while the pieces came in line order
+  bool in_order_ = true;  // every piece came on the line of the one before or a later one
+  bool stale_ = true;
+
+  void group();
+};
+
+std::vector<std::uint64_t> line_starts(std::string_view text);
+
+// Overlapping pieces into runs that tile the line: every start and end of a piece inside the
+// line cuts it, the highest priority covering a segment wins it, the later of equal priorities
+// wins; uncovered segments are plain. An empty line has no runs.
+std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<CaptureSpan>& spans);
+// The same into out (replaced), with scratch memory kept between lines.
+struct FlattenScratch {
+  std::vector<std::uint64_t> bounds;
+  std::vector<const CaptureSpan*> kept;
+};
+void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch,
+                  std::vector<StyledSpan>& out);
+
+// One plain run per line [first, end) of the state's text.
+Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end);
+
+}  // namespace synhl::highlight
