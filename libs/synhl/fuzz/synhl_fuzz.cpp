@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "highlight/layers.h"
+#include "highlight/pieces.h"
 #include "synhl/grammar/home.h"
-#include "synhl/highlight.h"
 #include "synhl/lang.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

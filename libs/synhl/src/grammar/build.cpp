@@ -250,7 +250,11 @@ fs::path library_path(std::string_view name) { return scrivo_home() / "grammars"
 LoadResult<GrammarSource> read_manifest(std::string_view name) {
   base::Result<std::string> text = files::read_text(scrivo_home() / "grammars.toml", files::kMaxManifestBytes);
   if (!text) return base::Fail{load_error(Kind::Git, "cannot read manifest: " + text.error())};
-  base::Result<toml::table> doc = parse_toml(*text);
+  return manifest_source(*text, name);
+}
+
+LoadResult<GrammarSource> manifest_source(std::string_view manifest, std::string_view name) {
+  base::Result<toml::table> doc = parse_toml(manifest);
   if (!doc) return base::Fail{load_error(Kind::Git, "bad manifest: " + doc.error())};
   const toml::array* entries = (*doc)["grammar"].as_array();
   if (!entries) return base::Fail{load_error(Kind::NoManifestEntry)};
@@ -280,11 +284,8 @@ BuildStatus run_git(const fs::path& dir, const std::vector<std::string>& args) {
   return std::nullopt;
 }
 
-BuildStatus build(std::string_view name) {
-  if (!is_valid_grammar_name(name)) return load_error(Kind::NoManifestEntry);
-  LoadResult<GrammarSource> source = read_manifest(name);
-  if (!source) return source.error();
-  if (const auto* g = std::get_if<GitSource>(&*source)) {
+BuildStatus check_source(const GrammarSource& source) {
+  if (const auto* g = std::get_if<GitSource>(&source)) {
     // Refused before anything is touched: an option-shaped revision or URL would be read by
     // git as an option (--upload-pack=... runs a command), and a branch name unpins the code.
     if (!g->rev) return load_error(Kind::Git, "no pinned revision (rev) for a git source");
@@ -294,10 +295,16 @@ BuildStatus build(std::string_view name) {
     if (g->git.empty() || g->git.front() == '-') {
       return load_error(Kind::Git, "refusing repository URL \"" + g->git + "\"");
     }
-    if (g->subpath) {
-      if (BuildStatus e = check_subpath_text(*g->subpath)) return e;
-    }
+    if (g->subpath) return check_subpath_text(*g->subpath);
   }
+  return std::nullopt;
+}
+
+BuildStatus build(std::string_view name) {
+  if (!is_valid_grammar_name(name)) return load_error(Kind::NoManifestEntry);
+  LoadResult<GrammarSource> source = read_manifest(name);
+  if (!source) return source.error();
+  if (BuildStatus e = check_source(*source)) return e;
   const Dirs d = dirs_for(name, *source);
   if (std::holds_alternative<PathSource>(*source)) {
     if (!file_exists(d.parser)) return load_error(Kind::Compile, "local grammar source has no " + d.parser.string());

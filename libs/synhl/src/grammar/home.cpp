@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "files.h"
+#include "seeding.h"
 #include "toml_doc.h"
 
 namespace synhl::grammar {
@@ -96,6 +97,8 @@ base::Status seed_manifest_file(const fs::path& path) {
   return files::write_atomic(path, *merged);
 }
 
+}  // namespace
+
 base::Status seed_query_file(const fs::path& queries, const SeedFile& file) {
   const fs::path dest = queries / file.path;
   if (base::Status s = files::create_dirs(dest.parent_path()); !s) return s;
@@ -122,8 +125,6 @@ base::Status seed_query_file(const fs::path& queries, const SeedFile& file) {
   }
   return {};  // edited by the user: left alone, record included
 }
-
-}  // namespace
 
 std::string_view kind_name(QueryKind kind) {
   switch (kind) {

@@ -74,8 +74,13 @@ struct LoadedGrammar {
 };
 
 LoadResult<GrammarSource> read_manifest(std::string_view name);
+// The source of grammar `name` in a manifest's text.
+LoadResult<GrammarSource> manifest_source(std::string_view manifest, std::string_view name);
 LoadResult<LoadedGrammar> load_or_build(std::string_view name);
 BuildStatus build(std::string_view name);
+// What build refuses before touching anything: a git source without a 40-digit revision, with
+// an option-shaped URL, or with a subpath that is absolute or has a ".." component.
+BuildStatus check_source(const GrammarSource& source);
 BuildStatus run_git(const std::filesystem::path& dir, const std::vector<std::string>& args);
 std::filesystem::path library_path(std::string_view name);
 LoadResult<LoadedLibrary> load_library(std::string_view name, const std::filesystem::path& path);
