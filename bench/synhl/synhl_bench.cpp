@@ -147,14 +147,21 @@ void BM_CApiFirstCall(benchmark::State& st) {
   const uint32_t s = static_cast<uint32_t>(starts[first]);
   const uint32_t e = static_cast<uint32_t>(end < starts.size() ? starts[end] : f.text.size());
   for (auto _ : st) {
+    st.PauseTiming();
+    auto fresh = std::make_unique<SyntaxState>(synhl::lang::LanguageId::Json);
+    fresh->set_text(f.text);
+    st.ResumeTiming();
     TSQueryCursor* cursor = ts_query_cursor_new();
     ts_query_cursor_set_byte_range(cursor, s, e);
-    ts_query_cursor_exec(cursor, f.raw, ts_tree_root_node(f.state.tree()));
+    ts_query_cursor_exec(cursor, f.raw, ts_tree_root_node(fresh->tree()));
     TSQueryMatch m;
     std::size_t captures = 0;
     while (ts_query_cursor_next_match(cursor, &m)) captures += m.capture_count;
     benchmark::DoNotOptimize(captures);
     ts_query_cursor_delete(cursor);
+    st.PauseTiming();
+    fresh.reset();
+    st.ResumeTiming();
   }
 }
 

@@ -16,10 +16,12 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,7 +80,48 @@ struct StyledSpan {
   HighlightStyle style;
 };
 
-using Lines = std::vector<std::vector<StyledSpan>>;
+// The styled runs of a window of lines: lines[i] is the runs of window line i, tiling it
+// exactly. The runs of all lines sit in one list (a line a layer re-highlighted is kept apart),
+// so a whole file costs a few allocations rather than one per line.
+class Lines {
+ public:
+  using Runs = std::span<const StyledSpan>;
+  class Iterator {
+   public:
+    using value_type = Runs;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const Lines* lines, std::size_t i) : lines_(lines), i_(i) {}
+    Runs operator*() const { return (*lines_)[i_]; }
+    Iterator& operator++() { ++i_; return *this; }
+    Iterator operator++(int) { Iterator old = *this; ++i_; return old; }
+    friend bool operator==(const Iterator&, const Iterator&) = default;
+
+   private:
+    const Lines* lines_ = nullptr;
+    std::size_t i_ = 0;
+  };
+
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  Runs operator[](std::size_t i) const;
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size()); }
+
+  // Building, line after line: a line's runs are added, then the line is closed.
+  void reserve(std::size_t lines, std::size_t runs);
+  void add_run(const StyledSpan& run) { runs_.push_back(run); }
+  void close_line() { ends_.push_back(runs_.size()); }
+  // The runs of line i replaced (the layers over a window). Runs taken from the line before
+  // stay valid until the next replace of the same line.
+  void replace(std::size_t i, std::vector<StyledSpan> runs);
+
+ private:
+  std::vector<StyledSpan> runs_;
+  std::vector<std::size_t> ends_;  // line i is runs_[i ? ends_[i - 1] : 0, ends_[i])
+  std::vector<std::vector<StyledSpan>> replaced_;
+  std::vector<std::uint32_t> replaced_at_;  // per line: 1 + its index in replaced_, or 0; empty until a replace
+};
 
 class LinePieces;   // src/highlight/pieces.h
 struct LayerCache;  // src/highlight/layers.h

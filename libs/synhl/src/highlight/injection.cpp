@@ -179,7 +179,7 @@ std::optional<LanguageId> fence_language(std::string_view line) {
   return std::nullopt;
 }
 
-std::vector<StyledSpan> slice_spans(const std::vector<StyledSpan>& spans, std::uint64_t from, std::uint64_t to) {
+std::vector<StyledSpan> slice_spans(std::span<const StyledSpan> spans, std::uint64_t from, std::uint64_t to) {
   std::vector<StyledSpan> out;
   std::uint64_t c = 0;
   for (const StyledSpan& s : spans) {
@@ -314,7 +314,7 @@ void SyntaxState::capture_pass(LanguageId id, std::uint64_t d, std::uint64_t e, 
     const std::uint64_t a = l == ld ? cd : 0;
     const std::uint64_t b = std::min(l == le ? ce : len, len);
     if (a >= b || a >= len) continue;
-    std::vector<StyledSpan>& base = spans[l - first_line];
+    const Lines::Runs base = spans[l - first_line];
     const std::size_t k = l - ld;
     std::vector<const CaptureSpan*> kept;
     if (k < pieces.line_count()) {
@@ -350,7 +350,7 @@ void SyntaxState::capture_pass(LanguageId id, std::uint64_t d, std::uint64_t e, 
     }
     const std::vector<StyledSpan> suffix = slice_spans(base, b, len);
     out.insert(out.end(), suffix.begin(), suffix.end());
-    base = std::move(out);
+    spans.replace(l - first_line, std::move(out));
   }
 }
 
@@ -395,9 +395,10 @@ void SyntaxState::highlight_fenced_block(LanguageId id, std::size_t start, std::
     const bool any = std::any_of(pieces.begin(), pieces.end(), [&](const CaptureSpan& p) {
       return p.start < p.end && p.end <= line.size();
     });
-    std::vector<StyledSpan>& out = spans[s + j - first_line];
+    std::vector<StyledSpan> out;
     if (any) flatten_line(line, pieces, scratch, out);
-    else out.assign({StyledSpan{line, HighlightStyle{}}});
+    else out.push_back(StyledSpan{line, HighlightStyle{}});
+    spans.replace(s + j - first_line, std::move(out));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,7 @@ struct LayerCache {
 // labels outside the alias table.
 std::optional<lang::LanguageId> fence_language(std::string_view line);
 // The parts of spans (tiling a line) inside the byte range [from, to) of that line.
-std::vector<StyledSpan> slice_spans(const std::vector<StyledSpan>& spans, std::uint64_t from, std::uint64_t to);
+std::vector<StyledSpan> slice_spans(std::span<const StyledSpan> spans, std::uint64_t from, std::uint64_t to);
 // Blanks (except line feeds) the bytes of buffer under node's "template_substitution"
 // descendants; buffer holds the document from byte `base`.
 void blank_template_substitutions(TSNode node, std::uint64_t base, std::string& buffer);

@@ -66,37 +66,31 @@ void LinePieces::group() {
 
 namespace {
 
-// Pieces in order that neither overlap nor touch out of order (each starts at or after the
-// end of the one before) cut the line at their own bounds only, each piece winning its
-// segment: the runs come straight from them, with no sort and no contest.
-bool flatten_in_order(std::string_view line, std::span<const CaptureSpan> spans, std::vector<StyledSpan>& out) {
+// Pieces in order that do not overlap (each starts at or after the end of the one before) cut
+// the line at their own bounds only, each winning its segment: the runs come straight from
+// them, with no sort and no contest. False (and nothing emitted) for other pieces.
+template <class Emit>
+bool flatten_in_order(std::string_view line, std::span<const CaptureSpan> spans, Emit&& emit) {
   std::uint64_t at = 0;
-  std::size_t runs = 0;
   for (const CaptureSpan& s : spans) {
     if (s.start >= s.end || s.end > line.size()) continue;
     if (s.start < at) return false;
-    runs += (s.start > at) + 1;
     at = s.end;
   }
-  runs += at < line.size();
-  out.reserve(runs);
   at = 0;
   for (const CaptureSpan& s : spans) {
     if (s.start >= s.end || s.end > line.size()) continue;
-    if (s.start > at) out.push_back(StyledSpan{line.substr(at, s.start - at), HighlightStyle{}});
-    out.push_back(StyledSpan{line.substr(s.start, s.end - s.start), s.style});
+    if (s.start > at) emit(StyledSpan{line.substr(at, s.start - at), HighlightStyle{}});
+    emit(StyledSpan{line.substr(s.start, s.end - s.start), s.style});
     at = s.end;
   }
-  if (at < line.size()) out.push_back(StyledSpan{line.substr(at), HighlightStyle{}});
+  if (at < line.size()) emit(StyledSpan{line.substr(at), HighlightStyle{}});
   return true;
 }
 
-}  // namespace
-
-void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch,
-                  std::vector<StyledSpan>& out) {
-  out.clear();
-  if (flatten_in_order(line, spans, out)) return;
+template <class Emit>
+void flatten_runs(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch, Emit&& emit) {
+  if (flatten_in_order(line, spans, emit)) return;
   std::vector<const CaptureSpan*>& kept = scratch.kept;
   std::vector<std::uint64_t>& bounds = scratch.bounds;
   kept.clear();
@@ -110,15 +104,27 @@ void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, Fla
   }
   std::sort(bounds.begin(), bounds.end());
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-  out.reserve(bounds.size() - 1);
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
     const std::uint64_t b0 = bounds[i], b1 = bounds[i + 1];
     const CaptureSpan* winner = nullptr;
     for (const CaptureSpan* s : kept) {
       if (s->start <= b0 && s->end >= b1 && (!winner || s->priority >= winner->priority)) winner = s;
     }
-    out.push_back(StyledSpan{line.substr(b0, b1 - b0), winner ? winner->style : HighlightStyle{}});
+    emit(StyledSpan{line.substr(b0, b1 - b0), winner ? winner->style : HighlightStyle{}});
   }
+}
+
+}  // namespace
+
+void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch,
+                  std::vector<StyledSpan>& out) {
+  out.clear();
+  flatten_runs(line, spans, scratch, [&](const StyledSpan& run) { out.push_back(run); });
+}
+
+void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch, Lines& out) {
+  flatten_runs(line, spans, scratch, [&](const StyledSpan& run) { out.add_run(run); });
+  out.close_line();
 }
 
 std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<CaptureSpan>& spans) {
@@ -130,8 +136,33 @@ std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<Ca
 
 Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end) {
   Lines out;
-  for (std::size_t l = first; l < end; ++l) out.push_back({StyledSpan{state.line_text(l), HighlightStyle{}}});
+  out.reserve(end > first ? end - first : 0, end > first ? end - first : 0);
+  for (std::size_t l = first; l < end; ++l) {
+    out.add_run(StyledSpan{state.line_text(l), HighlightStyle{}});
+    out.close_line();
+  }
   return out;
+}
+
+Lines::Runs Lines::operator[](std::size_t i) const {
+  if (!replaced_at_.empty() && replaced_at_[i] != 0) return replaced_[replaced_at_[i] - 1];
+  const std::size_t from = i ? ends_[i - 1] : 0;
+  return Runs(runs_.data() + from, ends_[i] - from);
+}
+
+void Lines::reserve(std::size_t lines, std::size_t runs) {
+  ends_.reserve(lines);
+  runs_.reserve(runs);
+}
+
+void Lines::replace(std::size_t i, std::vector<StyledSpan> runs) {
+  if (replaced_at_.empty()) replaced_at_.assign(size(), 0);
+  if (replaced_at_[i] != 0) {
+    replaced_[replaced_at_[i] - 1] = std::move(runs);
+    return;
+  }
+  replaced_.push_back(std::move(runs));
+  replaced_at_[i] = static_cast<std::uint32_t>(replaced_.size());
 }
 
 }  // namespace synhl::highlight

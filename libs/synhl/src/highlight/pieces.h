@@ -46,6 +46,7 @@ class LinePieces {
   void add_on_line(std::size_t i, const CaptureSpan& span);
 
   std::size_t line_count() const { return end_ > first_ ? end_ - first_ : 0; }
+  std::size_t piece_count() const { return pieces_.size(); }
   // The pieces of window line i; valid until the next add.
   std::span<const CaptureSpan> line(std::size_t i);
 
@@ -70,13 +71,15 @@ std::vector<std::uint64_t> line_starts(std::string_view text);
 // line cuts it, the highest priority covering a segment wins it, the later of equal priorities
 // wins; uncovered segments are plain. An empty line has no runs.
 std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<CaptureSpan>& spans);
-// The same into out (replaced), with scratch memory kept between lines.
+// The same with scratch memory kept between lines: into out (replaced), or as the next line of
+// a window.
 struct FlattenScratch {
   std::vector<std::uint64_t> bounds;
   std::vector<const CaptureSpan*> kept;
 };
 void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch,
                   std::vector<StyledSpan>& out);
+void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch, Lines& out);
 
 // One plain run per line [first, end) of the state's text.
 Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end);

@@ -184,9 +184,13 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
   }
   const bool markdown = mode_ == LanguageId::Markdown;
   if (markdown) add_markdown_inline_captures(first_line, pieces);
-  Lines out(pieces.line_count());
+  Lines out;
+  // A piece makes at most two runs (the gap before it and itself), a line one more.
+  out.reserve(pieces.line_count(), 2 * pieces.piece_count() + pieces.line_count());
   FlattenScratch scratch;
-  for (std::size_t i = 0; i < out.size(); ++i) flatten_line(line_text(first_line + i), pieces.line(i), scratch, out[i]);
+  for (std::size_t i = 0; i < pieces.line_count(); ++i) {
+    flatten_line(line_text(first_line + i), pieces.line(i), scratch, out);
+  }
   apply_injections(first_line, out);
   if (markdown) highlight_fenced_blocks(first_line, out);
   log_slow_highlight(mode_, first_line, count, clock_() - start, true);

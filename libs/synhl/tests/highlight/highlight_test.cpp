@@ -17,7 +17,7 @@ using lang::LanguageId;
 const HighlightStyle kPlain{};
 HighlightStyle style(const char* capture) { return style_for_capture(capture, true); }
 
-std::vector<std::pair<std::string, HighlightStyle>> runs(const std::vector<StyledSpan>& spans) {
+std::vector<std::pair<std::string, HighlightStyle>> runs(Lines::Runs spans) {
   std::vector<std::pair<std::string, HighlightStyle>> out;
   for (const StyledSpan& s : spans) out.emplace_back(std::string(s.text), s.style);
   return out;
