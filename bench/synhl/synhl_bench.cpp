@@ -83,81 +83,82 @@ std::string many_patterns() {
   return out;
 }
 
-std::size_t first_line(const Fixture& f, int where) {
+// Lines [first, end) and their bytes [s, e): 0, 1, 2 are 60-line windows at the start, the
+// middle and the end, 3 the whole file.
+struct Window {
+  std::size_t first = 0, end = 0;
+  uint32_t s = 0, e = 0;
+};
+Window window(const Fixture& f, std::int64_t which) {
   const std::size_t lines = f.state.line_count();
-  return where == 0 ? 0 : where == 1 ? lines / 2 : lines - 60;
+  Window w;
+  w.first = which == 3 || which == 0 ? 0 : which == 1 ? lines / 2 : lines - 60;
+  w.end = which == 3 ? lines : w.first + 60;
+  const auto& starts = f.state.line_starts();
+  w.s = static_cast<uint32_t>(starts[w.first]);
+  w.e = static_cast<uint32_t>(w.end < starts.size() ? starts[w.end] : f.text.size());
+  return w;
+}
+
+// The C API's part: the captures of the query over the window, counted.
+std::size_t count_captures(TSQueryCursor* cursor, const TSQuery* query, const TSTree* tree, const Window& w) {
+  ts_query_cursor_set_byte_range(cursor, w.s, w.e);
+  ts_query_cursor_exec(cursor, query, ts_tree_root_node(tree));
+  TSQueryMatch m;
+  std::size_t captures = 0;
+  while (ts_query_cursor_next_match(cursor, &m)) captures += m.capture_count;
+  return captures;
+}
+
+std::unique_ptr<SyntaxState> parsed_state(const Fixture& f) {
+  auto state = std::make_unique<SyntaxState>(synhl::lang::LanguageId::Json);
+  state->set_text(f.text);
+  return state;
 }
 
 void BM_Ours(benchmark::State& st) {
   Fixture& f = fixture();
   if (!f.ok) return st.SkipWithError("json grammar unavailable: run scripts/setup");
-  const bool whole = st.range(0) == 3;
-  const std::size_t first = whole ? 0 : first_line(f, static_cast<int>(st.range(0)));
-  const std::size_t count = whole ? f.state.line_count() : 60;
-  for (auto _ : st) benchmark::DoNotOptimize(f.state.highlight_lines(first, count));
+  const Window w = window(f, st.range(0));
+  for (auto _ : st) benchmark::DoNotOptimize(f.state.highlight_lines(w.first, w.end - w.first));
 }
 
 void BM_CApi(benchmark::State& st) {
   Fixture& f = fixture();
   if (!f.ok) return st.SkipWithError("json grammar unavailable: run scripts/setup");
-  const bool whole = st.range(0) == 3;
-  const std::size_t first = whole ? 0 : first_line(f, static_cast<int>(st.range(0)));
-  const std::size_t end = whole ? f.state.line_count() : first + 60;
-  const auto& starts = f.state.line_starts();
-  const uint32_t s = static_cast<uint32_t>(starts[first]);
-  const uint32_t e = static_cast<uint32_t>(end < starts.size() ? starts[end] : f.text.size());
+  const Window w = window(f, st.range(0));
   TSQueryCursor* cursor = ts_query_cursor_new();
-  for (auto _ : st) {
-    ts_query_cursor_set_byte_range(cursor, s, e);
-    ts_query_cursor_exec(cursor, f.raw, ts_tree_root_node(f.state.tree()));
-    TSQueryMatch m;
-    std::size_t captures = 0;
-    while (ts_query_cursor_next_match(cursor, &m)) captures += m.capture_count;
-    benchmark::DoNotOptimize(captures);
-  }
+  for (auto _ : st) benchmark::DoNotOptimize(count_captures(cursor, f.raw, f.state.tree(), w));
   ts_query_cursor_delete(cursor);
 }
 
-// The first call: 1 is the middle window, 3 the whole file.
+// The first call, on a freshly parsed state (its parse untimed).
 void BM_OursFirstCall(benchmark::State& st) {
   Fixture& f = fixture();
   if (!f.ok) return st.SkipWithError("json grammar unavailable: run scripts/setup");
+  const Window w = window(f, st.range(0));
   for (auto _ : st) {
     st.PauseTiming();
-    auto fresh = std::make_unique<SyntaxState>(synhl::lang::LanguageId::Json);
-    fresh->set_text(f.text);
-    const bool whole = st.range(0) == 3;
-    const std::size_t first = whole ? 0 : first_line(f, 1);
-    const std::size_t count = whole ? fresh->line_count() : 60;
+    std::unique_ptr<SyntaxState> fresh = parsed_state(f);
     st.ResumeTiming();
-    benchmark::DoNotOptimize(fresh->highlight_lines(first, count));
+    benchmark::DoNotOptimize(fresh->highlight_lines(w.first, w.end - w.first));
     st.PauseTiming();
     fresh.reset();
     st.ResumeTiming();
   }
 }
 
+// The same with a new cursor over a freshly parsed tree.
 void BM_CApiFirstCall(benchmark::State& st) {
   Fixture& f = fixture();
   if (!f.ok) return st.SkipWithError("json grammar unavailable: run scripts/setup");
-  const bool whole = st.range(0) == 3;
-  const std::size_t first = whole ? 0 : first_line(f, 1);
-  const std::size_t end = whole ? f.state.line_count() : first + 60;
-  const auto& starts = f.state.line_starts();
-  const uint32_t s = static_cast<uint32_t>(starts[first]);
-  const uint32_t e = static_cast<uint32_t>(end < starts.size() ? starts[end] : f.text.size());
+  const Window w = window(f, st.range(0));
   for (auto _ : st) {
     st.PauseTiming();
-    auto fresh = std::make_unique<SyntaxState>(synhl::lang::LanguageId::Json);
-    fresh->set_text(f.text);
+    std::unique_ptr<SyntaxState> fresh = parsed_state(f);
     st.ResumeTiming();
     TSQueryCursor* cursor = ts_query_cursor_new();
-    ts_query_cursor_set_byte_range(cursor, s, e);
-    ts_query_cursor_exec(cursor, f.raw, ts_tree_root_node(fresh->tree()));
-    TSQueryMatch m;
-    std::size_t captures = 0;
-    while (ts_query_cursor_next_match(cursor, &m)) captures += m.capture_count;
-    benchmark::DoNotOptimize(captures);
+    benchmark::DoNotOptimize(count_captures(cursor, f.raw, fresh->tree(), w));
     ts_query_cursor_delete(cursor);
     st.PauseTiming();
     fresh.reset();
@@ -194,7 +195,6 @@ void BM_TsQueryNew(benchmark::State& st) {
 // Registered first so that they run first.
 BENCHMARK(BM_OursFirstCall)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CApiFirstCall)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMicrosecond);
-// 0: start, 1: middle, 2: end (60-line windows); 3: the whole file.
 BENCHMARK(BM_Ours)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CApi)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QueryCompile)->Unit(benchmark::kMillisecond);

@@ -4,37 +4,27 @@
 // hang: a shape the tree-sitter compiler cannot survive is refused before it; a resolved text
 // holds every line of a's own file but its inherits lines; a compiled query's properties and
 // predicates hold on a small document.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "scratch_dir.h"
 #include "synhl/grammar/home.h"
 #include "synhl/query.h"
 
 extern "C" const TSLanguage* tree_sitter_json(void);
 
+// Debian's tree-sitter 0.20.7 loses a few bytes inside ts_query_new on some malformed queries;
+// the leak is the library's, ours would still be reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libtree-sitter.so"; }
+
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path& queries_dir() {
-  static const fs::path dir = [] {
-    std::string tmpl = (fs::temp_directory_path() / "synhl-query-fuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    return fs::path(tmpl);
-  }();
+const std::filesystem::path& queries_dir() {
+  static const std::filesystem::path dir = synhl::fuzz::make_scratch_dir("synhl-query-fuzz");
   return dir;
-}
-
-void write(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace
@@ -47,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest = input;
   for (const char* name : {"a", "b", "c"}) {
     const std::size_t cut = rest.find(kCut);
-    write(queries_dir() / name / "highlights.scm", rest.substr(0, cut));
+    synhl::fuzz::write_file(queries_dir() / name / "highlights.scm", rest.substr(0, cut));
     rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + kCut.size());
   }
   std::vector<std::string> visited;

@@ -16,6 +16,7 @@
 
 #include "base/text.h"
 #include "grammar/seeding.h"
+#include "scratch_dir.h"
 #include "synhl/grammar/build.h"
 #include "synhl/grammar/home.h"
 
@@ -25,17 +26,11 @@ namespace fs = std::filesystem;
 
 const fs::path& home_dir() {
   static const fs::path dir = [] {
-    std::string tmpl = (fs::temp_directory_path() / "synhl-records-fuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    setenv("HOME", tmpl.c_str(), 1);
-    return fs::path(tmpl);
+    fs::path d = synhl::fuzz::make_scratch_dir("synhl-records-fuzz");
+    setenv("HOME", d.c_str(), 1);
+    return d;
   }();
   return dir;
-}
-
-void write(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::string read(const fs::path& path) {
@@ -60,9 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   fs::remove_all(queries, ec);
   const std::string edited = "(edited) @by.the.user\n";
-  if (data[0] % 3 == 1) write(dest, file.text);
-  if (data[0] % 3 == 2) write(dest, edited);
-  write(seed_hash_path(queries, file.path), record);
+  using synhl::fuzz::write_file;
+  if (data[0] % 3 == 1) write_file(dest, file.text);
+  if (data[0] % 3 == 2) write_file(dest, edited);
+  write_file(seed_hash_path(queries, file.path), record);
   const bool record_is_edit = base::trim_white_space(record) == seed_digest(edited);
   if (!seed_query_file(queries, file)) std::abort();  // a regular record within the cap is always read
   const std::string now = read(dest);
@@ -71,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The SHA-256 record of a library that is not one: it never matches, so nothing is opened.
   const fs::path lib = library_path("x");
-  write(lib, "not a library");
-  write(lib.string() + ".sha256", record);
+  write_file(lib, "not a library");
+  write_file(lib.string() + ".sha256", record);
   if (load_library("x", lib)) std::abort();
   return 0;
 }
