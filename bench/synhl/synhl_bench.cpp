@@ -7,7 +7,8 @@
 // The first call is timed on its own: a fresh state (a fresh cursor for the C API) and one
 // timed iteration per run, as an editor pays when it opens a file; these run first, before the
 // steady-state cases have warmed the heap. Then Query::compile beside ts_query_new alone on a
-// query of 32,000 patterns (a tenth of them with predicates).
+// query of 16,000 patterns (a tenth of them with predicates; at 32,000 Debian's tree-sitter 0.20.7
+// stops on an assertion in its pattern analysis).
 //
 // The JSON grammar is built from .cache/grammars/json (scripts/setup) into a temporary home.
 
@@ -70,13 +71,13 @@ Fixture& fixture() {
   return *f;
 }
 
-// 32,000 patterns of the JSON grammar, every tenth with a predicate.
+// 16,000 patterns of the JSON grammar, every tenth with a predicate.
 std::string many_patterns() {
   static const char* const kPlain[] = {"(pair key: (string) @property)\n", "(number) @number\n",
                                        "[(true) (false)] @boolean\n", "(array (string) @string)\n",
                                        "[\"{\" \"}\"] @punctuation.bracket\n"};
   std::string out;
-  for (int i = 0; i < 32'000; ++i) {
+  for (int i = 0; i < 16'000; ++i) {
     if (i % 10 == 9) out += "((string) @s (#eq? @s \"v" + std::to_string(i) + "\"))\n";
     else out += kPlain[i % 5];
   }
