@@ -27,9 +27,6 @@ using ImageBase = std::optional<std::string_view>;
 
 std::string render_inline(const MdInline& node, ImageBase base);
 std::string render_inlines(std::span<const MdInline> nodes, ImageBase base);
-// Appending forms for writers that build one buffer.
-void append_inline(std::string& out, const MdInline& node, ImageBase base);
-void append_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base);
 
 std::string image_alt_text(std::span<const MdInline> nodes);
 

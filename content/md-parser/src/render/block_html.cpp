@@ -6,6 +6,8 @@
 #include "encoding/html.h"
 #include "libdiag/libdiag.h"
 #include "md_parser/render_html.h"
+#include "render/block_html.h"
+#include "render/inline_html.h"
 
 namespace md_parser::render {
 namespace {
@@ -20,6 +22,9 @@ constexpr std::string_view kCheckedIcon =
     "<svg class=\"icon-checkbox\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" "
     "stroke-width=\"2\" aria-hidden=\"true\"><rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" "
     "rx=\"3\"></rect><path d=\"M8 12l3 3 5-6\"></path></svg>";
+
+void append_blocks(std::string& out, std::span<const MdBlock> blocks, ImageBase base);
+void append_list_item_content(std::string& out, const MdListItem& item, ImageBase base);
 
 bool is_blank(std::string_view s) { return base::trim_white_space(s).empty(); }
 
@@ -56,7 +61,17 @@ void append_list(std::string& out, std::string_view name, std::span<const MdList
   out += name;
   if (tasks) out += " class=\"task-list\"";
   out += '>';
-  out += render_list_items(items, base);
+  for (const MdListItem& item : items) {
+    if (item.task == TaskState::None) {
+      out += "<li>";
+    } else {
+      out += "<li class=\"task-list-item\">";
+      out += item.task == TaskState::Checked ? kCheckedIcon : kUncheckedIcon;
+      out += ' ';
+    }
+    append_list_item_content(out, item, base);
+    out += "</li>";
+  }
   out += "</";
   out += name;
   out += '>';
@@ -103,65 +118,23 @@ struct BlockWriter {
     out += "<table><thead><tr>";
     append_cells(out, t.header, "<th>", "</th>", base);
     out += "</tr></thead><tbody>";
-    out += render_table_rows(t.rows, base);
+    for (const MdRow& row : t.rows) {
+      out += "<tr>";
+      append_cells(out, row, "<td>", "</td>", base);
+      out += "</tr>";
+    }
     out += "</tbody></table>";
   }
   void operator()(const b::HtmlBlock& h) { out += filter_raw_html(h.html); }
   void operator()(const b::MathBlock& m) { out += render_math(m.source, true); }
 };
 
-}  // namespace
-
-void append_block(std::string& out, const MdBlock& block, ImageBase base) {
-  std::visit(BlockWriter{out, base}, block.value);
-}
-
 void append_blocks(std::string& out, std::span<const MdBlock> blocks, ImageBase base) {
-  for (const MdBlock& block : blocks) append_block(out, block, base);
+  for (const MdBlock& block : blocks) std::visit(BlockWriter{out, base}, block.value);
 }
 
-std::string render_block(const MdBlock& block, ImageBase base) {
-  std::string out;
-  append_block(out, block, base);
-  return out;
-}
-
-std::string render_blocks(std::span<const MdBlock> blocks, ImageBase base) {
-  std::string out;
-  append_blocks(out, blocks, base);
-  return out;
-}
-
-std::string render_html(std::span<const MdBlock> blocks) { return render_blocks(blocks, {}); }
-
-std::string render_html_with_base(std::span<const MdBlock> blocks, ImageBase base) {
-  return render_blocks(blocks, base);
-}
-
-std::string render_list(std::string_view name, std::span<const MdListItem> items, ImageBase base) {
-  std::string out;
-  append_list(out, name, items, base);
-  return out;
-}
-
-std::string render_list_items(std::span<const MdListItem> items, ImageBase base) {
-  std::string out;
-  for (const MdListItem& item : items) {
-    if (item.task == TaskState::None) {
-      out += "<li>";
-    } else {
-      out += "<li class=\"task-list-item\">";
-      out += item.task == TaskState::Checked ? kCheckedIcon : kUncheckedIcon;
-      out += ' ';
-    }
-    out += render_list_item_content(item, base);
-    out += "</li>";
-  }
-  return out;
-}
-
-std::string render_list_item_content(const MdListItem& item, ImageBase base) {
-  std::string out;
+// A first paragraph is written without its <p> element; the other blocks follow as blocks.
+void append_list_item_content(std::string& out, const MdListItem& item, ImageBase base) {
   std::span<const MdBlock> rest = item.blocks;
   if (!rest.empty()) {
     if (const auto* p = std::get_if<b::Paragraph>(&rest.front().value)) {
@@ -170,28 +143,15 @@ std::string render_list_item_content(const MdListItem& item, ImageBase base) {
     }
   }
   append_blocks(out, rest, base);
-  return out;
 }
 
-std::string render_table_rows(std::span<const MdRow> rows, ImageBase base) {
-  std::string out;
-  for (const MdRow& row : rows) {
-    out += "<tr>";
-    append_cells(out, row, "<td>", "</td>", base);
-    out += "</tr>";
-  }
-  return out;
-}
+}  // namespace
 
-std::string render_header_cells(std::span<const MdCell> cells, ImageBase base) {
-  std::string out;
-  append_cells(out, cells, "<th>", "</th>", base);
-  return out;
-}
+std::string render_html(std::span<const MdBlock> blocks) { return render_html_with_base(blocks, {}); }
 
-std::string render_body_cells(std::span<const MdCell> cells, ImageBase base) {
+std::string render_html_with_base(std::span<const MdBlock> blocks, ImageBase base) {
   std::string out;
-  append_cells(out, cells, "<td>", "</td>", base);
+  append_blocks(out, blocks, base);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include "encoding/html.h"
 #include "md_parser/math_write.h"
 #include "md_parser/render.h"
+#include "render/inline_html.h"
 
 namespace md_parser::render {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "libdiag/libdiag.h"
 #include "md_parser/render_html.h"
+#include "render/block_html.h"
 
 namespace {
 
