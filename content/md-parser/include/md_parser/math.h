@@ -84,8 +84,10 @@ inline constexpr std::size_t kMaxMathDepth = 256;
 
 // Parses one math source. The error text is the parser's message (its MathError), for example
 // "Expected ')'" or "Unexpected trailing token at position 2: i"; positions count bytes of the
-// prepared text (trimmed, arrows and relations written in ASCII). Invalid UTF-8 in the source
-// reads as U+FFFD.
+// prepared text (trimmed, arrows and relations written in ASCII). A source that ends too early
+// fails with "... but found end of input"; a control character or U+FFFE/U+FFFF is named by its
+// code point ("U+0001"), so a message never carries a character that HTML cannot. Invalid UTF-8
+// in the source reads as U+FFFD.
 base::Result<MathNode> parse(std::string_view source);
 
 // The character of a symbol name (150 names, matched exactly and case-sensitively), or the name

@@ -11,8 +11,11 @@
 // http:// and https:// addresses in text become links. Link addresses must start with
 // "http://", "https://", "mailto:", "#", "/" or "wiki:" (the host resolves wiki links);
 // anything else becomes "#". Raw HTML never carries script: tags and attributes outside the
-// allow-list are escaped or dropped wherever they stand (see filter_raw_html). All functions
-// are pure and thread-safe.
+// allow-list are escaped or dropped wherever they stand (see filter_raw_html). A link's own
+// text is never linked again: inside a link, addresses in text stay text and a nested link
+// writes only its text. No output holds a character that an XML or HTML document may not
+// (invalid UTF-8, controls other than tab, line feed and carriage return, U+FFFE, U+FFFF):
+// each becomes U+FFFD. All functions are pure and thread-safe.
 
 #include <optional>
 #include <span>
@@ -33,7 +36,8 @@ std::string image_alt_text(std::span<const MdInline> nodes);
 // Tags outside the allow-list (script, style, iframe, svg, ...) are written as escaped text,
 // also after allowed ones; allowed tags are written anew with only allowed attributes: no
 // event handlers or styles, and URL attributes (href, src, cite) only when they pass the link
-// rule above. Comments are dropped; a "<" or ">" that is not part of a tag is escaped.
+// rule above. Comments are dropped; a "<" or ">" that is not part of a tag is escaped, and so
+// is an "&" that starts no character reference (or one naming a character no document holds).
 std::string filter_raw_html(std::string_view html);
 
 std::string render_math(std::string_view source, bool display);

@@ -7,8 +7,8 @@
 //   render_html_with_base(blocks, base) `base` goes before relative image sources
 //
 // Fenced code blocks with the info text "math" become display formulas (one per paragraph of
-// the code), those with "diag" become the diagram library's SVG, or a "diag-error" block with
-// the escaped message. List items with a task marker draw a checkbox icon (no input element);
+// the code), those with "diag" become the diagram library's SVG element (its document without
+// the XML declaration), or a "diag-error" block with the escaped message. List items with a task marker draw a checkbox icon (no input element);
 // their list carries the class "task-list". A first paragraph of a list item is written without
 // its <p> element. Tables always write their head and body, with no alignment attributes. All
 // functions are pure and thread-safe.

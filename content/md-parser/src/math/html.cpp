@@ -11,7 +11,7 @@ base::Result<std::string> to_html(std::string_view source, bool display) {
   auto tree = parse(trimmed);
   if (!tree) return base::Err(tree.error());
   std::string out = "<span class=\"math-equation\" data-expression=\"";
-  encoding::append_html_escaped(out, trimmed);
+  encoding::append_markup_escaped(out, trimmed);
   out += "\" data-editable=\"true\" contenteditable=\"false\"";
   if (display) out += " style=\"display: block;\"";
   out += "><math";

@@ -24,16 +24,16 @@ class MathmlWriter {
   void empty(std::string_view tag) { open(tag); close(tag); }
   void token(std::string_view tag, std::string_view text) {
     open(tag);
-    encoding::append_html_escaped(out_, text);
+    encoding::append_markup_escaped(out_, text);
     close(tag);
   }
   void mo(std::string_view t) { token("mo", t); }
   void mi(std::string_view t) { token("mi", t); }
   void open_fenced(std::string_view open_char, std::string_view close_char) {
     out_ += "<mfenced open=\"";
-    encoding::append_html_escaped(out_, open_char);
+    encoding::append_markup_escaped(out_, open_char);
     out_ += "\" close=\"";
-    encoding::append_html_escaped(out_, close_char);
+    encoding::append_markup_escaped(out_, close_char);
     out_ += "\">";
   }
   // E(a, b, ...): the element around the children's MathML.
@@ -171,8 +171,10 @@ class MathmlWriter {
         close("msqrt");
         return;
       case FunctionKind::Root:
-        if (n >= 2) return element("mroot", a[1], a[0]);  // radicand, then the index
-        return empty("mroot");
+        // An mroot holds exactly the radicand and the index; with fewer arguments the call is
+        // written in the generic form, as sub, sup or log are.
+        if (n >= 2) return element("mroot", a[1], a[0]);
+        break;
       case FunctionKind::Sub:
         if (n >= 2) return element("msub", a[0], a[1]);
         break;

@@ -34,8 +34,19 @@ bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
 std::string char_text(char32_t c) {
   std::string s;
-  if (c == 0) s.push_back('\0');
-  else base::utf8_append(s, c);
+  base::utf8_append(s, c);
+  return s;
+}
+
+// A character that no XML or HTML text may carry (C0 controls but tab, line feed and carriage
+// return; U+FFFE, U+FFFF) is named by its code point in a message, which the Markdown writer
+// copies into its HTML.
+std::string shown_char(char32_t c) {
+  const bool allowed = c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
+  if (allowed) return char_text(c);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s = "U+";
+  for (int shift = 12; shift >= 0; shift -= 4) s += kHex[(c >> shift) & 0xF];
   return s;
 }
 
@@ -96,6 +107,10 @@ char32_t MathParser::peek(std::size_t at) const {
 
 std::size_t MathParser::char_len(std::size_t at) const {
   return at >= text_.size() ? 0 : base::utf8_next(text_, at).length;
+}
+
+std::string MathParser::found() const {
+  return at_end() ? std::string("end of input") : shown_char(peek());
 }
 
 bool MathParser::starts_with(std::string_view s) const {
@@ -166,8 +181,7 @@ Result<MathNode> MathParser::parse_equation() {
   }
   skip_blanks();
   if (!at_end()) {
-    return Err("Unexpected trailing token at position " + std::to_string(pos_) + ": " +
-               char_text(peek()));
+    return Err("Unexpected trailing token at position " + std::to_string(pos_) + ": " + found());
   }
   return MathNode{node::Equation{std::move(sides)}};
 }
@@ -330,7 +344,7 @@ Result<Parsed> MathParser::parse_primary() {
     }
     return leaf(MathNode{node::Number{text_.substr(start, pos_ - start)}});
   }
-  return Err("Expected primary expression but found " + char_text(c));
+  return Err("Expected primary expression but found " + found());
 }
 
 Result<Parsed> MathParser::parse_list(char32_t close, bool braces) {
@@ -356,7 +370,7 @@ Result<Parsed> MathParser::parse_list(char32_t close, bool braces) {
 
 Result<std::string> MathParser::parse_identifier() {
   const char32_t c = peek();
-  if (!is_letter(c)) return Err("Expected identifier but found " + char_text(c));
+  if (!is_letter(c)) return Err("Expected identifier but found " + found());
   const std::size_t start = pos_;
   ++pos_;
   while (is_letter(peek()) || is_digit(peek()) || peek() == '\'') ++pos_;

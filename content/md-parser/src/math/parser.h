@@ -40,6 +40,8 @@ class MathParser {
   std::size_t char_len(std::size_t at) const;
   bool at_end() const { return pos_ >= text_.size(); }
   bool starts_with(std::string_view s) const;
+  // The character at the position as an error message names it: "end of input" past the end.
+  std::string found() const;
   std::string_view read_word();  // the run of ASCII letters at the position, consumed
   std::string binary_operator();  // empty when no operator; the position is restored then
   // Whether one more bracket may open: everything inside it is at least one level deeper.

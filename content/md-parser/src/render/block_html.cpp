@@ -30,8 +30,19 @@ bool is_blank(std::string_view s) { return base::trim_white_space(s).empty(); }
 
 void append_diag_error(std::string& out, std::string_view message) {
   out += "<pre class=\"diag-error\">";
-  encoding::append_html_escaped(out, message);
+  encoding::append_markup_escaped(out, message);
   out += "</pre>";
+}
+
+// The diagram as an element of the HTML: the document's XML declaration belongs only at the
+// start of a file, and in the middle of HTML or XML it would be a markup error.
+std::string_view svg_element(std::string_view svg) {
+  if (!svg.starts_with("<?xml")) return svg;
+  const std::size_t end = svg.find("?>");
+  if (end == std::string_view::npos) return svg;
+  svg.remove_prefix(end + 2);
+  if (svg.starts_with('\n')) svg.remove_prefix(1);
+  return svg;
 }
 
 void append_code_block(std::string& out, const b::CodeBlock& c) {
@@ -43,13 +54,13 @@ void append_code_block(std::string& out, const b::CodeBlock& c) {
     auto svg = libdiag::render_diagram_svg(c.code);
     if (!svg) append_diag_error(out, svg.error());
     else if (is_blank(*svg)) append_diag_error(out, "Diagram rendered empty");
-    else out += *svg;  // our own SVG writer escapes every text it embeds
+    else out += svg_element(*svg);  // our own SVG writer escapes every text it embeds
     return;
   }
   out += "<pre><code class=\"language-";
-  if (c.info) encoding::append_html_escaped(out, *c.info);
+  if (c.info) encoding::append_markup_escaped(out, *c.info);
   out += "\">";
-  encoding::append_html_escaped(out, c.code);
+  encoding::append_markup_escaped(out, c.code);
   out += "</code></pre>";
 }
 

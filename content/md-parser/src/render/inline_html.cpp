@@ -35,30 +35,41 @@ std::size_t address_end(std::string_view text, std::size_t from) {
   return j;
 }
 
-void append_text(std::string& out, std::string_view text) {
+bool starts_address(std::string_view rest) {
+  return rest.starts_with("http://") || rest.starts_with("https://");
+}
+
+// Escaped text, line feeds as <br>, and bare web addresses linked unless the text already sits
+// inside a link. Only line feeds and addresses need a look: the rest is escaped in runs.
+void append_text(std::string& out, std::string_view text, bool in_link) {
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::string_view rest = text.substr(i);
-    if (rest.starts_with("http://") || rest.starts_with("https://")) {
-      const std::size_t end = address_end(text, i);
-      // Sentence punctuation after an address is not part of it (the scheme's "/" stops this).
-      std::size_t cut = end;
-      while (cut > i && std::string_view("!),.:;?").find(text[cut - 1]) != std::string_view::npos) {
-        --cut;
-      }
-      const std::string_view address = text.substr(i, cut - i);
-      out += "<a href=\"";
-      encoding::append_html_escaped(out, address);
-      out += "\">";
-      encoding::append_html_escaped(out, address);
-      out += "</a>";
-      encoding::append_html_escaped(out, text.substr(cut, end - cut));
-      i = end;
+    std::size_t j = i;
+    while (j < text.size() && text[j] != '\n' &&
+           (in_link || text[j] != 'h' || !starts_address(text.substr(j)))) {
+      ++j;
+    }
+    encoding::append_markup_escaped(out, text.substr(i, j - i));
+    if (j == text.size()) break;
+    if (text[j] == '\n') {
+      out += "<br>";
+      i = j + 1;
       continue;
     }
-    if (text[i] == '\n') out += "<br>";
-    else encoding::append_html_escaped(out, text.substr(i, 1));
-    ++i;
+    const std::size_t end = address_end(text, j);
+    // Sentence punctuation after an address is not part of it (the scheme's "/" stops this).
+    std::size_t cut = end;
+    while (cut > j && std::string_view("!),.:;?").find(text[cut - 1]) != std::string_view::npos) {
+      --cut;
+    }
+    const std::string_view address = text.substr(j, cut - j);
+    out += "<a href=\"";
+    encoding::append_markup_escaped(out, address);
+    out += "\">";
+    encoding::append_markup_escaped(out, address);
+    out += "</a>";
+    encoding::append_markup_escaped(out, text.substr(cut, end - cut));
+    i = end;
   }
 }
 
@@ -83,22 +94,25 @@ void append_alt(std::string& out, std::span<const MdInline> nodes) {
   }
 }
 
+void write_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base, bool in_link);
+
 struct InlineWriter {
   std::string& out;
   ImageBase base;
+  bool in_link;  // a link's text: never linked a second time
 
   void wrap(std::string_view open, const std::vector<MdInline>& children, std::string_view close) {
     out += open;
-    append_inlines(out, children, base);
+    write_inlines(out, children, base, in_link);
     out += close;
   }
 
-  void operator()(const k::Text& t) { append_text(out, t.text); }
+  void operator()(const k::Text& t) { append_text(out, t.text, in_link); }
   void operator()(const k::SoftBreak&) { out += "<br>"; }
   void operator()(const k::HardBreak&) { out += "<br>"; }
   void operator()(const k::Code& c) {
     out += "<code>";
-    encoding::append_html_escaped(out, c.text);
+    encoding::append_markup_escaped(out, c.text);
     out += "</code>";
   }
   void operator()(const k::Emphasis& e) { wrap("<em>", e.children, "</em>"); }
@@ -108,11 +122,13 @@ struct InlineWriter {
   }
   void operator()(const k::Strike& e) { wrap("<strike>", e.children, "</strike>"); }
   void operator()(const k::Link& l) {
+    // A link inside a link (an autolink in a label) shows its text in the outer one.
+    if (in_link) return write_inlines(out, l.children, base, true);
     out += "<a href=\"";
-    if (is_allowed_link(l.url)) encoding::append_html_escaped(out, l.url);
+    if (is_allowed_link(l.url)) encoding::append_markup_escaped(out, l.url);
     else out += '#';
     out += "\">";
-    append_inlines(out, l.children, base);
+    write_inlines(out, l.children, base, true);
     out += "</a>";
   }
   void operator()(const k::Image& i) {
@@ -121,16 +137,20 @@ struct InlineWriter {
     static constexpr std::array<std::string_view, 4> kAbsolute{"http://", "https://", "/",
                                                                "data:"};
     out += "<img src=\"";
-    if (base && !starts_with_any(i.src, kAbsolute)) encoding::append_html_escaped(out, *base);
-    encoding::append_html_escaped(out, i.src);
+    if (base && !starts_with_any(i.src, kAbsolute)) encoding::append_markup_escaped(out, *base);
+    encoding::append_markup_escaped(out, i.src);
     out += "\" alt=\"";
-    encoding::append_html_escaped(out, image_alt_text(i.alt));
+    encoding::append_markup_escaped(out, image_alt_text(i.alt));
     out += "\" />";
   }
   void operator()(const k::Html& h) { out += filter_raw_html(h.html); }
   void operator()(const k::Math& m) { out += render_math(m.source, false); }
   void operator()(const k::DisplayMath& m) { out += render_math(m.source, true); }
 };
+
+void write_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base, bool in_link) {
+  for (const MdInline& n : nodes) std::visit(InlineWriter{out, base, in_link}, n.value);
+}
 
 }  // namespace
 
@@ -141,11 +161,11 @@ bool is_allowed_link(std::string_view url) {
 }
 
 void append_inline(std::string& out, const MdInline& node, ImageBase base) {
-  std::visit(InlineWriter{out, base}, node.value);
+  write_inlines(out, std::span(&node, 1), base, false);
 }
 
 void append_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base) {
-  for (const MdInline& n : nodes) append_inline(out, n, base);
+  write_inlines(out, nodes, base, false);
 }
 
 std::string render_inline(const MdInline& node, ImageBase base) {
@@ -170,9 +190,9 @@ std::string render_math(std::string_view source, bool display) {
   auto html = math::to_html(source, display);
   if (html) return std::move(*html);
   std::string out = "<span class=\"math-error\" data-expression=\"";
-  encoding::append_html_escaped(out, base::trim_white_space(source));
+  encoding::append_markup_escaped(out, base::trim_white_space(source));
   out += "\">Error: ";
-  encoding::append_html_escaped(out, html.error());
+  encoding::append_markup_escaped(out, html.error());
   out += "</span>";
   return out;
 }

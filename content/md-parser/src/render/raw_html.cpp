@@ -1,7 +1,9 @@
 // Raw HTML from a document reduced to what cannot run script. Every "<" of the output is one
 // that this file wrote: an allowed tag is rebuilt from its parsed name and attributes, and all
-// other text is copied with "<" and ">" escaped. A browser therefore reads exactly the tags
-// and attribute values checked here, however the input tried to confuse a tokenizer.
+// other text is copied with "<", ">" and a bare "&" escaped. A browser therefore reads exactly
+// the tags and attribute values checked here, however the input tried to confuse a tokenizer.
+// Characters that no document may hold (controls, U+FFFE, U+FFFF, invalid UTF-8) become U+FFFD
+// here as in every other writer of the library.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -100,6 +102,38 @@ std::string decode_references(std::string_view v) {
   return out;
 }
 
+bool is_document_char(std::uint32_t c) {
+  return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Length of the character reference at the start of s ("&amp;", "&#39;", "&#x27;"), or 0 when
+// the "&" starts none or the reference names a character that no document may hold.
+std::size_t reference_length(std::string_view s) {
+  std::size_t j = 1;
+  if (j < s.size() && s[j] == '#') {
+    ++j;
+    const bool hex = j < s.size() && (s[j] == 'x' || s[j] == 'X');
+    if (hex) ++j;
+    const std::size_t first_digit = j;
+    std::uint32_t code = 0;
+    for (; j < s.size(); ++j) {
+      const char c = lower(s[j]);
+      int d = -1;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      if (d < 0) break;
+      code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + static_cast<std::uint32_t>(d),
+                                     0x110000);
+    }
+    if (j == first_digit || j >= s.size() || s[j] != ';' || !is_document_char(code)) return 0;
+    return j + 1;
+  }
+  if (j >= s.size() || !is_ascii_alpha(s[j])) return 0;
+  while (j < s.size() && is_ascii_alnum(s[j])) ++j;
+  return j < s.size() && s[j] == ';' ? j + 1 : 0;
+}
+
 // Reads the tag that starts at html[at] == '<'. Returns the index just past its ">", or npos
 // when the text ends first (the "<" is then text).
 std::size_t read_tag(std::string_view html, std::size_t at, Tag& tag) {
@@ -159,7 +193,7 @@ void write_tag(std::string& out, const Tag& tag) {
       out += a.name;
       if (a.has_value) {
         out += "=\"";
-        encoding::append_html_escaped(out, a.value);
+        encoding::append_markup_escaped(out, a.value);
         out += '"';
       }
     }
@@ -180,9 +214,18 @@ std::string filter_raw_html(std::string_view html) {
       ++i;
       continue;
     }
+    if (c == '&') {
+      // A character reference stays; a bare "&" is written as the text it shows.
+      const std::size_t length = reference_length(html.substr(i));
+      if (length == 0) out += "&amp;";
+      else out.append(html.substr(i, length));
+      i += length == 0 ? 1 : length;
+      continue;
+    }
     if (c != '<') {
-      out += c;
-      ++i;
+      const std::size_t stop = std::min(html.find_first_of("<>&", i), html.size());
+      encoding::append_markup_clean(out, html.substr(i, stop - i));
+      i = stop;
       continue;
     }
     const std::string_view rest = html.substr(i);
@@ -201,7 +244,7 @@ std::string filter_raw_html(std::string_view html) {
       const std::size_t end = read_tag(html, i, tag);
       if (end != std::string_view::npos) {
         if (listed(kAllowedTags, tag.name)) write_tag(out, tag);
-        else encoding::append_html_escaped(out, html.substr(i, end - i));
+        else encoding::append_markup_escaped(out, html.substr(i, end - i));
         i = end;
         continue;
       }

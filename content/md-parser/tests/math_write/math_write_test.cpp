@@ -113,7 +113,10 @@ TEST(MathWriteMathml, Elements) {
        "</munderover><mi>i</mi></mrow>"},
       {"lim(x)", "<mi>lim</mi>"},
       {"lim(n, a)", "<mrow><munder><mo>lim</mo><mi>n</mi></munder><mi>a</mi></mrow>"},
-      {"root(x)", "<mroot></mroot>"},
+      // A root needs its index and radicand; with fewer it is written as a plain function,
+      // like every named function whose arguments do not fit its layout.
+      {"root(x)", "<mrow><mi>root</mi><mo>(</mo><mi>x</mi><mo>)</mo></mrow>"},
+      {"root()", "<mrow><mi>root</mi></mrow>"},
       {"root(3, x)", "<mroot><mi>x</mi><mn>3</mn></mroot>"},
       {"sqrt(x, y)", "<msqrt><mi>x</mi><mi>y</mi></msqrt>"},
       {"int(f, a)", "<mrow><msub><mo>\u222B</mo><mi>a</mi></msub><mi>f</mi></mrow>"},
@@ -179,7 +182,7 @@ TEST(MathWriteHtml, InlineAndDisplaySpans) {
   auto arrow = m::to_html("a \u2264 b", false);
   ASSERT_TRUE(arrow.ok());
   EXPECT_NE(arrow->find("data-expression=\"a \u2264 b\""), std::string::npos);
-  EXPECT_EQ(m::to_html("x^", false).error(), std::string("Expected primary expression but found ") + '\0');
+  EXPECT_EQ(m::to_html("x^", false).error(), "Expected primary expression but found end of input");
 }
 
 TEST(MathWriteDepth, DeepestParsableTreesAreWritten) {

@@ -145,10 +145,14 @@ TEST(MdHtml, MathBlocksAndCode) {
 TEST(MdHtml, DiagramBlocksCarryTheSvg) {
   const std::string html =
       render_html(std::vector{para("p"), code("A -> B: <go>", "diag"), para("q")});
-  // The diagram library's document goes in unchanged, between the neighbouring blocks.
+  // The diagram library's document goes in between the neighbouring blocks, without the XML
+  // declaration that only the start of a file may carry.
   const auto svg = libdiag::render_diagram_svg("A -> B: <go>");
   ASSERT_TRUE(static_cast<bool>(svg));
-  EXPECT_EQ(html, "<p>p</p>" + *svg + "<p>q</p>");
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  ASSERT_EQ(svg->rfind(declaration, 0), 0u);
+  EXPECT_EQ(html, "<p>p</p>" + svg->substr(declaration.size()) + "<p>q</p>");
+  EXPECT_EQ(html.find("<?xml"), std::string::npos);
   EXPECT_NE(html.find("<svg"), std::string::npos);
   EXPECT_NE(html.find("&lt;go&gt;"), std::string::npos);
   EXPECT_EQ(html.find("<go>"), std::string::npos);

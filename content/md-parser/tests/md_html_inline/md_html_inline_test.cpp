@@ -70,11 +70,69 @@ TEST(MdHtmlInline, Nodes) {
        "contenteditable=\"false\"><math><mi>x</mi></math><span class=\"math-edit-icon\" "
        "style=\"display: none;\">\u270F\uFE0F</span></span>"},
       {"math error", MdInline{k::Math{" 1 + "}},
-       std::string("<span class=\"math-error\" data-expression=\"1 +\">Error: Expected primary "
-                   "expression but found ") + '\0' + "</span>"},
+       "<span class=\"math-error\" data-expression=\"1 +\">Error: Expected primary "
+       "expression but found end of input</span>"},
+      {"math error names a control character", MdInline{k::Math{std::string("a\x01", 2)}},
+       "<span class=\"math-error\" data-expression=\"a\uFFFD\">Error: Unexpected trailing "
+       "token at position 1: U+0001</span>"},
       {"math error escaped", MdInline{k::DisplayMath{"a<b)"}},
        "<span class=\"math-error\" data-expression=\"a&lt;b)\">Error: Unexpected trailing "
        "token at position 3: )</span>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(render_inline(c.node, std::nullopt), c.expected) << c.name;
+}
+
+// A link's own text is never linked a second time: an autolink shows its address once, and
+// addresses or links inside a label stay text of the outer link.
+TEST(MdHtmlInline, LinkTextIsNotLinkedAgain) {
+  struct Source {
+    const char* name;
+    std::string markdown;
+    std::string expected;
+  };
+  const Source sources[] = {
+      {"autolink", "<http://a.b>", "<a href=\"http://a.b\">http://a.b</a>"},
+      {"autolink of an address with a path", "<https://a.b/c?d=1&e>",
+       "<a href=\"https://a.b/c?d=1&amp;e\">https://a.b/c?d=1&amp;e</a>"},
+      {"autolink of a mail address", "<me@home>", "<a href=\"#\">me@home</a>"},
+      {"autolink in a label", "[see <http://a.b>](/x)", "<a href=\"/x\">see http://a.b</a>"},
+      {"bare address in a label", "[go to https://a.b now](/x)",
+       "<a href=\"/x\">go to https://a.b now</a>"},
+      {"address under emphasis in a label", "[*http://a.b*](/x)",
+       "<a href=\"/x\"><em>http://a.b</em></a>"},
+      {"wiki link in a label", "[a [[Page]]](/x)", "<a href=\"/x\">a Page</a>"},
+      {"image in a link keeps its source", "[![http://i](http://a/i.png)](/x)",
+       "<a href=\"/x\"><img src=\"http://a/i.png\" alt=\"http://i\" /></a>"},
+      {"address after a link is linked", "[a](/x) http://b.c",
+       "<a href=\"/x\">a</a> <a href=\"http://b.c\">http://b.c</a>"},
+  };
+  for (const Source& c : sources) {
+    EXPECT_EQ(render::render_inlines(inline_::parse_text(c.markdown), std::nullopt), c.expected)
+        << c.name;
+  }
+  // Models a host builds itself hold the same rule: a link in a link writes its text only.
+  const MdInline nested{k::Link{{text("a "), link("https://b", "b https://c")}, "/x", std::nullopt}};
+  EXPECT_EQ(render_inline(nested, std::nullopt), "<a href=\"/x\">a b https://c</a>");
+}
+
+// No output carries a character that an XML or HTML document may not hold; each becomes U+FFFD.
+TEST(MdHtmlInline, CharactersNoDocumentHoldsBecomeReplacements) {
+  const std::string nul(1, '\0');
+  const std::string r = "\uFFFD";
+  const Case cases[] = {
+      {"null in text", text("a" + nul + "b"), "a" + r + "b"},
+      {"controls in text", text("\x01\x1B[0m\x7F"), r + r + "[0m\x7F"},
+      {"invalid UTF-8 in text", text("a\xFF\xC3"), "a" + r + r},
+      {"noncharacter in text", text("\uFFFE\uFFFF"), r + r},
+      {"null in a bare address", text("http://a" + nul + "b"),
+       "<a href=\"http://a" + r + "b\">http://a" + r + "b</a>"},
+      {"null in code", MdInline{k::Code{"x" + nul}}, "<code>x" + r + "</code>"},
+      {"null in a link address", link("/a" + nul, "t"), "<a href=\"/a" + r + "\">t</a>"},
+      {"control in an image", image("i\x02.png", {text("a\x03")}),
+       "<img src=\"i" + r + ".png\" alt=\"a" + r + "\" />"},
+      {"null in raw html text", MdInline{k::Html{"<1" + nul + ">"}}, "&lt;1" + r + "&gt;"},
+      {"null in a raw html attribute", MdInline{k::Html{"<b title=\"a&#0;b\x01\">"}},
+       "<b title=\"a" + r + "b" + r + "\">"},
   };
   for (const Case& c : cases) EXPECT_EQ(render_inline(c.node, std::nullopt), c.expected) << c.name;
   EXPECT_NE(render_inline(MdInline{k::DisplayMath{"x"}}, std::nullopt).find("<math display=\"block\">"),
@@ -138,7 +196,11 @@ TEST(MdHtmlInline, RawHtmlAllowList) {
       {"unclosed comment is text", "<!-- x", "&lt;!-- x"},
       {"unclosed tag is text", "<b", "&lt;b"},
       {"unclosed attribute is text", "<a title=\"x>y", "&lt;a title=\"x&gt;y"},
-      {"stray brackets", "a > b & c < 1", "a &gt; b & c &lt; 1"},
+      {"stray brackets and a bare ampersand", "a > b & c < 1", "a &gt; b &amp; c &lt; 1"},
+      {"references kept", "&amp; &#39; &#x27; &nbsp;", "&amp; &#39; &#x27; &nbsp;"},
+      {"unfinished references are text", "&amp &#39 &#; &1;", "&amp;amp &amp;#39 &amp;#; &amp;1;"},
+      {"reference to a null or a control is text", "&#0;&#x1;&#xFFFE;&#65;",
+       "&amp;#0;&amp;#x1;&amp;#xFFFE;&#65;"},
       {"doctype", "<!DOCTYPE html>", "&lt;!DOCTYPE html&gt;"},
       {"upper-case tag rebuilt", "<B CLASS=x>", "<b class=\"x\">"},
       {"leading blanks", "  <em>x</em>", "  <em>x</em>"},

@@ -16,6 +16,38 @@ TEST(HtmlEscape, ReplacesTheFiveCharacters) {
   EXPECT_EQ(encoding::html_escape("\xC3\xA9\xFF&amp;"), "\xC3\xA9\xFF&amp;amp;");
 }
 
+TEST(MarkupEscape, KeepsOnlyCharactersADocumentMayHold) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string escaped;  // markup_escape
+    std::string clean;    // append_markup_clean
+  };
+  const std::string nul(1, '\0');
+  const std::string fffd = "\uFFFD";
+  const Case cases[] = {
+      {"the five characters", "<a href='x'>&\"", "&lt;a href=&#039;x&#039;&gt;&amp;&quot;",
+       "<a href='x'>&\""},
+      {"blanks and text kept", "a\tb\nc\rd e", "a\tb\nc\rd e", "a\tb\nc\rd e"},
+      {"null character", "a" + nul + "b", "a" + fffd + "b", "a" + fffd + "b"},
+      {"other controls", "\x01\x1B\x1F", fffd + fffd + fffd, fffd + fffd + fffd},
+      {"delete is a character", "\x7F", "\x7F", "\x7F"},
+      {"non-ASCII kept", "\xC3\xA9\xF0\x9F\x98\x80", "\xC3\xA9\xF0\x9F\x98\x80",
+       "\xC3\xA9\xF0\x9F\x98\x80"},
+      {"noncharacters", "\uFFFE\uFFFF\uFFFD", fffd + fffd + fffd, fffd + fffd + fffd},
+      {"a stray byte", "a\xFF" "b", "a" + fffd + "b", "a" + fffd + "b"},
+      {"a cut sequence, then a tag", "\xE2\x82<", fffd + "&lt;", fffd + "<"},
+      {"an encoded surrogate", "\xED\xA0\x80", fffd + fffd + fffd, fffd + fffd + fffd},
+      {"empty", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(encoding::markup_escape(c.in), c.escaped) << c.name;
+    std::string clean = "x";
+    encoding::append_markup_clean(clean, c.in);
+    EXPECT_EQ(clean, "x" + c.clean) << c.name;
+  }
+}
+
 TEST(MimeType, ByLowerCasedExtension) {
   struct Case { const char* in; const char* type; bool image; };
   const Case cases[] = {
