@@ -6,6 +6,9 @@
 //   image_alt_text(nodes)        the plain text of an image's alt nodes (unescaped)
 //   filter_raw_html(html)        raw HTML reduced to an allow-list of tags and attributes
 //   render_math(source, display) the formula span, or a "math-error" span
+//   render_inline_text(text, base)  Markdown inline text straight to HTML: the bytes of
+//                                render_inlines(inline_::parse_text(text), base), written in one
+//                                pass without building nodes (append_inline_text appends them)
 //
 // `base` is the optional image base put before relative image sources. Text is escaped; bare
 // http:// and https:// addresses in text become links. Link addresses must start with
@@ -41,6 +44,11 @@ std::string image_alt_text(std::span<const MdInline> nodes);
 std::string filter_raw_html(std::string_view html);
 
 std::string render_math(std::string_view source, bool display);
+
+// Time and memory are linear in the text; beyond the output the pass keeps a few buffers the
+// size of the text at most.
+std::string render_inline_text(std::string_view text, ImageBase base);
+void append_inline_text(std::string& out, std::string_view text, ImageBase base);
 
 // Whether a link address passes the link rule (leading white space is skipped for the test).
 bool is_allowed_link(std::string_view url);

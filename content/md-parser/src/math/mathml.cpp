@@ -12,7 +12,7 @@ namespace {
 
 class MathmlWriter {
  public:
-  std::string take() { return std::move(out_); }
+  explicit MathmlWriter(std::string& out) : out_(out) {}
 
   void node(const MathNode& n) {
     std::visit([this](const auto& k) { kind(k); }, n.value);
@@ -288,15 +288,17 @@ class MathmlWriter {
     generic(symbol_for_name(name), a);
   }
 
-  std::string out_;
+  std::string& out_;
 };
 
 }  // namespace
 
+void append_mathml(std::string& out, const MathNode& node) { MathmlWriter(out).node(node); }
+
 std::string to_mathml(const MathNode& node) {
-  MathmlWriter w;
-  w.node(node);
-  return w.take();
+  std::string out;
+  append_mathml(out, node);
+  return out;
 }
 
 }  // namespace md_parser::math

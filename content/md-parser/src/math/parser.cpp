@@ -71,7 +71,11 @@ struct Deeper {
 
 }  // namespace
 
-std::string prepare_source(std::string_view source) {
+std::string_view prepare_source(std::string_view source, std::string& storage) {
+  const std::string_view ascii = base::trim_white_space(source);
+  bool plain = true;
+  for (const char c : ascii) plain = plain && static_cast<unsigned char>(c) < 0x80;
+  if (plain) return ascii;  // nothing to mend or rewrite
   const std::string valid = base::utf8_lossy(source);
   const std::string_view trimmed = base::trim_white_space(valid);
   struct Rewrite { std::string_view from, to; };
@@ -81,32 +85,29 @@ std::string prepare_source(std::string_view source) {
       {"\u2265", ">="}, {"\u2260", "!="}, {"\u2261", "equiv"}}};
   // The replacements are applied in one pass: each writes ASCII, which no later replacement
   // matches, so the result equals applying them one after the other.
-  std::string out;
-  out.reserve(trimmed.size());
+  storage.clear();
+  storage.reserve(trimmed.size());
   for (std::size_t i = 0; i < trimmed.size();) {
     bool rewritten = false;
     if (static_cast<unsigned char>(trimmed[i]) >= 0x80) {
       for (const Rewrite& r : kRewrites) {
         if (trimmed.substr(i, r.from.size()) == r.from) {
-          out.append(r.to);
+          storage.append(r.to);
           i += r.from.size();
           rewritten = true;
           break;
         }
       }
     }
-    if (!rewritten) out.push_back(trimmed[i++]);
+    if (!rewritten) storage.push_back(trimmed[i++]);
   }
-  return out;
+  return storage;
 }
 
 char32_t MathParser::peek(std::size_t at) const {
   if (at >= text_.size()) return 0;
+  if (static_cast<unsigned char>(text_[at]) < 0x80) return static_cast<unsigned char>(text_[at]);
   return base::utf8_next(text_, at).scalar;
-}
-
-std::size_t MathParser::char_len(std::size_t at) const {
-  return at >= text_.size() ? 0 : base::utf8_next(text_, at).length;
 }
 
 std::string MathParser::found() const {
@@ -114,7 +115,7 @@ std::string MathParser::found() const {
 }
 
 bool MathParser::starts_with(std::string_view s) const {
-  return std::string_view(text_).substr(pos_, s.size()) == s;
+  return text_.substr(pos_, s.size()) == s;
 }
 
 void MathParser::skip_blanks() {
@@ -124,31 +125,39 @@ void MathParser::skip_blanks() {
 std::string_view MathParser::read_word() {
   const std::size_t start = pos_;
   while (!at_end() && is_letter(peek())) ++pos_;
-  return std::string_view(text_).substr(start, pos_ - start);
+  return text_.substr(start, pos_ - start);
 }
 
-std::string MathParser::read_operator(const std::string_view* ops, std::size_t count) {
+std::string_view MathParser::read_operator(const std::string_view* ops, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     if (starts_with(ops[i])) {
       pos_ += ops[i].size();
-      return std::string(ops[i]);
+      return ops[i];
     }
   }
   return {};
 }
 
-std::string MathParser::binary_operator() {
-  const std::size_t start = pos_;
+std::string_view MathParser::binary_operator() {
+  if (at_end()) return {};
+  const char c = text_[pos_];
   for (const auto& op : kTwoCharOps) {
-    if (starts_with(op)) { pos_ += op.size(); return std::string(op); }
+    if (op[0] == c && starts_with(op)) {
+      pos_ += op.size();
+      return op;
+    }
   }
   for (const auto& op : kOneCharOps) {
-    if (starts_with(op)) { pos_ += op.size(); return std::string(op); }
+    if (op[0] == c) {
+      pos_ += op.size();
+      return op;
+    }
   }
+  if (!is_letter(static_cast<unsigned char>(c))) return {};
+  const std::size_t start = pos_;
   const std::string_view word = read_word();
-  if (!word.empty() &&
-      std::find(kOperatorWords.begin(), kOperatorWords.end(), word) != kOperatorWords.end()) {
-    return std::string(word);
+  for (const auto& w : kOperatorWords) {
+    if (w == word) return w;
   }
   pos_ = start;
   return {};
@@ -189,57 +198,63 @@ Result<MathNode> MathParser::parse_equation() {
 // Operator-precedence parsing with two stacks; equal precedence groups to the left for every
 // operator, "^" included: 2^3^2 is (2^3)^2. Each operator reduces the stacks as it arrives (the
 // same tree as reducing after the whole chain is read), so a chain too long for the depth limit
-// stops at the operator that would pass it.
+// stops at the operator that would pass it. The stacks are the parser's own, shared by the
+// nested calls: each call works above what it found on them.
 Result<Parsed> MathParser::parse_binary() {
   auto first = parse_unary();
   if (!first) return first;
   skip_blanks();
-  std::vector<Parsed> operands;
-  std::vector<std::string> ops;
-  operands.push_back(std::move(*first));
+  std::string_view op = binary_operator();
+  if (op.empty()) return first;
+  const std::size_t operand_base = operands_.size();
+  const std::size_t op_base = ops_.size();
   auto reduce = [&]() -> base::Status {
-    if (operands.empty()) return Err("Missing right operand");
-    Parsed right = std::move(operands.back());
-    operands.pop_back();
-    if (operands.empty()) return Err("Missing left operand");
-    Parsed left = std::move(operands.back());
-    operands.pop_back();
-    if (ops.empty()) return Err("Missing operator");
-    std::string op = std::move(ops.back());
-    ops.pop_back();
+    if (operands_.size() == operand_base) return Err("Missing right operand");
+    Parsed right = std::move(operands_.back());
+    operands_.pop_back();
+    if (operands_.size() == operand_base) return Err("Missing left operand");
+    Parsed left = std::move(operands_.back());
+    operands_.pop_back();
+    if (ops_.size() == op_base) return Err("Missing operator");
+    const std::string_view top = ops_.back();
+    ops_.pop_back();
     const std::size_t h = std::max(left.height, right.height);
-    auto made = over(MathNode{node::Binary{std::move(op),
+    auto made = over(MathNode{node::Binary{std::string(top),
                                            std::make_unique<MathNode>(std::move(left.node)),
                                            std::make_unique<MathNode>(std::move(right.node))}},
                      h);
     if (!made) return Err(made.error());
-    operands.push_back(std::move(*made));
+    operands_.push_back(std::move(*made));
     return {};
   };
-  for (;;) {
-    std::string op = binary_operator();
-    if (op.empty()) break;
+  operands_.push_back(std::move(*first));
+  while (!op.empty()) {
     skip_blanks();
     auto operand = parse_unary();
     if (!operand) return operand;
     skip_blanks();
     const int prec = operator_precedence(op);
-    while (!ops.empty() && operator_precedence(ops.back()) >= prec) {
+    while (ops_.size() > op_base && operator_precedence(ops_.back()) >= prec) {
       if (auto st = reduce(); !st) return Err(st.error());
     }
-    operands.push_back(std::move(*operand));
-    ops.push_back(std::move(op));
+    operands_.push_back(std::move(*operand));
+    ops_.push_back(op);
+    op = binary_operator();
   }
-  while (!ops.empty()) {
+  while (ops_.size() > op_base) {
     if (auto st = reduce(); !st) return Err(st.error());
   }
-  if (operands.empty()) return Err("Expected expression");
-  return std::move(operands.back());
+  if (operands_.size() == operand_base) return Err("Expected expression");
+  Parsed result = std::move(operands_.back());
+  operands_.pop_back();
+  return result;
 }
 
 Result<Parsed> MathParser::parse_unary() {
   skip_blanks();
-  std::string prefix;
+  // Views of static texts (assigning literals to a std::string draws a false overlap warning
+  // from g++ 12 in release builds).
+  std::string_view prefix;
   if (starts_with("-")) {
     prefix = "-";
     ++pos_;
@@ -257,7 +272,7 @@ Result<Parsed> MathParser::parse_unary() {
     auto operand = parse_primary();
     if (!operand) return operand;
     const std::size_t h = operand->height;
-    return over(MathNode{node::Unary{std::move(prefix),
+    return over(MathNode{node::Unary{std::string(prefix),
                                      std::make_unique<MathNode>(std::move(operand->node)), true}},
                 h);
   }
@@ -265,11 +280,11 @@ Result<Parsed> MathParser::parse_unary() {
   if (!primary) return primary;
   // The postfix operator follows its operand directly. A "!" directly before "=" is left for
   // the binary level: "a!=b" (and "a≠b", which preparation writes so) compares a with b.
-  std::string postfix;
+  std::string_view postfix;
   if (!starts_with("!=")) postfix = read_operator(kPostfixOps.data(), kPostfixOps.size());
   if (postfix.empty()) return primary;
   const std::size_t h = primary->height;
-  return over(MathNode{node::Unary{std::move(postfix),
+  return over(MathNode{node::Unary{std::string(postfix),
                                    std::make_unique<MathNode>(std::move(primary->node)), false}},
               h);
 }
@@ -342,7 +357,7 @@ Result<Parsed> MathParser::parse_primary() {
       ++pos_;
       while (is_digit(peek())) ++pos_;
     }
-    return leaf(MathNode{node::Number{text_.substr(start, pos_ - start)}});
+    return leaf(MathNode{node::Number{std::string(text_.substr(start, pos_ - start))}});
   }
   return Err("Expected primary expression but found " + found());
 }
@@ -380,11 +395,12 @@ Result<std::string> MathParser::parse_identifier() {
     ++pos_;
     while (is_letter(peek()) || is_digit(peek())) ++pos_;
   }
-  return text_.substr(start, pos_ - start);
+  return std::string(text_.substr(start, pos_ - start));
 }
 
 base::Result<MathNode> parse(std::string_view source) {
-  MathParser parser(prepare_source(source));
+  std::string storage;
+  MathParser parser(prepare_source(source, storage));
   return parser.parse_equation();
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "md_parser/math.h"
@@ -20,8 +21,8 @@ struct Parsed {
 
 class MathParser {
  public:
-  // Takes the prepared text (see prepare_source).
-  explicit MathParser(std::string text) : text_(std::move(text)) {}
+  // Reads the prepared text (see prepare_source), which must outlive the parser.
+  explicit MathParser(std::string_view text) : text_(text) {}
 
   base::Result<MathNode> parse_equation();
   base::Result<Parsed> parse_binary();
@@ -31,30 +32,34 @@ class MathParser {
   base::Result<std::string> parse_identifier();
   void skip_blanks();
   // Reads the first of the given operators at the position and consumes it; empty when none
-  // matches.
-  std::string read_operator(const std::string_view* ops, std::size_t count);
+  // matches. The view is one of `ops`.
+  std::string_view read_operator(const std::string_view* ops, std::size_t count);
 
  private:
   char32_t peek(std::size_t at) const;  // U+0000 at the end
   char32_t peek() const { return peek(pos_); }
-  std::size_t char_len(std::size_t at) const;
   bool at_end() const { return pos_ >= text_.size(); }
   bool starts_with(std::string_view s) const;
   // The character at the position as an error message names it: "end of input" past the end.
   std::string found() const;
   std::string_view read_word();  // the run of ASCII letters at the position, consumed
-  std::string binary_operator();  // empty when no operator; the position is restored then
+  // Empty when no operator; the position is restored then. The view is one of the operator
+  // lists'.
+  std::string_view binary_operator();
   // Whether one more bracket may open: everything inside it is at least one level deeper.
   bool can_open() const { return depth_ + 2 <= kMaxMathDepth - 1; }
 
-  std::string text_;
+  std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;  // brackets and argument lists open at the position
+  // The operand and operator stacks of parse_binary, shared by its nested calls.
+  std::vector<Parsed> operands_;
+  std::vector<std::string_view> ops_;
 };
 
 // Trims the source, reads invalid UTF-8 as U+FFFD and writes the nine arrow and relation
 // characters in ASCII (→ ->, ⟺ and ⇔ Leftrightarrow, ⇒ Rightarrow, ⇐ Leftarrow, ≤ <=, ≥ >=,
-// ≠ !=, ≡ equiv).
-std::string prepare_source(std::string_view source);
+// ≠ !=, ≡ equiv). An ASCII source is its own trimmed view; any other is written to `storage`.
+std::string_view prepare_source(std::string_view source, std::string& storage);
 
 }  // namespace md_parser::math

@@ -1,10 +1,13 @@
 #pragma once
 // Small questions both math writers ask of a tree: a node without its parentheses, whether a
-// list is a matrix, and which named-function rule a function name selects.
+// list is a matrix, and which named-function rule a function name selects; and the writers'
+// appending forms, for writers that build one buffer.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "md_parser/math.h"
 
 namespace md_parser::math {
@@ -21,5 +24,10 @@ enum class FunctionKind : std::uint8_t {
   Norm, Floor, Ceil, Fact, Binom, Matrix, FencedMatrix
 };
 FunctionKind function_kind(std::string_view name);
+
+void append_mathml(std::string& out, const MathNode& node);
+// The formula span of to_html appended to out; on a parse error nothing is appended and the
+// error is the parser's message.
+base::Status append_html(std::string& out, std::string_view source, bool display);
 
 }  // namespace md_parser::math

@@ -34,6 +34,18 @@ void append_diag_error(std::string& out, std::string_view message) {
   out += "</pre>";
 }
 
+void append_math_block(std::string& out, std::string_view code) {
+  std::size_t from = 0;
+  while (from <= code.size()) {
+    const std::size_t cut = code.find("\n\n", from);
+    const std::string_view piece =
+        code.substr(from, cut == std::string_view::npos ? std::string_view::npos : cut - from);
+    if (!is_blank(piece)) append_math(out, piece, true);
+    if (cut == std::string_view::npos) break;
+    from = cut + 2;
+  }
+}
+
 // The diagram as an element of the HTML: the document's XML declaration belongs only at the
 // start of a file, and in the middle of HTML or XML it would be a markup error.
 std::string_view svg_element(std::string_view svg) {
@@ -47,7 +59,7 @@ std::string_view svg_element(std::string_view svg) {
 
 void append_code_block(std::string& out, const b::CodeBlock& c) {
   if (c.info && *c.info == "math") {
-    out += render_math_block(c.code);
+    append_math_block(out, c.code);
     return;
   }
   if (c.info && *c.info == "diag") {
@@ -136,8 +148,8 @@ struct BlockWriter {
     }
     out += "</tbody></table>";
   }
-  void operator()(const b::HtmlBlock& h) { out += filter_raw_html(h.html); }
-  void operator()(const b::MathBlock& m) { out += render_math(m.source, true); }
+  void operator()(const b::HtmlBlock& h) { append_filtered_html(out, h.html); }
+  void operator()(const b::MathBlock& m) { append_math(out, m.source, true); }
 };
 
 void append_blocks(std::string& out, std::span<const MdBlock> blocks, ImageBase base) {
@@ -168,15 +180,7 @@ std::string render_html_with_base(std::span<const MdBlock> blocks, ImageBase bas
 
 std::string render_math_block(std::string_view code) {
   std::string out;
-  std::size_t from = 0;
-  while (from <= code.size()) {
-    const std::size_t cut = code.find("\n\n", from);
-    const std::string_view piece =
-        code.substr(from, cut == std::string_view::npos ? std::string_view::npos : cut - from);
-    if (!is_blank(piece)) out += render_math(piece, true);
-    if (cut == std::string_view::npos) break;
-    from = cut + 2;
-  }
+  append_math_block(out, code);
   return out;
 }
 

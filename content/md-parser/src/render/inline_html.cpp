@@ -6,9 +6,11 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "encoding/html.h"
+#include "math/tree.h"
 #include "md_parser/math_write.h"
 #include "md_parser/render.h"
 #include "render/inline_html.h"
+#include "render/inline_stream.h"
 
 namespace md_parser::render {
 namespace {
@@ -94,6 +96,24 @@ void append_alt(std::string& out, std::span<const MdInline> nodes) {
   }
 }
 
+// "<a href=..." up to the link's text: the address only when it passes the link rule.
+void open_link(std::string& out, std::string_view url) {
+  out += "<a href=\"";
+  if (is_allowed_link(url)) encoding::append_markup_escaped(out, url);
+  else out += '#';
+  out += "\">";
+}
+
+// "<img src=..." up to the alt text. The base goes before relative sources only; no scheme is
+// refused for images (browsers run no script from an image address).
+void open_image(std::string& out, std::string_view src, ImageBase base) {
+  static constexpr std::array<std::string_view, 4> kAbsolute{"http://", "https://", "/", "data:"};
+  out += "<img src=\"";
+  if (base && !starts_with_any(src, kAbsolute)) encoding::append_markup_escaped(out, *base);
+  encoding::append_markup_escaped(out, src);
+  out += "\" alt=\"";
+}
+
 void write_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base, bool in_link);
 
 struct InlineWriter {
@@ -124,28 +144,18 @@ struct InlineWriter {
   void operator()(const k::Link& l) {
     // A link inside a link (an autolink in a label) shows its text in the outer one.
     if (in_link) return write_inlines(out, l.children, base, true);
-    out += "<a href=\"";
-    if (is_allowed_link(l.url)) encoding::append_markup_escaped(out, l.url);
-    else out += '#';
-    out += "\">";
+    open_link(out, l.url);
     write_inlines(out, l.children, base, true);
     out += "</a>";
   }
   void operator()(const k::Image& i) {
-    // The base goes before relative sources only; no scheme is refused for images (browsers
-    // run no script from an image address).
-    static constexpr std::array<std::string_view, 4> kAbsolute{"http://", "https://", "/",
-                                                               "data:"};
-    out += "<img src=\"";
-    if (base && !starts_with_any(i.src, kAbsolute)) encoding::append_markup_escaped(out, *base);
-    encoding::append_markup_escaped(out, i.src);
-    out += "\" alt=\"";
+    open_image(out, i.src, base);
     encoding::append_markup_escaped(out, image_alt_text(i.alt));
     out += "\" />";
   }
-  void operator()(const k::Html& h) { out += filter_raw_html(h.html); }
-  void operator()(const k::Math& m) { out += render_math(m.source, false); }
-  void operator()(const k::DisplayMath& m) { out += render_math(m.source, true); }
+  void operator()(const k::Html& h) { append_filtered_html(out, h.html); }
+  void operator()(const k::Math& m) { append_math(out, m.source, false); }
+  void operator()(const k::DisplayMath& m) { append_math(out, m.source, true); }
 };
 
 void write_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base, bool in_link) {
@@ -153,6 +163,126 @@ void write_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase 
 }
 
 }  // namespace
+
+// ---- Markdown text straight to HTML ----------------------------------------------------------
+
+void HtmlSink::text(std::string_view text, std::size_t, std::size_t) {
+  if (images_ > 0) encoding::append_markup_escaped(out_, text);
+  else append_text(out_, text, links_ > 0);
+}
+
+void HtmlSink::repeated(std::string_view text, std::size_t count, std::size_t) {
+  scratch_.clear();
+  if (images_ > 0) encoding::append_markup_escaped(scratch_, text);
+  else append_text(scratch_, text, links_ > 0);
+  // A run of one character (the delimiters this is used for) is written in one go.
+  if (!scratch_.empty() && scratch_.find_first_not_of(scratch_.front()) == std::string::npos) {
+    out_.append(scratch_.size() * count, scratch_.front());
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) out_ += scratch_;
+}
+
+void HtmlSink::line_break(bool, std::size_t) {
+  if (images_ > 0) out_ += '\n';
+  else out_ += "<br>";
+}
+
+void HtmlSink::code(std::string_view content, std::size_t, std::size_t) {
+  if (images_ > 0) return encoding::append_markup_escaped(out_, content);
+  out_ += "<code>";
+  encoding::append_markup_escaped(out_, content);
+  out_ += "</code>";
+}
+
+void HtmlSink::html(std::string_view inside, std::size_t, std::size_t) {
+  scratch_.clear();
+  scratch_ += '<';
+  scratch_ += inside;
+  scratch_ += '>';
+  if (images_ > 0) encoding::append_markup_escaped(out_, scratch_);
+  else append_filtered_html(out_, scratch_);
+}
+
+void HtmlSink::math(std::string_view source, bool display, std::size_t, std::size_t) {
+  if (images_ > 0) encoding::append_markup_escaped(out_, source);
+  else append_math(out_, source, display);
+}
+
+// A link whose text is one text: an address written as a link, or a wiki link.
+void HtmlSink::link(std::string_view url_head, std::string_view url, std::string_view shown) {
+  if (images_ > 0) return encoding::append_markup_escaped(out_, shown);
+  if (links_ > 0) return append_text(out_, shown, true);
+  scratch_.clear();
+  scratch_ += url_head;
+  scratch_ += url;
+  open_link(out_, scratch_);
+  append_text(out_, shown, true);
+  out_ += "</a>";
+}
+
+void HtmlSink::autolink(std::string_view address, std::size_t, std::size_t) {
+  link({}, address, address);
+}
+
+void HtmlSink::wiki_link(std::string_view target, std::string_view shown, std::size_t,
+                         std::size_t) {
+  link("wiki:", target, shown);
+}
+
+void HtmlSink::open(const inline_::Open& open) {
+  using inline_::Container;
+  bool wrote = images_ == 0;
+  switch (open.kind) {
+    case Container::Emphasis: if (wrote) out_ += "<em>"; break;
+    case Container::Strong: if (wrote) out_ += "<strong>"; break;
+    case Container::StrongEmphasis: if (wrote) out_ += "<strong><em>"; break;
+    case Container::Strike: if (wrote) out_ += "<strike>"; break;
+    case Container::Link:
+      // A link inside a link shows its text in the outer one.
+      wrote = wrote && links_ == 0;
+      if (wrote) open_link(out_, open.url);
+      ++links_;
+      break;
+    case Container::Image:
+      if (wrote) open_image(out_, open.url, base_);
+      ++images_;
+      break;
+  }
+  opened_.push_back({open.kind, wrote});
+}
+
+void HtmlSink::close(std::size_t, std::size_t) {
+  using inline_::Container;
+  const Opened o = opened_.back();
+  opened_.pop_back();
+  if (o.kind == Container::Link) --links_;
+  if (o.kind == Container::Image) --images_;
+  if (!o.wrote) return;
+  switch (o.kind) {
+    case Container::Emphasis: out_ += "</em>"; break;
+    case Container::Strong: out_ += "</strong>"; break;
+    case Container::StrongEmphasis: out_ += "</em></strong>"; break;
+    case Container::Strike: out_ += "</strike>"; break;
+    case Container::Link: out_ += "</a>"; break;
+    case Container::Image: out_ += "\" />"; break;
+  }
+}
+
+void append_inline_text(std::string& out, std::string_view text, ImageBase base) {
+  // The HTML is about as long as the text: one reservation, then the string's own growth.
+  out.reserve(out.size() + text.size() + text.size() / 4 + 16);
+  HtmlSink sink(out, base);
+  inline_::parse_into(text, sink);
+}
+
+std::string render_inline_text(std::string_view text, ImageBase base) {
+  std::string out;
+  append_inline_text(out, text, base);
+  return out;
+}
+
+// ---- nodes -------------------------------------------------------------------------------------
 
 bool is_allowed_link(std::string_view url) {
   static constexpr std::array<std::string_view, 6> kAllowed{"http://", "https://", "mailto:",
@@ -186,14 +316,19 @@ std::string image_alt_text(std::span<const MdInline> nodes) {
   return out;
 }
 
-std::string render_math(std::string_view source, bool display) {
-  auto html = math::to_html(source, display);
-  if (html) return std::move(*html);
-  std::string out = "<span class=\"math-error\" data-expression=\"";
+void append_math(std::string& out, std::string_view source, bool display) {
+  const auto written = math::append_html(out, source, display);
+  if (written) return;
+  out += "<span class=\"math-error\" data-expression=\"";
   encoding::append_markup_escaped(out, base::trim_white_space(source));
   out += "\">Error: ";
-  encoding::append_markup_escaped(out, html.error());
+  encoding::append_markup_escaped(out, written.error());
   out += "</span>";
+}
+
+std::string render_math(std::string_view source, bool display) {
+  std::string out;
+  append_math(out, source, display);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "encoding/html.h"
 #include "md_parser/render.h"
+#include "render/inline_html.h"
 
 namespace md_parser::render {
 namespace {
@@ -206,6 +207,11 @@ void write_tag(std::string& out, const Tag& tag) {
 std::string filter_raw_html(std::string_view html) {
   std::string out;
   out.reserve(html.size());
+  append_filtered_html(out, html);
+  return out;
+}
+
+void append_filtered_html(std::string& out, std::string_view html) {
   std::size_t i = 0;
   while (i < html.size()) {
     const char c = html[i];
@@ -252,7 +258,6 @@ std::string filter_raw_html(std::string_view html) {
     out += "&lt;";
     ++i;
   }
-  return out;
 }
 
 }  // namespace md_parser::render
