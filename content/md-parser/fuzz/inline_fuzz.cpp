@@ -1,7 +1,8 @@
 // Any bytes as Markdown inline text, parsed and written as HTML (alone and inside blocks, and
 // as a code block with the bytes as its info text): never a crash; top-level
-// ranges are in order and inside the text; every "<" of the HTML opens a tag this library
-// wrote (a lower-case name or a closing "/"), so no input smuggles markup through.
+// ranges are in order and inside the text; the text written straight to HTML gives the bytes of
+// the nodes' HTML; every "<" of the HTML opens a tag this library wrote (a lower-case name or a
+// closing "/"), so no input smuggles markup through.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       MdBlock{block_kind::CodeBlock{std::string(text), "x" + std::string(text)}},
       MdBlock{block_kind::HtmlBlock{std::string(text)}},
   };
-  for (const std::string& html : {render::render_inlines(nodes, "/b/"), render::filter_raw_html(text),
+  const std::string inline_html = render::render_inlines(nodes, "/b/");
+  if (render::render_inline_text(text, "/b/") != inline_html) {
+    base::fatal("text straight to html differs from the nodes' html");
+  }
+  for (const std::string& html : {inline_html, render::filter_raw_html(text),
                                   render::render_html_with_base(blocks, "/b/")}) {
     for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
       const char next = at + 1 < html.size() ? html[at + 1] : '\0';

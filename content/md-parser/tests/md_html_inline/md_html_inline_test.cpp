@@ -260,4 +260,49 @@ TEST(MdHtmlInline, HostileDocumentsWriteOnlySafeTags) {
   for (const std::string& p : pieces) expect_safe(render::filter_raw_html(p), p);
 }
 
+// Text written straight to HTML gives the bytes of the nodes' HTML, whatever the construct and
+// however they nest: inside alt texts, links inside links, long delimiter runs, unclosed marks.
+TEST(MdHtmlInline, TextStraightToHtmlMatchesTheNodes) {
+  const std::vector<std::string> pieces = {
+      "a", " ", "\n", "  \n", "\\\n", "\\*", "*", "**", "***", "_", "__", "~~", "`", "``", "$",
+      "$$", "[", "]", "(", ")", "![", "](", "](/x)", "](i.png \"t\")", "[[", "]]", "|", "<", ">",
+      "<b>", "</b>", "<http://a.b>", "<me@home>", "http://c.d/e", "&", "\"", "x\xFF", "\xC3",
+      "\xE2\x80\x94", std::string(1, '\0'), "x^2", "<!-- c -->", "<script>", "!", "#", "\t",
+  };
+  const std::vector<std::string> fixed = {
+      "",
+      "*a* **b** ***c*** _d_ __e__ ~~f~~ `g` $x^2$ $$y$$",
+      "![a *b* [c](/d) ![e](f.png) `g` $h$ <i> \\\n j](k.png)",
+      "[a [b](/c) <http://d> [[e|f]] http://g](/h)",
+      "![[a](/b)](c.png) [![d](e.png)](/f) [[W|![x](y.png)]]",
+      "**a *b* c** *a **b** c* ***a* b** *a **b***",
+      std::string(10000, '*'),
+      std::string(10000, '['),
+      std::string(3000, '`') + "a" + std::string(2999, '`'),
+      "$1 + $ and $$ 2 = $$ $a)$",
+      "x  \ny\\\nz\n",
+  };
+  const std::optional<std::string_view> bases[] = {std::nullopt, "/assets/"};
+  auto check = [&](const std::string& doc) {
+    for (const auto& base : bases) {
+      ASSERT_EQ(render::render_inline_text(doc, base),
+                render::render_inlines(inline_::parse_text(doc), base))
+          << doc.substr(0, 200);
+    }
+  };
+  for (const std::string& doc : fixed) check(doc);
+  for (const std::string& doc : pieces) check(doc);
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string doc;
+    const int n = 1 + static_cast<int>(rng() % 16);
+    for (int i = 0; i < n; ++i) doc += pieces[rng() % pieces.size()];
+    check(doc);
+  }
+  // Appending leaves what the buffer held before.
+  std::string out = "<p>";
+  render::append_inline_text(out, "*a*", std::nullopt);
+  EXPECT_EQ(out, "<p><em>a</em>");
+}
+
 }  // namespace
