@@ -18,7 +18,11 @@ namespace bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  RatioReporter(std::string ours = "ours", std::string peer = "cairo") : ours_(std::move(ours)), peer_(std::move(peer)) {}
+  RatioReporter(std::string ours = "ours", std::string peer = "cairo")
+      : RatioReporter(std::move(ours), std::vector<std::string>{std::move(peer)}) {}
+  // Several peers: one table per peer. `what` names the rows in the table titles.
+  RatioReporter(std::string ours, std::vector<std::string> peers, std::string what = "scene")
+      : ours_(std::move(ours)), peers_(std::move(peers)), what_(std::move(what)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -30,20 +34,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    table("scene (ms)", times_);
-    table("scene (cpu ms)", cpu_times_);
+    for (const std::string& peer : peers_) {
+      table((what_ + " (ms)").c_str(), times_, peer);
+      table((what_ + " (cpu ms)").c_str(), cpu_times_, peer);
+    }
   }
 
  private:
   using Times = std::map<std::string, std::vector<double>>;
-  void table(const char* title, const Times& times) const {
+  void table(const char* title, const Times& times, const std::string& peer) const {
     std::printf("\n%-28s %12s %12s %12s %12s %10s %10s\n", title, (ours_ + " min").c_str(), (ours_ + " median").c_str(),
-                (peer_ + " min").c_str(), (peer_ + " median").c_str(), "ratio min", "ratio med");
+                (peer + " min").c_str(), (peer + " median").c_str(), "ratio min", "ratio med");
     for (auto& [name, t] : times) {
       const std::string suffix = "/" + ours_;
       if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
       const std::string base = name.substr(0, name.size() - suffix.size());
-      auto it = times.find(base + "/" + peer_);
+      auto it = times.find(base + "/" + peer);
       if (it == times.end()) continue;
       const auto [omin, omed] = min_median(t);
       const auto [cmin, cmed] = min_median(it->second);
@@ -63,7 +69,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::sort(v.begin(), v.end());
     return {v.front(), v[v.size() / 2]};
   }
-  std::string ours_, peer_;
+  std::string ours_;
+  std::vector<std::string> peers_;
+  std::string what_;
   Times times_, cpu_times_;
 };
 
