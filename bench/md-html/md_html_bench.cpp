@@ -15,7 +15,8 @@
 // After the console output come tables of min and median of the repetitions and the ratio
 // peer / ours (above 1: ours is faster). `md_html_bench --peak` prints instead the peak resident
 // memory each subject adds while converting each input once, measured in a fresh process per
-// case (the peak is reset after the input is built, then read after the conversion).
+// case (the peak is reset after the input is built, then read after the conversion): "cold" as
+// the first conversion of the process, "warm" after converting a short sample.
 #include <benchmark/benchmark.h>
 #include <cmark.h>
 #include <md4c-html.h>
@@ -284,13 +285,18 @@ long status_kb(const char* key) {
   return 0;
 }
 
-// One case in this process: the memory the conversion adds above what the input holds.
-int peak_one(const char* input, const char* size, const char* subject) {
+// One case in this process: the memory the conversion adds above what the input holds; `warm`
+// converts a short sample first.
+constexpr std::string_view kWarmUp = "# t\n\n*a* **b** `c` [d](/e) ![f](g.png) <b>h</b> $x^2$ ~~i~~\n\n- j\n";
+int peak_one(const char* input, const char* size, const char* subject, bool warm) {
   for (const Input& in : kInputs) {
     if (std::strcmp(in.name, input) != 0 || std::strcmp(in.size, size) != 0) continue;
     const std::string doc = in.make();
     for (const Subject& s : kSubjects) {
       if (std::strcmp(s.name, subject) != 0) continue;
+      // A first conversion of a short sample maps the code and builds the tables each subject
+      // keeps for the process, so that the peak counts what the conversion of the input adds.
+      if (warm) (void)s.convert(kWarmUp);
       std::ofstream("/proc/self/clear_refs") << "5";  // the peak restarts at the current size
       const long base = status_kb("VmRSS:");
       const std::string html = s.convert(doc);
@@ -302,33 +308,41 @@ int peak_one(const char* input, const char* size, const char* subject) {
   return 1;
 }
 
+// The kB one case adds, measured in a fresh process (-1 when it fails).
+long spawn_peak(const char* self, const Input& in, const Subject& s, bool warm) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const char* args[] = {self, warm ? "--peak-one-warm" : "--peak-one", in.name, in.size, s.name, nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, self, &actions, nullptr, const_cast<char**>(args), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  char reply[128] = {};
+  const ssize_t got = spawned == 0 ? read(fds[0], reply, sizeof reply - 1) : -1;
+  close(fds[0]);
+  int status = 0;
+  if (spawned == 0) waitpid(pid, &status, 0);
+  return got > 0 ? std::atol(reply) : -1;
+}
+
+// Per case: the peak added by a first conversion in the process ("cold", code and process-wide
+// tables included) and by a conversion after a short warm-up ("warm").
 int peak_table(const char* self) {
-  std::printf("%-10s %-6s %12s  %-10s %14s %10s %12s\n", "input", "size", "input bytes", "subject",
-              "peak added kB", "x input", "with input");
+  std::printf("%-10s %-6s %12s  %-10s %10s %10s %10s %10s\n", "input", "size", "input bytes", "subject",
+              "cold kB", "x input", "warm kB", "x input");
   for (const Input& in : kInputs) {
     const std::string doc = in.make();
     for (const Subject& s : kSubjects) {
       if (!measured(s, doc)) continue;
-      int fds[2];
-      if (pipe(fds) != 0) return 1;
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-      posix_spawn_file_actions_addclose(&actions, fds[0]);
-      const char* args[] = {self, "--peak-one", in.name, in.size, s.name, nullptr};
-      pid_t pid = 0;
-      const int spawned = posix_spawn(&pid, self, &actions, nullptr, const_cast<char**>(args), environ);
-      posix_spawn_file_actions_destroy(&actions);
-      close(fds[1]);
-      char reply[128] = {};
-      const ssize_t got = spawned == 0 ? read(fds[0], reply, sizeof reply - 1) : -1;
-      close(fds[0]);
-      int status = 0;
-      if (spawned == 0) waitpid(pid, &status, 0);
-      const long kb = got > 0 ? std::atol(reply) : -1;
-      const double times = kb * 1024.0 / static_cast<double>(doc.size());
-      std::printf("%-10s %-6s %12zu  %-10s %14ld %10.2f %12.2f\n", in.name, in.size, doc.size(), s.name,
-                  kb, times, times + 1.0);
+      const long cold = spawn_peak(self, in, s, false);
+      const long warm = spawn_peak(self, in, s, true);
+      const double bytes = static_cast<double>(doc.size());
+      std::printf("%-10s %-6s %12zu  %-10s %10ld %10.2f %10ld %10.2f\n", in.name, in.size, doc.size(), s.name,
+                  cold, cold * 1024.0 / bytes, warm, warm * 1024.0 / bytes);
       std::fflush(stdout);
     }
   }
@@ -377,7 +391,8 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--peak-one") == 0) return peak_one(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--peak-one") == 0) return peak_one(argv[2], argv[3], argv[4], false);
+  if (argc == 5 && std::strcmp(argv[1], "--peak-one-warm") == 0) return peak_one(argv[2], argv[3], argv[4], true);
   if (argc == 2 && std::strcmp(argv[1], "--peak") == 0) return peak_table("/proc/self/exe");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
