@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -527,59 +529,75 @@ struct ShadowScratch {
 };
 thread_local ShadowScratch t_shadow;
 
-// The coverages of a shadow's corner areas, kept per thread from frame to frame. The coverage
-// of a corner pixel is a pure function of its column term qx, its row term qy, the corner radius
-// and 2 * beta^2, so the grid of one corner area (its columns' qx by its rows' qy) is a pure
-// function of those lists: a grid whose inputs are bit for bit those of a kept one takes the kept
-// coverages instead of a square root and an exponential per pixel (the same shadows come back
-// frame after frame). Inputs are compared in full, never by hash alone. The cache is emptied when
-// it holds more than kFloats values.
+// The coverages of a shadow's corner areas, kept from frame to frame and shared by every band
+// thread. The coverage of a corner pixel is a pure function of its column term qx, its row term
+// qy, the corner radius and 2 * beta^2, so the grid of one corner area (its columns' qx by its
+// rows' qy) is a pure function of those lists: a grid whose inputs are bit for bit those of a
+// kept one takes the kept coverages instead of a square root and an exponential per pixel (the
+// same shadows come back frame after frame). Inputs are compared in full, never by hash alone.
+// One cache for all threads: whichever band thread draws a shadow's rows in a frame finds what
+// another made in an earlier one. A grid is handed out shared, so emptying the cache (when it
+// would hold more than kFloats values) or replacing an entry never frees one still being painted.
 class CornerGrids {
  public:
+  using Grid = std::shared_ptr<const std::vector<float>>;
   // Rows qy[0..ny) by columns qx[0..nx) of coverages (as paint_coverages takes them: 0 for
   // none, else min(c, 1)); fill(grid) makes them when they are not kept.
   template <class Fill>
-  const float* get(const float* qx, size_t nx, const float* qy, size_t ny, float rr, float two_b2, Fill&& fill) {
+  Grid get(const float* qx, size_t nx, const float* qy, size_t ny, float rr, float two_b2, Fill&& fill) {
     const float head[4] = {rr, two_b2, static_cast<float>(nx), static_cast<float>(ny)};
     uint64_t h = 0x9E3779B97F4A7C15ULL;
     for (const float f : head) h = mix64(h ^ bits(f));
     for (size_t j = 0; j < nx; ++j) h = mix64(h ^ bits(qx[j]));
     for (size_t k = 0; k < ny; ++k) h = mix64(h ^ (uint64_t{bits(qy[k])} << 1));
-    Entry& e = grids_[h];
-    if (e.key.size() == 4 + nx + ny && std::memcmp(e.key.data(), head, sizeof head) == 0 &&
-        std::memcmp(e.key.data() + 4, qx, nx * sizeof(float)) == 0 &&
-        std::memcmp(e.key.data() + 4 + nx, qy, ny * sizeof(float)) == 0) {
-      return e.grid.data();
+    auto same_key = [&](const std::vector<float>& key) {
+      return key.size() == 4 + nx + ny && std::memcmp(key.data(), head, sizeof head) == 0 &&
+             std::memcmp(key.data() + 4, qx, nx * sizeof(float)) == 0 &&
+             std::memcmp(key.data() + 4 + nx, qy, ny * sizeof(float)) == 0;
+    };
+    {
+      std::lock_guard<std::mutex> g(m_);
+      if (auto it = grids_.find(h); it != grids_.end() && same_key(it->second.key)) return it->second.grid;
     }
-    held_ -= e.key.size() + e.grid.size();
-    if (held_ + 4 + nx + ny + nx * ny > kFloats) {
+    // Made outside the lock: two threads may both make one grid, which only costs time.
+    auto grid = std::make_shared<std::vector<float>>(nx * ny);
+    fill(grid->data());
+    std::vector<float> key(head, head + 4);
+    key.insert(key.end(), qx, qx + nx);
+    key.insert(key.end(), qy, qy + ny);
+    std::lock_guard<std::mutex> g(m_);
+    Entry& e = grids_[h];
+    held_ -= e.key.size() + (e.grid ? e.grid->size() : 0);
+    if (held_ + key.size() + grid->size() > kFloats) {
       grids_.clear();
       held_ = 0;
-      return get(qx, nx, qy, ny, rr, two_b2, fill);
     }
-    e.key.assign(head, head + 4);
-    e.key.insert(e.key.end(), qx, qx + nx);
-    e.key.insert(e.key.end(), qy, qy + ny);
-    e.grid.resize(nx * ny);
-    fill(e.grid.data());
-    held_ += e.key.size() + e.grid.size();
-    return e.grid.data();
+    held_ += key.size() + grid->size();
+    grids_[h] = Entry{std::move(key), grid};
+    return grid;
   }
 
  private:
-  static constexpr size_t kFloats = size_t{1} << 20;
+  static constexpr size_t kFloats = size_t{1} << 22;
   static uint64_t bits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     return u;
   }
   struct Entry {
-    std::vector<float> key, grid;
+    std::vector<float> key;
+    Grid grid;
   };
+  std::mutex m_;
   std::unordered_map<uint64_t, Entry> grids_;
   size_t held_ = 0;
 };
-thread_local CornerGrids t_corner_grids;
+
+CornerGrids& corner_grids() {
+  // Never destroyed: band threads may still draw while static destructors run.
+  static CornerGrids* grids = new CornerGrids;
+  return *grids;
+}
 
 // draw_shadow without a mask, for a box, blur and clip that are all finite. A pixel centre
 // beside the box (|Y - cy| + rr - hh <= 0) is at a distance that depends on its column only, one
@@ -636,11 +654,11 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
     s.qy.push_back(qy);
   }
   const int32_t left_end = std::min(in0, col1);
-  auto corner_grid = [&](int32_t a, int32_t z) -> const float* {
+  auto corner_grid = [&](int32_t a, int32_t z) -> CornerGrids::Grid {
     if (a >= z || s.qy.empty()) return nullptr;
     const float* q = s.qx.data() + (a - col0);
     const size_t nx = static_cast<size_t>(z - a);
-    return t_corner_grids.get(q, nx, s.qy.data(), s.qy.size(), b.rr, two_b2, [&](float* grid) {
+    return corner_grids().get(q, nx, s.qy.data(), s.qy.size(), b.rr, two_b2, [&](float* grid) {
       for (size_t r = 0; r < s.qy.size(); ++r) {
         for (size_t j = 0; j < nx; ++j) {
           const float c = shadow_falloff(distance_q(q[j], s.qy[r], b.rr), two_b2);
@@ -649,8 +667,9 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
       }
     });
   };
-  const float* left_grid = corner_grid(col0, left_end);
-  const float* right_grid = corner_grid(in1, col1);
+  const CornerGrids::Grid left = corner_grid(col0, left_end), right = corner_grid(in1, col1);
+  const float* left_grid = left ? left->data() : nullptr;
+  const float* right_grid = right ? right->data() : nullptr;
   bool side_ready = false;
   const px::Paint inside = coverage_paint(color, 1.0f);
   const px::CoverageBlend blend(color);

@@ -266,6 +266,26 @@ TEST(Shadow, EqualsThePerPixelFormula) {
   }
 }
 
+// The kept corner coverages are emptied when they grow past their bound, possibly between the
+// two corner areas of one shadow: shadows wide enough to fill it several times over must still
+// equal the formula, every one of them (the first area's coverages stay in use meanwhile).
+TEST(Shadow, EqualsThePerPixelFormulaWhileItsCornersAreForgotten) {
+  constexpr int32_t kW = 760, kH = 760;
+  // Each shadow keeps about 2^18 coverages per corner area, so the bound of 2^22 is passed
+  // between the two areas of the eighth.
+  for (int i = 0; i < 9; ++i) {
+    // Each box a fraction of a pixel further, so no two share their corner terms.
+    const Rect box{370.0f + 0.07f * float(i), 369.5f - 0.05f * float(i), 20.3f, 21.1f};
+    const Rgba color{0, 0, 0, 0.8f};
+    Canvas got(kW, kH, 0x203040), want(kW, kH, 0x203040);
+    draw_shadow(got.target(), box, 6, 120, 0, 0, got.full(), color, nullptr);
+    reference_shadow(want.target(), box, 6, 120, 0, 0, want.full(), color);
+    for (size_t k = 0; k < got.px.size(); ++k) {
+      ASSERT_EQ(got.px[k], want.px[k]) << "shadow " << i << ": pixel " << k % kW << "," << k / kW;
+    }
+  }
+}
+
 // Rounded fills and outlines are painted by rows too: every byte must equal the per-pixel
 // formula's (coverage from the signed distance, one blend_pixel per pixel) over flat and noisy
 // backgrounds, clipped, in bands.
