@@ -13,7 +13,8 @@
 //
 // Every X/gpu has an X/cpu; the table at the end gives min and median of the repetitions and
 // the ratio cpu / gpu (above 1: the GPU path is faster). Needs an X display of at least
-// 1920 x 1080 (xvfb-run -s "-screen 0 1920x1080x24").
+// 1920 x 1080 (xvfb-run -s "-screen 0 1920x1080x24"). A software device is allowed
+// (GFX_SOFTWARE_VULKAN=1 unless set otherwise).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -122,6 +123,9 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The GPU side runs on whatever device there is, a software one too (device choice passes
+  // those over by default).
+  setenv("GFX_SOFTWARE_VULKAN", "1", 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "gfx_gpu_bench: %s\n", SDL_GetError());
     return 1;

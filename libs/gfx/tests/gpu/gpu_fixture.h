@@ -1,6 +1,7 @@
 #pragma once
 // The fixture of the tests on the software device: an SDL window under Xvfb, the software driver
-// chosen whatever else is installed, and the Khronos validation layer on. Every test fails on
+// chosen whatever else is installed (and allowed, which device choice otherwise passes over),
+// and the Khronos validation layer on. Every test fails on
 // any validation error reported while it ran; without an X display the tests skip.
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "window/gpu/choose.h"
 #include "window/gpu/gpu_renderer.h"
 #include "window/sdl/sdl_window.h"
 
@@ -31,6 +33,7 @@ class Gpu : public testing::Test {
     setenv("VK_ICD_FILENAMES", QUARN_LVP_ICD, 0);
     setenv("VK_DRIVER_FILES", QUARN_LVP_ICD, 0);
 #endif
+    setenv(kSoftwareVulkanVariable, "1", 1);
     set_validation_sink([](std::string_view m) {
       std::lock_guard lock(g_errors_mutex);
       g_errors.emplace_back(m);

@@ -229,6 +229,40 @@ TEST_F(Gpu, WithoutLoaderOrDriverOrHandlesTheFactoryFailsWithTheStep) {
   EXPECT_EQ(no_handles.error(), "Failed to get window handle: the window has no native handles");
 }
 
+// Where the only Vulkan device is a software rasteriser, the factory refuses it unless it is
+// allowed, and the window layer then takes the CPU renderer.
+TEST_F(Gpu, OnlyASoftwareDeviceIsPassedOverUnlessAllowed) {
+#ifndef QUARN_LVP_ICD
+  GTEST_SKIP() << "needs Mesa's software device (mesa-vulkan-drivers)";
+#else
+  const std::string icd = std::getenv("VK_ICD_FILENAMES") ? std::getenv("VK_ICD_FILENAMES") : "";
+  const std::string drivers = std::getenv("VK_DRIVER_FILES") ? std::getenv("VK_DRIVER_FILES") : "";
+  setenv("VK_ICD_FILENAMES", QUARN_LVP_ICD, 1);
+  setenv("VK_DRIVER_FILES", QUARN_LVP_ICD, 1);
+  struct Case {
+    const char* value;  // of the variable; null: unset
+    bool made;
+  } cases[] = {{nullptr, false}, {"0", false}, {"1", true}, {"true", true}};
+  for (const Case& c : cases) {
+    if (c.value) {
+      setenv(kSoftwareVulkanVariable, c.value, 1);
+    } else {
+      unsetenv(kSoftwareVulkanVariable);
+    }
+    auto r = gpu::factory()(window_);
+    EXPECT_EQ(r.ok(), c.made) << (c.value ? c.value : "(unset)");
+    if (r) {
+      (*r)->shutdown();
+    } else {
+      EXPECT_EQ(r.error(), "Could not find suitable physical device");
+    }
+  }
+  setenv(kSoftwareVulkanVariable, "1", 1);
+  setenv("VK_ICD_FILENAMES", icd.c_str(), 1);
+  setenv("VK_DRIVER_FILES", drivers.c_str(), 1);
+#endif
+}
+
 TEST_F(Gpu, SurfaceFactoryAndExtensionTables) {
   EXPECT_STREQ(*required_surface_extension(DisplayKind::Xlib), "VK_KHR_xlib_surface");
   EXPECT_STREQ(*required_surface_extension(DisplayKind::Wayland), "VK_KHR_wayland_surface");

@@ -18,6 +18,7 @@
 
 #include "gfx/window.h"
 #include "readback.h"
+#include "window/gpu/choose.h"
 #include "window/gpu/context.h"
 
 #include "../leak_check_pause.h"
@@ -45,6 +46,7 @@ TEST(GpuWindowLayer, ScriptedFramesThroughTheWindowLayerMatchTheCpuRender) {
   setenv("VK_ICD_FILENAMES", QUARN_LVP_ICD, 0);
   setenv("VK_DRIVER_FILES", QUARN_LVP_ICD, 0);
 #endif
+  setenv(kSoftwareVulkanVariable, "1", 1);
   std::mutex errors_mutex;
   std::vector<std::string> errors;
   set_validation_sink([&](std::string_view m) {

@@ -91,18 +91,60 @@ TEST(GpuChoose, DeviceIsFirstGraphicsFamilyThatPresents) {
   const FamilyInfo graphics_no_present{VK_QUEUE_GRAPHICS_BIT, false};
   const FamilyInfo compute_present{VK_QUEUE_COMPUTE_BIT, true};
   const FamilyInfo good{VK_QUEUE_GRAPHICS_BIT | VK_QUEUE_TRANSFER_BIT, true};
+  constexpr VkPhysicalDeviceType kGpu = VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU;
   struct Case {
     const char* name;
-    std::vector<std::vector<FamilyInfo>> devices;
+    std::vector<DeviceInfo> devices;
     std::optional<DevicePick> want;
   };
   const Case cases[] = {
-      {"first device cannot present: second chosen", {{graphics_no_present, compute_present}, {good}}, DevicePick{1, 0}},
-      {"later family of the first device", {{graphics_no_present, good}, {good}}, DevicePick{0, 1}},
+      {"first device cannot present: second chosen", {{kGpu, {graphics_no_present, compute_present}}, {kGpu, {good}}},
+       DevicePick{1, 0}},
+      {"later family of the first device", {{kGpu, {graphics_no_present, good}}, {kGpu, {good}}}, DevicePick{0, 1}},
       {"no device", {}, std::nullopt},
-      {"no family qualifies", {{graphics_no_present}, {compute_present}}, std::nullopt},
+      {"no family qualifies", {{kGpu, {graphics_no_present}}, {kGpu, {compute_present}}}, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(pick_device(c.devices), c.want) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(pick_device(c.devices, false), c.want) << c.name;
+    EXPECT_EQ(pick_device(c.devices, true), c.want) << c.name << " (software allowed)";
+  }
+}
+
+// A software rasteriser is passed over unless allowed, whatever its place in the list; every
+// other type is taken as it comes.
+TEST(GpuChoose, SoftwareDevicesOnlyWhenAllowed) {
+  const FamilyInfo good{VK_QUEUE_GRAPHICS_BIT, true};
+  const DeviceInfo cpu{VK_PHYSICAL_DEVICE_TYPE_CPU, {good}};
+  const DeviceInfo discrete{VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU, {good}};
+  const DeviceInfo integrated{VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU, {good}};
+  const DeviceInfo virtual_gpu{VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU, {good}};
+  const DeviceInfo other{VK_PHYSICAL_DEVICE_TYPE_OTHER, {good}};
+  struct Case {
+    const char* name;
+    std::vector<DeviceInfo> devices;
+    bool allow_software;
+    std::optional<DevicePick> want;
+  };
+  const Case cases[] = {
+      {"only a software device", {cpu}, false, std::nullopt},
+      {"only a software device, allowed", {cpu}, true, DevicePick{0, 0}},
+      {"software listed before a GPU", {cpu, discrete}, false, DevicePick{1, 0}},
+      {"software listed before a GPU, allowed: enumeration order", {cpu, discrete}, true, DevicePick{0, 0}},
+      {"GPU listed first", {integrated, cpu}, false, DevicePick{0, 0}},
+      {"virtual GPU", {cpu, virtual_gpu}, false, DevicePick{1, 0}},
+      {"other type", {cpu, other}, false, DevicePick{1, 0}},
+      {"two software devices", {cpu, cpu}, false, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pick_device(c.devices, c.allow_software), c.want) << c.name;
+}
+
+TEST(GpuChoose, SoftwareVariableValues) {
+  struct Case {
+    const char* value;
+    bool want;
+  } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"false", false}, {"yes", false},
+               {" 1", false},    {"1", true},  {"true", true}};
+  for (const Case& c : cases) EXPECT_EQ(software_device_allowed(c.value), c.want) << (c.value ? c.value : "(unset)");
 }
 
 TEST(GpuChoose, MemoryTypeIsFirstAllowedWithAllFlags) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "base/floats.h"
 
@@ -56,9 +57,10 @@ base::Result<SwapchainChoice> choose_swapchain(const VkSurfaceCapabilitiesKHR& c
   return c;
 }
 
-std::optional<DevicePick> pick_device(std::span<const std::vector<FamilyInfo>> devices) {
+std::optional<DevicePick> pick_device(std::span<const DeviceInfo> devices, bool allow_software) {
   for (size_t d = 0; d < devices.size(); ++d) {
-    const std::vector<FamilyInfo>& families = devices[d];
+    if (devices[d].type == VK_PHYSICAL_DEVICE_TYPE_CPU && !allow_software) continue;
+    const std::vector<FamilyInfo>& families = devices[d].families;
     for (size_t f = 0; f < families.size(); ++f) {
       if ((families[f].flags & VK_QUEUE_GRAPHICS_BIT) != 0 && families[f].can_present) {
         return DevicePick{d, static_cast<uint32_t>(f)};
@@ -66,6 +68,12 @@ std::optional<DevicePick> pick_device(std::span<const std::vector<FamilyInfo>> d
     }
   }
   return std::nullopt;
+}
+
+bool software_device_allowed(const char* value) {
+  if (value == nullptr) return false;
+  const std::string_view v(value);
+  return v == "1" || v == "true";
 }
 
 std::optional<uint32_t> find_memory_type(const VkPhysicalDeviceMemoryProperties& props,

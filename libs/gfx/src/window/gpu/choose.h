@@ -4,7 +4,9 @@
 // cannot present, other formats) is tested without a device.
 //
 //   choose_swapchain     format, pre-transform, extent and image count for a wanted size
-//   pick_device          the first (device, queue family) that has graphics and can present
+//   pick_device          the first (device, queue family) that has graphics and can present,
+//                        passing over software rasterisers unless they are allowed
+//   software_device_allowed   whether GFX_SOFTWARE_VULKAN's value allows a software device
 //   find_memory_type     the first memory type allowed by a resource and having the wanted flags
 //   geometry_capacity    power-of-two vertex/index buffer sizes with a floor
 //   shrink_target        the smaller buffer a shrink check replaces a buffer with, if any
@@ -55,14 +57,27 @@ struct FamilyInfo {
   VkQueueFlags flags = 0;
   bool can_present = false;
 };
+// One physical device: its type and its queue families in index order.
+struct DeviceInfo {
+  VkPhysicalDeviceType type = VK_PHYSICAL_DEVICE_TYPE_OTHER;
+  std::vector<FamilyInfo> families;
+};
 struct DevicePick {
   size_t device = 0;
   uint32_t family = 0;
   friend bool operator==(const DevicePick&, const DevicePick&) = default;
 };
 // Devices in enumeration order, families in index order: the first graphics family that can
-// present decides. Type, limits and extensions are not consulted.
-std::optional<DevicePick> pick_device(std::span<const std::vector<FamilyInfo>> devices);
+// present decides. A software rasteriser (VK_PHYSICAL_DEVICE_TYPE_CPU) draws a frame several
+// times slower than the CPU renderer and starts later, so it is passed over unless
+// `allow_software`: a machine whose only device is one gets the CPU renderer. Limits and
+// extensions are not consulted.
+std::optional<DevicePick> pick_device(std::span<const DeviceInfo> devices, bool allow_software);
+
+// The environment variable that lets the Vulkan renderer use a software device (tests on
+// Mesa's lavapipe, anyone curious): "1" or "true" allows one; anything else, or unset, does not.
+inline constexpr const char* kSoftwareVulkanVariable = "GFX_SOFTWARE_VULKAN";
+bool software_device_allowed(const char* value);
 
 std::optional<uint32_t> find_memory_type(const VkPhysicalDeviceMemoryProperties& props,
                                          uint32_t type_bits, VkMemoryPropertyFlags wanted);

@@ -1,5 +1,6 @@
 #include "window/gpu/context.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -264,13 +265,17 @@ base::Status pick_physical_device(GpuContext& ctx) {
     devices.resize(n);
   }
   if (r != VK_SUCCESS && r != VK_INCOMPLETE) return vk_fail("Failed to enumerate physical devices", r);
-  std::vector<std::vector<FamilyInfo>> infos;
+  std::vector<DeviceInfo> infos;
   for (VkPhysicalDevice d : devices) {
+    VkPhysicalDeviceProperties properties{};
+    ctx.ifn.vkGetPhysicalDeviceProperties(d, &properties);
     uint32_t count = 0;
     ctx.ifn.vkGetPhysicalDeviceQueueFamilyProperties(d, &count, nullptr);
     std::vector<VkQueueFamilyProperties> props(count);
     ctx.ifn.vkGetPhysicalDeviceQueueFamilyProperties(d, &count, props.data());
-    std::vector<FamilyInfo>& fams = infos.emplace_back();
+    DeviceInfo& info = infos.emplace_back();
+    info.type = properties.deviceType;
+    std::vector<FamilyInfo>& fams = info.families;
     for (uint32_t i = 0; i < count; ++i) {
       VkBool32 supported = VK_FALSE;
       const bool graphics = (props[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) != 0;
@@ -279,7 +284,8 @@ base::Status pick_physical_device(GpuContext& ctx) {
       fams.push_back({props[i].queueFlags, ok && supported == VK_TRUE});
     }
   }
-  const std::optional<DevicePick> pick = pick_device(infos);
+  const std::optional<DevicePick> pick =
+      pick_device(infos, software_device_allowed(std::getenv(kSoftwareVulkanVariable)));
   if (!pick) return base::Err("Could not find suitable physical device");
   ctx.physical = devices[pick->device];
   ctx.family = pick->family;
