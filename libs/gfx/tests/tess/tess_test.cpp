@@ -134,13 +134,13 @@ TEST(GpuTess, ShadowWithoutBlurExtendsAtLeastThreeTimesPointSix) {
 
 TEST(GpuTess, ClippedQuadCarriesItsTextureCoordinates) {
   TessOutput out;
-  push_clipped_quad(out, {5, 0, 10, 100}, {0, 0, 20, 10}, {0, 0}, {1, 1}, {1, 1, 1, 1}, 1);
+  push_clipped_quad(out, {5, 0, 10, 100}, {0, 0, 20, 10}, {0, 0}, {1, 1}, {1, 1, 1, 1}, VertexKind::Image);
   ASSERT_EQ(out.vertices.size(), 4u);
   EXPECT_EQ(out.vertices[0].pos[0], 5.0f);
   EXPECT_FLOAT_EQ(out.vertices[0].uv[0], 0.25f);
   EXPECT_FLOAT_EQ(out.vertices[1].uv[0], 0.75f);
   TessOutput none;
-  push_clipped_quad(none, {50, 0, 10, 100}, {0, 0, 20, 10}, {0, 0}, {1, 1}, {1, 1, 1, 1}, 1);
+  push_clipped_quad(none, {50, 0, 10, 100}, {0, 0, 20, 10}, {0, 0}, {1, 1}, {1, 1, 1, 1}, VertexKind::Image);
   EXPECT_TRUE(none.vertices.empty());
 }
 

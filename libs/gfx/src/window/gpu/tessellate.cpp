@@ -24,8 +24,8 @@ bool debug_tess() {
   return on;
 }
 
-void push_vertex(TessOutput& out, Vec2 p, Vec2 uv, const Rgba& c, float kind, const float extra[4] = nullptr) {
-  Vertex v{{p.x, p.y}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}, kind, {0, 0, 0, 0}};
+void push_vertex(TessOutput& out, Vec2 p, Vec2 uv, const Rgba& c, VertexKind kind, const float extra[4] = nullptr) {
+  Vertex v{{p.x, p.y}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}, kind_value(kind), {0, 0, 0, 0}};
   if (extra != nullptr) {
     for (int i = 0; i < 4; ++i) v.extra[i] = extra[i];
   }
@@ -107,11 +107,11 @@ class TessSink final : public scene::ResolveSink {
       fill_polylines(out_, state_, box, 0, scissor, c, mask_.get());
       return;
     }
-    push_clipped_quad(out_, scissor, r, {0, 0}, {0, 0}, c, 0);
+    push_clipped_quad(out_, scissor, r, {0, 0}, {0, 0}, c, VertexKind::Coverage);
   }
 
   // A textured quad: cut to the clip rectangle, and under a clip path to the mask's spans.
-  void textured(const Rect& scissor, const Rect& q, Vec2 uv0, Vec2 uv1, const Rgba& c, float kind) {
+  void textured(const Rect& scissor, const Rect& q, Vec2 uv0, Vec2 uv1, const Rgba& c, VertexKind kind) {
     if (!mask_) {
       push_clipped_quad(out_, scissor, q, uv0, uv1, c, kind);
       return;
@@ -196,7 +196,8 @@ class TessSink final : public scene::ResolveSink {
             q = Rect{q.x + (nat_w - gw) * 0.5f, y0 + ch_ - gh, gw, gh};
           }
           textured(scissor, q, {static_cast<float>(col) * cw_ / W, static_cast<float>(row) * ch_ / H},
-                   {static_cast<float>(col + u) * cw_ / W, static_cast<float>(row + 1) * ch_ / H}, t.color, 0);
+                   {static_cast<float>(col + u) * cw_ / W, static_cast<float>(row + 1) * ch_ / H}, t.color,
+                   VertexKind::Coverage);
         }
         pen += a;
         total += a;
@@ -215,7 +216,8 @@ class TessSink final : public scene::ResolveSink {
           const Rect quad{std::floor(p) + static_cast<float>(gp.left), y0 + static_cast<float>(gp.top),
                           static_cast<float>(gp.width), static_cast<float>(gp.height)};
           textured(scissor, quad, {static_cast<float>(gp.x) / W, static_cast<float>(gp.y) / H},
-                   {static_cast<float>(gp.x + gp.width) / W, static_cast<float>(gp.y + gp.height) / H}, t.color, 0);
+                   {static_cast<float>(gp.x + gp.width) / W, static_cast<float>(gp.y + gp.height) / H}, t.color,
+                   VertexKind::Coverage);
         }
         sigma += a * size;
       });
@@ -232,18 +234,18 @@ class TessSink final : public scene::ResolveSink {
     if (v.tag != VideoSlot::Tag::None && v.id == im.bitmap->id()) {
       if (src_.video_hole) {
         const uint32_t first = static_cast<uint32_t>(out_.indices.size());
-        textured(scissor, r, {0, 0}, {0, 0}, Rgba{0, 0, 0, 0}, 0);
+        textured(scissor, r, {0, 0}, {0, 0}, Rgba{0, 0, 0, 0}, VertexKind::Coverage);
         state_.opaque_ranges.push_back({first, static_cast<uint32_t>(out_.indices.size()) - first});
         return;
       }
-      textured(scissor, r, v.uv0, v.uv1, c, v.tag == VideoSlot::Tag::Nv12 ? 4.0f : 3.0f);
+      textured(scissor, r, v.uv0, v.uv1, c, v.tag == VideoSlot::Tag::Nv12 ? VertexKind::Nv12Video : VertexKind::RgbaVideo);
       return;
     }
     if (src_.image_uvs == nullptr) return;
     const auto it = src_.image_uvs->find(im.bitmap->id());
     if (it == src_.image_uvs->end()) return;
     const UvRect& uv = it->second;
-    textured(scissor, r, {uv.umin, uv.vmin}, {uv.umax, uv.vmax}, c, 1);
+    textured(scissor, r, {uv.umin, uv.vmin}, {uv.umax, uv.vmax}, c, VertexKind::Image);
   }
 
   float cw_, ch_, s_;
@@ -258,13 +260,13 @@ class TessSink final : public scene::ResolveSink {
 void push_quad(TessOutput& out, const Rect& r, const Rgba& c) {
   const uint32_t b = vertex_count(out);
   for (Vec2 p : {Vec2{r.x, r.y}, Vec2{r.x + r.w, r.y}, Vec2{r.x + r.w, r.y + r.h}, Vec2{r.x, r.y + r.h}}) {
-    push_vertex(out, p, {0, 0}, c, 0);
+    push_vertex(out, p, {0, 0}, c, VertexKind::Coverage);
   }
   push_quad_indices(out, b);
 }
 
 void push_clipped_quad(TessOutput& out, const Rect& clip, const Rect& r, Vec2 uv0, Vec2 uv1, const Rgba& c,
-                       float kind) {
+                       VertexKind kind) {
   Rect k;
   if (!clip_rect(clip, r, k)) return;
   const float fx0 = r.w > 0 ? (k.x - r.x) / r.w : 0.0f, fx1 = r.w > 0 ? (k.x + k.w - r.x) / r.w : 1.0f;
@@ -288,8 +290,8 @@ void ring_strip(TessOutput& out, std::span<const Vec2> inner, std::span<const Ve
   ci.a = c.a * inner_alpha;
   co.a = c.a * outer_alpha;
   for (size_t i = 0; i < k; ++i) {
-    push_vertex(out, inner[i], {0, 0}, ci, 0);
-    push_vertex(out, outer[i], {0, 0}, co, 0);
+    push_vertex(out, inner[i], {0, 0}, ci, VertexKind::Coverage);
+    push_vertex(out, outer[i], {0, 0}, co, VertexKind::Coverage);
   }
   for (uint32_t i = 0; i + 1 < k; ++i) {
     const uint32_t h = v0 + 2 * i;
@@ -312,8 +314,8 @@ void fill_rounded_rect(TessOutput& out, const Rect& r, float radius, const Rgba&
     centre.x /= static_cast<float>(inner.size());
     centre.y /= static_cast<float>(inner.size());
     const uint32_t c0 = vertex_count(out);
-    push_vertex(out, centre, {0, 0}, c, 0);
-    for (Vec2 p : inner) push_vertex(out, p, {0, 0}, c, 0);
+    push_vertex(out, centre, {0, 0}, c, VertexKind::Coverage);
+    for (Vec2 p : inner) push_vertex(out, p, {0, 0}, c, VertexKind::Coverage);
     const uint32_t m = static_cast<uint32_t>(inner.size());
     for (uint32_t j = 0; j < m; ++j) {
       for (uint32_t idx : {c0, c0 + 1 + j, c0 + 1 + (j + 1) % m}) out.indices.push_back(idx);
@@ -352,13 +354,13 @@ void shadow_quad(TessOutput& out, const Rect& box, float radius, float blur, con
   const float extra[4] = {box.x + box.w * 0.5f, box.y + box.h * 0.5f, box.w * 0.5f, box.h * 0.5f};
   const uint32_t base = vertex_count(out);
   for (Vec2 p : {Vec2{k.x, k.y}, Vec2{k.x + k.w, k.y}, Vec2{k.x + k.w, k.y + k.h}, Vec2{k.x, k.y + k.h}}) {
-    push_vertex(out, p, {rr, b}, c, 2, extra);
+    push_vertex(out, p, {rr, b}, c, VertexKind::Shadow, extra);
   }
   push_quad_indices(out, base);
 }
 
 void quads_in_mask_row(TessOutput& out, const Rect& clip, const raster::ClipMask& mask, int32_t row, float x0,
-                       float x1, const Rect& r, Vec2 uv0, Vec2 uv1, const Rgba& c, float kind) {
+                       float x1, const Rect& r, Vec2 uv0, Vec2 uv1, const Rgba& c, VertexKind kind) {
   const int64_t k = int64_t{row} - mask.first_row;
   if (k < 0 || k >= static_cast<int64_t>(mask.rows.size())) return;
   for (const raster::Span& sp : mask.rows[static_cast<size_t>(k)]) {

@@ -6,8 +6,8 @@
 //   push_clipped_quad      a quad cut to the top clip rectangle, texture coordinates following
 //   fill_rect / hairline_border / fill_rounded_rect / rounded_border / shadow_quad / ring_strip
 //
-// Rounded shapes carry a 0.8-pixel fringe fading to transparent; shadows are one kind-2 quad the
-// fragment shader evaluates. Items under the same clip rectangle share one batch (its scissor).
+// Rounded shapes carry a 0.8-pixel fringe fading to transparent; shadows are one Shadow-kind quad
+// the fragment shader evaluates. Items under the same clip rectangle share one batch (its scissor).
 // With GFX_DEBUG_TESS set, one line per frame counts items and vertices per category.
 //
 // Cell-font text is placed as the CPU renderer places it: glyphs of size 1 or more keep their
@@ -38,11 +38,23 @@
 
 namespace gfx::window::gpu {
 
+// What the fragment shader (shaders/quad.frag) draws for a vertex. The vertex carries the value
+// as the float `kind`, and the shader picks by thresholds halfway between these whole numbers.
+enum class VertexKind : uint8_t {
+  Coverage = 0,   // glyph coverage from the glyph atlas; solid fills sample its solid cell
+  Image = 1,      // a texel of the image atlas
+  Shadow = 2,     // a rounded-box shadow evaluated per fragment (uv: radius and blur; extra: box
+                  // centre and half size)
+  RgbaVideo = 3,  // a texel of the RGBA video texture
+  Nv12Video = 4,  // the NV12 video planes, BT.709 limited range
+};
+constexpr float kind_value(VertexKind k) { return static_cast<float>(k); }
+
 struct Vertex {
   float pos[2];
   float uv[2];
   float color[4];
-  float kind;
+  float kind;  // kind_value of a VertexKind
   float extra[4];
 };
 static_assert(sizeof(Vertex) == 52);
@@ -118,7 +130,7 @@ void tessellate(std::span<const SceneCmd> commands, float width, float height, u
 // Emitters, in pixels, appending to `out`; `clip` is the top of the clip-rect stack.
 void push_quad(TessOutput& out, const Rect& r, const Rgba& c);
 void push_clipped_quad(TessOutput& out, const Rect& clip, const Rect& r, Vec2 uv0, Vec2 uv1, const Rgba& c,
-                       float kind);
+                       VertexKind kind);
 void ring_strip(TessOutput& out, std::span<const Vec2> inner, std::span<const Vec2> outer, float inner_alpha,
                 float outer_alpha, const Rgba& c);
 void fill_rounded_rect(TessOutput& out, const Rect& r, float radius, const Rgba& c);
@@ -131,7 +143,7 @@ void fill_polylines(TessOutput& out, TessState& state, std::span<const Polyline>
 // The pieces of a textured quad in pixel row `row` inside the mask's spans and [x0, x1), each
 // cut to `clip` (the top of the clip-rect stack) with texture coordinates following.
 void quads_in_mask_row(TessOutput& out, const Rect& clip, const raster::ClipMask& mask, int32_t row, float x0,
-                       float x1, const Rect& r, Vec2 uv0, Vec2 uv1, const Rgba& c, float kind);
+                       float x1, const Rect& r, Vec2 uv0, Vec2 uv1, const Rgba& c, VertexKind kind);
 
 // The GFX_DEBUG_TESS line for the given counts (items, vertices) per category.
 struct TessCounts {

@@ -1,7 +1,14 @@
 #version 450
-// Every GPU fragment, chosen by kind (whole numbers 0..4, thresholds halfway between):
-// 4 NV12 video, 3 RGBA video, 2 analytic rounded-box shadow, 1 image atlas, 0 glyph coverage
-// (solid fills sample the atlas's solid cell).
+// Every GPU fragment, chosen by the vertex's kind: whole numbers, told apart by thresholds
+// halfway between them.
+
+// The kinds, as VertexKind in tessellate.h numbers them.
+const float KIND_COVERAGE = 0.0;    // glyph coverage (solid fills sample the atlas's solid cell);
+                                    // what is below every other kind
+const float KIND_IMAGE = 1.0;       // the image atlas
+const float KIND_SHADOW = 2.0;      // an analytic rounded-box shadow
+const float KIND_RGBA_VIDEO = 3.0;  // the RGBA video texture
+const float KIND_NV12_VIDEO = 4.0;  // the NV12 video planes
 
 layout(origin_upper_left) in vec4 gl_FragCoord;
 
@@ -21,7 +28,7 @@ layout(set = 0, binding = 5) uniform sampler2D video_uv_sampler;
 void main() {
   float k = in_tex;
   vec4 c = out_color;
-  if (k > 3.5) {
+  if (k > KIND_NV12_VIDEO - 0.5) {
     // BT.709 limited range.
     float y = 255.0 * texture(video_y_sampler, in_uv).r;
     vec2 cbcr = 255.0 * texture(video_uv_sampler, in_uv).rg;
@@ -30,10 +37,10 @@ void main() {
     float vv = cbcr.y - 128.0;
     vec3 rgb = vec3(yy + 1.7927408 * vv, yy - 0.2132486 * uu - 0.5329093 * vv, yy + 2.1124017 * uu) / 255.0;
     final_color = vec4(clamp(rgb, 0.0, 1.0), c.a);
-  } else if (k > 2.5) {
+  } else if (k > KIND_RGBA_VIDEO - 0.5) {
     vec4 t = texture(video_sampler, in_uv);
     final_color = vec4(t.rgb, t.a * c.a);
-  } else if (k > 1.5) {
+  } else if (k > KIND_SHADOW - 0.5) {
     float r = in_uv.x;
     float sigma = in_uv.y;
     vec4 box = in_extra;
@@ -42,10 +49,10 @@ void main() {
     float cov = dist <= 0.0 ? 1.0 : exp(-(dist * dist) / (2.0 * sigma * sigma));
     if (cov < 0.003) discard;
     final_color = vec4(c.rgb, c.a * cov);
-  } else if (k > 0.5) {
+  } else if (k > KIND_IMAGE - 0.5) {
     vec4 t = texture(image_sampler, in_uv);
     final_color = vec4(t.rgb, t.a * c.a);
-  } else {
+  } else {  // KIND_COVERAGE
     float a = texture(tex_sampler, in_uv).r;
     final_color = vec4(c.r, c.g, c.b, c.a * a);
   }
