@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gfx/font.h"
+#include "hash_mix.h"
 
 namespace gfx::font {
 namespace {
@@ -15,10 +16,7 @@ std::size_t PlacedGlyphKeyHash::operator()(const PlacedGlyphKey& k) const noexce
                     (std::uint64_t{k.key.font} << 16) | k.key.q;
   h ^= (std::uint64_t{k.variant} << 61) ^ (std::uint64_t{k.key.bold} << 59) ^
        (std::uint64_t{k.key.italic} << 58);
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  return static_cast<std::size_t>(h);
+  return static_cast<std::size_t>(mix64(h));
 }
 
 CellSlots cell_atlas_slots(std::span<const char32_t> chars) {

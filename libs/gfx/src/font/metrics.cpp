@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "gfx/font.h"
 #include "gfx/font_face.h"
+#include "hash_mix.h"
 
 namespace gfx::font {
 namespace {
@@ -25,12 +26,7 @@ void require_horizontal(const Face& f) {
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 struct AdvanceKeyHash {
-  std::size_t operator()(std::uint64_t k) const noexcept {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return static_cast<std::size_t>(k);
-  }
+  std::size_t operator()(std::uint64_t k) const noexcept { return static_cast<std::size_t>(mix64(k)); }
 };
 
 }  // namespace
