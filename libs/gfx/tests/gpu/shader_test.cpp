@@ -1,7 +1,7 @@
 // The renderer's pipelines and shaders drawing on the software device: quads of each kind are
 // drawn offscreen with the renderer's own pipelines and descriptor set, then read back. The
-// offscreen pass is compatible with the renderer's (same format, one sample), so the pipelines
-// are the ones every frame uses.
+// offscreen pass is the renderer's own between other layouts, so the pipelines are the ones
+// every frame uses.
 
 #include <gtest/gtest.h>
 
@@ -26,35 +26,10 @@ constexpr uint32_t kW = 32, kH = 8;
 class Offscreen {
  public:
   Offscreen(GpuRenderer& r) : r_(r), dev_(r.dev()) {
-    VkAttachmentDescription color{};
-    color.format = r.ctx->format;
-    color.samples = VK_SAMPLE_COUNT_1_BIT;
-    color.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-    color.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    color.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    color.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    color.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    color.finalLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-    const VkAttachmentReference ref{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-    VkSubpassDescription sub{};
-    sub.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    sub.colorAttachmentCount = 1;
-    sub.pColorAttachments = &ref;
-    // Compatible passes also share their dependencies.
-    VkSubpassDependency dep{};
-    dep.srcSubpass = VK_SUBPASS_EXTERNAL;
-    dep.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dep.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dep.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-    VkRenderPassCreateInfo pass{};
-    pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-    pass.dependencyCount = 1;
-    pass.pDependencies = &dep;
-    pass.attachmentCount = 1;
-    pass.pAttachments = &color;
-    pass.subpassCount = 1;
-    pass.pSubpasses = &sub;
-    ok_ = fn().vkCreateRenderPass(dev_.device, &pass, nullptr, &pass_) == VK_SUCCESS;
+    // The frame's pass, from no contents to a copy source.
+    auto pass = create_render_pass(dev_, r.ctx->format, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    ok_ = pass.ok();
+    if (pass) pass_ = *pass;
 
     VkImageCreateInfo img{};
     img.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
@@ -180,11 +155,11 @@ class Offscreen {
 };
 
 // A quad over pixel columns [x0, x1), the full height, with one uv for every corner.
-void quad(std::vector<Vertex>& out, float x0, float x1, float u, float v, std::array<float, 4> c, float kind,
+void quad(std::vector<Vertex>& out, float x0, float x1, float u, float v, std::array<float, 4> c, VertexKind kind,
           std::array<float, 4> extra = {}) {
   for (auto [x, y] : {std::pair{x0, 0.0f}, std::pair{x1, 0.0f}, std::pair{x1, static_cast<float>(kH)},
                       std::pair{x0, static_cast<float>(kH)}}) {
-    out.push_back({{x, y}, {u, v}, {c[0], c[1], c[2], c[3]}, kind, {extra[0], extra[1], extra[2], extra[3]}});
+    out.push_back({{x, y}, {u, v}, {c[0], c[1], c[2], c[3]}, kind_value(kind), {extra[0], extra[1], extra[2], extra[3]}});
   }
 }
 
@@ -215,31 +190,31 @@ TEST_F(Gpu, ShadersComputeEachKindsColour) {
   Offscreen target(r);
   ASSERT_TRUE(target.ok());
   std::vector<Vertex> v;
-  quad(v, 0, 4, 0.5f, 0.5f, {1, 0, 0, 0.8f}, 0);         // glyph coverage
-  quad(v, 4, 8, 0.25f, 0.5f, {0, 0, 0, 1}, 4);           // NV12, white half
-  quad(v, 8, 12, 0.75f, 0.5f, {0, 0, 0, 1}, 4);          // NV12, black half
-  quad(v, 12, 16, 0.5f, 0.5f, {1, 1, 1, 0.5f}, 1);       // image atlas: the clear placeholder
+  quad(v, 0, 4, 0.5f, 0.5f, {1, 0, 0, 0.8f}, VertexKind::Coverage);
+  quad(v, 4, 8, 0.25f, 0.5f, {0, 0, 0, 1}, VertexKind::Nv12Video);   // white half
+  quad(v, 8, 12, 0.75f, 0.5f, {0, 0, 0, 1}, VertexKind::Nv12Video);  // black half
+  quad(v, 12, 16, 0.5f, 0.5f, {1, 1, 1, 0.5f}, VertexKind::Image);  // the clear placeholder
   // Shadow of a box whose right edge is x = 14.5 (centre 12, half width 2.5), radius 0, sigma 2:
   // the pixel centre 17.5 lies 3 px outside it, 22.5 lies 8 px outside.
-  quad(v, 16, 32, 0.0f, 2.0f, {0, 0, 1, 1}, 2, {12, 4, 2.5f, 100});
+  quad(v, 16, 32, 0.0f, 2.0f, {0, 0, 1, 1}, VertexKind::Shadow, {12, 4, 2.5f, 100});
   const auto px = target.draw(v, /*opaque=*/true);
   const auto at = [&px](uint32_t x, uint32_t yy) { return px[yy * kW + x]; };
 
-  // Kind 0: (1, 0, 0, 0.8 x 0.25) = (1, 0, 0, 0.2), written as is by the opaque pipeline.
+  // Coverage: (1, 0, 0, 0.8 x 0.25) = (1, 0, 0, 0.2), written as is by the opaque pipeline.
   EXPECT_EQ(at(1, 3), (std::array<uint8_t, 4>{255, 0, 0, 51}));
-  // Kind 4: BT.709 limited range, y 235 white and y 16 black, the vertex alpha kept.
+  // NV12 video: BT.709 limited range, y 235 white and y 16 black, the vertex alpha kept.
   for (int c = 0; c < 3; ++c) EXPECT_LE(near(at(5, 3)[c], 255), 1) << c;
   for (int c = 0; c < 3; ++c) EXPECT_LE(near(at(9, 3)[c], 0), 1) << c;
-  // Kind 1: the placeholder texel (0, 0, 0, 0) times the vertex alpha.
+  // Image: the placeholder texel (0, 0, 0, 0) times the vertex alpha.
   EXPECT_EQ(at(13, 3), (std::array<uint8_t, 4>{0, 0, 0, 0}));
-  // Kind 2: cov = exp(-9/8) at 3 px; beyond 0.003 nothing is drawn (the clear stays).
+  // Shadow: cov = exp(-9/8) at 3 px; beyond 0.003 nothing is drawn (the clear stays).
   EXPECT_EQ(at(17, 3)[2], 255);
   EXPECT_LE(near(at(17, 3)[3], 255 * std::exp(-9.0 / 8.0)), 1);
   EXPECT_EQ(at(22, 3), (std::array<uint8_t, 4>{0, 0, 0, 255}));
 
   // The blended pipeline: colour over the opaque black clear with SRC_ALPHA / ONE_MINUS_SRC_ALPHA.
   std::vector<Vertex> one;
-  quad(one, 0, 4, 0.5f, 0.5f, {1, 0, 0, 0.8f}, 0);
+  quad(one, 0, 4, 0.5f, 0.5f, {1, 0, 0, 0.8f}, VertexKind::Coverage);
   const auto blended = target.draw(one, /*opaque=*/false);
   EXPECT_LE(near(blended[3 * kW + 1][0], 255 * 0.2), 1);
   EXPECT_EQ(blended[3 * kW + 1][3], 255);  // alpha: 0.2 + 1 x 0.8

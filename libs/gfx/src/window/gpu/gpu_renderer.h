@@ -4,6 +4,7 @@
 // and set), the GPU resources and the frame state.
 //
 //   create_gpu_renderer(window)    everything in order; a failure releases what was made
+//   create_render_pass(...)        the frame's render pass, between given layouts
 //   create_framebuffers(...)       one framebuffer per swapchain view
 //   GpuRenderer                    the Renderer: render / resize / surface_size / shutdown
 //
@@ -93,6 +94,12 @@ class GpuRenderer final : public Renderer {
   void trim_lists(Clock::time_point now);
 };
 
+// The frame's render pass: one colour attachment of `format`, cleared on load and stored, one
+// subpass, and the dependency on the attachment's earlier use. `before` and `after` are the
+// attachment's layouts on entry and exit; passes that differ only in these are compatible, so a
+// target drawn through such a pass can use the frame's pipelines. The caller destroys it.
+base::Result<VkRenderPass> create_render_pass(DeviceRef dev, VkFormat format, VkImageLayout before,
+                                              VkImageLayout after);
 base::Result<std::vector<VkFramebuffer>> create_framebuffers(DeviceRef dev, VkRenderPass pass,
                                                              std::span<const VkImageView> views, uint32_t width,
                                                              uint32_t height);

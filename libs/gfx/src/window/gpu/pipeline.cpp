@@ -21,43 +21,6 @@ constexpr uint32_t kFragmentShader[] = {
 #include "shaders/quad.frag.inc"
 };
 
-base::Status create_render_pass(PipelineObjects& p, VkFormat format) {
-  VkAttachmentDescription color{};
-  color.format = format;
-  color.samples = VK_SAMPLE_COUNT_1_BIT;
-  color.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-  color.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-  color.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-  color.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-  // Starting from the presentation layout keeps the pixels outside the render area.
-  color.initialLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-  color.finalLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
-  const VkAttachmentReference ref{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-  VkSubpassDescription subpass{};
-  subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-  subpass.colorAttachmentCount = 1;
-  subpass.pColorAttachments = &ref;
-  VkSubpassDependency dep{};
-  dep.srcSubpass = VK_SUBPASS_EXTERNAL;
-  dep.dstSubpass = 0;
-  dep.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-  dep.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-  dep.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-  VkRenderPassCreateInfo info{};
-  info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
-  info.attachmentCount = 1;
-  info.pAttachments = &color;
-  info.subpassCount = 1;
-  info.pSubpasses = &subpass;
-  info.dependencyCount = 1;
-  info.pDependencies = &dep;
-  if (VkResult r = p.dev.fn->vkCreateRenderPass(p.dev.device, &info, nullptr, &p.render_pass); r != VK_SUCCESS) {
-    p.render_pass = VK_NULL_HANDLE;
-    return vk_fail("Failed to create render pass", r);
-  }
-  return {};
-}
-
 base::Status create_layouts(PipelineObjects& p) {
   std::array<VkDescriptorSetLayoutBinding, 6> bindings{};
   for (uint32_t b = 0; b < bindings.size(); ++b) {
@@ -233,6 +196,43 @@ base::Status create_descriptors(PipelineObjects& p) {
 
 }  // namespace
 
+base::Result<VkRenderPass> create_render_pass(DeviceRef dev, VkFormat format, VkImageLayout before,
+                                              VkImageLayout after) {
+  VkAttachmentDescription color{};
+  color.format = format;
+  color.samples = VK_SAMPLE_COUNT_1_BIT;
+  color.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+  color.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+  color.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+  color.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+  color.initialLayout = before;
+  color.finalLayout = after;
+  const VkAttachmentReference ref{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+  VkSubpassDescription subpass{};
+  subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+  subpass.colorAttachmentCount = 1;
+  subpass.pColorAttachments = &ref;
+  VkSubpassDependency dep{};
+  dep.srcSubpass = VK_SUBPASS_EXTERNAL;
+  dep.dstSubpass = 0;
+  dep.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+  dep.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+  dep.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+  VkRenderPassCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
+  info.attachmentCount = 1;
+  info.pAttachments = &color;
+  info.subpassCount = 1;
+  info.pSubpasses = &subpass;
+  info.dependencyCount = 1;
+  info.pDependencies = &dep;
+  VkRenderPass pass = VK_NULL_HANDLE;
+  if (VkResult r = dev.fn->vkCreateRenderPass(dev.device, &info, nullptr, &pass); r != VK_SUCCESS) {
+    return vk_fail("Failed to create render pass", r);
+  }
+  return pass;
+}
+
 void PipelineObjects::destroy_framebuffers() {
   for (VkFramebuffer f : framebuffers) dev.fn->vkDestroyFramebuffer(dev.device, f, nullptr);
   framebuffers.clear();
@@ -292,7 +292,10 @@ base::Result<std::unique_ptr<GpuRenderer>> create_gpu_renderer(const std::shared
   PipelineObjects& p = *renderer->pipe;
   // On any failure below, dropping the renderer releases the pipeline objects in their order,
   // then the context.
-  if (auto st = create_render_pass(p, c.format); !st) return base::Err(st.error());
+  // Starting from the presentation layout keeps the pixels outside the render area.
+  auto pass = create_render_pass(dev, c.format, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+  if (!pass) return base::Err(pass.error());
+  p.render_pass = *pass;
   if (auto st = create_layouts(p); !st) return base::Err(st.error());
   if (auto st = create_pipelines(p); !st) return base::Err(st.error());
   auto framebuffers = create_framebuffers(dev, p.render_pass, c.views, c.extent.width, c.extent.height);
