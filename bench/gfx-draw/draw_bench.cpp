@@ -4,13 +4,20 @@
 //   Frame/ui_plain/...      the same frame without shadows, on both sides
 //   Frame/shadows/...       the frame's 100 shadows alone
 //   Text/<font>/<n>/...     n glyphs in the code font or the primary UI font
+//   Shapes/rounded/...      600 rounded rectangles (fill_rounded_rect)
+//   Shapes/circles/...      2,000 small filled circles (the general polygon fill)
+//   Images/scaled/...       bitmaps stretched and shrunk (blit)
 //   Damage/80x16/...        an 80 x 16 pixel region of the UI frame redrawn (ours: cleared and
 //                           drawn through draw_scene_region; cairo: the frame under a clip)
-//   Bands/<n>               the UI frame with n workers on the persistent pool
-//   BandsFreshThreads/<n>   the same with a new pool per frame (cold per-thread caches)
+//   Workers/<frame>/<n>     the UI frame drawn by n workers on the persistent pool: 1080p at
+//                           zoom 4 and 2160p at zoom 8 (the same layout at twice the scale);
+//                           wall-clock time and the whole process's CPU time
+//   BandsFreshThreads/<n>   the 1080p frame with a new pool per frame (cold per-thread caches)
 //
 // Every X/ours has an X/cairo; the table printed at the end gives min and median of the
-// repetitions and the ratio cairo / ours (above 1: we are faster).
+// repetitions and the ratio cairo / ours (above 1: we are faster). A second table gives, per
+// frame and worker count, the speed-up over one worker (wall-clock) and the CPU time spent
+// relative to one worker (1.0: drawing on several cores costs nothing extra).
 //
 //   gfx_draw_bench --digest      prints a digest of each of our frames (drawn on one worker and
 //                                on eight) instead of timing: frames before and after a change
@@ -19,6 +26,9 @@
 //   gfx_draw_bench --least N [RE]  the least CPU time of one frame over N frames, ours and cairo
 //                                side by side, for the frame and text scenes matching RE (steadier
 //                                than the timed runs on a busy machine)
+//   gfx_draw_bench --workers N   the least wall-clock and process CPU time of one frame over N
+//                                frames for 1, 2, 4 and 8 workers, the counts taking turns frame
+//                                by frame so that all see the same load
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,10 +61,29 @@ constexpr double kMinTime = 0.2;
 const Rect kAll{0, 0, float(kW) / 8, float(kH) / 16};
 // The damaged region: 10 cells by 1 row over the first text line of a panel.
 const Rect kDamage{40, 10, 10, 1};
+constexpr uint32_t kWorkerCounts[] = {1, 2, 4, 8};
 
+// A whole frame as the CPU renderer draws it: cleared to the background by the bands, then drawn.
 void draw_ours(const Scene& s, std::vector<uint32_t>& px, uint32_t workers, image::BandPool* pool = nullptr) {
-  image::px::fill_pixels(px.data(), px.size(), image::pack_color(s.background));
-  auto st = image::draw_bands(s, px, kW, kH, 4, kAll, {.parallelism = workers, .pool = pool});
+  const image::ClearRect clear{0, 0, kW, uint32_t(kH), image::pack_color(s.background)};
+  auto st = image::draw_bands(s, px, kW, kH, 4, kAll, {.parallelism = workers, .pool = pool, .clear = clear});
+  if (!st) std::fprintf(stderr, "draw: %s\n", st.error().c_str());
+}
+
+// A frame size for the worker runs: the UI scene laid out for 1080p, drawn at `zoom`.
+struct FrameSize {
+  const char* name;
+  uint32_t w;
+  int32_t h;
+  uint32_t zoom;
+};
+constexpr FrameSize kFrames[] = {{"1080p", kW, kH, 4}, {"2160p", 2 * kW, 2 * kH, 8}};
+
+void draw_frame(const Scene& s, std::vector<uint32_t>& px, const FrameSize& f, uint32_t workers) {
+  const float cw = 2.0f * float(f.zoom), ch = 4.0f * float(f.zoom);
+  const image::ClearRect clear{0, 0, f.w, uint32_t(f.h), image::pack_color(s.background)};
+  auto st = image::draw_bands(s, px, f.w, f.h, f.zoom, {0, 0, float(f.w) / cw, float(f.h) / ch},
+                              {.parallelism = workers, .clear = clear});
   if (!st) std::fprintf(stderr, "draw: %s\n", st.error().c_str());
 }
 
@@ -103,16 +132,21 @@ void damage_cairo(benchmark::State& state) {
   }
 }
 
-void bands(benchmark::State& state, uint32_t workers, bool fresh) {
+void workers_run(benchmark::State& state, FrameSize f, uint32_t workers) {
+  const Scene s = bench::ui_scene(true);
+  std::vector<uint32_t> px(size_t(f.w) * size_t(f.h));
+  for (auto _ : state) {
+    draw_frame(s, px, f, workers);
+    benchmark::DoNotOptimize(px.data());
+  }
+}
+
+void fresh_threads(benchmark::State& state, uint32_t workers) {
   const Scene s = bench::ui_scene(true);
   std::vector<uint32_t> px(size_t(kW) * kH);
   for (auto _ : state) {
-    if (fresh) {
-      image::BandPool pool(workers);
-      draw_ours(s, px, workers, &pool);
-    } else {
-      draw_ours(s, px, workers);
-    }
+    image::BandPool pool(workers);
+    draw_ours(s, px, workers, &pool);
     benchmark::DoNotOptimize(px.data());
   }
 }
@@ -134,6 +168,9 @@ std::vector<Case> cases() {
       out.push_back({name, [f, n] { return bench::text_scene(n, f); }, [f, n](bench::CairoPeer& c) { c.text(n, f); }});
     }
   }
+  out.push_back({"Shapes/rounded", bench::rounded_scene, [](bench::CairoPeer& c) { c.rounded_fills(); }});
+  out.push_back({"Shapes/circles", bench::circles_scene, [](bench::CairoPeer& c) { c.circles(); }});
+  out.push_back({"Images/scaled", bench::images_scene, [](bench::CairoPeer& c) { c.scaled_images(); }});
   return out;
 }
 
@@ -147,11 +184,59 @@ void register_all() {
   }
   tune(benchmark::RegisterBenchmark("Damage/80x16/ours", damage_ours))->Unit(benchmark::kMicrosecond);
   tune(benchmark::RegisterBenchmark("Damage/80x16/cairo", damage_cairo))->Unit(benchmark::kMicrosecond);
+  for (const FrameSize& f : kFrames) {
+    for (uint32_t n : kWorkerCounts) {
+      const std::string name = std::string("Workers/") + f.name + "/" + std::to_string(n);
+      tune(benchmark::RegisterBenchmark(name.c_str(), workers_run, f, n))->MeasureProcessCPUTime();
+    }
+  }
   for (uint32_t n : {2u, 8u}) {
-    tune(benchmark::RegisterBenchmark(("Bands/" + std::to_string(n)).c_str(), bands, n, false));
-    tune(benchmark::RegisterBenchmark(("BandsFreshThreads/" + std::to_string(n)).c_str(), bands, n, true));
+    tune(benchmark::RegisterBenchmark(("BandsFreshThreads/" + std::to_string(n)).c_str(), fresh_threads, n));
   }
 }
+
+// The ratio tables, then per frame and worker count: wall-clock and process CPU time, the
+// speed-up over one worker and the CPU spent relative to one worker.
+class Reporter : public bench::RatioReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    RatioReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      const std::string& name = r.run_name.function_name;
+      if (r.run_type != Run::RT_Iteration || r.error_occurred || name.rfind("Workers/", 0) != 0) continue;
+      const double ms = r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-3;
+      Times& t = times_[name];
+      t.wall.push_back(r.GetAdjustedRealTime() * ms);
+      t.cpu.push_back(r.GetAdjustedCPUTime() * ms);
+    }
+  }
+  void Finalize() override {
+    RatioReporter::Finalize();
+    std::printf("\n%-22s %10s %10s %10s %10s %9s %9s\n", "workers (ms)", "wall min", "wall med", "cpu min",
+                "cpu med", "speed-up", "cpu x");
+    for (const FrameSize& f : kFrames) {
+      const std::string base = std::string("Workers/") + f.name + "/";
+      auto one = times_.find(base + "1");
+      if (one == times_.end()) continue;
+      const auto [wall1, wall1_med] = bench::min_median(one->second.wall);
+      const auto [cpu1, cpu1_med] = bench::min_median(one->second.cpu);
+      for (uint32_t n : kWorkerCounts) {
+        auto it = times_.find(base + std::to_string(n));
+        if (it == times_.end()) continue;
+        const auto [wmin, wmed] = bench::min_median(it->second.wall);
+        const auto [cmin, cmed] = bench::min_median(it->second.cpu);
+        std::printf("%-22s %10.3f %10.3f %10.3f %10.3f %9.2f %9.2f\n", (base + std::to_string(n)).c_str(), wmin, wmed,
+                    cmin, cmed, wall1 / wmin, cmin / cpu1);
+      }
+    }
+  }
+
+ private:
+  struct Times {
+    std::vector<double> wall, cpu;
+  };
+  std::map<std::string, Times> times_;
+};
 
 int digest(const char* dump_dir) {
   std::vector<uint32_t> one(size_t(kW) * kH), many(size_t(kW) * kH);
@@ -170,6 +255,19 @@ int digest(const char* dump_dir) {
       }
     }
   }
+  // The UI frame at each size: the same pixels whatever the number of workers.
+  for (const FrameSize& f : kFrames) {
+    const Scene s = bench::ui_scene(true);
+    std::vector<uint32_t> a(size_t(f.w) * size_t(f.h)), b(a.size());
+    draw_frame(s, a, f, 1);
+    bool same = true;
+    for (uint32_t n : kWorkerCounts) {
+      draw_frame(s, b, f, n);
+      same = same && a == b;
+    }
+    std::printf("%-20s %016" PRIx64 "%s\n", (std::string("Workers/") + f.name).c_str(), gfx::pixel_digest(a),
+                same ? "" : "  (worker counts differ!)");
+  }
   // The damaged region drawn over a full frame equals the full frame.
   const Scene s = bench::ui_scene(true);
   draw_ours(s, one, 1);
@@ -182,11 +280,12 @@ int digest(const char* dump_dir) {
   return 0;
 }
 
-double thread_ms() {
+double clock_ms(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  clock_gettime(clock, &ts);
   return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
 }
+double thread_ms() { return clock_ms(CLOCK_THREAD_CPUTIME_ID); }
 
 // The least CPU time of one frame over `frames` frames, ours and cairo, for the cases whose name
 // matches `filter`: on a loaded machine the least of many single frames moves much less than a
@@ -214,6 +313,36 @@ int least(int frames, const char* filter) {
   return 0;
 }
 
+// Per frame size and worker count, the least wall-clock and the least process CPU time of one
+// frame over `frames` frames. The counts take turns within each round, so a burst of load
+// elsewhere on the machine falls on all of them alike.
+int workers(int frames) {
+  const Scene s = bench::ui_scene(true);
+  std::printf("%-14s %8s %10s %10s %9s %7s\n", "least ms", "workers", "wall", "cpu", "speed-up", "cpu x");
+  for (const FrameSize& f : kFrames) {
+    std::vector<uint32_t> px(size_t(f.w) * size_t(f.h));
+    std::map<uint32_t, std::pair<double, double>> best;  // workers -> (wall, cpu)
+    for (uint32_t n : kWorkerCounts) {
+      draw_frame(s, px, f, n);  // warms the workers' caches
+      best[n] = {1e300, 1e300};
+    }
+    for (int k = 0; k < frames; ++k) {
+      for (uint32_t n : kWorkerCounts) {
+        const double w0 = clock_ms(CLOCK_MONOTONIC), c0 = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
+        draw_frame(s, px, f, n);
+        const double c1 = clock_ms(CLOCK_PROCESS_CPUTIME_ID), w1 = clock_ms(CLOCK_MONOTONIC);
+        best[n].first = std::min(best[n].first, w1 - w0);
+        best[n].second = std::min(best[n].second, c1 - c0);
+      }
+    }
+    for (uint32_t n : kWorkerCounts) {
+      std::printf("%-14s %8u %10.3f %10.3f %9.2f %7.2f\n", f.name, n, best[n].first, best[n].second,
+                  best[1].first / best[n].first, best[n].second / best[1].second);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,12 +350,13 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--least") == 0 && i + 1 < argc) {
       return least(std::atoi(argv[i + 1]), i + 2 < argc ? argv[i + 2] : nullptr);
     }
+    if (std::strcmp(argv[i], "--workers") == 0 && i + 1 < argc) return workers(std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--digest") == 0) return digest(nullptr);
     if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) return digest(argv[i + 1]);
   }
   benchmark::Initialize(&argc, argv);
   register_all();
-  bench::RatioReporter reporter;
+  Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

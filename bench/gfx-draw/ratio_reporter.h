@@ -16,6 +16,12 @@
 
 namespace bench {
 
+// The least and the median of a run's repetitions.
+inline std::pair<double, double> min_median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2]};
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   RatioReporter(std::string ours = "ours", std::string peer = "cairo")
@@ -64,10 +70,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
       case benchmark::kMillisecond: return 1.0;
       default: return 1e3;
     }
-  }
-  static std::pair<double, double> min_median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v.front(), v[v.size() / 2]};
   }
   std::string ours_;
   std::vector<std::string> peers_;

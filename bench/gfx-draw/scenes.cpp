@@ -149,6 +149,133 @@ gfx::Scene text_scene(int glyphs, Font font) {
   return s;
 }
 
+// ---- Shapes and images -------------------------------------------------------------------
+
+namespace {
+
+// Pixel geometry of the shape scenes, shared by both sides.
+struct RoundedBox {
+  double x, y, w, h, r;
+  Rgba color;
+};
+std::vector<RoundedBox> rounded_boxes() {
+  std::vector<RoundedBox> out;
+  // Cards: 96 of 150 x 120 pixels, radius 12, one in three translucent.
+  for (int i = 0; i < 96; ++i) {
+    const double x = (i % 12) * 160 + 4.3 + (i % 3) * 0.35, y = (i / 12) * 135 + 6.75;
+    const float a = i % 3 == 0 ? 0.85f : 1.0f;
+    out.push_back({x, y, 150, 120, 12, {0.16f + 0.02f * float(i % 5), 0.18f, 0.22f + 0.03f * float(i % 4), a}});
+  }
+  // Buttons and chips over them: 600 of 26 to 60 by 18 to 24 pixels, a third of them pills
+  // (radius half the height), the others with radius 4 to 8.
+  for (int i = 0; i < 600; ++i) {
+    const double w = 26 + (i % 5) * 8.5, h = 18 + (i % 4) * 2;
+    const double r = i % 3 == 0 ? h / 2 : 4 + (i % 3) * 2;
+    const double x = (i % 30) * 64 + 1.3 + (i % 3) * 0.35, y = (i / 30) * 54 + 12.75 + (i % 2) * 0.5;
+    const float a = i % 4 == 0 ? 0.7f : 1.0f;
+    out.push_back({x, y, w, h, r, {0.2f + 0.1f * float(i % 7), 0.3f + 0.125f * float(i % 5), 0.6f, a}});
+  }
+  return out;
+}
+
+struct Dot {
+  double cx, cy, r;
+  Rgba color;
+};
+std::vector<Dot> dots() {
+  std::vector<Dot> out;
+  for (int i = 0; i < 2000; ++i) {
+    const int col = i % 50, row = i / 50;
+    const double r = 3 + i % 6;
+    const double cx = col * 38.4 + 19.2 + (i % 3) * 0.3, cy = row * 27 + 13.5 + (i % 2) * 0.4;
+    const float a = i % 4 == 0 ? 0.8f : 1.0f;
+    out.push_back({cx, cy, r, {0.9f - 0.1f * float(i % 5), 0.5f, 0.2f + 0.1f * float(i % 6), a}});
+  }
+  return out;
+}
+
+struct Placed {
+  bool icon;  // the icon, else the picture
+  double x, y, w, h;
+};
+std::vector<Placed> placements() {
+  std::vector<Placed> out{{false, 40.5, 40.25, 1280, 720}};
+  for (int i = 0; i < 40; ++i) out.push_back({true, 1340.0 + (i % 10) * 56, 40.0 + (i / 10) * 56, 40, 40});
+  for (int i = 0; i < 24; ++i) out.push_back({true, 1340.0 + (i % 6) * 96, 300.0 + (i / 6) * 100, 96, 96});
+  return out;
+}
+
+constexpr uint32_t kPictureW = 320, kPictureH = 180, kIcon = 64;
+
+// An opaque picture of soft gradients and hard stripes (so both smooth and sharp texels are
+// interpolated).
+std::vector<uint8_t> picture_pixels() {
+  std::vector<uint8_t> px;
+  for (uint32_t y = 0; y < kPictureH; ++y) {
+    for (uint32_t x = 0; x < kPictureW; ++x) {
+      const bool stripe = (x / 8 + y / 8) % 5 == 0;
+      px.insert(px.end(), {uint8_t(stripe ? 250 : x * 255 / kPictureW), uint8_t(y * 255 / kPictureH),
+                           uint8_t(stripe ? 20 : 128 + (x ^ y) % 64), 255});
+    }
+  }
+  return px;
+}
+
+// A round icon: opaque inside a radius of 28 texels, its edge fading to transparent over 3.
+std::vector<uint8_t> icon_pixels() {
+  std::vector<uint8_t> px;
+  for (uint32_t y = 0; y < kIcon; ++y) {
+    for (uint32_t x = 0; x < kIcon; ++x) {
+      const double d = std::hypot(x + 0.5 - 32.0, y + 0.5 - 32.0);
+      const double a = std::clamp((31.0 - d) / 3.0, 0.0, 1.0);
+      px.insert(px.end(), {uint8_t(60 + x * 3), uint8_t(200 - y * 2), uint8_t(90 + (x * y) % 100), uint8_t(a * 255)});
+    }
+  }
+  return px;
+}
+
+// RGBA bytes as cairo's premultiplied BGRA.
+std::vector<uint8_t> to_cairo(std::vector<uint8_t> px) {
+  for (size_t i = 0; i < px.size(); i += 4) {
+    const unsigned a = px[i + 3];
+    const uint8_t r = uint8_t(px[i] * a / 255), g = uint8_t(px[i + 1] * a / 255), b = uint8_t(px[i + 2] * a / 255);
+    px[i] = b, px[i + 1] = g, px[i + 2] = r;
+  }
+  return px;
+}
+
+}  // namespace
+
+gfx::Scene rounded_scene() {
+  gfx::Scene s;
+  s.background = {0.07f, 0.08f, 0.1f, 1};
+  for (const RoundedBox& b : rounded_boxes()) {
+    s.fill_rounded_rect({float(b.x / 8), float(b.y / 16), float(b.w / 8), float(b.h / 16)}, b.color, float(b.r / 16));
+  }
+  return s;
+}
+
+gfx::Scene circles_scene() {
+  gfx::Scene s;
+  s.background = {0.07f, 0.08f, 0.1f, 1};
+  // A circle in pixels is an ellipse in cells (8 x 16 pixels each).
+  for (const Dot& d : dots()) {
+    s.fill_path_ref(gfx::path::Path::ellipse(float(d.cx / 8), float(d.cy / 16), float(d.r / 8), float(d.r / 16)), d.color);
+  }
+  return s;
+}
+
+gfx::Scene images_scene() {
+  gfx::Scene s;
+  s.background = {0.07f, 0.08f, 0.1f, 1};
+  const gfx::Bitmap picture = *gfx::Bitmap::from_rgba(kPictureW, kPictureH, picture_pixels());
+  const gfx::Bitmap icon = *gfx::Bitmap::from_rgba(kIcon, kIcon, icon_pixels());
+  for (const Placed& p : placements()) {
+    s.image({float(p.x / 8), float(p.y / 16), float(p.w / 8), float(p.h / 16)}, p.icon ? icon : picture);
+  }
+  return s;
+}
+
 // ---- The peer ----------------------------------------------------------------------------
 
 struct CairoPeer::Faces {
@@ -200,6 +327,11 @@ CairoPeer::CairoPeer() : faces_(std::make_unique<Faces>()) {
   image_px_ = image_pixels();
   for (size_t i = 0; i < image_px_.size(); i += 4) std::swap(image_px_[i], image_px_[i + 2]);  // RGBA -> BGRA
   image_ = cairo_image_surface_create_for_data(image_px_.data(), CAIRO_FORMAT_ARGB32, 64, 64, 64 * 4);
+  picture_px_ = to_cairo(picture_pixels());
+  picture_ = cairo_image_surface_create_for_data(picture_px_.data(), CAIRO_FORMAT_ARGB32, kPictureW, kPictureH,
+                                                 kPictureW * 4);
+  icon_px_ = to_cairo(icon_pixels());
+  icon_ = cairo_image_surface_create_for_data(icon_px_.data(), CAIRO_FORMAT_ARGB32, kIcon, kIcon, kIcon * 4);
   cairo_font_options_t* fo = cairo_font_options_create();
   cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
@@ -210,6 +342,8 @@ CairoPeer::CairoPeer() : faces_(std::make_unique<Faces>()) {
 
 CairoPeer::~CairoPeer() {
   if (shadow_mask_) cairo_surface_destroy(shadow_mask_);
+  cairo_surface_destroy(icon_);
+  cairo_surface_destroy(picture_);
   cairo_surface_destroy(image_);
   cairo_destroy(cr_);
   cairo_surface_destroy(surf_);
@@ -294,6 +428,44 @@ void CairoPeer::text(int glyphs, Font font) {
   for (const Run& r : runs(glyphs, font)) {
     cairo_move_to(cr_, r.x * 8, r.y * 16 + f.baseline);
     cairo_show_text(cr_, r.text.c_str());
+  }
+}
+
+void CairoPeer::rounded_fills() {
+  background();
+  for (const RoundedBox& b : rounded_boxes()) {
+    rounded(cr_, b.x, b.y, b.w, b.h, b.r);
+    cairo_set_source_rgba(cr_, b.color.r, b.color.g, b.color.b, b.color.a);
+    cairo_fill(cr_);
+  }
+}
+
+void CairoPeer::circles() {
+  background();
+  for (const Dot& d : dots()) {
+    cairo_new_path(cr_);
+    cairo_arc(cr_, d.cx, d.cy, d.r, 0, 2 * M_PI);
+    cairo_set_source_rgba(cr_, d.color.r, d.color.g, d.color.b, d.color.a);
+    cairo_fill(cr_);
+  }
+}
+
+// Each bitmap stretched over its rectangle with bilinear sampling and the edge texels repeated
+// outwards, as ours samples.
+void CairoPeer::scaled_images() {
+  background();
+  for (const Placed& p : placements()) {
+    cairo_surface_t* src = p.icon ? icon_ : picture_;
+    const double sw = p.icon ? kIcon : kPictureW, sh = p.icon ? kIcon : kPictureH;
+    cairo_save(cr_);
+    cairo_translate(cr_, p.x, p.y);
+    cairo_scale(cr_, p.w / sw, p.h / sh);
+    cairo_set_source_surface(cr_, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr_, 0, 0, sw, sh);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
   }
 }
 

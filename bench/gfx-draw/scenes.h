@@ -8,6 +8,13 @@
 //   text        n glyphs in runs of 64 characters laid out as pages of 67 lines of three runs
 //               (a page holds 12,864 glyphs; more pages go over it), in the code font or the
 //               primary UI font
+//   rounded     96 rounded cards (150 x 120 px, radius 12 px) under 600 buttons and chips (26 to
+//               60 by 18 to 24 px, a third of them pills), some translucent, at fractional
+//               positions
+//   circles     2,000 small filled circles (icons and status dots, radius 3 to 8 px) through the
+//               general polygon fill
+//   images      scaled bitmaps: a 320 x 180 picture drawn at 1280 x 720, 40 translucent-edged
+//               64 x 64 icons drawn at 40 x 40 and 40 at 96 x 96 (bilinear on both sides)
 //
 // What each side draws: the same rectangles, outlines and image; text from the same font files
 // (cairo through its FreeType backend at the em size our rasters use, hinting off); shadows as a
@@ -35,6 +42,9 @@ enum class Font { Code, Ui };
 gfx::Scene ui_scene(bool shadows);
 gfx::Scene shadow_scene();
 gfx::Scene text_scene(int glyphs, Font font);
+gfx::Scene rounded_scene();
+gfx::Scene circles_scene();
+gfx::Scene images_scene();
 
 // The peer: draws the same scenes into an RGB24 image surface of kW x kH.
 class CairoPeer {
@@ -47,6 +57,9 @@ class CairoPeer {
   void ui(bool shadows);
   void shadows();
   void text(int glyphs, Font font);
+  void rounded_fills();
+  void circles();
+  void scaled_images();
   // Restricts the next drawing to a rectangle in pixels (none: the whole frame).
   void clip(double x, double y, double w, double h);
   void unclip();
@@ -65,6 +78,9 @@ class CairoPeer {
   struct Faces;
   std::unique_ptr<Faces> faces_;
   cairo_surface_t* shadow_mask_ = nullptr;  // the blurred panel shadow, made on first use
+  std::vector<uint8_t> picture_px_, icon_px_;  // BGRA copies of the images scene's bitmaps
+  cairo_surface_t* picture_ = nullptr;
+  cairo_surface_t* icon_ = nullptr;
 };
 
 }  // namespace bench

@@ -9,11 +9,13 @@
 //   plan_bands(first, end, width, workers)     the row ranges a call draws as separate bands
 //   BandPool                                   persistent band workers (one per process by default)
 //
-// Only render_scene clears; the others paint over what the buffer holds. Rows are cut into
-// bands of about 2^19 pixels, at most one per worker (up to 16); each band is one resolve walk
-// writing only its own rows, so the output does not depend on the number of bands. Every call
-// returns after all its bands are done. The buffer is a span: a buffer smaller than width x
-// height is an error, never a write outside it.
+// Only render_scene clears, and draw_bands when asked to; the others paint over what the
+// buffer holds. An area under 2^19 pixels is drawn by one resolve walk on the calling thread.
+// A larger one is cut into one band per worker (up to 16), each of at least 2^17 pixels: the
+// scene is resolved once, and each band paints the items that reach its rows, writing only
+// those, so the output does not depend on the number of bands. Every call returns after all its
+// bands are done. The buffer is a span: a buffer smaller than width x height is an error, never
+// a write outside it.
 
 #include <atomic>
 #include <condition_variable>
@@ -33,7 +35,8 @@
 namespace gfx::image {
 
 inline constexpr uint32_t kMaxBandWorkers = 16;
-inline constexpr int kBandPixelsShift = 19;  // one band per about 524,288 pixels
+inline constexpr uint64_t kParallelPixels = uint64_t{1} << 19;  // smaller areas: one walk on the caller
+inline constexpr uint64_t kBandPixels = uint64_t{1} << 17;      // the least pixels of one band
 
 // Worker threads kept for the life of the pool, so their per-thread glyph, advance and NV12
 // caches stay warm from frame to frame. run() hands out the jobs and returns once all are done.
@@ -68,14 +71,24 @@ class BandPool {
   std::atomic<uint64_t> jobs_run_{0};
 };
 
+// Pixels [x0, x1) of rows [y0, y1), set to `color` (0x00RRGGBB) before anything is drawn.
+struct ClearRect {
+  uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  uint32_t color = 0;
+};
+
 struct BandOptions {
   // Stands in for the machine's available parallelism (0: unknown). Unset: ask the machine.
-  std::optional<uint32_t> parallelism;
+  std::optional<uint32_t> parallelism = std::nullopt;
   BandPool* pool = nullptr;  // null: BandPool::shared()
+  // Clears these pixels first, each band its own rows (while they are in its cache), rows no
+  // band draws on the calling thread. Columns past the width are left alone.
+  std::optional<ClearRect> clear = std::nullopt;
 };
 
 // Consecutive row ranges [first, end) covering [row0, row1), as draw_bands cuts them for
-// `workers` workers on a frame `width` pixels wide. One range means one walk on the caller.
+// `workers` workers on a frame `width` pixels wide: one for an area under kParallelPixels,
+// else min(workers, pixels / kBandPixels) of equal rows. One range means one walk on the caller.
 std::vector<std::pair<int32_t, int32_t>> plan_bands(int32_t row0, int32_t row1, uint32_t width,
                                                     uint32_t workers);
 // min(available parallelism, 16), or 1 when it cannot be determined.

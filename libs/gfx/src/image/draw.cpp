@@ -12,6 +12,7 @@
 
 #include "base/fatal.h"
 #include "base/floats.h"
+#include "base/overloaded.h"
 #include "hash_mix.h"
 #include "image/blend.h"
 
@@ -321,26 +322,22 @@ void box_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& col
 
 // ---- The sink ----------------------------------------------------------------------------
 
-CpuSink::CpuSink(const BandTarget& t, uint32_t zoom)
-    : target(t),
-      z(zoom),
-      sx(2.0f * static_cast<float>(zoom)),
-      sy(4.0f * static_cast<float>(zoom)),
+Scale::Scale(uint32_t zoom)
+    : z(zoom), sx(2.0f * static_cast<float>(zoom)), sy(4.0f * static_cast<float>(zoom)),
       s(static_cast<float>(zoom) * 0.25f) {}
+
+CpuSink::CpuSink(const BandTarget& t, uint32_t zoom) : target(t), z(zoom), sx(0), sy(0), s(0) {
+  const Scale k(zoom);
+  sx = k.sx;
+  sy = k.sy;
+  s = k.s;
+}
 
 CpuSink::~CpuSink() { finish(); }
 
 void CpuSink::draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) {
-  if (waiting_) {
-    // An opaque fill right after the shadow, under the same clip, overwrites part of it.
-    Occluder skip;
-    const auto* fill = std::get_if<scene::item::Rectangle>(&item);
-    if (fill && clip.paths.empty() && std::memcmp(&clip.rect, &waiting_->clip, sizeof(Rect)) == 0) {
-      skip = opaque_interior(to_pixels(fill->rect, sx, sy), fill->radius > 0.0f ? fill->radius * sy : 0.0f,
-                             to_pixels(clip.rect, sx, sy), fill->color);
-    }
-    paint_waiting(skip);
-  }
+  const Scale k(z);
+  if (waiting_) paint_waiting(skip_under_next(item, clip, waiting_->clip, k));
   if (const auto* shadow = std::get_if<scene::item::Shadow>(&item); shadow && clip.paths.empty()) {
     waiting_ = WaitingShadow{*shadow, clip.rect};
     return;
@@ -353,10 +350,18 @@ void CpuSink::finish() {
 }
 
 void CpuSink::paint_waiting(const Occluder& skip) {
-  const scene::item::Shadow& it = waiting_->shadow;
-  draw_shadow(target, to_pixels(it.rect, sx, sy), it.radius * sy, it.blur * 7.0f * s, it.dx * sx, it.dy * sy,
-              to_pixels(waiting_->clip, sx, sy), it.color, nullptr, skip);
+  const Scale k(z);
+  scene::ResolvedItem item = waiting_->shadow;
+  paint_item(to_pixels(item, k), target, to_pixels(waiting_->clip, sx, sy), nullptr, z, fill_scratch, skip);
   waiting_.reset();
+}
+
+Occluder skip_under_next(const scene::ResolvedItem& next, const scene::ClipEntry& next_clip, const Rect& shadow_clip,
+                         const Scale& k) {
+  const auto* fill = std::get_if<scene::item::Rectangle>(&next);
+  if (!fill || !next_clip.paths.empty() || std::memcmp(&next_clip.rect, &shadow_clip, sizeof(Rect)) != 0) return {};
+  return opaque_interior(to_pixels(fill->rect, k.sx, k.sy), fill->radius > 0.0f ? fill->radius * k.sy : 0.0f,
+                         to_pixels(next_clip.rect, k.sx, k.sy), fill->color);
 }
 
 Occluder opaque_interior(const Rect& r, float radius, const Rect& clip, const Rgba& color) {
@@ -386,46 +391,73 @@ Occluder opaque_interior(const Rect& r, float radius, const Rect& clip, const Rg
   return o;
 }
 
+PixelItem to_pixels(scene::ResolvedItem& item, const Scale& k) {
+  return std::visit(
+      base::Overloaded{
+          [&](const scene::item::Rectangle& it) -> PixelItem {
+            return op::Fill{to_pixels(it.rect, k.sx, k.sy), it.radius * k.sy, it.radius > 0.0f, it.color};
+          },
+          [&](const scene::item::Border& it) -> PixelItem {
+            return op::Outline{to_pixels(it.rect, k.sx, k.sy), it.radius * k.sy, 1.4f * k.s, it.radius > 0.0f,
+                               it.color};
+          },
+          [&](const scene::item::Text& it) -> PixelItem {
+            return op::Text{it.pos.x * k.sx, it.pos.y * k.sy, it.text, it.color,
+                            TextStyle{it.size, it.font, it.bold, it.italic, it.underline}};
+          },
+          [&](scene::item::Polygons& it) -> PixelItem {
+            std::vector<Polyline> polys = std::move(it.polylines);
+            for (Polyline& p : polys) {
+              for (Vec2& v : p) v = Vec2{v.x * k.sx, v.y * k.sy};
+            }
+            return op::Polygons{std::move(polys), it.fill_rule, it.color};
+          },
+          [&](const scene::item::Image& it) -> PixelItem {
+            return op::Image{to_pixels(it.rect, k.sx, k.sy), it.bitmap, it.opacity};
+          },
+          [&](const scene::item::Shadow& it) -> PixelItem {
+            return op::Shadow{to_pixels(it.rect, k.sx, k.sy), it.radius * k.sy, it.blur * 7.0f * k.s, it.dx * k.sx,
+                              it.dy * k.sy, it.color};
+          },
+      },
+      item);
+}
+
+void paint_item(const PixelItem& item, const BandTarget& t, const Rect& cr, const ClipMask* mask, uint32_t z,
+                FillScratch& scratch, const Occluder& skip) {
+  std::visit(base::Overloaded{
+                 [&](const op::Fill& it) {
+                   if (it.rounded) {
+                     fill_rounded_rect(t, it.rect, it.radius, cr, it.color, mask);
+                   } else {
+                     fill_rect(t, scene::intersect_clip(cr, it.rect), it.color, mask);
+                   }
+                 },
+                 [&](const op::Outline& it) {
+                   if (it.rounded) {
+                     stroke_rounded_rect(t, it.rect, it.radius, it.line, cr, it.color, mask);
+                   } else {
+                     border_edges(t, it.rect, cr, it.color, mask);
+                   }
+                 },
+                 [&](const op::Text& it) { draw_text(t, it.x, it.y, it.text, cr, it.color, z, it.style, mask); },
+                 [&](const op::Polygons& it) {
+                   fill_polys(t, it.polys, it.fill_rule, cr, it.color, mask, scratch);
+                 },
+                 [&](const op::Image& it) {
+                   if (it.bitmap) draw_image(t, it.dest, *it.bitmap, it.opacity, cr, mask);
+                 },
+                 [&](const op::Shadow& it) {
+                   draw_shadow(t, it.rect, it.radius, it.blur, it.dx, it.dy, cr, it.color, mask, skip);
+                 },
+             },
+             item);
+}
+
 void draw_item(CpuSink& k, scene::ResolvedItem& item, const scene::ClipEntry& clip) {
   const Rect cr = to_pixels(clip.rect, k.sx, k.sy);
   const std::shared_ptr<const ClipMask> held = raster::clip_mask_cached(k.masks, clip, k.sx, k.sy, cr);
-  const ClipMask* mask = held.get();
-  const BandTarget& t = k.target;
-  std::visit(
-      [&](auto& it) {
-        using T = std::decay_t<decltype(it)>;
-        if constexpr (std::is_same_v<T, scene::item::Rectangle>) {
-          const Rect r = to_pixels(it.rect, k.sx, k.sy);
-          if (it.radius > 0.0f) {
-            fill_rounded_rect(t, r, it.radius * k.sy, cr, it.color, mask);
-          } else {
-            fill_rect(t, scene::intersect_clip(cr, r), it.color, mask);
-          }
-        } else if constexpr (std::is_same_v<T, scene::item::Border>) {
-          const Rect r = to_pixels(it.rect, k.sx, k.sy);
-          if (it.radius > 0.0f) {
-            stroke_rounded_rect(t, r, it.radius * k.sy, 1.4f * k.s, cr, it.color, mask);
-          } else {
-            border_edges(t, r, cr, it.color, mask);
-          }
-        } else if constexpr (std::is_same_v<T, scene::item::Text>) {
-          draw_text(t, it.pos.x * k.sx, it.pos.y * k.sy, it.text, cr, it.color, k.z,
-                    TextStyle{it.size, it.font, it.bold, it.italic, it.underline}, mask);
-        } else if constexpr (std::is_same_v<T, scene::item::Polygons>) {
-          // The sink owns the item's polylines: scale them in place and release them after.
-          std::vector<Polyline> polys = std::move(it.polylines);
-          for (Polyline& p : polys) {
-            for (Vec2& v : p) v = Vec2{v.x * k.sx, v.y * k.sy};
-          }
-          fill_polys(t, polys, it.fill_rule, cr, it.color, mask, k.fill_scratch);
-        } else if constexpr (std::is_same_v<T, scene::item::Image>) {
-          if (it.bitmap) draw_image(t, to_pixels(it.rect, k.sx, k.sy), *it.bitmap, it.opacity, cr, mask);
-        } else if constexpr (std::is_same_v<T, scene::item::Shadow>) {
-          draw_shadow(t, to_pixels(it.rect, k.sx, k.sy), it.radius * k.sy, it.blur * 7.0f * k.s,
-                      it.dx * k.sx, it.dy * k.sy, cr, it.color, mask);
-        }
-      },
-      item);
+  paint_item(to_pixels(item, Scale(k.z)), k.target, cr, held.get(), k.z, k.fill_scratch);
 }
 
 // ---- Rectangles --------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 //
 //   CpuSink                       the CPU backend's ResolveSink: one per band walk
 //   draw_item(sink, item, clip)   converts one item from cells to pixels and paints it
+//   PixelItem / to_pixels / paint_item   an item in pixels, made once and painted in any band
+//   skip_under_next               what of a shadow the opaque fill drawn right after it covers
 //   fill_rect / mask_fill_row     axis-aligned rectangles (pixel centres; rows by edges under a mask)
 //   fill_rounded_rect / stroke_rounded_rect / draw_shadow   signed-distance rounded boxes
 //   border_edges                  a one-pixel outline as four rectangles (corners painted twice)
@@ -20,6 +22,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "gfx/bitmap.h"
 #include "gfx/geom.h"
@@ -39,6 +43,71 @@ struct Occluder {
   float x0 = 1, x1 = 0, y0 = 1, y1 = 0;
   float x2 = 1, x3 = 0, y2 = 1, y3 = 0;
 };
+
+struct TextStyle {
+  float size = 1.0f;  // in cell rows
+  FontId font = 0;    // 0: the cell font; other ids place by advances at quarter pixels
+  bool bold = false, italic = false, underline = false;
+};
+
+// ---- Items in pixels ---------------------------------------------------------------------
+// A resolved item converted from cells to pixels at one zoom level: what the painters below
+// take. draw_item converts and paints at once; a frame cut into bands converts each item once
+// and paints it in every band it reaches (image/band_plan.h).
+namespace op {
+struct Fill {  // fill_rounded_rect when rounded, else fill_rect
+  Rect rect;
+  float radius = 0.0f;
+  bool rounded = false;
+  Rgba color;
+};
+struct Outline {  // stroke_rounded_rect when rounded, else border_edges
+  Rect rect;
+  float radius = 0.0f, line = 0.0f;
+  bool rounded = false;
+  Rgba color;
+};
+struct Text {
+  float x = 0.0f, y = 0.0f;  // the top-left corner of the run's first cell row
+  std::string_view text;     // borrowed from the scene
+  Rgba color;
+  TextStyle style;
+};
+struct Polygons {
+  std::vector<Polyline> polys;
+  uint8_t fill_rule = 0;
+  Rgba color;
+};
+struct Image {
+  Rect dest;
+  const Bitmap* bitmap = nullptr;  // borrowed; null paints nothing
+  float opacity = 1.0f;
+};
+struct Shadow {
+  Rect rect;
+  float radius = 0.0f, blur = 0.0f, dx = 0.0f, dy = 0.0f;
+  Rgba color;
+};
+}  // namespace op
+using PixelItem = std::variant<op::Fill, op::Outline, op::Text, op::Polygons, op::Image, op::Shadow>;
+
+// The units of zoom level z: a cell is sx = 2z by sy = 4z pixels, s = z / 4.
+struct Scale {
+  uint32_t z;
+  float sx, sy, s;
+  explicit Scale(uint32_t zoom);
+};
+
+// The item in pixels; a Polygons item gives up its polylines.
+PixelItem to_pixels(scene::ResolvedItem& item, const Scale& k);
+// Paints the item under the clip rectangle (pixels) and mask; `skip` applies to shadows only.
+void paint_item(const PixelItem& item, const BandTarget& t, const Rect& clip, const ClipMask* mask, uint32_t z,
+                FillScratch& scratch, const Occluder& skip = {});
+// The pixels of a shadow (clipped to `shadow_clip`, in cells, without clip paths) that `next`,
+// drawn right after it, overwrites whatever the shadow left there: empty unless `next` is an
+// opaque fill under the same clip rectangle and no clip path.
+Occluder skip_under_next(const scene::ResolvedItem& next, const scene::ClipEntry& next_clip,
+                         const Rect& shadow_clip, const Scale& k);
 
 // The band context of one CPU walk: the target, the zoom, the walk's clip-mask cache and the
 // polygon fill's working memory (kept for the walk, so its many small fills allocate once).
@@ -116,11 +185,6 @@ void fill_polys(const BandTarget& t, std::span<const Polyline> polys, uint8_t fi
                 const Rect& clip, const Rgba& color, const ClipMask* mask, FillScratch& scratch);
 
 // ---- Text ----------------------------------------------------------------------------------
-struct TextStyle {
-  float size = 1.0f;  // in cell rows
-  FontId font = 0;    // 0: the cell font; other ids place by advances at quarter pixels
-  bool bold = false, italic = false, underline = false;
-};
 // One run whose first cell row has its top-left corner at (x, y) pixels.
 void draw_text(const BandTarget& t, float x, float y, std::string_view text, const Rect& clip,
                const Rgba& color, uint32_t z, const TextStyle& style, const ClipMask* mask);

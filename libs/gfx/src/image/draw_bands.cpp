@@ -6,6 +6,8 @@
 #include "base/floats.h"
 #include "gfx/bands.h"
 #include "gfx/resolve.h"
+#include "image/band_plan.h"
+#include "image/blend.h"
 #include "image/draw.h"
 
 namespace gfx::image {
@@ -34,6 +36,17 @@ void walk(const Scene& scene, const BandTarget& target, uint32_t zoom, const Rec
   CpuSink sink(target, zoom);
   scene::resolve_cpu(scene.commands, seed, sink);
   sink.finish();
+}
+
+// Sets the pixels of `c` in rows [row0, row1) to its colour.
+void clear_rows(std::span<uint32_t> pixels, uint32_t width, const ClearRect& c, int64_t row0, int64_t row1) {
+  const uint32_t x1 = std::min(c.x1, width);
+  if (c.x0 >= x1) return;
+  row0 = std::max<int64_t>(row0, c.y0);
+  row1 = std::min<int64_t>(row1, c.y1);
+  for (int64_t y = row0; y < row1; ++y) {
+    px::fill_pixels(pixels.data() + static_cast<uint64_t>(y) * width + c.x0, x1 - c.x0, c.color);
+  }
 }
 
 }  // namespace
@@ -109,8 +122,10 @@ std::vector<std::pair<int32_t, int32_t>> plan_bands(int32_t row0, int32_t row1, 
   std::vector<std::pair<int32_t, int32_t>> out;
   if (row1 <= row0) return out;
   const uint64_t rows = static_cast<uint64_t>(int64_t{row1} - row0);
-  uint64_t b = (rows * width) >> kBandPixelsShift;
-  b = b == 0 ? 1 : std::min<uint64_t>(b, std::max<uint32_t>(workers, 1));
+  const uint64_t pixels = rows * width;
+  // Below kParallelPixels a thread hand-off costs more than it saves; above it every worker
+  // gets a band of at least kBandPixels.
+  uint64_t b = pixels < kParallelPixels ? 1 : std::min<uint64_t>(pixels / kBandPixels, std::max<uint32_t>(workers, 1));
   if (b < 2) {
     out.emplace_back(row0, row1);
     return out;
@@ -129,25 +144,37 @@ base::Status draw_bands(const Scene& scene, std::span<uint32_t> pixels, uint32_t
   const int32_t first = std::clamp(base::sat_i32(std::floor(area.y * s)), 0, height);
   const int32_t end = std::max(first, std::min(base::sat_i32(std::ceil((area.y + area.h) * s)), height));
   const auto bands = plan_bands(first, end, width, band_workers(options.parallelism));
+  const std::span<uint32_t> frame = pixels.first(uint64_t{width} * static_cast<uint64_t>(height));
+  if (options.clear) {
+    // Rows no band draws are cleared here; each band clears its own.
+    const ClearRect& c = *options.clear;
+    const int64_t h = height;
+    clear_rows(frame, width, c, 0, std::min<int64_t>(first, h));
+    clear_rows(frame, width, c, bands.empty() ? first : end, h);
+  }
   if (bands.empty()) return {};
   const int32_t w = static_cast<int32_t>(width);
   if (bands.size() == 1) {
     // One walk on the calling thread over the whole frame, seeded with the area itself.
-    walk(scene, BandTarget{pixels.first(uint64_t{width} * static_cast<uint64_t>(height)), w, 0, height}, zoom,
-         area);
+    if (options.clear) clear_rows(frame, width, *options.clear, first, end);
+    walk(scene, BandTarget{frame, w, 0, height}, zoom, area);
     return {};
   }
+  // The scene is resolved once, with the area as the seed, as the single walk above does; every
+  // band then paints the items that reach its rows.
+  BandPlan plan(zoom);
+  scene::resolve_cpu(scene.commands, area, plan);
   std::vector<std::function<void()>> jobs;
   jobs.reserve(bands.size());
   for (const auto& [r0, r1] : bands) {
     const size_t off = static_cast<size_t>(r0) * width;
     const size_t len = static_cast<size_t>(r1 - r0) * width;
     const BandTarget target{pixels.subspan(off, len), w, r0, r1};
-    // The band's rows plus one pixel row on each side, within the area.
-    const float top = base::max_f(area.y, static_cast<float>(r0 - 1) / s);
-    const float bottom = base::min_f(area.y + area.h, static_cast<float>(r1 + 1) / s);
-    const Rect seed{area.x, top, base::max_f((area.x + area.w) - area.x, 0.0f), base::max_f(bottom - top, 0.0f)};
-    jobs.emplace_back([&scene, target, zoom, seed] { walk(scene, target, zoom, seed); });
+    jobs.emplace_back([&plan, &options, frame, width, target] {
+      if (options.clear) clear_rows(frame, width, *options.clear, target.first_row, target.end_row);
+      BandScratch scratch;
+      plan.paint(target, scratch);
+    });
   }
   (options.pool ? *options.pool : BandPool::shared()).run(jobs);
   return {};

@@ -12,7 +12,8 @@ namespace gfx::raster {
 
 namespace {
 
-ClipMask spans_scaled(std::span<const Polyline> polys, float sx, float sy, const Rect& rect) {
+ClipMask spans_scaled(std::span<const Polyline> polys, float sx, float sy, const Rect& rect,
+                      const RowWindow& window) {
   ClipMask mask;
   const int64_t rect_first = base::sat_i32(std::floor(rect.y));
   const int64_t rect_end =
@@ -24,9 +25,9 @@ ClipMask spans_scaled(std::span<const Polyline> polys, float sx, float sy, const
   int64_t row = base::sat_i32(std::floor(base::max_f(b.min_y, rect.y)));
   // Rows the paths cannot reach stay outside the list (they would hold no span); storing only
   // the reached rows keeps a tall clip rectangle from costing one empty row each.
-  const int64_t first = std::max(row, rect_first);
+  const int64_t first = std::max({row, rect_first, int64_t{window.first}});
   // Rows r < bottom, that is up to ceil(bottom) - 1.
-  const int64_t last = std::min<int64_t>(rect_end, base::sat_i32(std::ceil(bottom)));
+  const int64_t last = std::min<int64_t>({rect_end, base::sat_i32(std::ceil(bottom)), window.end});
   if (last <= first) return mask;
   mask.first_row = static_cast<int32_t>(first);
   mask.rows.resize(static_cast<size_t>(last - first));
@@ -58,17 +59,17 @@ ClipMask spans_scaled(std::span<const Polyline> polys, float sx, float sy, const
 }  // namespace
 
 ClipMask clip_spans(std::span<const Polyline> polys, const Rect& rect) {
-  return spans_scaled(polys, 1.0f, 1.0f, rect);
+  return spans_scaled(polys, 1.0f, 1.0f, rect, {});
 }
 
-ClipMask clip_mask(std::span<const ClipPath> paths, float sx, float sy, const Rect& rect) {
+ClipMask clip_mask(std::span<const ClipPath> paths, float sx, float sy, const Rect& rect, const RowWindow& rows) {
   static const std::vector<Polyline> kNone;
   auto lines = [](const ClipPath& p) -> const std::vector<Polyline>& { return p ? *p : kNone; };
-  if (paths.empty()) return spans_scaled({}, sx, sy, rect);
-  ClipMask m = spans_scaled(lines(paths[0]), sx, sy, rect);
+  if (paths.empty()) return spans_scaled({}, sx, sy, rect, rows);
+  ClipMask m = spans_scaled(lines(paths[0]), sx, sy, rect, rows);
   std::vector<Span> merged;
   for (size_t i = 1; i < paths.size(); ++i) {
-    const ClipMask m2 = spans_scaled(lines(paths[i]), sx, sy, rect);
+    const ClipMask m2 = spans_scaled(lines(paths[i]), sx, sy, rect, rows);
     for (size_t k = 0; k < m.rows.size(); ++k) {
       const int64_t k2 = int64_t{m.first_row} + static_cast<int64_t>(k) - m2.first_row;
       std::vector<Span>& row = m.rows[k];

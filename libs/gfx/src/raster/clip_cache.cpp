@@ -20,16 +20,16 @@ const ClipPath* newest_clip_path(std::span<const ClipPath> paths) {
 }
 
 std::shared_ptr<const ClipMask> clip_mask_cached(ClipMaskCache& cache, const scene::ClipEntry& entry,
-                                                 float sx, float sy, const Rect& rect) {
+                                                 float sx, float sy, const Rect& rect, const RowWindow& rows) {
   const ClipPath* newest = newest_clip_path(entry.paths);
   if (!newest) return nullptr;
   for (const ClipMaskCache::Entry& e : cache.entries) {
-    if (e.path.get() == newest->get() && same(e.rect, rect) && same(e.sx, sx) && same(e.sy, sy)) {
+    if (e.path.get() == newest->get() && same(e.rect, rect) && same(e.sx, sx) && same(e.sy, sy) && e.rows == rows) {
       return e.mask;
     }
   }
-  auto mask = std::make_shared<const ClipMask>(clip_mask(entry.paths, sx, sy, rect));
-  cache.entries.push_back({*newest, rect, sx, sy, mask});
+  auto mask = std::make_shared<const ClipMask>(clip_mask(entry.paths, sx, sy, rect, rows));
+  cache.entries.push_back({*newest, rect, sx, sy, rows, mask});
   return mask;
 }
 

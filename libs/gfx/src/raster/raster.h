@@ -4,7 +4,7 @@
 //
 //   add_span_coverage(row, col0, x0, x1, w) area of [x0, x1) per pixel, times w
 //   clip_spans(polys, rect)                 per-row spans sampled at row centres (non-zero rule)
-//   clip_mask(paths, sx, sy, rect)          intersection of the masks of several clip paths
+//   clip_mask(paths, sx, sy, rect, rows)    intersection of the masks of several clip paths
 //   mask_covers(mask, x, y)                 whether pixel (floor(x), floor(y)) is inside
 //
 // Edges join consecutive points only: nothing is closed implicitly, so a closed shape repeats
@@ -40,6 +40,14 @@ struct ClipMask {
   std::vector<std::vector<Span>> rows;
 };
 
+// The pixel rows [first, end) a mask is made for (of those the rectangle spans); each row of a
+// mask is made on its own, so a band builds only its own rows and gets them as a whole-frame
+// mask would hold them.
+struct RowWindow {
+  int32_t first = INT32_MIN, end = INT32_MAX;
+  friend bool operator==(const RowWindow&, const RowWindow&) = default;
+};
+
 // Adds clamp(min(x1, j + 1) - max(x0, j), 0, 1) * weight to row[j - col0] for every pixel j
 // from floor(x0) to ceil(x1) - 1 that lies in the row.
 void add_span_coverage(std::span<float> row, int32_t col0, float x0, float x1, float weight);
@@ -48,7 +56,8 @@ void add_span_coverage(std::span<float> row, int32_t col0, float x0, float x1, f
 ClipMask clip_spans(std::span<const Polyline> polys, const Rect& rect);
 // The mask of an entry's clip paths (oldest first, at least one; none gives an empty mask),
 // each scaled point by point by (sx, sy), intersected row by row.
-ClipMask clip_mask(std::span<const ClipPath> paths, float sx, float sy, const Rect& rect);
+ClipMask clip_mask(std::span<const ClipPath> paths, float sx, float sy, const Rect& rect,
+                   const RowWindow& rows = {});
 bool mask_covers(const ClipMask& mask, float x, float y);
 
 }  // namespace gfx::raster

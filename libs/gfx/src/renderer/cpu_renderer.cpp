@@ -97,24 +97,13 @@ class CpuRenderer final : public Renderer {
         }
       }
       span = damage::pixel_span(region, z, w, h);
-      const uint32_t bg = image::pack_color(scene.background);
-      if (span.x0 == 0 && span.x1 == w) {
-        // Whole rows: one clear.
-        if (span.y0 < span.y1) {
-          image::px::fill_pixels(px.data() + uint64_t{span.y0} * w, uint64_t{span.y1 - span.y0} * w, bg);
-        }
-      } else if (span.x0 < span.x1) {
-        for (uint32_t y = span.y0; y < span.y1; ++y) {
-          image::px::fill_pixels(px.data() + uint64_t{y} * w + span.x0, span.x1 - span.x0, bg);
-        }
-      }
-      // Draw exactly the pixels just cleared: a region edge inside a pixel would clear that
-      // pixel but leave its centre outside the drawing clip, a background-coloured stripe.
+      // The bands clear their own rows of the span just before drawing them. Draw exactly the
+      // pixels cleared: a region edge inside a pixel would clear that pixel but leave its centre
+      // outside the drawing clip, a background-coloured stripe.
+      const image::ClearRect clear{span.x0, span.y0, span.x1, span.y1, image::pack_color(scene.background)};
       const Rect area = snap_to_pixels(region, z, w, h);
-      if (area.w > 0.0f && area.h > 0.0f) {
-        if (auto st = image::draw_bands(scene, px, w, static_cast<int32_t>(h), z, area); !st) {
-          return base::Err("present: " + st.error());
-        }
+      if (auto st = image::draw_bands(scene, px, w, static_cast<int32_t>(h), z, area, {.clear = clear}); !st) {
+        return base::Err("present: " + st.error());
       }
     }
     base::Status shown = (span.x1 > span.x0 && span.y1 > span.y0)

@@ -13,6 +13,7 @@
 
 #include "gfx/bands.h"
 #include "gfx/font.h"
+#include "gfx/path.h"
 #include "image/pixel.h"
 
 namespace gfx::image {
@@ -31,7 +32,11 @@ TEST(PlanBands, CutsRowsByPixelCountAndWorkers) {
       {"small frame: one band", 0, 100, 640, 8, {{0, 100}}},
       {"no rows", 5, 5, 1920, 8, {}},
       {"one worker", 0, 1080, 1920, 1, {{0, 1080}}},
-      {"1080p on 8 workers: 3 bands of 360", 0, 1080, 1920, 8, {{0, 360}, {360, 720}, {720, 1080}}},
+      {"1080p on 8 workers: a band each", 0, 1080, 1920, 8,
+       {{0, 135}, {135, 270}, {270, 405}, {405, 540}, {540, 675}, {675, 810}, {810, 945}, {945, 1080}}},
+      {"1080p on 3 workers: a band each", 0, 1080, 1920, 3, {{0, 360}, {360, 720}, {720, 1080}}},
+      {"800 x 600 stays on the caller", 0, 600, 800, 8, {{0, 600}}},
+      {"2^19 pixels: bands of at least 2^17", 0, 512, 1024, 8, {{0, 128}, {128, 256}, {256, 384}, {384, 512}}},
       {"starts at the first row", 40, 50, 1u << 20, 16, {{40, 41}, {41, 42}, {42, 43}, {43, 44}, {44, 45},
                                                         {45, 46}, {46, 47}, {47, 48}, {48, 49}, {49, 50}}},
       {"fewer bands than b when rows divide unevenly", 0, 5, 1u << 20, 4, {{0, 2}, {2, 4}, {4, 5}}},
@@ -110,6 +115,120 @@ TEST(DrawBands, OutputDoesNotDependOnTheNumberOfBands) {
     const auto diff = std::mismatch(single.begin(), single.end(), banded.begin());
     EXPECT_TRUE(diff.first == single.end())
         << workers << " workers differ at pixel " << (diff.first - single.begin());
+  }
+}
+
+// Scenes whose items are shared by neighbouring bands in ways a frame resolved once for all
+// bands must keep: each drawn on 1 to 10 workers over a frame whose band borders fall inside
+// the items must give the same pixels.
+TEST(DrawBands, EveryBandCountPaintsTheSame) {
+  const Rgba panel{0.16f, 0.18f, 0.22f, 1}, shade{0, 0, 0, 0.6f};
+  std::vector<uint8_t> luma(64 * 32), chroma(64 * 16);
+  for (size_t i = 0; i < luma.size(); ++i) luma[i] = uint8_t(16 + i % 220);
+  for (size_t i = 0; i < chroma.size(); ++i) chroma[i] = uint8_t(64 + i % 128);
+  const Bitmap video = *Bitmap::from_nv12(64, 32, luma, chroma);
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> build;
+  };
+  const Case cases[] = {
+      {"shadows each under their panel", [&](Scene& s) {
+         for (int i = 0; i < 6; ++i) {
+           const Rect r{3.3f + i * 20.1f, 5.7f + i * 6.9f, 17.2f, 20.4f};
+           s.shadow(r, shade, 0.5f, 1.5f, 0.25f, 0.125f);
+           s.fill_rounded_rect(r, panel, 0.5f);
+         }
+       }},
+      {"a shadow whose panel lies in another band", [&](Scene& s) {
+         s.shadow({10, 10, 30, 8}, shade, 0.5f, 2, 0, 0);
+         s.fill_rect({50, 50, 30, 8}, panel);
+         s.shadow({60, 10, 30, 50}, shade, 0.5f, 2, 0, 0);
+         s.fill_rect({60, 10, 30, 50}, {0.3f, 0.3f, 0.3f, 0.9f});
+       }},
+      {"clip paths across bands", [&](Scene& s) {
+         s.push_clip_path(path::Path::circle(60, 32, 28));
+         s.fill_rect({0, 0, 200, 70}, {0.9f, 0.2f, 0.1f, 1});
+         s.push_clip_path(path::Path::rounded_rect({30, 5, 90, 55}, 5, 5));
+         s.fill_rounded_rect({10, 3, 150, 58}, {0.1f, 0.8f, 0.4f, 0.5f}, 2);
+         s.image({20, 16, 60, 30}, video);
+         s.pop_clip();
+         s.text({"masked text across the bands", {25, 31.5f}, {1, 1, 1, 1}, 3, 0});
+         s.pop_clip();
+       }},
+      {"a video frame in every band", [&](Scene& s) { s.image({5, 3, 150, 58}, video); }},
+      {"outlines and borders of every sign", [&](Scene& s) {
+         s.border({10, 20, 50, -12.3f}, {1, 1, 0, 1});
+         s.border({70, 31.4f, 40, 20.2f}, {0, 1, 1, 0.5f});
+         s.rounded_border({20, 40, 100, 20.3f}, {1, 0, 1, 1}, 1.5f);
+         s.rounded_border({130, 55, 40, -20}, {1, 1, 1, 1}, 1.5f);
+       }},
+      {"paths, strokes and text over each other", [&](Scene& s) {
+         s.stroke_path(path::Path::circle(80, 32, 28), 0.6f, {0.2f, 0.6f, 1, 1});
+         s.fill_path(path::Path::ellipse(100, 30, 30, 28), {1, 0.5f, 0, 0.7f});
+         for (int i = 0; i < 12; ++i) {
+           s.text({"Bid 101.25 Ask 101.30", {10.5f + i, 3.3f + i * 5.1f}, {0.9f, 0.8f, 0.3f, 1}, 1.0f,
+                   font::primary_font().value_or(0), false, false, true});
+           s.text({"ORDER " + std::to_string(i), {90, 7.7f + i * 4.7f}, {1, 1, 1, 0.8f}, 1.7f, 0});
+         }
+       }},
+      {"rotated and translucent groups", [&](Scene& s) {
+         s.push_transform(Affine{0.8f, 0.6f, -0.6f, 0.8f, 70, -10});
+         s.push_opacity(0.6f);
+         s.fill_rounded_rect({10, 10, 60, 40}, panel, 1);
+         s.shadow({10, 60, 60, 20}, shade, 0.5f, 1, 0, 0);
+         s.pop_opacity();
+         s.pop_transform();
+       }},
+  };
+  const uint32_t w = 1280;
+  const int32_t h = 1024;  // up to 10 bands of at least 2^17 pixels
+  for (const Case& c : cases) {
+    Scene s;
+    s.background = {0.08f, 0.09f, 0.1f, 1};
+    c.build(s);
+    const Rect area{0, 0, float(w) / 8, float(h) / 16};
+    std::vector<uint32_t> single(size_t(w) * h, pack_color(s.background));
+    ASSERT_TRUE(draw_bands(s, single, w, h, 4, area, {.parallelism = 1}).ok());
+    for (uint32_t workers : {2u, 3u, 10u}) {
+      std::vector<uint32_t> banded(size_t(w) * h, pack_color(s.background));
+      ASSERT_TRUE(draw_bands(s, banded, w, h, 4, area, {.parallelism = workers}).ok());
+      const auto diff = std::mismatch(single.begin(), single.end(), banded.begin());
+      EXPECT_TRUE(diff.first == single.end()) << c.name << ": " << workers << " workers differ at pixel "
+                                              << (diff.first - single.begin()) % w << ","
+                                              << (diff.first - single.begin()) / w;
+    }
+  }
+}
+
+// Asked to clear, draw_bands sets the rectangle to the colour before drawing, whichever band or
+// the caller owns each row, and leaves every other pixel as it was.
+TEST(DrawBands, ClearsTheGivenPixelsFirst) {
+  Scene s;
+  s.fill_rect({10, 10, 20, 20}, {1, 0, 0, 1});
+  const uint32_t w = 1024;
+  const int32_t h = 1024;
+  struct Case {
+    const char* name;
+    Rect area;
+    ClearRect clear;
+    uint32_t workers;
+  } cases[] = {
+      {"the whole frame in bands", {0, 0, 128, 64}, {0, 0, w, uint32_t(h), 0x123456}, 8},
+      {"the whole frame on the caller", {0, 0, 128, 64}, {0, 0, w, uint32_t(h), 0x123456}, 1},
+      {"a region wider than it is drawn", {8, 8, 100, 50}, {64, 100, 900, 900, 0x654321}, 8},
+      {"rows beyond the area are the caller's", {0, 20, 128, 20}, {0, 0, 2000, 5000, 0xabcdef}, 4},
+      {"nothing drawn, still cleared", {0, 0, 0, 0}, {10, 10, 20, 20, 0x111111}, 8},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> got(size_t(w) * h, 0x777777), want = got;
+    for (uint32_t y = c.clear.y0; y < std::min<uint32_t>(c.clear.y1, h); ++y) {
+      for (uint32_t x = c.clear.x0; x < std::min(c.clear.x1, w); ++x) want[size_t(y) * w + x] = c.clear.color;
+    }
+    ASSERT_TRUE(draw_bands(s, want, w, h, 4, c.area, {.parallelism = c.workers}).ok()) << c.name;
+    ASSERT_TRUE(draw_bands(s, got, w, h, 4, c.area, {.parallelism = c.workers, .clear = c.clear}).ok()) << c.name;
+    const auto diff = std::mismatch(want.begin(), want.end(), got.begin());
+    EXPECT_TRUE(diff.first == want.end()) << c.name << ": differs at pixel " << (diff.first - want.begin()) % w << ","
+                                          << (diff.first - want.begin()) / w;
   }
 }
 
