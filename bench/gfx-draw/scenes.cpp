@@ -175,6 +175,14 @@ std::vector<RoundedBox> rounded_boxes() {
     const float a = i % 4 == 0 ? 0.7f : 1.0f;
     out.push_back({x, y, w, h, r, {0.2f + 0.1f * float(i % 7), 0.3f + 0.125f * float(i % 5), 0.6f, a}});
   }
+  // Avatars and badges: 1,200 round ones (rounded squares of 12 to 24 pixels, radius half the
+  // side), one in five translucent.
+  for (int i = 0; i < 1200; ++i) {
+    const double d = 12 + (i % 4) * 4;
+    const double x = (i % 40) * 48 + 30.2 + (i % 3) * 0.3, y = (i / 40) * 36 + 3.6 + (i % 2) * 0.45;
+    const float a = i % 5 == 0 ? 0.75f : 1.0f;
+    out.push_back({x, y, d, d, d / 2, {0.85f, 0.3f + 0.1f * float(i % 6), 0.25f, a}});
+  }
   return out;
 }
 

@@ -9,8 +9,8 @@
 //               (a page holds 12,864 glyphs; more pages go over it), in the code font or the
 //               primary UI font
 //   rounded     96 rounded cards (150 x 120 px, radius 12 px) under 600 buttons and chips (26 to
-//               60 by 18 to 24 px, a third of them pills), some translucent, at fractional
-//               positions
+//               60 by 18 to 24 px, a third of them pills) and 1,200 round avatars and badges
+//               (12 to 24 px), some translucent, at fractional positions
 //   circles     2,000 small filled circles (icons and status dots, radius 3 to 8 px) through the
 //               general polygon fill
 //   images      scaled bitmaps: a 320 x 180 picture drawn at 1280 x 720, 40 translucent-edged

@@ -87,6 +87,20 @@ inline uint32_t over(uint32_t dst, const Tint& t) {
 }
 #endif
 
+// Sets pixels [p, p + n) to `value`: through the C library's wide fill where a wide character
+// is a 32-bit unit (it uses the processor's fast string stores on large areas, about twice the
+// speed of a plain store loop when clearing a frame).
+inline void fill_pixels(uint32_t* p, size_t n, uint32_t value) {
+  if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value), n);
+  } else {
+    std::fill(p, p + n, value);
+  }
+}
+
+// From this many pixels on, a written span goes through fill_pixels.
+inline constexpr std::ptrdiff_t kLongSpan = 32;
+
 // Painting `color` at coverage alpha: a = alpha * color.a; a >= 1 writes the packed colour,
 // 0 < a < 1 blends, anything else (0, negative, NaN) leaves the pixel.
 struct Paint {
@@ -110,6 +124,10 @@ struct Paint {
   void span(uint32_t* p, uint32_t* end) const {
     if (p >= end || mode == Skip) return;
     if (mode == Write) {
+      if (end - p >= kLongSpan) {
+        fill_pixels(p, static_cast<size_t>(end - p), packed);
+        return;
+      }
       for (; p < end; ++p) *p = packed;
       return;
     }
@@ -389,17 +407,6 @@ class CoverageBlend {
   __m128i packed_;
 #endif
 };
-
-// Sets pixels [p, p + n) to `value`: through the C library's wide fill where a wide character
-// is a 32-bit unit (it uses the processor's fast string stores on large areas, about twice the
-// speed of a plain store loop when clearing a frame).
-inline void fill_pixels(uint32_t* p, size_t n, uint32_t value) {
-  if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
-    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(value), n);
-  } else {
-    std::fill(p, p + n, value);
-  }
-}
 
 inline uint32_t* checked_row(const BandTarget& t, int32_t y) {
   const uint64_t row = static_cast<uint64_t>(int64_t{y} - t.first_row);

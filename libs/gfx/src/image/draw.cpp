@@ -15,6 +15,7 @@
 #include "base/overloaded.h"
 #include "hash_mix.h"
 #include "image/blend.h"
+#include "image/scale.h"
 
 namespace gfx::image {
 
@@ -808,8 +809,6 @@ void image_columns(const ImageRow& row, int32_t c0, int32_t c1, float v) {
   }
 }
 
-float row_v(int32_t y, const Rect& dest) { return (static_cast<float>(y) + 0.5f - dest.y) / dest.h; }
-
 }  // namespace
 
 void draw_image(const BandTarget& t, const Rect& dest, const Bitmap& source, float opacity,
@@ -821,12 +820,17 @@ void draw_image(const BandTarget& t, const Rect& dest, const Bitmap& source, flo
   const int32_t row1 = std::min(ceil_centre(e.b), t.end_row);
   if (row0 >= row1) return;
   const Bitmap bmp = source.is_nv12() ? nv12_as_rgba(source) : source;
+  if (!mask && opacity >= 1.0f) {
+    static const bool wide = px::cpu_has_avx2();
+    blit_rows(t, dest, bmp, row0, row1, ceil_centre(e.l), ceil_centre(e.r), wide);
+    return;
+  }
   for (int32_t y = row0; y < row1; ++y) {
     const ImageRow row{y, dest, opacity, &t, &bmp};
     if (mask) {
       sample_blit(*mask, y, e.l, e.r, row);
     } else {
-      image_columns(row, ceil_centre(e.l), ceil_centre(e.r), row_v(y, dest));
+      image_columns(row, ceil_centre(e.l), ceil_centre(e.r), image_row_v(y, dest));
     }
   }
 }
@@ -834,7 +838,7 @@ void draw_image(const BandTarget& t, const Rect& dest, const Bitmap& source, flo
 void sample_blit(const ClipMask& mask, int32_t y, float left, float right, const ImageRow& row) {
   const std::vector<raster::Span>* spans = mask_row(mask, y);
   if (!spans) return;
-  const float v = row_v(y, row.dest);
+  const float v = image_row_v(y, row.dest);
   for (const raster::Span& s : *spans) {
     const float lo = max_f(left, s.x0), hi = min_f(right, s.x1);
     if (hi > lo) image_columns(row, ceil_centre(lo), ceil_centre(hi), v);
@@ -845,30 +849,19 @@ void blit(const BandTarget& t, const Rect& dest, const Bitmap& bmp, int32_t y, i
           int32_t end, float v) {
   if (bmp.is_nv12()) base::fatal("blit requires RGBA texels");
   if (first >= end || y < t.first_row || y >= t.end_row) return;
-  const int64_t W = bmp.width(), H = bmp.height();
+  const int64_t W = bmp.width();
   const uint8_t* tex = bmp.data().data();
-  const float fy_src = base::clamp_f(static_cast<float>(H) * v - 0.5f, 0.0f, static_cast<float>(H - 1));
-  const int64_t ty = base::sat_i64(std::trunc(fy_src * 65536.0f));
-  const int64_t r0 = ty >> 16, r1 = std::min(r0 + 1, H - 1);
-  const int64_t fy = ty & 0xFFFF;
-  // A scale so extreme that one pixel spans more than 32768 texels only ever samples one column
-  // per pixel: capping the step and the start keeps the running sum inside 64 bits.
-  const int64_t step = std::clamp<int64_t>(
-      base::sat_i64(std::trunc(static_cast<float>(W) / dest.w * 65536.0f)), -(int64_t{1} << 31), int64_t{1} << 31);
-  const int32_t c0 = std::max(first, 0), c1 = std::min(end, t.width);
+  const RowPair rows = row_pair(bmp, v);
+  const int64_t r0 = rows.r0, r1 = rows.r1, fy = rows.fy;
+  const ColumnWalk walk = column_walk(t, dest, bmp, first, end);
+  const int32_t c0 = walk.c0, c1 = walk.c1;
   if (c0 >= c1) return;
-  int64_t F = std::clamp<int64_t>(
-      base::sat_i64(std::trunc(((static_cast<float>(c0) + 0.5f - dest.x) / dest.w * static_cast<float>(W) - 0.5f) *
-                               65536.0f)),
-      -(int64_t{1} << 61), int64_t{1} << 61);
-  uint32_t* out = t.pixels.data() + static_cast<size_t>(int64_t{y} - t.first_row) * static_cast<size_t>(t.width);
-  if (static_cast<size_t>(int64_t{y} - t.first_row + 1) * static_cast<size_t>(t.width) > t.pixels.size()) {
-    base::fatal("band target smaller than its rows");
-  }
+  const int64_t step = walk.step;
+  int64_t F = walk.F;
+  uint32_t* out = px::checked_row(t, y);
   const uint8_t* t0 = tex + static_cast<size_t>(r0 * W * 4);
   const uint8_t* t1 = tex + static_cast<size_t>(r1 * W * 4);
-  const bool nearest = bmp.opaque() && (std::llabs(step - 65536) <= 16 || bmp.nearest());
-  if (nearest) {
+  if (walk.nearest) {
     const uint8_t* src = fy < 0x8000 ? t0 : t1;
     for (int32_t j = c0; j < c1; ++j, F += step) {
       const int64_t sc = std::clamp<int64_t>((F + 0x8000) >> 16, 0, W - 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/geom.h"
+#include "image/blend.h"
 #include "image/pixel.h"
 #include "raster/edges.h"
 #include "raster/raster.h"
@@ -36,11 +37,24 @@ struct FillScratch {
     int64_t x;
     int32_t delta;
   };
+  // The paint of each coverage byte in the fill's colour, made on first use in a fill, with the
+  // last pixel it blended and the result (a fill mostly lies over flat backgrounds).
+  struct BytePaint {
+    px::Paint paint;
+    uint32_t last_in = 0, last_out = 0;
+    bool seen = false;
+  };
   raster::EdgeTable edges;
   std::vector<RowSpan> spans[4];    // per sub-scanline, in the order found
-  std::vector<CountStep> steps;
-  std::vector<int64_t> partial;     // columns some span covers only in part, sorted, unique
+  std::vector<CountStep> steps, steps_merged;
+  std::vector<int64_t> partial, partial_merged;  // columns some span covers only in part
   std::vector<float> partial_cov;   // their coverage, summed exactly as add_span_coverage would
+  // Fills at most kNarrow columns wide sum each row pixel by pixel (cheaper than counting steps
+  // when a row is a few pixels).
+  static constexpr int kNarrow = 64;
+  float narrow[kNarrow];
+  BytePaint paints[256];
+  uint64_t paints_ready[4] = {};    // bit v: paints[v] belongs to the current fill
 };
 
 void fill_polygons(std::span<const Polyline> polys, raster::FillRule rule, const Rect& clip,

@@ -79,8 +79,19 @@ std::span<const Crossing> EdgeTable::crossings_at(float y) {
     crossings_.push_back({key, x, p.y < q.y ? 1 : -1});
   }
   active_.resize(keep);
-  std::sort(crossings_.begin(), crossings_.end(),
-            [](const Crossing& a, const Crossing& b) { return a.key < b.key; });
+  // Keys are unique (they hold the edge index), so any sort gives this one order; a scanline
+  // mostly crosses a few edges, which an insertion sort orders fastest.
+  if (crossings_.size() <= 16) {
+    for (size_t i = 1; i < crossings_.size(); ++i) {
+      const Crossing c = crossings_[i];
+      size_t j = i;
+      for (; j > 0 && c.key < crossings_[j - 1].key; --j) crossings_[j] = crossings_[j - 1];
+      crossings_[j] = c;
+    }
+  } else {
+    std::sort(crossings_.begin(), crossings_.end(),
+              [](const Crossing& a, const Crossing& b) { return a.key < b.key; });
+  }
   return crossings_;
 }
 

@@ -41,7 +41,8 @@ std::vector<RefCrossing> ref_crossings(const std::vector<Polyline>& polys, float
   return cs;
 }
 
-void ref_fill(const std::vector<Polyline>& polys, FillRule rule, gfx::Rect clip, Canvas& c) {
+void ref_fill(const std::vector<Polyline>& polys, FillRule rule, gfx::Rect clip, Canvas& c,
+              gfx::Rgba color = {1, 1, 1, 1}) {
   float mnx = std::numeric_limits<float>::max(), mxx = -mnx, mny = mnx, mxy = -mnx;
   for (const auto& pl : polys) for (auto v : pl) {
     mnx = base::min_f(mnx, v.x); mxx = base::max_f(mxx, v.x);
@@ -85,7 +86,7 @@ void ref_fill(const std::vector<Polyline>& polys, FillRule rule, gfx::Rect clip,
     if (!any) continue;
     for (size_t j = 0; j < cov.size(); ++j) {
       const auto v = uint8_t(std::round(std::clamp(cov[j], 0.0f, 1.0f) * 255.0f));
-      if (v) gfx::image::blend_pixel(c.target(), ix0 + int32_t(j), r, {1, 1, 1, float(v) / 255.0f});
+      if (v) gfx::image::blend_pixel(c.target(), ix0 + int32_t(j), r, {color.r, color.g, color.b, float(v) / 255.0f * color.a});
     }
   }
 }
@@ -145,6 +146,37 @@ TEST(FillPolygons, MatchesTheEveryEdgeReferencePixelForPixel) {
     got.fill_clipped(polys, rule, clip);
     ref_fill(polys, rule, clip, want);
     ASSERT_EQ(got.px, want.px) << "round " << round;
+  }
+}
+
+// Rows a few pixels wide are summed pixel by pixel, wider ones by counting whole pixels: both
+// must match the reference, in opaque and translucent colours over a background that varies
+// (each coverage's blend is made once per fill and reused over equal pixels).
+TEST(FillPolygons, NarrowAndWideFillsMatchTheReferenceOverNoise) {
+  struct Case {
+    const char* name;
+    int32_t w, h;
+    float size;  // of the random polygons
+    gfx::Rgba color;
+  } cases[] = {
+      {"narrow, opaque", 40, 30, 30.0f, {0.9f, 0.4f, 0.1f, 1}},
+      {"narrow, translucent", 40, 30, 30.0f, {0.2f, 0.7f, 0.9f, 0.6f}},
+      {"wide, opaque", 200, 30, 190.0f, {0.9f, 0.4f, 0.1f, 1}},
+      {"wide, translucent", 200, 30, 190.0f, {0.2f, 0.7f, 0.9f, 0.6f}},
+      {"just past the narrow width", 70, 20, 66.0f, {1, 1, 1, 0.5f}},
+  };
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    for (int round = 0; round < 20; ++round) {
+      const auto polys = round % 3 == 2 ? random_polys(rng, 12, 3, c.size)
+                                        : random_polys(rng, 1 + int(rng() % 3), 3 + int(rng() % 9), c.size);
+      const FillRule rule = round % 2 ? FillRule::EvenOdd : FillRule::NonZero;
+      Canvas got(c.w, c.h), want(c.w, c.h);
+      for (size_t i = 0; i < got.px.size(); ++i) got.px[i] = want.px[i] = (i / 3) % 5 == 0 ? uint32_t(i * 2654435761u) >> 8 : 0x203040u;
+      gfx::image::fill_polygons(polys, rule, got.full(), {c.color, got.target(), nullptr});
+      ref_fill(polys, rule, want.full(), want, c.color);
+      ASSERT_EQ(got.px, want.px) << c.name << ", round " << round;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/scene.h"
 #include "image/draw.h"
+#include "image/scale.h"
 
 namespace gfx::image {
 namespace {
@@ -409,6 +410,59 @@ TEST(Image, TranslucentTexels) {
   EXPECT_EQ(cv.at(0, 0), 0x00102030u) << "alpha 0 leaves the pixel";
   EXPECT_EQ(cv.at(1, 0), 0x00ffffffu);
   EXPECT_EQ(cv.at(2, 0) & 0xff, (128u * 255 + 127u * 0x30) / 255);
+}
+
+// Whole blocks of rows of a scaled bitmap (what draw_image paints at full opacity without a
+// mask) must be exactly blit's rows, in the eight-wide form and the plain one, over noise, for
+// stretched, shrunk, translucent, clipped and degenerate bitmaps.
+TEST(Image, BlockOfRowsEqualsBlitRowByRow) {
+  auto noise = [](uint32_t w, uint32_t h, uint32_t seed, bool opaque) {
+    std::vector<uint8_t> px;
+    uint32_t s = seed;
+    for (uint32_t i = 0; i < w * h; ++i) {
+      s = s * 1664525u + 1013904223u;
+      // Alphas 0, 255 and in between, each often.
+      const uint8_t a = opaque ? 255 : uint8_t((s >> 24) % 3 == 0 ? 0 : (s >> 24) % 3 == 1 ? 255 : s >> 16);
+      px.insert(px.end(), {uint8_t(s >> 8), uint8_t(s >> 13), uint8_t(s >> 18), a});
+    }
+    return rgba(w, h, px);
+  };
+  struct Case {
+    const char* name;
+    Bitmap bitmap;
+    Rect dest;
+    int32_t first, end;  // columns asked for
+  };
+  const Case cases[] = {
+      {"stretched four times", noise(16, 9, 1, true), {3.3f, 2.6f, 64, 36}, 0, 70},
+      {"shrunk", noise(64, 64, 2, true), {5.5f, 1.25f, 40, 40}, 5, 46},
+      {"translucent texels stretched", noise(13, 7, 3, false), {0.4f, 0.7f, 70.9f, 41.3f}, 0, 71},
+      {"translucent texels shrunk", noise(80, 50, 4, false), {2, 3, 31, 23}, 2, 33},
+      {"columns beyond the frame", noise(10, 10, 5, true), {-20.5f, -3, 110, 50}, -20, 90},
+      {"one texel", noise(1, 1, 6, false), {10, 10, 17, 9}, 10, 27},
+      {"one texel row", noise(9, 1, 7, true), {1, 2, 60, 30}, 1, 61},
+      {"mirrored", noise(8, 8, 8, true), {60, 40, -50, -30}, 10, 60},
+      {"unscaled opaque (nearest texels)", noise(20, 20, 9, true), {4, 4, 20, 20}, 4, 24},
+      {"a sliver of columns", noise(30, 20, 10, false), {0, 0, 75, 45}, 33, 35},
+  };
+  constexpr int32_t kW = 76, kH = 48;
+  for (const Case& c : cases) {
+    for (const auto& [first_row, end_row] : {std::pair{0, kH}, std::pair{13, 29}}) {
+      std::vector<uint32_t> want = patchy_background(kW, kH, 11);
+      const size_t off = size_t(first_row) * kW, len = size_t(end_row - first_row) * kW;
+      const BandTarget wt{std::span(want).subspan(off, len), kW, first_row, end_row};
+      for (int32_t y = 0; y < kH; ++y) blit(wt, c.dest, c.bitmap, y, c.first, c.end, (float(y) + 0.5f - c.dest.y) / c.dest.h);
+      for (const bool wide : {false, true}) {
+        std::vector<uint32_t> got = patchy_background(kW, kH, 11);
+        const BandTarget gt{std::span(got).subspan(off, len), kW, first_row, end_row};
+        blit_rows(gt, c.dest, c.bitmap, -5, kH + 5, c.first, c.end, wide);
+        for (size_t i = 0; i < got.size(); ++i) {
+          ASSERT_EQ(got[i], want[i]) << c.name << (wide ? " (eight-wide)" : "") << ": pixel " << i % kW << ","
+                                     << i / kW << " band " << first_row;
+        }
+      }
+    }
+  }
 }
 
 TEST(Image, MaskLimitsColumns) {
