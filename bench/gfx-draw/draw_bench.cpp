@@ -63,10 +63,17 @@ const Rect kAll{0, 0, float(kW) / 8, float(kH) / 16};
 const Rect kDamage{40, 10, 10, 1};
 constexpr uint32_t kWorkerCounts[] = {1, 2, 4, 8};
 
+// The CPU renderer's memory for drawing in bands, kept from frame to frame.
+image::BandMemory* band_memory() {
+  static const image::BandMemoryPtr memory = image::make_band_memory();
+  return memory.get();
+}
+
 // A whole frame as the CPU renderer draws it: cleared to the background by the bands, then drawn.
 void draw_ours(const Scene& s, std::vector<uint32_t>& px, uint32_t workers, image::BandPool* pool = nullptr) {
   const image::ClearRect clear{0, 0, kW, uint32_t(kH), image::pack_color(s.background)};
-  auto st = image::draw_bands(s, px, kW, kH, 4, kAll, {.parallelism = workers, .pool = pool, .clear = clear});
+  auto st = image::draw_bands(s, px, kW, kH, 4, kAll,
+                              {.parallelism = workers, .pool = pool, .clear = clear, .memory = band_memory()});
   if (!st) std::fprintf(stderr, "draw: %s\n", st.error().c_str());
 }
 
@@ -83,7 +90,7 @@ void draw_frame(const Scene& s, std::vector<uint32_t>& px, const FrameSize& f, u
   const float cw = 2.0f * float(f.zoom), ch = 4.0f * float(f.zoom);
   const image::ClearRect clear{0, 0, f.w, uint32_t(f.h), image::pack_color(s.background)};
   auto st = image::draw_bands(s, px, f.w, f.h, f.zoom, {0, 0, float(f.w) / cw, float(f.h) / ch},
-                              {.parallelism = workers, .clear = clear});
+                              {.parallelism = workers, .clear = clear, .memory = band_memory()});
   if (!st) std::fprintf(stderr, "draw: %s\n", st.error().c_str());
 }
 

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -71,6 +72,15 @@ class BandPool {
   std::atomic<uint64_t> jobs_run_{0};
 };
 
+// draw_bands' working memory (the plan of a frame, each band's scratch), kept by a caller that
+// draws frame after frame so that a frame does not allocate it again. Used by one call at a time.
+class BandMemory;
+struct BandMemoryDelete {
+  void operator()(BandMemory* m) const;
+};
+using BandMemoryPtr = std::unique_ptr<BandMemory, BandMemoryDelete>;
+BandMemoryPtr make_band_memory();
+
 // Pixels [x0, x1) of rows [y0, y1), set to `color` (0x00RRGGBB) before anything is drawn.
 struct ClearRect {
   uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -84,6 +94,7 @@ struct BandOptions {
   // Clears these pixels first, each band its own rows (while they are in its cache), rows no
   // band draws on the calling thread. Columns past the width are left alone.
   std::optional<ClearRect> clear = std::nullopt;
+  BandMemory* memory = nullptr;  // null: made for the call
 };
 
 // Consecutive row ranges [first, end) covering [row0, row1), as draw_bands cuts them for

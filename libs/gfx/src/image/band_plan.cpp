@@ -77,6 +77,14 @@ bool same_clip(const scene::ClipEntry& a, const scene::ClipEntry& b) {
 
 BandPlan::BandPlan(uint32_t zoom) : scale_(zoom) {}
 
+void BandPlan::reset(uint32_t zoom) {
+  scale_ = Scale(zoom);
+  clips_.clear();
+  items_.clear();
+  converted_.clear();
+  shadow_waits_ = false;
+}
+
 void BandPlan::draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) {
   if (clips_.empty() || !same_clip(clips_.back().entry, clip)) {
     const Rect& r = clip.rect;

@@ -37,7 +37,9 @@ struct BandScratch {
 
 class BandPlan final : public scene::ResolveSink {
  public:
-  explicit BandPlan(uint32_t zoom);
+  explicit BandPlan(uint32_t zoom = 4);
+  // Forgets the items (keeping their storage) for a frame at `zoom`.
+  void reset(uint32_t zoom);
   void draw(scene::ResolvedItem& item, const scene::ClipEntry& clip) override;
 
   void paint(const BandTarget& target, BandScratch& scratch) const;
@@ -61,6 +63,15 @@ class BandPlan final : public scene::ResolveSink {
   std::deque<Bitmap> converted_;  // video frames converted to RGBA once for every band
   // The last item was a shadow without clip paths: the next item decides what it leaves out.
   bool shadow_waits_ = false;
+};
+
+// draw_bands' memory kept from frame to frame by a caller that draws again and again (the CPU
+// renderer): the plan and each band's scratch keep their storage, so a frame in steady state
+// allocates little besides its items. One draw_bands call at a time.
+class BandMemory {
+ public:
+  BandPlan plan;
+  std::vector<BandScratch> bands;
 };
 
 }  // namespace gfx::image

@@ -206,18 +206,44 @@ ScanArea scan_area(const BandTarget& t, const Edges& e, const Rgba& color) {
 struct ColumnTerms {
   int32_t in0, in1, imin;
 };
+// The box must be finite (so is every qx). Items that straddle band borders have theirs worked
+// out in each band, so the terms go four at a time and the interval and the smallest are found
+// in separate passes that stop early.
 ColumnTerms column_terms(const Box& b, const ScanArea& area, std::vector<float>& qx) {
-  qx.resize(static_cast<size_t>(area.col1 - area.col0));
-  ColumnTerms c{area.col1, area.col1, area.col0};
-  for (int32_t i = area.col0; i < area.col1; ++i) {
-    const float q = std::fabs(static_cast<float>(i) + 0.5f - b.cx) + b.rr - b.hw;
-    qx[static_cast<size_t>(i - area.col0)] = q;
-    if (q < qx[static_cast<size_t>(c.imin - area.col0)]) c.imin = i;
-    if (q <= 0.0f) {
-      if (c.in0 == area.col1) c.in0 = i;
-      c.in1 = i + 1;
-    }
+  const size_t n = static_cast<size_t>(area.col1 - area.col0);
+  qx.resize(n);
+  float* q = qx.data();
+  size_t j = 0;
+#if defined(__SSE2__)
+  const __m128 cx = _mm_set1_ps(b.cx), rr = _mm_set1_ps(b.rr), hw = _mm_set1_ps(b.hw), half = _mm_set1_ps(0.5f);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  __m128i col = _mm_add_epi32(_mm_set1_epi32(area.col0), _mm_setr_epi32(0, 1, 2, 3));
+  for (; j + 4 <= n; j += 4, col = _mm_add_epi32(col, _mm_set1_epi32(4))) {
+    const __m128 d = _mm_and_ps(_mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(col), half), cx), magnitude);
+    _mm_storeu_ps(q + j, _mm_sub_ps(_mm_add_ps(d, rr), hw));
   }
+#endif
+  for (; j < n; ++j) q[j] = std::fabs(static_cast<float>(area.col0 + static_cast<int32_t>(j)) + 0.5f - b.cx) + b.rr - b.hw;
+  ColumnTerms c{area.col1, area.col1, area.col0};
+  if (n == 0) return c;
+  // The columns at or below 0, an interval since qx falls and then rises.
+  size_t lo = 0;
+  while (lo < n && !(q[lo] <= 0.0f)) ++lo;
+  size_t from = 0, to = n;  // where the first smallest lies
+  if (lo < n) {
+    size_t hi = n;
+    while (!(q[hi - 1] <= 0.0f)) --hi;
+    c.in0 = area.col0 + static_cast<int32_t>(lo);
+    c.in1 = area.col0 + static_cast<int32_t>(hi);
+    // Every column before lo is above 0, above the smallest.
+    from = lo;
+    to = hi;
+  }
+  float smallest = q[from];
+  for (size_t k = from + 1; k < to; ++k) smallest = std::min(smallest, q[k]);
+  size_t at = from;
+  while (q[at] != smallest) ++at;
+  c.imin = area.col0 + static_cast<int32_t>(at);
   return c;
 }
 
@@ -327,7 +353,7 @@ Scale::Scale(uint32_t zoom)
     : z(zoom), sx(2.0f * static_cast<float>(zoom)), sy(4.0f * static_cast<float>(zoom)),
       s(static_cast<float>(zoom) * 0.25f) {}
 
-CpuSink::CpuSink(const BandTarget& t, uint32_t zoom) : target(t), z(zoom), sx(0), sy(0), s(0) {
+CpuSink::CpuSink(const BandTarget& t, uint32_t zoom) : target(t), z(zoom) {
   const Scale k(zoom);
   sx = k.sx;
   sy = k.sy;

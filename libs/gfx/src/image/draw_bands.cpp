@@ -162,23 +162,50 @@ base::Status draw_bands(const Scene& scene, std::span<uint32_t> pixels, uint32_t
   }
   // The scene is resolved once, with the area as the seed, as the single walk above does; every
   // band then paints the items that reach its rows.
-  BandPlan plan(zoom);
+  BandMemoryPtr own;
+  BandMemory* memory = options.memory;
+  if (!memory) {
+    own = make_band_memory();
+    memory = own.get();
+  }
+  BandPlan& plan = memory->plan;
+  plan.reset(zoom);
   scene::resolve_cpu(scene.commands, area, plan);
+  if (memory->bands.size() < bands.size()) memory->bands.resize(bands.size());
+  // A job holds a pointer and an index, small enough to need no allocation.
+  struct Frame {
+    const BandPlan* plan;
+    const std::vector<std::pair<int32_t, int32_t>>* rows;
+    std::span<uint32_t> pixels;
+    uint32_t width;
+    const std::optional<ClearRect>* clear;
+    std::vector<BandScratch>* scratch;
+  } const job_frame{&plan, &bands, frame, width, &options.clear, &memory->bands};
   std::vector<std::function<void()>> jobs;
   jobs.reserve(bands.size());
-  for (const auto& [r0, r1] : bands) {
-    const size_t off = static_cast<size_t>(r0) * width;
-    const size_t len = static_cast<size_t>(r1 - r0) * width;
-    const BandTarget target{pixels.subspan(off, len), w, r0, r1};
-    jobs.emplace_back([&plan, &options, frame, width, target] {
-      if (options.clear) clear_rows(frame, width, *options.clear, target.first_row, target.end_row);
-      BandScratch scratch;
-      plan.paint(target, scratch);
+  for (size_t i = 0; i < bands.size(); ++i) {
+    jobs.emplace_back([f = &job_frame, i] {
+      const auto [r0, r1] = (*f->rows)[i];
+      if (*f->clear) clear_rows(f->pixels, f->width, **f->clear, r0, r1);
+      const BandTarget target{f->pixels.subspan(static_cast<size_t>(r0) * f->width,
+                                                static_cast<size_t>(r1 - r0) * f->width),
+                              static_cast<int32_t>(f->width), r0, r1};
+      BandScratch& scratch = (*f->scratch)[i];
+      // Masks are keyed by the clip paths of one scene.
+      raster::clear_mask_cache(scratch.masks);
+      f->plan->paint(target, scratch);
+      raster::clear_mask_cache(scratch.masks);
     });
   }
   (options.pool ? *options.pool : BandPool::shared()).run(jobs);
+  // Nothing of the scene is held past the call.
+  plan.reset(zoom);
   return {};
 }
+
+void BandMemoryDelete::operator()(BandMemory* m) const { delete m; }
+
+BandMemoryPtr make_band_memory() { return BandMemoryPtr(new BandMemory); }
 
 base::Status draw_scene(const Scene& scene, std::span<uint32_t> pixels, uint32_t width, int32_t height) {
   return draw_scene_zoomed(scene, pixels, width, height, 4);

@@ -102,7 +102,9 @@ class CpuRenderer final : public Renderer {
       // outside the drawing clip, a background-coloured stripe.
       const image::ClearRect clear{span.x0, span.y0, span.x1, span.y1, image::pack_color(scene.background)};
       const Rect area = snap_to_pixels(region, z, w, h);
-      if (auto st = image::draw_bands(scene, px, w, static_cast<int32_t>(h), z, area, {.clear = clear}); !st) {
+      if (auto st = image::draw_bands(scene, px, w, static_cast<int32_t>(h), z, area,
+                                      {.clear = clear, .memory = band_memory_.get()});
+          !st) {
         return base::Err("present: " + st.error());
       }
     }
@@ -117,6 +119,7 @@ class CpuRenderer final : public Renderer {
 
   damage::DamageHistory history_;
   std::unique_ptr<shell::FrameBuffer> surface_;
+  image::BandMemoryPtr band_memory_ = image::make_band_memory();
   std::optional<damage::PreviousFrame> previous_;
   uint64_t frame_count_ = 0;
 };

@@ -200,6 +200,35 @@ TEST(DrawBands, EveryBandCountPaintsTheSame) {
   }
 }
 
+// Memory kept from call to call (as the CPU renderer keeps it) must not carry anything of one
+// frame into the next: scenes with different clip paths, videos, zooms and band counts drawn
+// one after another through one memory equal each drawn afresh.
+TEST(DrawBands, MemoryKeptBetweenFramesChangesNothing) {
+  Scene clipped = busy_scene(), other;
+  other.background = {0.3f, 0.1f, 0.1f, 1};
+  other.push_clip_path(path::Path::circle(40, 20, 18));
+  other.fill_rect({0, 0, 200, 100}, {0.1f, 0.9f, 0.2f, 0.7f});
+  other.pop_clip();
+  other.shadow({60, 10, 30, 20}, {0, 0, 0, 0.5f}, 0.5f, 1, 0.25f, 0.125f);
+  std::vector<uint8_t> luma(32 * 16, 200), chroma(32 * 8, 90);
+  other.image({10, 30, 60, 25}, *Bitmap::from_nv12(32, 16, luma, chroma));
+  struct Frame {
+    const Scene* scene;
+    uint32_t zoom, workers;
+  } frames[] = {{&clipped, 4, 8}, {&other, 4, 3}, {&clipped, 3, 16}, {&other, 5, 8}, {&clipped, 4, 2}};
+  const uint32_t w = 1024;
+  const int32_t h = 1024;
+  const BandMemoryPtr memory = make_band_memory();
+  for (const Frame& f : frames) {
+    const float cw = 2.0f * float(f.zoom), ch = 4.0f * float(f.zoom);
+    const Rect area{0, 0, float(w) / cw, float(h) / ch};
+    std::vector<uint32_t> kept(size_t(w) * h, 0x101010), fresh = kept;
+    ASSERT_TRUE(draw_bands(*f.scene, kept, w, h, f.zoom, area, {.parallelism = f.workers, .memory = memory.get()}).ok());
+    ASSERT_TRUE(draw_bands(*f.scene, fresh, w, h, f.zoom, area, {.parallelism = f.workers}).ok());
+    EXPECT_TRUE(kept == fresh) << "zoom " << f.zoom << ", " << f.workers << " workers";
+  }
+}
+
 // Asked to clear, draw_bands sets the rectangle to the colour before drawing, whichever band or
 // the caller owns each row, and leaves every other pixel as it was.
 TEST(DrawBands, ClearsTheGivenPixelsFirst) {
