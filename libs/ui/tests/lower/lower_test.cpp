@@ -267,5 +267,43 @@ TEST(DragImage, AnElementOutsideTheClipLeavesNothingToCapture) {
   EXPECT_FALSE(h.state.drag_image);
 }
 
+// A record notes how far its element reaches above and left of the visible part, so a report
+// can say which part of an element in a scrolled page is in view; a memo's replay keeps it.
+TEST(HiddenPart, IsWhatTheClipHidesAboveAndLeftOfTheRecord) {
+  struct Case {
+    const char* name;
+    float scrolled;         // the scroll container's offset down
+    gfx::Vec2 hidden;       // of the 20-high spacer that starts 5 rows into the content
+    float visible_h;
+  } const cases[] = {
+      {"in view whole", 0, {0, 0}, 5},  // the view is 10 high: rows 5 to 10 of the content
+      {"top cut off", 8, {0, 3}, 10},
+      {"below the view", -30, {0, 0}, 0},  // an offset the runtime would clamp, given as it is
+      {"scrolled past", 40, {0, 35}, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool memo : {false, true}) {
+      LowerHarness h;
+      LowerMemo<TestMsg> lower_memo;
+      if (memo) h.memo = &lower_memo;
+      auto offsets = [&](const Node&, const layout::ScrollArea&, float, float) { return gfx::Vec2{0, c.scrolled}; };
+      auto build = [](Arena& a) {
+        auto content = column<TestMsg>(a)
+                           .child(spacer<TestMsg>(a).height(SizeSpec::fixed(5)))
+                           .child(spacer<TestMsg>(a).height(SizeSpec::fixed(20)).id("part"))
+                           .memo_key(9);
+        return scroll<TestMsg>(a, std::move(content)).height(SizeSpec::fixed(10));
+      };
+      for (int round = 0; round < 2; ++round) h.frame(build, 12, 10, 1.0f / 60.0f, offsets);  // the second replays
+      const HitRecord<TestMsg>* r = h.record(element_id("part"));
+      ASSERT_NE(r, nullptr) << c.name;
+      EXPECT_EQ(r->hidden.x, c.hidden.x) << c.name << " memo " << memo;
+      EXPECT_EQ(r->hidden.y, c.hidden.y) << c.name << " memo " << memo;
+      EXPECT_EQ(r->rect.h, c.visible_h) << c.name << " memo " << memo;
+      EXPECT_EQ(r->extent_h, 20.0f) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ui::runtime::lower

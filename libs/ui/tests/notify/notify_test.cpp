@@ -119,6 +119,38 @@ TEST(ScrollNotifications, RecordOrderAndRecordsWithoutCallback) {
   EXPECT_FALSE(s.notified_scroll.contains(3));
 }
 
+// An element that is no scroll container reports the part of it in view: the offset is what
+// the clip hides above and left of it, whatever scroll_offsets holds for its id.
+TEST(ScrollNotifications, AnElementThatDoesNotScrollReportsThePartInView) {
+  std::vector<ScrollMetrics> calls;
+  auto probe = [&](HitKind kind, gfx::Vec2 hidden, gfx::Rect visible, float full_h) {
+    HitRecord<Msg> r = record(4, visible, kind);
+    r.hidden = hidden;
+    r.extent_h = full_h;
+    r.on_scroll = element::share_fn<std::optional<Msg>(ScrollMetrics)>([&](ScrollMetrics m) -> std::optional<Msg> {
+      calls.push_back(m);
+      return std::nullopt;
+    });
+    return r;
+  };
+  UiState s;
+  s.scroll_offsets[4] = {0, 99};
+  scroll_round(s, {probe(HitKind::Plain, {0, 12}, {0, 0, 20, 8}, 50)});
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], (ScrollMetrics{0, 12, 20, 50, 20, 8}));
+  // Scrolled further: the report changes and is announced.
+  const Records further{probe(HitKind::Plain, {0, 20}, {0, 0, 20, 8}, 50)};
+  EXPECT_TRUE(notifications_pending(s, view(further)));
+  scroll_round(s, further);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].offset_y, 20.0f);
+  // A scroll container keeps reporting its own offset.
+  s.notified_scroll.clear();
+  scroll_round(s, {probe(HitKind::Scroll, {0, 20}, {0, 0, 20, 8}, 50)});
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].offset_y, 99.0f);
+}
+
 TEST(ScrollNotifications, APrunedEntryIsAnnouncedAgain) {
   Scroller sc;
   UiState s;

@@ -97,6 +97,7 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
   const Paint p{s, ctx.scene, e.node(), id, rect, clip, alpha, focused, h && h->press.has_value()};
   auto record = [&](HitKind kind, float extent_w, float extent_h, std::optional<TextScroll> note = std::nullopt) {
     push_hit_record(ctx.hits, ctx.layers, e, id, visible, kind, extent_w, extent_h, note);
+    ctx.hits.records.back().hidden = gfx::Vec2{visible.x - rect.x, visible.y - rect.y};
   };
   auto children = [&](const auto& list, gfx::Rect child_clip) {
     const std::size_t n = std::min(list.size(), box.children.size());

@@ -69,6 +69,8 @@ struct HitRecord {
   std::uint64_t scroll_column = 0;  // single-line text inputs: first character shown
   std::uint64_t scroll_line = 0;    // multi-line text inputs: first visual line shown
   gfx::Vec2 origin{};               // text inputs: the laid-out top-left corner, where a clip may hide it
+  gfx::Vec2 hidden{};               // how far the laid-out element reaches above and left of rect
+                                    // (what the clip hides there); set by the lowering walk
   std::int32_t layer = 0;           // compared as unsigned by dispatch
   float extent_w = 0.0f;            // Scroll: content size; others: the full, unclipped size
   float extent_h = 0.0f;

@@ -27,12 +27,18 @@
 
 namespace ui::runtime {
 
-// Offset from scroll_offsets ((0, 0) when none is stored), content size from the record's
-// extent, visible size from its rectangle (the part of the element the clip lets through).
+// Content size from the record's extent, visible size from its rectangle (the part of the
+// element the clip lets through). The offset of a scroll container is its entry in
+// scroll_offsets ((0, 0) when none is stored); any other element reports how much of it the
+// clip hides above and to the left, so an element inside a scrolled page learns which part of
+// it is in view (a long list builds only those rows).
 template <class Msg>
 element::ScrollMetrics scroll_metrics(const UiState& state, const HitRecord<Msg>& r) {
-  gfx::Vec2 offset{};
-  if (auto it = state.scroll_offsets.find(r.id); it != state.scroll_offsets.end()) offset = it->second;
+  gfx::Vec2 offset = r.hidden;
+  if (r.kind == HitKind::Scroll) {
+    offset = {};
+    if (auto it = state.scroll_offsets.find(r.id); it != state.scroll_offsets.end()) offset = it->second;
+  }
   return element::ScrollMetrics{offset.x, offset.y, r.extent_w, r.extent_h, r.rect.w, r.rect.h};
 }
 
