@@ -39,10 +39,16 @@ struct Escape { bool operator==(const Escape&) const = default; };
 // code: 0 drag, 1 minimise, 2 toggle maximise, 3 close
 struct Window { uint8_t code = 0; bool operator==(const Window&) const = default; };
 struct Quit { bool operator==(const Quit&) const = default; };
+// A long list's probe reported which part of the list is in view.
+struct ListScrolled {
+  ListId list = ListId::NewsFeed;
+  ui::element::ScrollMetrics in_view;
+  bool operator==(const ListScrolled&) const = default;
+};
 }  // namespace general
 struct GeneralAction
     : std::variant<general::SwitchPage, general::DismissToast, general::ToggleTheme, general::ToggleHelp,
-                   general::Refresh, general::Escape, general::Window, general::Quit> {
+                   general::Refresh, general::Escape, general::Window, general::Quit, general::ListScrolled> {
   using variant::variant;
   using SwitchPage = general::SwitchPage;
   using DismissToast = general::DismissToast;
@@ -52,6 +58,7 @@ struct GeneralAction
   using Escape = general::Escape;
   using Window = general::Window;
   using Quit = general::Quit;
+  using ListScrolled = general::ListScrolled;
 };
 
 namespace dashboard {

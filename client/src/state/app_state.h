@@ -19,6 +19,7 @@
 #include "json/value.h"
 #include "state/config_form.h"
 #include "state/loadable.h"
+#include "ui/element/handlers.h"
 #include "ui_components/table.h"
 #include "ui_components/toast.h"
 
@@ -37,6 +38,11 @@ enum class Page : uint8_t {
   Brokers = 8,
 };
 inline constexpr int kPageCount = 9;
+
+// The long lists that build only the rows in view (ui_components/list_window.h). Each keeps the
+// last report of the part of it in view (its probe's scroll metrics) in its page's state.
+enum class ListId : uint8_t { NewsFeed, ActiveStrategies, BacktestRuns, KiteAccounts, ShoonyaAccounts, ExecutionOrders };
+using ListInView = std::optional<ui::element::ScrollMetrics>;
 
 struct LoginStatus {
   struct Idle {};
@@ -63,6 +69,7 @@ struct DashboardState {
   std::optional<std::string> confirm_stop;  // the strategy whose stop question is shown
   Loadable<api::KiteStatus> kite_status;
   Loadable<api::ShoonyaStatus> shoonya_status;
+  ListInView rows_in_view;
 };
 
 enum class PendingConfirm : uint8_t { None, Stop, Delete };
@@ -119,6 +126,7 @@ struct BacktestState {
   // Raised for every sweep started; events carry the generation of their sweep, so events of
   // an older sweep are recognised and dropped.
   uint64_t generation = 0;
+  ListInView runs_in_view;
 };
 
 struct SymbolsState {
@@ -137,6 +145,13 @@ struct SymbolsState {
   api::DailySource daily_source = api::DailySource::Kite;
 };
 
+// An execution's orders printed (pretty JSON) once when its detail arrived: the view builds only
+// the lines in view of many orders instead of printing them every frame.
+struct PrintedOrders {
+  std::string execution_id;
+  TextLines lines;
+};
+
 struct ExecutionsState {
   Loadable<std::vector<api::StrategyExecution>> list;
   int64_t total = 0;
@@ -146,6 +161,8 @@ struct ExecutionsState {
   Loadable<api::ExecutionDetail> detail;
   Loadable<json::Value> summary;
   std::optional<std::string> summary_symbol;  // the symbol whose summary is awaited; others are dropped
+  std::optional<PrintedOrders> orders_lines;
+  ListInView orders_in_view;
 };
 
 struct EventsState {
@@ -161,6 +178,7 @@ struct NewsState {
   int64_t total = 0;
   std::string symbol;
   int64_t page = 1;  // pages count from 1
+  ListInView feed_in_view;
 };
 
 enum class TrainingTab : uint8_t { Datasets = 0, Jobs = 1, Models = 2 };
@@ -200,6 +218,8 @@ struct BrokersState {
   Loadable<std::string> shoonya_login_url;
   Loadable<api::KiteStatus> kite_status;
   Loadable<api::ShoonyaStatus> shoonya_status;
+  ListInView kite_accounts_in_view;
+  ListInView shoonya_accounts_in_view;
 };
 
 struct AppState {

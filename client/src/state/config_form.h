@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/records_schema.h"
 #include "api/records_strategy.h"
@@ -68,5 +69,17 @@ void push_newlines_as_spaces(std::string_view text, std::string& target);
 int32_t step_index(int32_t index, int32_t step, size_t length);
 // Wall clock in milliseconds since the Unix epoch; 0 before the epoch.
 uint64_t now_ms();
+
+// A text and where each of its lines starts (lines end at a line feed, which belongs to no
+// line; a text without one is one line). Made once for a long printed value, so its view can
+// build only the lines in view without printing the value again every frame.
+struct TextLines {
+  std::string text;
+  std::vector<size_t> starts;
+  size_t count() const { return starts.size(); }
+  // Line i without its line feed; i < count().
+  std::string_view line(size_t i) const;
+};
+TextLines text_lines(std::string text);
 
 }  // namespace quarndesk::state

@@ -224,6 +224,7 @@ void select_execution(AppState& s, std::string id, std::optional<std::string> sy
   // Both slots start empty so nothing of the previously open execution shows under this one.
   s.executions.selected = id;
   s.executions.detail.set_empty();
+  s.executions.orders_lines.reset();
   s.executions.summary.set_empty();
   s.executions.summary_symbol = symbol;
   if (!s.connection) return;

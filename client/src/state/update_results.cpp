@@ -14,6 +14,7 @@
 #include "api/messages.h"
 #include "api/workers.h"
 #include "base/overloaded.h"
+#include "json/write.h"
 #include "state/config_form.h"
 #include "state/requests.h"
 #include "state/state.h"
@@ -270,7 +271,13 @@ struct Apply {
     fill_page(s.executions.list, s.executions.total, std::move(m.result));
   }
   void operator()(ApiMsg::ExecutionDetailLoaded& m) {
-    if (s.executions.selected == m.execution_id) fill(s.executions.detail, std::move(m.result));
+    if (s.executions.selected != m.execution_id) return;
+    fill(s.executions.detail, std::move(m.result));
+    // Printed here once rather than by every frame that shows them.
+    s.executions.orders_lines.reset();
+    if (const api::ExecutionDetail* d = s.executions.detail.value()) {
+      s.executions.orders_lines = PrintedOrders{m.execution_id, text_lines(json::to_pretty(d->orders))};
+    }
   }
   void operator()(ApiMsg::SymbolSummary& m) {
     if (s.executions.selected && s.executions.summary_symbol == m.trading_symbol)

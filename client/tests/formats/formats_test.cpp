@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/utf8.h"
 #include "json/decode.h"
@@ -231,6 +232,28 @@ TEST(ValueText, Table) {
     auto value = json::parse(c.json);
     ASSERT_TRUE(value.ok()) << c.name;
     EXPECT_EQ(quarndesk::views::training::value_text(*value), c.text) << c.name;
+  }
+}
+
+TEST(TextLines, CutAtLineFeedsWhichBelongToNoLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"empty: one empty line", "", {""}},
+      {"no line feed", "[]", {"[]"}},
+      {"pretty array", "[\n  1,\n  2\n]", {"[", "  1,", "  2", "]"}},
+      {"final line feed: an empty last line", "a\n", {"a", ""}},
+      {"empty lines kept", "\n\nb", {"", "", "b"}},
+      {"carriage return stays in its line", "a\r\nb", {"a\r", "b"}},
+  };
+  for (const Case& c : cases) {
+    const TextLines t = text_lines(c.text);
+    EXPECT_EQ(t.text, c.text) << c.name;
+    std::vector<std::string> got;
+    for (size_t i = 0; i < t.count(); ++i) got.emplace_back(t.line(i));
+    EXPECT_EQ(got, c.lines) << c.name;
   }
 }
 

@@ -86,6 +86,19 @@ void escape(AppState& state) {
   }
 }
 
+// The report of the list's probe, kept where the list's page keeps it.
+ListInView& in_view(AppState& state, ListId list) {
+  switch (list) {
+    case ListId::NewsFeed: return state.news.feed_in_view;
+    case ListId::ActiveStrategies: return state.dashboard.rows_in_view;
+    case ListId::BacktestRuns: return state.backtest.runs_in_view;
+    case ListId::KiteAccounts: return state.brokers.kite_accounts_in_view;
+    case ListId::ShoonyaAccounts: return state.brokers.shoonya_accounts_in_view;
+    case ListId::ExecutionOrders: return state.executions.orders_in_view;
+  }
+  return state.news.feed_in_view;
+}
+
 }  // namespace
 
 bool global(AppState& state, GeneralAction action) {
@@ -116,6 +129,10 @@ bool global(AppState& state, GeneralAction action) {
                         },
                         [&](general::Window& a) { return ui::push_pressed_code(state.window_commands, a.code); },
                         [&](general::Quit&) { return true; },
+                        [&](general::ListScrolled& a) {
+                          in_view(state, a.list) = a.in_view;
+                          return false;
+                        },
                     },
                     static_cast<GeneralAction::variant&>(action));
 }

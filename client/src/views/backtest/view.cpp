@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui_components/list_window.h"
 #include "views/backtest/backtest.h"
 #include "views/frame.h"
 #include "views/page_states.h"
@@ -100,12 +101,14 @@ El run_row(Arena& arena, const Theme& theme, const state::BacktestRunRow& run) {
 
 El runs_card(Arena& arena, const state::AppState& s, const Theme& theme) {
   const state::BacktestState& bt = s.backtest;
-  El content = el::column<Action>(arena).gap(0.3f);
-  if (bt.runs.empty()) {
-    content = empty_state(arena, theme, "no runs yet", "generate variants and start a sweep");
-  } else {
-    for (const state::BacktestRunRow& run : bt.runs) content = std::move(content).child(run_row(arena, theme, run));
-  }
+  El content = bt.runs.empty()
+                   ? empty_state(arena, theme, "no runs yet", "generate variants and start a sweep")
+                   : ui_components::list::windowed_column<Action>(
+                         arena, {"backtest-runs", 1.0f, 0.3f}, bt.runs.size(), bt.runs_in_view,
+                         [&](std::size_t i) { return run_row(arena, theme, bt.runs[i]); },
+                         [](ui::element::ScrollMetrics m) -> Action {
+                           return Action::Global::ListScrolled{state::ListId::BacktestRuns, m};
+                         });
   const std::string caption = "runs (" + std::to_string(bt.completed) + "/" + std::to_string(bt.total) + ")";
   El out = card(arena, theme).child(label(arena, theme, caption, std::move(content)));
   if (bt.running) out = std::move(out).child(progress_bar(arena, theme, s.frame_time, 40.0f));

@@ -1,5 +1,10 @@
+#include <algorithm>
+#include <cstddef>
+#include <span>
 #include <string_view>
+#include <vector>
 
+#include "ui_components/list_window.h"
 #include "views/brokers/brokers.h"
 #include "views/frame.h"
 #include "views/page_states.h"
@@ -54,6 +59,9 @@ struct BrokerCard {
   ConnectionLook look;
   const state::Loadable<std::string>& login_url;
   Action copy;
+  state::ListId accounts_list;  // its accounts list, which builds only the rows in view
+  std::string_view accounts_probe;
+  const state::ListInView& accounts_in_view;
 };
 
 El muted(Arena& arena, const Theme& theme, std::string_view text) {
@@ -79,18 +87,43 @@ El login_url_block(Arena& arena, const Theme& theme, const BrokerCard& b) {
                    .child(icon_button(arena, theme, IdKey(b.name, "copy-url"), kCopyIcon, b.copy, 1.0f)));
 }
 
-El accounts_block(Arena& arena, const Theme& theme, std::string_view name,
+// The accounts of every entry named `broker`, read in place: the accounts_of order, without
+// gathering every account of a long list each frame to show the few in view.
+struct AccountParts {
+  std::vector<std::span<const api::BrokerAccount>> parts;
+  std::vector<std::size_t> ends;  // accounts up to and including each part
+
+  AccountParts(const std::vector<api::BrokerAccounts>& list, std::string_view broker) {
+    for (const api::BrokerAccounts& entry : list) {
+      if (entry.broker != broker || entry.accounts.empty()) continue;
+      parts.emplace_back(entry.accounts);
+      ends.push_back(size() + entry.accounts.size());
+    }
+  }
+  std::size_t size() const { return ends.empty() ? 0 : ends.back(); }
+  // i < size().
+  const api::BrokerAccount& operator[](std::size_t i) const {
+    const auto part = static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), i) - ends.begin());
+    return parts[part][i - (part == 0 ? 0 : ends[part - 1])];
+  }
+};
+
+El accounts_block(Arena& arena, const Theme& theme, const BrokerCard& b,
                   const state::Loadable<std::vector<api::BrokerAccounts>>& accounts) {
   const std::vector<api::BrokerAccounts>* list = accounts.value();
   if (!list) return label(arena, theme, "accounts", slot_line(arena, theme, accounts));
-  const auto mine = accounts_of(*list, name);
-  if (mine.empty()) return label(arena, theme, "accounts", muted(arena, theme, "none configured"));
-  El rows = el::column<Action>(arena).gap(0.3f);
-  for (const api::BrokerAccount& a : mine) {
-    El row = el::row<Action>(arena).gap(1).child(el::text<Action>(arena, a.username));
-    if (a.is_default) row = std::move(row).child(muted(arena, theme, "default"));
-    rows = std::move(rows).child(std::move(row));
-  }
+  const AccountParts mine(*list, b.name);
+  if (mine.size() == 0) return label(arena, theme, "accounts", muted(arena, theme, "none configured"));
+  const state::ListId id = b.accounts_list;
+  El rows = ui_components::list::windowed_column<Action>(
+      arena, {b.accounts_probe, 1.0f, 0.3f}, mine.size(), b.accounts_in_view,
+      [&](std::size_t i) {
+        const api::BrokerAccount& a = mine[i];
+        El row = el::row<Action>(arena).gap(1).child(el::text<Action>(arena, a.username));
+        if (a.is_default) row = std::move(row).child(muted(arena, theme, "default"));
+        return row;
+      },
+      [id](ui::element::ScrollMetrics m) -> Action { return Action::Global::ListScrolled{id, m}; });
   return label(arena, theme, "accounts", std::move(rows));
 }
 
@@ -111,17 +144,27 @@ El broker_card(Arena& arena, const Theme& theme, const BrokerCard& b,
       .radius(theme.control_radius)
       .child(std::move(title))
       .child(login_url_block(arena, theme, b))
-      .child(accounts_block(arena, theme, b.name, accounts));
+      .child(accounts_block(arena, theme, b, accounts));
 }
 
 }  // namespace
 
 El view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
   const state::BrokersState& b = s.brokers;
-  const BrokerCard kite{"kite", connection_look(theme, b.kite_status), b.kite_login_url,
-                        Action::Brokers::CopyKiteLoginUrl{}};
-  const BrokerCard shoonya{"shoonya", connection_look(theme, b.shoonya_status), b.shoonya_login_url,
-                           Action::Brokers::CopyShoonyaLoginUrl{}};
+  const BrokerCard kite{"kite",
+                        connection_look(theme, b.kite_status),
+                        b.kite_login_url,
+                        Action::Brokers::CopyKiteLoginUrl{},
+                        state::ListId::KiteAccounts,
+                        "kite-accounts",
+                        b.kite_accounts_in_view};
+  const BrokerCard shoonya{"shoonya",
+                           connection_look(theme, b.shoonya_status),
+                           b.shoonya_login_url,
+                           Action::Brokers::CopyShoonyaLoginUrl{},
+                           state::ListId::ShoonyaAccounts,
+                           "shoonya-accounts",
+                           b.shoonya_accounts_in_view};
   El cards = narrow ? el::column<Action>(arena) : el::row<Action>(arena);
   cards = std::move(cards)
               .gap(1)

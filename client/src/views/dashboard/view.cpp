@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "state/config_form.h"
+#include "ui_components/list_window.h"
 #include "views/dashboard/dashboard.h"
 #include "views/frame.h"
 #include "views/page_states.h"
@@ -67,27 +68,32 @@ El counts_row(Arena& arena, const Theme& theme, const state::AppState& s, const 
   return row;
 }
 
-El strategy_rows(Arena& arena, const Theme& theme,
+El strategy_rows(Arena& arena, const Theme& theme, const state::ListInView& in_view,
                  const std::vector<std::reference_wrapper<const api::StrategyOverview>>& rows) {
   // Names are not unique on the server: a name met again gets its row position in the stop
-  // button's id, so no two buttons share one.
+  // button's id, so no two buttons share one. A long list builds only the rows in view and
+  // cannot tell a name met again without reading every row above, so there every stop button
+  // carries its row position.
+  const bool long_list = rows.size() > ui_components::list::kBuiltWhole;
   std::unordered_map<std::string_view, std::size_t> seen;
-  El column = el::column<Action>(arena).gap(0.5f);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const api::StrategyOverview& o = rows[i].get();
-    El stop = icon_button(arena, theme, IdKey("stop", o.name), kStopIcon, Action::Dashboard::AskStop{o.name}, 1.0f);
-    if (seen[o.name]++ > 0) stop = std::move(stop).id2_indexed("stop", o.name, i);
-    column = std::move(column).child(
-        el::row<Action>(arena)
+  return ui_components::list::windowed_column<Action>(
+      arena, {"active-rows", touch_size(1.0f), 0.5f}, rows.size(), in_view,
+      [&](std::size_t i) {
+        const api::StrategyOverview& o = rows[i].get();
+        El stop = icon_button(arena, theme, IdKey("stop", o.name), kStopIcon, Action::Dashboard::AskStop{o.name}, 1.0f);
+        if (long_list || seen[o.name]++ > 0) stop = std::move(stop).id2_indexed("stop", o.name, i);
+        return el::row<Action>(arena)
             .gap(1)
             .cross_align(CrossAlign::Centre)
             .child(el::text<Action>(arena, o.name).width(SizeSpec::fixed(24)).bold())
             .child(status_badge(arena, theme, std::to_string(o.active_executions) + " running", BadgeTone::Success))
             .child(muted(arena, theme, state::format_compact_number(o.capital.value_or(0.0))).width(SizeSpec::fixed(10)))
             .child(std::move(stop))
-            .child(flex_spacer(arena)));
-  }
-  return column;
+            .child(flex_spacer(arena));
+      },
+      [](ui::element::ScrollMetrics m) -> Action {
+        return Action::Global::ListScrolled{state::ListId::ActiveStrategies, m};
+      });
 }
 
 }  // namespace
@@ -101,7 +107,7 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
   const std::vector<api::StrategyOverview>& list = *s.dashboard.active.value();
   const auto rows = active_rows(list);
   El content = rows.empty() ? empty_state(arena, theme, "nothing running", "no active strategy executions")
-                            : strategy_rows(arena, theme, rows);
+                            : strategy_rows(arena, theme, s.dashboard.rows_in_view, rows);
   El card = el::column<Action>(arena)
                 .padding(Padding{1, 2, 1, 2})
                 .gap(1)

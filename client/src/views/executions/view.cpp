@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -5,6 +6,7 @@
 
 #include "json/write.h"
 #include "state/config_form.h"
+#include "ui_components/list_window.h"
 #include "ui_components/table_view.h"
 #include "views/executions/executions.h"
 #include "views/frame.h"
@@ -71,8 +73,29 @@ El json_text(Arena& arena, const json::Value& value) {
   return el::text_wrapped<Action>(arena, json::to_pretty(value)).width(SizeSpec::flex(1));
 }
 
-El detail_content(Arena& arena, const Theme& theme, const state::Loadable<api::ExecutionDetail>& slot) {
+// Up to this many lines the orders are one text that wraps at the card's width. More (an
+// execution with thousands of orders) are shown line by line, only the lines in view, each cut
+// at the card's edge: wrapping would give lines heights the window cannot know.
+constexpr std::size_t kWrappedOrderLines = 1000;
+
+El orders(Arena& arena, const state::ExecutionsState& ex, const api::ExecutionDetail& detail) {
+  const state::PrintedOrders* printed = ex.orders_lines ? &*ex.orders_lines : nullptr;
+  if (!printed || printed->execution_id != ex.selected) return json_text(arena, detail.orders);
+  const state::TextLines& lines = printed->lines;
+  if (lines.count() <= kWrappedOrderLines) {
+    return el::text_wrapped<Action>(arena, lines.text).width(SizeSpec::flex(1));
+  }
+  return ui_components::list::windowed_column<Action>(
+      arena, {"exec-orders", 1.0f, 0.0f}, lines.count(), ex.orders_in_view,
+      [&](std::size_t i) { return el::text<Action>(arena, lines.line(i)); },
+      [](ui::element::ScrollMetrics m) -> Action {
+        return Action::Global::ListScrolled{state::ListId::ExecutionOrders, m};
+      });
+}
+
+El detail_content(Arena& arena, const Theme& theme, const state::ExecutionsState& ex) {
   El content = el::column<Action>(arena).gap(0.5f);
+  const state::Loadable<api::ExecutionDetail>& slot = ex.detail;
   const api::ExecutionDetail* detail = slot.value();
   if (!detail) {
     // A failed fetch shows why, not a status line that loads for ever.
@@ -82,7 +105,7 @@ El detail_content(Arena& arena, const Theme& theme, const state::Loadable<api::E
   }
   content = std::move(content)
                 .child(el::text<Action>(arena, detail->is_live ? "live" : "finished").fg(theme.accent))
-                .child(json_text(arena, detail->orders));
+                .child(orders(arena, ex, *detail));
   if (detail->final_summary) content = std::move(content).child(json_text(arena, *detail->final_summary));
   return content;
 }
@@ -102,7 +125,7 @@ El detail_view(Arena& arena, const state::AppState& s, const Theme& theme) {
       el::column<Action>(arena)
           .gap(1)
           .child(std::move(header))
-          .child(card(arena, theme).child(label(arena, theme, "detail", detail_content(arena, theme, ex.detail))))
+          .child(card(arena, theme).child(label(arena, theme, "detail", detail_content(arena, theme, ex))))
           .child(card(arena, theme).child(
               label(arena, theme, "symbol summary", summary_content(arena, theme, ex.summary)))));
 }

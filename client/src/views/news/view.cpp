@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "state/config_form.h"
 #include "ui/layout/text.h"
+#include "ui_components/list_window.h"
 #include "views/frame.h"
 #include "views/news/news.h"
 #include "views/page_states.h"
@@ -38,6 +40,9 @@ El muted_whole(Arena& arena, const Theme& theme, std::string_view text, gfx::Fon
   return muted(arena, theme, text).width(SizeSpec::fixed(ui::layout::measure_width(text, font)));
 }
 
+// A card: padding 1 above and below, the title's line, the gap and the meta row's line.
+constexpr float kCardHeight = 4.5f;
+
 El card(Arena& arena, const Theme& theme, const api::Webpage& page, std::uint64_t now_ms, gfx::FontId font) {
   // In a narrow window the badge and the address give way; the age and separator stay whole.
   El meta = el::row<Action>(arena).gap(1).cross_align(CrossAlign::Centre);
@@ -59,8 +64,10 @@ El card(Arena& arena, const Theme& theme, const api::Webpage& page, std::uint64_
 
 El feed(Arena& arena, const Theme& theme, const state::AppState& s, const std::vector<api::Webpage>& list) {
   const gfx::FontId font = s.ui_font.value_or(gfx::FontId{0});
-  El cards = el::column<Action>(arena).gap(0.7f);
-  for (const api::Webpage& page : list) cards = std::move(cards).child(card(arena, theme, page, s.now_ms, font));
+  El cards = ui_components::list::windowed_column<Action>(
+      arena, {"news-feed-rows", kCardHeight, 0.7f}, list.size(), s.news.feed_in_view,
+      [&](std::size_t i) { return card(arena, theme, list[i], s.now_ms, font); },
+      [](ui::element::ScrollMetrics m) -> Action { return Action::Global::ListScrolled{state::ListId::NewsFeed, m}; });
   return el::scroll(arena, std::move(cards)).id("news-feed").height(SizeSpec::flex(1));
 }
 

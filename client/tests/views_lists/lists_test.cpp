@@ -1,0 +1,275 @@
+// The long lists of the client's pages (news, active strategies, backtest runs, broker accounts,
+// an execution's orders) through the UI runtime: only the rows in view are built, yet the page shows the right rows at
+// its top, middle and end (the scroll bar dragged there), is exactly as tall as with every row
+// built, and the wheel still reaches the last row; a short list is the plain column it always
+// was.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entry/app.h"
+#include "json/value.h"
+#include "state/state.h"
+#include "support/view_tree.h"
+#include "ui_components/list_window.h"
+
+namespace quarndesk {
+namespace {
+
+using state::AppState;
+using state::Loadable;
+
+std::string numbered(const char* prefix, std::size_t i) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%s-%04zu", prefix, i);
+  return buf;
+}
+
+// A page with a long list: how to fill it with n items, the text item i shows, the scroll
+// container that moves it and the id of the list's probe.
+struct ListPage {
+  const char* name;
+  std::function<void(AppState&, std::size_t)> fill;
+  const char* prefix;
+  const char* scroller;
+  const char* probe;
+  std::size_t built_whole = ui_components::list::kBuiltWhole;  // the most items shown without windowing
+};
+
+// An order prints as 8 lines of pretty JSON ("{", six members, "}"), its id on one of them.
+json::Value order(std::size_t i) {
+  json::Value o = json::Value::object();
+  o["order_id"] = numbered("ord", i);
+  o["symbol"] = "NIFTY";
+  o["side"] = i % 2 ? "BUY" : "SELL";
+  o["quantity"] = static_cast<std::uint64_t>(50);
+  o["price"] = 100.5;
+  o["status"] = "COMPLETE";
+  return o;
+}
+
+const std::vector<ListPage>& pages() {
+  static const std::vector<ListPage> list = {
+      {"news",
+       [](AppState& s, std::size_t n) {
+         std::vector<api::Webpage> items(n);
+         for (std::size_t i = 0; i < n; ++i) {
+           items[i].title = numbered("headline", i);
+           items[i].url = "https://news.example/" + std::to_string(i);
+           if (i % 2) items[i].type = "wire";
+         }
+         s.news.list = Loadable<std::vector<api::Webpage>>::loaded(std::move(items));
+         s.page = state::Page::News;
+       },
+       "headline", "news-feed", "news-feed-rows"},
+      {"dashboard",
+       [](AppState& s, std::size_t n) {
+         std::vector<api::StrategyOverview> items(n);
+         for (std::size_t i = 0; i < n; ++i) {
+           items[i].name = numbered("strat", i);
+           items[i].active_executions = 1;
+           items[i].capital = 1000.0 * static_cast<double>(i);
+         }
+         s.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::loaded(std::move(items));
+         s.page = state::Page::Dashboard;
+       },
+       "strat", "page-scroll", "active-rows"},
+      {"backtest",
+       [](AppState& s, std::size_t n) {
+         for (std::size_t i = 0; i < n; ++i) {
+           state::BacktestRunRow r;
+           r.strategy_name = numbered("run", i);
+           r.pnl = static_cast<double>(i);
+           s.backtest.runs.push_back(std::move(r));
+         }
+         s.backtest.completed = n;
+         s.backtest.total = n;
+         s.page = state::Page::Backtest;
+       },
+       "run", "page-scroll", "backtest-runs"},
+      {"brokers",
+       [](AppState& s, std::size_t n) {
+         // Kite's accounts come in two entries with Shoonya's between them; the page joins them
+         // in list order (the middle of the list is where they meet).
+         std::vector<api::BrokerAccounts> list(3);
+         list[0].broker = list[2].broker = "kite";
+         list[1].broker = "shoonya";
+         for (std::size_t i = 0; i < n; ++i) {
+           list[i < n / 2 ? 0 : 2].accounts.push_back({numbered("kite", i), i == 0, true});
+         }
+         list[1].accounts.push_back({"shoonya-main", true, true});
+         s.brokers.accounts = Loadable<std::vector<api::BrokerAccounts>>::loaded(std::move(list));
+         s.page = state::Page::Brokers;
+       },
+       "kite", "page-scroll", "kite-accounts"},
+      // An execution's orders arrive with its detail, which prints them once.
+      {"orders",
+       [](AppState& s, std::size_t n) {
+         api::ExecutionDetail d;
+         d.orders = json::Value::array();
+         for (std::size_t i = 0; i < n; ++i) d.orders.push_back(order(i));
+         s.page = state::Page::Executions;
+         s.executions.selected = "exec-1";
+         state::handle_result(s, api::ApiMsg{api::ApiMsg::ExecutionDetailLoaded{"exec-1", std::move(d)}});
+       },
+       "ord", "page-scroll", "exec-orders", 124},
+  };
+  return list;
+}
+
+constexpr float kWidth = 120;
+constexpr float kHeight = 40;
+
+// The client's runtime around a page of n items, driven frame by frame as the window does.
+struct Client {
+  ClientRuntime rt;
+  double t = 0.0;
+
+  Client(const ListPage& page, std::size_t n) : rt(make(page, n)) {
+    for (int i = 0; i < 30; ++i) frame();  // past every entry animation
+  }
+  static AppState make(const ListPage& page, std::size_t n) {
+    AppState s = test::signed_in();
+    page.fill(s, n);
+    return s;
+  }
+
+  std::vector<std::string> frame(std::vector<gfx::window::InputEvent> events = {}) {
+    gfx::window::FrameInput in;
+    in.time = t;
+    in.viewport = {kWidth, kHeight};
+    in.cell_size = {8, 16};
+    in.events = events;
+    t += 1.0 / 60.0;
+    const gfx::SharedScene scene = rt.frame(in);
+    return test::grid(*scene, kWidth, kHeight);
+  }
+  // Frames until nothing moves any more: no scroll in motion, no report left to hand back (the
+  // revision stays) and the same screen twice. Status badges animate their dots, so a page
+  // that shows one is drawn afresh every frame even at rest. The last frame's grid.
+  std::vector<std::string> settle() {
+    std::vector<std::string> grid = frame();
+    for (int i = 0; i < 400; ++i) {
+      const std::uint64_t revision = rt.app.revision;
+      std::vector<std::string> next = frame();
+      const bool still = rt.ui_state.scroll_targets.empty() && rt.ui_state.scroll_velocities.empty() &&
+                         rt.app.revision == revision && next == grid;
+      grid = std::move(next);
+      if (still) return grid;
+    }
+    ADD_FAILURE() << "the frames come to rest";
+    return grid;
+  }
+  // Drags the scroll bar of the page's scroll container: pressed in the middle of its track and
+  // moved to `y` (a press off the thumb holds it by its middle, so the middle of the track is
+  // the middle of the content).
+  void drag_bar(const ListPage& page, float y) {
+    const auto* r = record(page.scroller);
+    ASSERT_NE(r, nullptr) << page.name;
+    const float x = r->rect.x + r->rect.w - 0.5f;
+    namespace ev = gfx::window::ev;
+    frame({ev::PointerDown{{x, r->rect.y + r->rect.h / 2}}, ev::PointerMove{{x, y}}, ev::PointerUp{{x, y}}});
+  }
+  void drag_bar_to_middle(const ListPage& page) {
+    const auto* r = record(page.scroller);
+    ASSERT_NE(r, nullptr) << page.name;
+    drag_bar(page, r->rect.y + r->rect.h / 2);
+  }
+  void drag_bar_to_end(const ListPage& page) { drag_bar(page, kHeight + 50); }
+  const ui::runtime::HitRecord<state::Action>* record(std::string_view id) const {
+    for (const auto& r : rt.hit_records) {
+      if (r.id == ui::element::element_id(id)) return &r;
+    }
+    return nullptr;
+  }
+  float content_height(const ListPage& page) const {
+    const auto* r = record(page.scroller);
+    EXPECT_NE(r, nullptr) << page.name;
+    return r ? r->extent_h : 0.0f;
+  }
+  // The texts of the grid that name items, as item numbers, top to bottom.
+  static std::vector<long> items_shown(const ListPage& page, const std::vector<std::string>& grid) {
+    std::vector<long> out;
+    const std::string key = std::string(page.prefix) + "-";
+    for (const auto& line : grid) {
+      for (std::size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1)) {
+        out.push_back(std::strtol(line.c_str() + at + key.size(), nullptr, 10));
+      }
+    }
+    return out;
+  }
+};
+
+// Rows in order, one after another, and enough of them to fill the part of the screen the list
+// takes (the page's own header can take the rest).
+void expect_consecutive(const std::vector<long>& shown, const std::string& where) {
+  ASSERT_GE(shown.size(), 3u) << where;
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], shown[i - 1] + 1) << where;
+}
+
+TEST(LongLists, TopMiddleAndEndShowTheirRowsAndThePageKeepsItsHeight) {
+  const std::size_t n = 2000;
+  for (const ListPage& page : pages()) {
+    // Lists of up to 64 items are built whole, exactly as before: their heights give the row
+    // stride and what the whole long list would measure.
+    Client ten(page, 10), twenty(page, 20);
+    const float h10 = ten.content_height(page), h20 = twenty.content_height(page);
+    const double stride = (h20 - h10) / 10.0;
+    const double whole = h10 + static_cast<double>(n - 10) * stride;
+
+    Client c(page, n);
+    EXPECT_NEAR(c.content_height(page), whole, 0.05) << page.name << ": as tall as with every row built";
+    EXPECT_LT(c.rt.hit_records.size(), 1000u) << page.name << ": only the rows in view are built";
+
+    const std::vector<long> top = Client::items_shown(page, c.settle());
+    expect_consecutive(top, std::string(page.name) + " top");
+    EXPECT_EQ(top.front(), 0) << page.name;
+
+    c.drag_bar_to_middle(page);
+    const std::vector<long> middle = Client::items_shown(page, c.settle());
+    expect_consecutive(middle, std::string(page.name) + " middle");
+    EXPECT_NEAR(static_cast<double>(middle.front()), n / 2.0, 40.0) << page.name;
+
+    c.drag_bar_to_end(page);
+    const std::vector<long> end = Client::items_shown(page, c.settle());
+    expect_consecutive(end, std::string(page.name) + " end");
+    EXPECT_EQ(end.back(), static_cast<long>(n - 1)) << page.name << ": the last row is shown";
+    EXPECT_NEAR(c.content_height(page), whole, 0.05) << page.name << ": the same height at the end";
+  }
+}
+
+TEST(LongLists, TheWheelReachesTheLastRow) {
+  const std::size_t n = 300;
+  for (const ListPage& page : pages()) {
+    Client c(page, n);
+    for (int turn = 0; turn < 40; ++turn) {
+      c.frame({gfx::window::ev::Wheel{gfx::window::WheelUnit::Lines, {60, 30}, {0, 100}}});
+    }
+    const std::vector<long> shown = Client::items_shown(page, c.settle());
+    expect_consecutive(shown, page.name);
+    EXPECT_EQ(shown.back(), static_cast<long>(n - 1)) << page.name;
+  }
+}
+
+TEST(LongLists, AShortListIsAPlainColumnWithoutProbe) {
+  for (const ListPage& page : pages()) {
+    for (const std::size_t n : {std::size_t{3}, page.built_whole, page.built_whole + 1}) {
+      AppState s = test::signed_in();
+      page.fill(s, n);
+      test::ViewFrame f(s, kWidth, kHeight);
+      const bool windowed = n > page.built_whole;
+      EXPECT_EQ(f.find(page.probe) != nullptr, windowed) << page.name << " " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarndesk
