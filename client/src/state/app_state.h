@@ -66,6 +66,7 @@ struct LoginForm {
 
 struct DashboardState {
   Loadable<std::vector<api::StrategyOverview>> active;
+  std::optional<ActiveSummary> summary;
   std::optional<std::string> confirm_stop;  // the strategy whose stop question is shown
   Loadable<api::KiteStatus> kite_status;
   Loadable<api::ShoonyaStatus> shoonya_status;

@@ -82,4 +82,16 @@ struct TextLines {
 };
 TextLines text_lines(std::string text);
 
+// What the dashboard shows of its list beyond the rows in view, worked out in one walk when the
+// list arrives, so a frame reads only the rows it shows.
+struct ActiveSummary {
+  // The records and count of the list it was made from: a list put in the slot any other way
+  // does not match, and the view walks that one itself.
+  const api::StrategyOverview* of = nullptr;
+  size_t size = 0;
+  std::vector<size_t> running;  // positions of the records whose active_executions is not 0
+  double deployed = 0.0;        // the capital of every record that has one, summed in list order
+};
+ActiveSummary summarise_active(const std::vector<api::StrategyOverview>& list);
+
 }  // namespace quarndesk::state

@@ -189,4 +189,15 @@ std::string_view TextLines::line(size_t i) const {
   return std::string_view(text).substr(starts[i], end - starts[i]);
 }
 
+ActiveSummary summarise_active(const std::vector<api::StrategyOverview>& list) {
+  ActiveSummary out;
+  out.of = list.data();
+  out.size = list.size();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].active_executions != 0) out.running.push_back(i);
+    if (list[i].capital) out.deployed += *list[i].capital;
+  }
+  return out;
+}
+
 }  // namespace quarndesk::state

@@ -37,6 +37,7 @@ std::optional<api::ApiContext> context_of(const AppState& s) {
 
 void dashboard(AppState& s, const api::ApiContext& ctx) {
   s.dashboard.active.set_empty();
+  s.dashboard.summary.reset();
   api::fetch_active_strategies(ctx);
   api::fetch_kite_status(ctx);
   api::fetch_shoonya_status(ctx);

@@ -202,7 +202,11 @@ struct Apply {
 
   void operator()(ApiMsg::SignedIn& m) { apply_signed_in(s, std::move(m.result)); }
   void operator()(ApiMsg::StrategiesOverview& m) { fill(s.strategies.overview, std::move(m.result)); }
-  void operator()(ApiMsg::ActiveStrategies& m) { fill(s.dashboard.active, std::move(m.result)); }
+  void operator()(ApiMsg::ActiveStrategies& m) {
+    fill(s.dashboard.active, std::move(m.result));
+    s.dashboard.summary.reset();
+    if (const auto* list = s.dashboard.active.value()) s.dashboard.summary = summarise_active(*list);
+  }
   void operator()(ApiMsg::StrategyNames& m) { fill(s.strategies.names, std::move(m.result)); }
   void operator()(ApiMsg::StrategyState& m) {
     if (StrategyDetail* d = current_detail(s, m.strategy)) fill(d->state, std::move(m.result));

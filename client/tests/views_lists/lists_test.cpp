@@ -17,6 +17,7 @@
 
 #include "entry/app.h"
 #include "json/value.h"
+#include "views/pages.h"
 #include "state/state.h"
 #include "support/view_tree.h"
 #include "ui_components/list_window.h"
@@ -72,13 +73,18 @@ const std::vector<ListPage>& pages() {
        "headline", "news-feed", "news-feed-rows"},
       {"dashboard",
        [](AppState& s, std::size_t n) {
-         std::vector<api::StrategyOverview> items(n);
-         for (std::size_t i = 0; i < n; ++i) {
-           items[i].name = numbered("strat", i);
-           items[i].active_executions = 1;
-           items[i].capital = 1000.0 * static_cast<double>(i);
+         // Every tenth strategy has nothing running and no row; the result handler works out
+         // which, once.
+         std::vector<api::StrategyOverview> items;
+         for (std::size_t i = 0, row = 0; row < n; ++i) {
+           api::StrategyOverview o;
+           const bool idle = i % 10 == 9;
+           o.name = idle ? "idle" : numbered("strat", row++);
+           o.active_executions = idle ? 0 : 1;
+           o.capital = 1000.0;
+           items.push_back(std::move(o));
          }
-         s.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::loaded(std::move(items));
+         state::handle_result(s, api::ApiMsg{api::ApiMsg::ActiveStrategies{std::move(items)}});
          s.page = state::Page::Dashboard;
        },
        "strat", "page-scroll", "active-rows"},
@@ -268,6 +274,43 @@ TEST(LongLists, AShortListIsAPlainColumnWithoutProbe) {
       const bool windowed = n > page.built_whole;
       EXPECT_EQ(f.find(page.probe) != nullptr, windowed) << page.name << " " << n;
     }
+  }
+}
+
+// The dashboard's counts and rows come from the summary the result handler made; a list put in
+// the slot past the handler (as the view tests do) is walked afresh, never read through the
+// summary of another list.
+TEST(LongLists, TheDashboardNeverShowsTheSummaryOfAnotherList) {
+  auto strategies = [](const char* prefix, std::size_t n, double capital) {
+    std::vector<api::StrategyOverview> list(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      list[i].name = numbered(prefix, i);
+      list[i].active_executions = i % 2 == 0 ? 1 : 0;
+      list[i].capital = capital;
+    }
+    return list;
+  };
+  AppState s = test::signed_in();
+  state::handle_result(s, api::ApiMsg{api::ApiMsg::ActiveStrategies{strategies("old", 200, 10.0)}});
+  ASSERT_TRUE(s.dashboard.summary);
+  EXPECT_EQ(s.dashboard.summary->running.size(), 100u);
+  EXPECT_EQ(s.dashboard.summary->deployed, 2000.0);
+  struct Case {
+    const char* name;
+    std::vector<api::StrategyOverview> list;
+    const char* active;
+    const char* deployed;
+  } const cases[] = {
+      {"another list of the same size", strategies("new", 200, 20.0), "100 active", "4.0k deployed"},
+      {"a shorter one", strategies("new", 30, 1.0), "15 active", "30.00 deployed"},
+  };
+  for (const Case& c : cases) {
+    s.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::loaded(c.list);
+    test::Tree t([&](ui::element::Arena& a) { return views::dashboard::view(a, s, ui::runtime::dark_theme()); });
+    EXPECT_TRUE(t.has(c.active)) << c.name;
+    EXPECT_TRUE(t.has(c.deployed)) << c.name;
+    EXPECT_TRUE(t.has("new-0000")) << c.name;
+    EXPECT_FALSE(t.has("old-0000")) << c.name;
   }
 }
 

@@ -18,9 +18,7 @@ namespace el = ui::element;
 std::vector<std::reference_wrapper<const api::StrategyOverview>> active_rows(
     const std::vector<api::StrategyOverview>& list) {
   std::vector<std::reference_wrapper<const api::StrategyOverview>> out;
-  for (const api::StrategyOverview& s : list) {
-    if (s.active_executions != 0) out.emplace_back(s);
-  }
+  for (const size_t i : state::summarise_active(list).running) out.emplace_back(list[i]);
   return out;
 }
 
@@ -46,13 +44,10 @@ void broker_badge(Arena& arena, const Theme& theme, El& row, std::string_view na
             .child(std::move(badge).id2("broker-badge", name).on_press(Action::Global::SwitchPage{state::Page::Brokers}));
 }
 
-El counts_row(Arena& arena, const Theme& theme, const state::AppState& s, const std::vector<api::StrategyOverview>& list) {
-  std::size_t active = 0;
-  double deployed = 0.0;
-  for (const api::StrategyOverview& o : list) {
-    if (o.active_executions != 0) ++active;
-    if (o.capital) deployed += *o.capital;
-  }
+El counts_row(Arena& arena, const Theme& theme, const state::AppState& s, const std::vector<api::StrategyOverview>& list,
+              const state::ActiveSummary& summary) {
+  const std::size_t active = summary.running.size();
+  const double deployed = summary.deployed;
   El row = el::row<Action>(arena)
                .height(SizeSpec::fixed(1))
                .gap(1)
@@ -69,7 +64,7 @@ El counts_row(Arena& arena, const Theme& theme, const state::AppState& s, const 
 }
 
 El strategy_rows(Arena& arena, const Theme& theme, const state::ListInView& in_view,
-                 const std::vector<std::reference_wrapper<const api::StrategyOverview>>& rows) {
+                 const std::vector<api::StrategyOverview>& list, const std::vector<std::size_t>& rows) {
   // Names are not unique on the server: a name met again gets its row position in the stop
   // button's id, so no two buttons share one. A long list builds only the rows in view and
   // cannot tell a name met again without reading every row above, so there every stop button
@@ -79,7 +74,7 @@ El strategy_rows(Arena& arena, const Theme& theme, const state::ListInView& in_v
   return ui_components::list::windowed_column<Action>(
       arena, {"active-rows", touch_size(1.0f), 0.5f}, rows.size(), in_view,
       [&](std::size_t i) {
-        const api::StrategyOverview& o = rows[i].get();
+        const api::StrategyOverview& o = list[rows[i]];
         El stop = icon_button(arena, theme, IdKey("stop", o.name), kStopIcon, Action::Dashboard::AskStop{o.name}, 1.0f);
         if (long_list || seen[o.name]++ > 0) stop = std::move(stop).id2_indexed("stop", o.name, i);
         return el::row<Action>(arena)
@@ -105,9 +100,14 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
     return page_scroll(arena, std::move(page).child(std::move(pending)));
   }
   const std::vector<api::StrategyOverview>& list = *s.dashboard.active.value();
-  const auto rows = active_rows(list);
+  // The summary the result handler made, unless the list came into the slot some other way.
+  const std::optional<state::ActiveSummary>& kept = s.dashboard.summary;
+  const bool fresh = kept && kept->of == list.data() && kept->size == list.size();
+  const state::ActiveSummary walked = fresh ? state::ActiveSummary{} : state::summarise_active(list);
+  const state::ActiveSummary& summary = fresh ? *kept : walked;
+  const std::vector<std::size_t>& rows = summary.running;
   El content = rows.empty() ? empty_state(arena, theme, "nothing running", "no active strategy executions")
-                            : strategy_rows(arena, theme, s.dashboard.rows_in_view, rows);
+                            : strategy_rows(arena, theme, s.dashboard.rows_in_view, list, rows);
   El card = el::column<Action>(arena)
                 .padding(Padding{1, 2, 1, 2})
                 .gap(1)
@@ -120,7 +120,7 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
           return Action::Dashboard::AnswerStop{m == ConfirmMsg::Yes};
         }));
   }
-  return page_scroll(arena, std::move(page).child(counts_row(arena, theme, s, list)).child(std::move(card)));
+  return page_scroll(arena, std::move(page).child(counts_row(arena, theme, s, list, summary)).child(std::move(card)));
 }
 
 }  // namespace quarndesk::views::dashboard
