@@ -19,6 +19,7 @@
 #include "json/value.h"
 #include "state/config_form.h"
 #include "state/loadable.h"
+#include "state/training_rows.h"
 #include "ui/element/handlers.h"
 #include "ui_components/table.h"
 #include "ui_components/toast.h"
@@ -206,6 +207,7 @@ struct TrainingState {
   Loadable<std::vector<api::DatasetRecord>> datasets;
   Loadable<std::vector<api::TrainingJobRecord>> jobs;
   Loadable<std::vector<api::ModelVersionRecord>> models;
+  TableRows dataset_rows, job_rows, model_rows;  // the tables' rows, made when each list arrived
   std::optional<std::string> selected_job;
   std::optional<TrainingForm> form;
   Loadable<api::TrainingJobRecord> job;

@@ -11,7 +11,9 @@
 #include <string_view>
 
 #include "base/utf8.h"
+#include "json/write.h"
 #include "state/config_form.h"
+#include "state/training_rows.h"
 
 namespace quarndesk::state {
 namespace {
@@ -191,13 +193,29 @@ std::string_view TextLines::line(size_t i) const {
 
 ActiveSummary summarise_active(const std::vector<api::StrategyOverview>& list) {
   ActiveSummary out;
-  out.of = list.data();
-  out.size = list.size();
+  out.note(list);
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i].active_executions != 0) out.running.push_back(i);
     if (list[i].capital) out.deployed += *list[i].capital;
   }
   return out;
+}
+
+std::string value_text(const json::Value& value) {
+  if (const std::string* s = value.as_string()) return *s;
+  if (const json::Object* o = value.as_object(); o != nullptr && o->size() == 1)
+    return o->begin()->first;
+  return json::to_compact(value);
+}
+
+std::vector<std::string> dataset_cells(const api::DatasetRecord& d) { return {d.id, d.name, d.status}; }
+
+std::vector<std::string> job_cells(const api::TrainingJobRecord& j) {
+  return {j.id, j.model_name, value_text(j.purpose), value_text(j.status)};
+}
+
+std::vector<std::string> model_cells(const api::ModelVersionRecord& m) {
+  return {m.id, m.model_name, m.version, value_text(m.status)};
 }
 
 }  // namespace quarndesk::state

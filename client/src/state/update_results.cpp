@@ -295,9 +295,15 @@ struct Apply {
     if (auto ctx = context_of(s)) request_events(s, *ctx);
   }
   void operator()(ApiMsg::News& m) { fill_page(s.news.list, s.news.total, std::move(m.result)); }
-  void operator()(ApiMsg::Datasets& m) { fill(s.training.datasets, std::move(m.result)); }
+  void operator()(ApiMsg::Datasets& m) {
+    fill(s.training.datasets, std::move(m.result));
+    s.training.dataset_rows = table_rows(s.training.datasets, dataset_cells);
+  }
   void operator()(ApiMsg::DatasetCreated& m) { apply_create_result<DatasetForm>(s, m.result, "dataset created"); }
-  void operator()(ApiMsg::TrainingJobs& m) { fill(s.training.jobs, std::move(m.result)); }
+  void operator()(ApiMsg::TrainingJobs& m) {
+    fill(s.training.jobs, std::move(m.result));
+    s.training.job_rows = table_rows(s.training.jobs, job_cells);
+  }
   void operator()(ApiMsg::TrainingJob& m) {
     // A late reply for a job opened before the current one (or since closed) is dropped.
     if (s.training.selected_job == m.job_id) fill(s.training.job, std::move(m.result));
@@ -309,7 +315,10 @@ struct Apply {
     // The list on screen stays until the new one arrives.
     if (auto ctx = context_of(s)) api::fetch_training_jobs(*ctx);
   }
-  void operator()(ApiMsg::Models& m) { fill(s.training.models, std::move(m.result)); }
+  void operator()(ApiMsg::Models& m) {
+    fill(s.training.models, std::move(m.result));
+    s.training.model_rows = table_rows(s.training.models, model_cells);
+  }
   void operator()(ApiMsg::ModelCatalogLoaded& m) { fill(s.training.catalog, std::move(m.result)); }
   void operator()(ApiMsg::ModelActivated& m) {
     toast_outcome(s, m.result, "model activated");

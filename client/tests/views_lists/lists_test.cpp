@@ -2,7 +2,7 @@
 // an execution's orders) through the UI runtime: only the rows in view are built, yet the page shows the right rows at
 // its top, middle and end (the scroll bar dragged there), is exactly as tall as with every row
 // built, and the wheel still reaches the last row; a short list is the plain column it always
-// was.
+// was. The training tables (windowed by the table itself) read rows made once per list.
 
 #include <gtest/gtest.h>
 
@@ -311,6 +311,107 @@ TEST(LongLists, TheDashboardNeverShowsTheSummaryOfAnotherList) {
     EXPECT_TRUE(t.has(c.deployed)) << c.name;
     EXPECT_TRUE(t.has("new-0000")) << c.name;
     EXPECT_FALSE(t.has("old-0000")) << c.name;
+  }
+}
+
+// The training tables read the rows made when their list arrived rather than making them every
+// frame: the page draws exactly what it drew when its view made them, a list put in the slot
+// past the result handler is read from itself (never through the rows of another list of the
+// same length), and a refresh drops the rows with the list.
+TEST(LongLists, TrainingTablesReadTheRowsMadeWhenTheListArrived) {
+  using state::TrainingTab;
+  static constexpr std::size_t n = 2000;
+  struct Case {
+    const char* name;
+    TrainingTab tab;
+    // n records numbered from prefix-0000, through the result handler or straight into the slot.
+    void (*fill)(AppState&, const char* prefix, bool through_handler);
+    const state::TableRows& (*rows)(const AppState&);
+  };
+  static constexpr auto list_of = [](auto make, const char* prefix) {
+    std::vector<decltype(make(""))> list;
+    for (std::size_t i = 0; i < n; ++i) list.push_back(make(numbered(prefix, i)));
+    return list;
+  };
+  const Case cases[] = {
+      {"datasets", TrainingTab::Datasets,
+       [](AppState& s, const char* prefix, bool through_handler) {
+         auto list = list_of(
+             [](std::string id) {
+               api::DatasetRecord d;
+               d.id = std::move(id);
+               d.name = "minute bars";
+               d.status = "ready";
+               return d;
+             },
+             prefix);
+         if (through_handler) return state::handle_result(s, api::ApiMsg{api::ApiMsg::Datasets{std::move(list)}});
+         s.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded(std::move(list));
+       },
+       [](const AppState& s) -> const state::TableRows& { return s.training.dataset_rows; }},
+      {"jobs", TrainingTab::Jobs,
+       [](AppState& s, const char* prefix, bool through_handler) {
+         auto list = list_of(
+             [](std::string id) {
+               api::TrainingJobRecord j;
+               j.id = std::move(id);
+               j.model_name = "gbm";
+               j.purpose = json::Value(std::string("direction"));
+               j.status = json::Value::object();
+               j.status.as_object()->insert_or_assign("Running", json::Value::object());
+               return j;
+             },
+             prefix);
+         if (through_handler) return state::handle_result(s, api::ApiMsg{api::ApiMsg::TrainingJobs{std::move(list)}});
+         s.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded(std::move(list));
+       },
+       [](const AppState& s) -> const state::TableRows& { return s.training.job_rows; }},
+      {"models", TrainingTab::Models,
+       [](AppState& s, const char* prefix, bool through_handler) {
+         auto list = list_of(
+             [](std::string id) {
+               api::ModelVersionRecord m;
+               m.id = std::move(id);
+               m.model_name = "gbm";
+               m.version = "7";
+               m.status = json::Value(std::string("ready"));
+               return m;
+             },
+             prefix);
+         if (through_handler) return state::handle_result(s, api::ApiMsg{api::ApiMsg::Models{std::move(list)}});
+         s.training.models = Loadable<std::vector<api::ModelVersionRecord>>::loaded(std::move(list));
+       },
+       [](const AppState& s) -> const state::TableRows& { return s.training.model_rows; }},
+  };
+  auto drawn = [](const AppState& s) {
+    test::ViewFrame f(s, kWidth, kHeight);
+    return test::grid(test::lowered(*f.root, kWidth, kHeight).scene, kWidth, kHeight);
+  };
+  auto page = [](TrainingTab tab) {
+    AppState s = test::signed_in();
+    s.page = state::Page::Training;
+    s.training.tab = tab;
+    return s;
+  };
+  for (const Case& c : cases) {
+    AppState handled = page(c.tab);
+    c.fill(handled, "old", true);
+    EXPECT_EQ(c.rows(handled).rows.size(), n) << c.name << ": the rows are made as the list arrives";
+    AppState walked = page(c.tab);
+    c.fill(walked, "old", false);
+    EXPECT_TRUE(c.rows(walked).rows.empty()) << c.name;
+    const std::vector<std::string> shown = drawn(handled);
+    EXPECT_EQ(shown, drawn(walked)) << c.name << ": the same page either way";
+    EXPECT_NE(test::joined(shown).find("old-0000"), std::string::npos) << c.name;
+
+    c.fill(handled, "new", false);
+    const std::string replaced = test::joined(drawn(handled));
+    EXPECT_NE(replaced.find("new-0000"), std::string::npos) << c.name;
+    EXPECT_EQ(replaced.find("old-0000"), std::string::npos) << c.name;
+
+    c.fill(handled, "old", true);
+    state::dispatch_action(handled, state::Action{state::TrainingAction::Refresh{}});
+    EXPECT_TRUE(c.rows(handled).rows.empty()) << c.name << ": a refresh drops the rows with the list";
   }
 }
 

@@ -102,7 +102,7 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
   const std::vector<api::StrategyOverview>& list = *s.dashboard.active.value();
   // The summary the result handler made, unless the list came into the slot some other way.
   const std::optional<state::ActiveSummary>& kept = s.dashboard.summary;
-  const bool fresh = kept && kept->of == list.data() && kept->size == list.size();
+  const bool fresh = kept && kept->made_from(list);
   const state::ActiveSummary walked = fresh ? state::ActiveSummary{} : state::summarise_active(list);
   const state::ActiveSummary& summary = fresh ? *kept : walked;
   const std::vector<std::size_t>& rows = summary.running;

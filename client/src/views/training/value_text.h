@@ -1,14 +1,11 @@
 #pragma once
-// The display text of a JSON value on the training page (statuses and similar values).
+// The display text of a JSON value on the training page (statuses and similar values), made
+// where the tables' rows are made.
 
-#include <string>
-
-#include "json/value.h"
+#include "state/training_rows.h"
 
 namespace quarndesk::views::training {
 
-// A string without quotes; an object with exactly one key shows that key (an enumeration value
-// written as an object with one key shows its variant name); anything else its compact JSON.
-std::string value_text(const json::Value& value);
+using state::value_text;
 
 }  // namespace quarndesk::views::training

@@ -1,3 +1,4 @@
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -24,16 +25,6 @@ El form_field(Arena& arena, const Theme& theme, std::string_view label, El input
       .child(std::move(input));
 }
 
-std::vector<std::string> dataset_cells(const api::DatasetRecord& d) { return {d.id, d.name, d.status}; }
-
-std::vector<std::string> job_cells(const api::TrainingJobRecord& j) {
-  return {j.id, j.model_name, value_text(j.purpose), value_text(j.status)};
-}
-
-std::vector<std::string> model_cells(const api::ModelVersionRecord& m) {
-  return {m.id, m.model_name, m.version, value_text(m.status)};
-}
-
 namespace {
 
 using W = table::ColumnWidth;
@@ -46,13 +37,18 @@ El muted(Arena& arena, const Theme& theme, std::string_view text) {
   return el::text<Action>(arena, text).fg(theme.text_muted);
 }
 
-// One tab's table: its records as rows, its messages wrapped into the tab's own action.
+// One tab's table: its records as rows, its messages wrapped into the tab's own action. The rows
+// are those made when the list arrived; a list put in the slot some other way gets its own here.
 template <class Record, class Cells, class Wrap>
 El tab_table(Arena& arena, const Theme& theme, const table::TableConfig& config, const table::TableState& state,
-             const std::vector<Record>& records, Cells cells, Wrap wrap) {
-  std::vector<table::Row> rows;
-  rows.reserve(records.size());
-  for (const Record& r : records) rows.push_back(cells(r));
+             const std::vector<Record>& records, const state::TableRows& made, Cells cells, Wrap wrap) {
+  const bool fresh = made.made_from(records);
+  std::vector<table::Row> walked;
+  if (!fresh) {
+    walked.reserve(records.size());
+    for (const Record& r : records) walked.push_back(cells(r));
+  }
+  const std::span<const table::Row> rows = fresh ? std::span<const table::Row>(made.rows) : walked;
   return table::view(config, table::ViewContext{arena, is_touch()}, theme, state, rows)
       .map([wrap](table::TableMsg msg) -> Action { return wrap(std::move(msg)); });
 }
@@ -97,7 +93,7 @@ El content(Arena& arena, const state::AppState& s, const Theme& theme) {
       return tab_content(arena, theme, t.datasets, "no datasets", "create one to get started", [&](const auto& list) {
         static const table::TableConfig config{
             {{"id", W::flex(1)}, {"name", W::flex(1)}, {"status", W::fixed(12)}}, "datasets", true, false};
-        return tab_table(arena, theme, config, s.datasets_table, list, dataset_cells,
+        return tab_table(arena, theme, config, s.datasets_table, list, t.dataset_rows, dataset_cells,
                          [](table::TableMsg m) { return TA::DatasetsTable{std::move(m)}; });
       });
     case TrainingTab::Jobs:
@@ -108,7 +104,7 @@ El content(Arena& arena, const state::AppState& s, const Theme& theme) {
             true,
             false};
         El column = el::column<Action>(arena).gap(1).height(SizeSpec::flex(1)).child(
-            tab_table(arena, theme, config, s.jobs_table, list, job_cells,
+            tab_table(arena, theme, config, s.jobs_table, list, t.job_rows, job_cells,
                       [](table::TableMsg m) { return TA::JobsTable{std::move(m)}; }));
         if (t.selected_job) column = std::move(column).child(job_card(arena, theme, t));
         return column;
@@ -121,7 +117,7 @@ El content(Arena& arena, const state::AppState& s, const Theme& theme) {
             true,
             false};
         return el::column<Action>(arena).gap(1).height(SizeSpec::flex(1)).child(
-            tab_table(arena, theme, config, s.models_table, list, model_cells,
+            tab_table(arena, theme, config, s.models_table, list, t.model_rows, model_cells,
                       [](table::TableMsg m) { return TA::ModelsTable{std::move(m)}; }));
       });
   }
