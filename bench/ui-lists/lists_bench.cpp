@@ -1,0 +1,306 @@
+// The client's long lists at 100, 10,000 and 100,000 items.
+//
+//   Page/<page>/<items>/<where>   one whole client frame through the runtime: the theme toggle
+//                                 dispatched (so the frame rebuilds as after any input), the
+//                                 update, view, layout and lowering (and the rebuild the scroll
+//                                 reports ask for). where 0: the list at its top; 1: scrolled to
+//                                 its middle. The ratio to compare is 100,000 items against 100
+//                                 of the same page in the same run.
+//   SweepStream/<results>         a sweep streaming its results into the open backtest page:
+//                                 each iteration queues 256 results (the results channel's
+//                                 bound) and runs one frame that applies them and rebuilds.
+//
+// Counters: data_MB is the heap the page's decoded data takes (measured as it is made), held_MB
+// what the process holds above the start once the frames ran (the data included), mem_x their
+// ratio. Viewport 120 x 45 cells, the window's default size.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/messages.h"
+#include "entry/app.h"
+#include "gfx/frame_source.h"
+#include "json/value.h"
+#include "state/action.h"
+#include "state/app_state.h"
+#include "state/state.h"
+#include "ui/element/id.h"
+
+namespace {
+
+using quarndesk::ClientRuntime;
+using quarndesk::state::Action;
+using quarndesk::state::AppState;
+using quarndesk::state::Loadable;
+using quarndesk::state::Page;
+namespace api = quarndesk::api;
+namespace qs = quarndesk::state;
+
+enum class ListPage : int { News, Dashboard, Backtest, Brokers, Datasets, Jobs, Orders };
+constexpr const char* kPageNames[] = {"news", "dashboard", "backtest", "brokers", "datasets", "jobs", "orders"};
+
+double heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// Deterministic texts of a few dozen bytes, like the server's.
+struct Words {
+  std::uint32_t x = 12345;
+  std::uint32_t next() { return (x = x * 1664525u + 1013904223u) >> 8; }
+  std::string pick(std::initializer_list<const char*> list) {
+    return *(list.begin() + next() % list.size());
+  }
+  std::string stamp() {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "2026-11-%02uT%02u:%02u:00Z", 1 + next() % 28, next() % 24, next() % 60);
+    return buf;
+  }
+};
+
+json::Value order(Words& w, std::size_t i) {
+  json::Value o = json::Value::object();
+  o["order_id"] = "ord-" + std::to_string(i);
+  o["symbol"] = w.pick({"RELIANCE", "TCS", "INFY", "HDFCBANK", "SBIN"});
+  o["side"] = w.next() % 2 ? "BUY" : "SELL";
+  o["quantity"] = static_cast<std::uint64_t>(1 + w.next() % 500);
+  o["price"] = static_cast<double>(w.next() % 500000) / 100.0;
+  o["status"] = w.pick({"COMPLETE", "OPEN", "CANCELLED"});
+  return o;
+}
+
+qs::BacktestRunRow run_row(Words& w, std::size_t i) {
+  qs::BacktestRunRow r;
+  r.execution_id = "bt-" + std::to_string(i);
+  r.strategy_name = w.pick({"hurst", "momentum", "mean-reversion", "breakout"});
+  r.config = json::Value::object();
+  r.config["period"] = static_cast<std::uint64_t>(5 + i % 50);
+  r.config["threshold"] = static_cast<double>(i % 100) / 100.0;
+  r.pnl = static_cast<double>(static_cast<std::int64_t>(w.next() % 200000) - 100000) / 100.0;
+  r.orders_count = w.next() % 40;
+  return r;
+}
+
+api::BacktestEvent::Result run_result(Words& w, std::size_t i, std::uint64_t total) {
+  qs::BacktestRunRow r = run_row(w, i);
+  api::BacktestEvent::Result out;
+  out.execution_id = std::move(r.execution_id);
+  out.strategy_name = std::move(r.strategy_name);
+  out.config = std::move(r.config);
+  out.status = "completed";
+  out.pnl = r.pnl;
+  out.orders_count = r.orders_count;
+  out.completed = i + 1;
+  out.total = total;
+  return out;
+}
+
+// Puts n items into the page's slot and shows the page.
+void fill(AppState& s, ListPage page, std::size_t n) {
+  Words w;
+  switch (page) {
+    case ListPage::News: {
+      std::vector<api::Webpage> list(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        list[i].title = w.pick({"Quarterly results beat estimates", "Board approves 2:1 bonus issue",
+                                "Exchange circular on margin rules", "Promoter raises stake"}) +
+                        " #" + std::to_string(i);
+        list[i].url = "https://news.example/item/" + std::to_string(i);
+        list[i].published_at = w.stamp();
+        if (i % 3) list[i].type = w.pick({"results", "corporate action", "wire"});
+      }
+      s.news.list = Loadable<std::vector<api::Webpage>>::loaded(std::move(list));
+      s.page = Page::News;
+      return;
+    }
+    case ListPage::Dashboard: {
+      std::vector<api::StrategyOverview> list(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        list[i].name = w.pick({"hurst", "momentum", "pairs", "breakout"}) + "-" + std::to_string(i);
+        list[i].type = "intraday";
+        list[i].active_executions = 1 + w.next() % 4;
+        list[i].capital = static_cast<double>(w.next() % 5000000);
+      }
+      // Through the result handler, as the reply arrives: it sums the list up once.
+      qs::handle_result(s, api::ApiMsg{api::ApiMsg::ActiveStrategies{std::move(list)}});
+      s.page = Page::Dashboard;
+      return;
+    }
+    case ListPage::Backtest: {
+      s.backtest.runs.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) s.backtest.runs.push_back(run_row(w, i));
+      s.backtest.completed = n;
+      s.backtest.total = n;
+      s.page = Page::Backtest;
+      return;
+    }
+    case ListPage::Brokers: {
+      std::vector<api::BrokerAccounts> list(2);
+      list[0].broker = "kite";
+      list[1].broker = "shoonya";
+      for (std::size_t i = 0; i < n; ++i) {
+        list[i % 2].accounts.push_back(api::BrokerAccount{"trader-" + std::to_string(i), i < 2, true});
+      }
+      s.brokers.accounts = Loadable<std::vector<api::BrokerAccounts>>::loaded(std::move(list));
+      s.page = Page::Brokers;
+      return;
+    }
+    case ListPage::Datasets: {
+      std::vector<api::DatasetRecord> list(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        list[i].id = "ds-" + std::to_string(i);
+        list[i].name = w.pick({"nifty minute bars", "bank futures", "options chain"});
+        list[i].status = w.pick({"ready", "building", "failed"});
+      }
+      s.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded(std::move(list));
+      s.training.tab = qs::TrainingTab::Datasets;
+      s.page = Page::Training;
+      return;
+    }
+    case ListPage::Jobs: {
+      std::vector<api::TrainingJobRecord> list(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        list[i].id = "job-" + std::to_string(i);
+        list[i].dataset_id = "ds-" + std::to_string(i % 97);
+        list[i].model_name = w.pick({"lstm-direction", "gbm-volatility", "transformer-regime"});
+        list[i].purpose = w.pick({"direction", "volatility"});
+        list[i].status = w.pick({"queued", "running", "completed", "failed"});
+      }
+      s.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded(std::move(list));
+      s.training.tab = qs::TrainingTab::Jobs;
+      s.page = Page::Training;
+      return;
+    }
+    case ListPage::Orders: {
+      api::ExecutionDetail d;
+      d.orders = json::Value::array();
+      for (std::size_t i = 0; i < n; ++i) d.orders.push_back(order(w, i));
+      // Through the result handler, as the reply arrives: it prints the orders once.
+      s.executions.selected = "exec-1";
+      qs::handle_result(s, api::ApiMsg{api::ApiMsg::ExecutionDetailLoaded{"exec-1", std::move(d)}});
+      s.page = Page::Executions;
+      return;
+    }
+  }
+}
+
+// The scroll container that holds the page's list, and how far down its middle lies: a rough
+// figure is enough, the frame clamps it and the window follows whatever the offset is.
+const char* scroller(ListPage page) {
+  return page == ListPage::News ? "news-feed" : "page-scroll";
+}
+
+gfx::window::FrameInput frame_input() {
+  gfx::window::FrameInput input;
+  input.viewport = gfx::Vec2{120.0f, 45.0f};
+  return input;
+}
+
+void memory_counters(benchmark::State& st, double start, double data, double held) {
+  st.counters["data_MB"] = data / 1e6;
+  st.counters["held_MB"] = held / 1e6;
+  st.counters["mem_x"] = data > 0 ? held / data : 0.0;
+  (void)start;
+}
+
+void BM_Page(benchmark::State& st) {
+  const auto page = static_cast<ListPage>(st.range(0));
+  const auto n = static_cast<std::size_t>(st.range(1));
+  const bool middle = st.range(2) == 1;
+  st.SetLabel(kPageNames[st.range(0)]);
+
+  const double start = heap_in_use();
+  AppState s = qs::default_app_state();
+  s.now_ms = 1795000000000;
+  fill(s, page, n);
+  const double data = heap_in_use() - start;
+
+  ClientRuntime rt(std::move(s));
+  gfx::window::FrameInput input = frame_input();
+  for (int i = 0; i < 3; ++i) {
+    input.time += 1.0 / 60.0;
+    rt.frame_with(input, {});
+  }
+  if (middle) {
+    // Far enough for every page's list (the runtime clamps to the content), then the frames
+    // that let the scroll settle and the list follow it.
+    const float far = static_cast<float>(n) * 3.0f;
+    rt.ui_state.scroll_offsets[ui::element::element_id(std::string_view(scroller(page)))] = {0.0f, far / 2.0f};
+    for (int i = 0; i < 3; ++i) {
+      input.time += 1.0 / 60.0;
+      rt.frame_with(input, {});
+    }
+  }
+  for (auto _ : st) {
+    input.time += 1.0 / 60.0;
+    gfx::SharedScene scene = rt.frame_with(input, {Action::Global::ToggleTheme{}});
+    benchmark::DoNotOptimize(scene.get());
+  }
+  memory_counters(st, start, data, heap_in_use() - start);
+  st.counters["items"] = static_cast<double>(n);
+}
+
+void page_args(benchmark::internal::Benchmark* b) {
+  for (int page = 0; page <= static_cast<int>(ListPage::Orders); ++page) {
+    for (const int n : {100, 10000, 100000}) {
+      for (const int where : {0, 1}) b->Args({page, n, where});
+    }
+  }
+}
+BENCHMARK(BM_Page)->Apply(page_args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+constexpr std::size_t kPerFrame = 256;
+
+void BM_SweepStream(benchmark::State& st) {
+  const auto total = static_cast<std::size_t>(st.range(0));
+  // The decoded results alone, for the memory ratio.
+  double data = 0;
+  {
+    const double before = heap_in_use();
+    Words w;
+    std::vector<qs::BacktestRunRow> rows;
+    rows.reserve(total);
+    for (std::size_t i = 0; i < total; ++i) rows.push_back(run_row(w, i));
+    data = heap_in_use() - before;
+  }
+
+  const double start = heap_in_use();
+  AppState s = qs::default_app_state();
+  s.page = Page::Backtest;
+  s.backtest.running = true;
+  s.backtest.generation = 1;
+  ClientRuntime rt(std::move(s));
+  gfx::window::FrameInput input = frame_input();
+  rt.frame_with(input, {});
+
+  Words w;
+  std::size_t sent = 0;
+  for (auto _ : st) {
+    for (std::size_t k = 0; k < kPerFrame && sent < total; ++k, ++sent) {
+      rt.app.results_tx.send_now(api::ApiMsg{api::ApiMsg::BacktestFrame{api::BacktestEvent{run_result(w, sent, total)}, 1}});
+    }
+    input.time += 1.0 / 60.0;
+    gfx::SharedScene scene = rt.frame_with(input, {});
+    benchmark::DoNotOptimize(scene.get());
+  }
+  memory_counters(st, start, data, heap_in_use() - start);
+  st.counters["runs"] = static_cast<double>(rt.app.backtest.runs.size());
+  st.SetItemsProcessed(static_cast<std::int64_t>(sent));
+}
+BENCHMARK(BM_SweepStream)
+    ->Arg(10000)
+    ->Iterations(10000 / kPerFrame + 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepStream)
+    ->Arg(1000000)
+    ->Iterations(1000000 / kPerFrame + 1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
