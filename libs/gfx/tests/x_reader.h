@@ -48,10 +48,11 @@ class XReader {
   XReader(const XReader&) = delete;
   XReader& operator=(const XReader&) = delete;
 
-  // The server may refuse a new client for a moment while its queue of connections is full.
+  // The server may refuse a new client for a while when many connect at once on a busy
+  // machine: the connection alone is retried, for up to about five seconds.
   static Display* open_display() {
     Display* dpy = XOpenDisplay(nullptr);
-    for (int attempt = 1; dpy == nullptr && attempt < 3; ++attempt) {
+    for (int attempt = 1; dpy == nullptr && attempt < 20; ++attempt) {
       usleep(25000 * attempt);
       dpy = XOpenDisplay(nullptr);
     }

@@ -54,14 +54,15 @@ class GpuReadback : public Gpu {
   }
 
   // Renders `scene` (expecting a presented frame), then reads the window until it shows the
-  // CPU render (the presented image reaches the X server on its own schedule) or 6 s pass.
-  // Returns the mismatch, empty when it matches.
+  // CPU render (the presented image reaches the X server on its own schedule) or a minute
+  // passes (a loaded machine may take seconds). Returns the mismatch, empty when it matches.
   std::string show(GpuRenderer& r, const SharedScene& scene, uint32_t w, uint32_t h, uint32_t z) {
     if (std::string err = draw(r, scene, w, h, z); !err.empty()) return err;
     r.ctx->dfn.vkDeviceWaitIdle(r.ctx->device);
     const std::vector<uint32_t> want = cpu_render(*scene, w, h, z);
     std::string last = "XGetImage failed";
-    for (int attempt = 0; attempt < 300; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
       if (auto got = reader_->read(w, h)) {
         const Diff d = compare(*got, want, w, h);
         if (d.ok()) {
