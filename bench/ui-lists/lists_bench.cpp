@@ -157,7 +157,8 @@ void fill(AppState& s, ListPage page, std::size_t n) {
         list[i].name = w.pick({"nifty minute bars", "bank futures", "options chain"});
         list[i].status = w.pick({"ready", "building", "failed"});
       }
-      s.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded(std::move(list));
+      // Through the result handler, as the reply arrives: it makes the table's rows once.
+      qs::handle_result(s, api::ApiMsg{api::ApiMsg::Datasets{std::move(list)}});
       s.training.tab = qs::TrainingTab::Datasets;
       s.page = Page::Training;
       return;
@@ -171,7 +172,7 @@ void fill(AppState& s, ListPage page, std::size_t n) {
         list[i].purpose = w.pick({"direction", "volatility"});
         list[i].status = w.pick({"queued", "running", "completed", "failed"});
       }
-      s.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded(std::move(list));
+      qs::handle_result(s, api::ApiMsg{api::ApiMsg::TrainingJobs{std::move(list)}});
       s.training.tab = qs::TrainingTab::Jobs;
       s.page = Page::Training;
       return;
