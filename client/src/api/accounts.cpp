@@ -2,13 +2,7 @@
 
 #include "api/accounts.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "api/base64.h"
 #include "api/http_request.h"
@@ -104,10 +98,8 @@ base::Status save_account(Account account) {
   const bool keep_aside = !loaded.file && loaded.read.kind != Kind::Missing;
   if (loaded.file) file = std::move(*loaded.file);
 
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return base::Err("failed to create " + dir + ": " + ec.message());
-  if (::chmod(dir.c_str(), 0700) != 0) return base::Err("failed to create " + dir + ": " + std::strerror(errno));
+  if (auto made = private_file::make_private_dir(dir); !made)
+    return base::Err("failed to create " + dir + ": " + made.error());
 
   auto key_file = key_path();
   if (!key_file) return base::Err(key_file.error());

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace quarndesk::api::private_file {
 
@@ -26,6 +28,20 @@ struct Fd {
 // Group and others may read, write or enter.
 bool shared_mode(mode_t mode) { return (mode & 077) != 0; }
 
+// The mode without the group's and others' bits: what the owner chose for themselves (a
+// read-only file or folder) stays as it is.
+mode_t owner_only(mode_t mode) { return mode & 07777 & ~mode_t{077}; }
+
+// A folder of ours, never a symlink's target: `exact` sets the owner's bits to rwx too (a folder
+// we have just made, whatever the umask left of it).
+void repair_dir(const std::string& dir, bool exact) {
+  Fd d{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  struct stat st{};
+  if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || st.st_uid != ::geteuid()) return;
+  if (exact) (void)::fchmod(d.fd, S_IRWXU);
+  else if (shared_mode(st.st_mode)) (void)::fchmod(d.fd, owner_only(st.st_mode));
+}
+
 long long unix_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -36,7 +52,12 @@ long long unix_ms() {
 PrivateRead read_private_file(const std::string& path, size_t cap) {
   using Kind = PrivateRead::Kind;
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
-  Fd f{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // A symlink is read through, but what it points at is some other file of the user's: its
+  // mode is theirs, never repaired here.
+  Fd f{::open(path.c_str(), flags | O_NOFOLLOW)};
+  const bool linked = f.fd < 0 && errno == ELOOP;
+  if (linked) f.fd = ::open(path.c_str(), flags);
   if (f.fd < 0) {
     if (errno == ENOENT) return {};
     return {Kind::Unreadable, "", sys_error(errno)};
@@ -47,7 +68,7 @@ PrivateRead read_private_file(const std::string& path, size_t cap) {
   if (st.st_uid != ::geteuid()) return {Kind::Foreign, "", "owned by another user"};
   if (static_cast<unsigned long long>(st.st_size) > cap)
     return {Kind::Damaged, "", "larger than " + std::to_string(cap) + " bytes"};
-  if (shared_mode(st.st_mode)) (void)::fchmod(f.fd, S_IRUSR | S_IWUSR);
+  if (!linked && shared_mode(st.st_mode)) (void)::fchmod(f.fd, owner_only(st.st_mode));
 
   // The size seen above may change while we read: the cap holds whatever the file does.
   PrivateRead out{Kind::Text, "", ""};
@@ -65,10 +86,14 @@ PrivateRead read_private_file(const std::string& path, size_t cap) {
   return out;
 }
 
-void tighten_private_dir(const std::string& dir) {
-  struct stat st{};
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
-  if (shared_mode(st.st_mode)) (void)::chmod(dir.c_str(), S_IRWXU);
+void tighten_private_dir(const std::string& dir) { repair_dir(dir, false); }
+
+base::Status make_private_dir(const std::string& dir) {
+  std::error_code ec;
+  const bool made = std::filesystem::create_directories(dir, ec);
+  if (ec) return base::Err(ec.message());
+  repair_dir(dir, made);
+  return {};
 }
 
 base::Status replace_private_file(const std::string& path, std::string_view text) {

@@ -4,13 +4,18 @@
 //
 // Index:
 //   PrivateRead / read_private_file()   - a bounded read of a regular file, its mode tightened
-//   tighten_private_dir()               - a group- or world-accessible folder of ours back to 0700
+//   tighten_private_dir()               - a folder of ours without the group's and others' bits
+//   make_private_dir()                  - the folder made (0700) or tightened, before a write
 //   replace_private_file()              - a new 0600 file renamed over the path
 //   keep_aside()                        - "<path>.bad-<unix ms>", for a file we will not read
 //
 // Whoever can write the folder (a synced or shared one) may leave a FIFO, a device, a symlink
 // to /dev/zero or a huge file at the path: a read never blocks (O_NONBLOCK, regular files
 // only, after following a symlink) and never takes more than its cap.
+//
+// Modes are repaired only on what really lies at the path, never through a symlink (a link to
+// another of the user's files, a ~/.quarn that links to a shared folder), and only the group's
+// and others' bits are taken away: a file or folder the owner made read-only stays so.
 
 #include <cstddef>
 #include <string>
@@ -33,13 +38,18 @@ struct PrivateRead {
   std::string reason;  // every kind but Missing and Text
 };
 
-// Opens without blocking and reads at most `cap` bytes. A file of ours that the group or others
-// may access is set to 0600 before it is read.
+// Opens without blocking and reads at most `cap` bytes. A file of ours (not a symlink) that the
+// group or others may access loses those bits before it is read.
 PrivateRead read_private_file(const std::string& path, size_t cap);
 
-// The folder back to 0700 when it is ours and the group or others may access it. Nothing else
-// is changed (a missing folder, one of another user).
+// Takes the group's and others' bits from the folder when it is ours. Nothing else is changed
+// (a missing folder, a symlink, one of another user).
 void tighten_private_dir(const std::string& dir);
+
+// Makes the folder with its missing parents; one made here is 0700, one that was there is
+// tightened as above (a read-only one stays read-only, and the write into it then fails).
+// The error is the system's text.
+base::Status make_private_dir(const std::string& dir);
 
 // Writes the text to a new file (0600) beside `path`, syncs it and renames it over `path`, so a
 // failed write leaves the old file as it was; a symlink at the path is replaced, not followed.

@@ -2,10 +2,14 @@
 // and the inputs sign-in refuses before anything is sent or saved.
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <thread>
 
 #include "accounts_fixture.h"
 
@@ -75,6 +79,125 @@ TEST_F(AccountsTest, WideModesAreTightenedAtStartUp) {
   EXPECT_EQ(mode_of(home / ".quarn"), 0700u);
   EXPECT_EQ(mode_of(file()), 0600u);
   EXPECT_EQ(mode_of(key_file()), 0600u);
+}
+
+// The mode of what lies at the path itself: a symlink's own target, without following it.
+bool is_link(const fs::path& p) { return fs::is_symlink(fs::symlink_status(p)); }
+
+// Runs `fn` on a thread of its own without the permission override that root has (capabilities
+// belong to a thread), so a folder's modes hold for it as for any user.
+std::optional<base::Status> without_override(const std::function<base::Status()>& fn) {
+  std::optional<base::Status> out;
+  std::thread([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2]{};
+    if (::syscall(SYS_capget, &header, caps) != 0) return;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) caps[cap / 32].effective &= ~(1u << (cap % 32));
+    if (::syscall(SYS_capset, &header, caps) != 0) return;
+    out = fn();
+  }).join();
+  return out;
+}
+
+TEST_F(AccountsTest, ModesAreRepairedOnlyOnWhatIsReallyThere) {
+  ASSERT_TRUE(sign_in(server->base_url(), "demo", "demo", direct()));
+  const std::string accounts_text = slurp(file());
+  const std::string key_bytes = slurp(key_file());
+  const fs::path dot = home / ".quarn";
+
+  // Each case lays out the folder afresh; `modes` are what start-up must leave behind.
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::vector<std::pair<fs::path, mode_t>> modes;
+    bool signed_in;
+    std::vector<fs::path> links;  // still symlinks afterwards
+  };
+  auto plant_at = [&](const fs::path& where, mode_t file_mode, mode_t key_mode) {
+    put(where / "accounts.json", accounts_text);
+    put(where / "key", key_bytes);
+    ASSERT_EQ(::chmod((where / "accounts.json").c_str(), file_mode), 0);
+    ASSERT_EQ(::chmod((where / "key").c_str(), key_mode), 0);
+  };
+  const Case cases[] = {
+      {"regular files the group and others may open",
+       [&] { plant_at(dot, 0666, 0644); ASSERT_EQ(::chmod(dot.c_str(), 0777), 0); },
+       {{dot, 0700}, {dot / "accounts.json", 0600}, {dot / "key", 0600}}, true, {}},
+      // Only the group's and others' bits go: nothing is made writable that the user locked.
+      {"read-only ones",
+       [&] { plant_at(dot, 0444, 0440); ASSERT_EQ(::chmod(dot.c_str(), 0555), 0); },
+       {{dot, 0500}, {dot / "accounts.json", 0400}, {dot / "key", 0400}}, true, {}},
+      {"accounts.json linking to a copy elsewhere",
+       [&] {
+         plant_at(dot, 0644, 0644);
+         fs::rename(dot / "accounts.json", home / "elsewhere.json");
+         fs::create_symlink(home / "elsewhere.json", dot / "accounts.json");
+       },
+       {{home / "elsewhere.json", 0644}, {dot / "key", 0600}}, true, {dot / "accounts.json"}},
+      {"accounts.json linking to another file of the user's",
+       [&] {
+         plant_at(dot, 0644, 0644);
+         put(home / "notes.txt", "not an accounts file");
+         ASSERT_EQ(::chmod((home / "notes.txt").c_str(), 0664), 0);
+         fs::remove(dot / "accounts.json");
+         fs::create_symlink(home / "notes.txt", dot / "accounts.json");
+       },
+       {{home / "notes.txt", 0664}}, false, {dot / "accounts.json"}},
+      {"the key linking to a file elsewhere",
+       [&] {
+         plant_at(dot, 0600, 0644);
+         fs::rename(dot / "key", home / "my-key");
+         fs::create_symlink("../my-key", dot / "key");
+       },
+       {{home / "my-key", 0644}, {dot / "accounts.json", 0600}}, true, {dot / "key"}},
+      // The folder linked to is not ours to close; the files in it are the accounts file and
+      // key themselves.
+      {"~/.quarn linking to a shared folder",
+       [&] {
+         plant_at(home / "shared", 0644, 0644);
+         ASSERT_EQ(::chmod((home / "shared").c_str(), 0775), 0);
+         fs::create_directory_symlink(home / "shared", dot);
+       },
+       {{home / "shared", 0775}, {home / "shared" / "accounts.json", 0600}, {home / "shared" / "key", 0600}}, true,
+       {dot}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {".quarn", "shared", "elsewhere.json", "notes.txt", "my-key"}) {
+      if (fs::exists(fs::symlink_status(home / name)) && !is_link(home / name)) ::chmod((home / name).c_str(), 0700);
+      fs::remove_all(home / name);
+    }
+    c.plant();
+    EXPECT_EQ(restore_connection({}).has_value(), c.signed_in);
+    for (const auto& [path, mode] : c.modes) EXPECT_EQ(mode_of(path), mode) << path;
+    for (const auto& link : c.links) EXPECT_TRUE(is_link(link)) << link;
+  }
+}
+
+TEST_F(AccountsTest, AReadOnlyFolderStaysSoAndTheSignInCannotSave) {
+  struct Case { const char* name; bool key_there; std::string error; };
+  const Case cases[] = {
+      {"with its key", true, "failed to write accounts file: Permission denied"},
+      {"before a key was made", false,
+       "failed to protect the password: failed to create key " + key_file().string() + ": Permission denied"},
+  };
+  accept_anyone();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::chmod((home / ".quarn").c_str(), 0700);
+    fs::remove_all(home / ".quarn");
+    ASSERT_TRUE(sign_in(server->base_url(), "demo", "demo", direct()));
+    if (!c.key_there) fs::remove(key_file());
+    const std::string before = slurp(file());
+    ASSERT_EQ(::chmod((home / ".quarn").c_str(), 0500), 0);
+
+    auto r = without_override([&] { return sign_in(server->base_url(), "other", "pw", direct()); });
+    ASSERT_TRUE(r) << "the thread could not give up the override";
+    EXPECT_EQ(*r ? "" : r->error(), c.error);
+    EXPECT_EQ(mode_of(home / ".quarn"), 0500u);
+    EXPECT_EQ(slurp(file()), before);
+    EXPECT_EQ(restore_connection({}).has_value(), c.key_there) << "the saved account still starts the client";
+  }
 }
 
 TEST_F(AccountsTest, AFolderOrFileOfAnotherUserIsNotChanged) {
