@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -70,11 +71,16 @@ PrivateRead read_private_file(const std::string& path, size_t cap) {
     return {Kind::Damaged, "", "larger than " + std::to_string(cap) + " bytes"};
   if (!linked && shared_mode(st.st_mode)) (void)::fchmod(f.fd, owner_only(st.st_mode));
 
-  // The size seen above may change while we read: the cap holds whatever the file does.
+  // The size seen above may change while we read: the buffer starts at that size (one byte more
+  // to see growth) and grows, and the cap holds whatever the file does.
   PrivateRead out{Kind::Text, "", ""};
-  out.text.resize(cap + 1);
+  out.text.resize(static_cast<size_t>(st.st_size) + 1);
   size_t got = 0;
-  while (got < out.text.size()) {
+  for (;;) {
+    if (got == out.text.size()) {
+      if (got > cap) break;
+      out.text.resize(std::min(cap + 1, 2 * got));
+    }
     ssize_t n = ::read(f.fd, out.text.data() + got, out.text.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {Kind::Unreadable, "", sys_error(errno)};
