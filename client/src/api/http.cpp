@@ -24,47 +24,9 @@ void init_curl_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
 bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 std::string ms_text(Millis ms) { return std::to_string(ms.count()) + " ms"; }
-
-bool is_redirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-struct UrlHandle {
-  CURLU* h = curl_url();
-  ~UrlHandle() { curl_url_cleanup(h); }
-  std::string get(CURLUPart part) const {
-    char* out = nullptr;
-    if (curl_url_get(h, part, &out, 0) != CURLUE_OK) return {};
-    std::string s = out;
-    curl_free(out);
-    return s;
-  }
-};
-
-// Checks that the URL is an absolute http or https URL (no guessing of a missing scheme) and
-// gives it back in curl's normal form, along with its scheme. `base` resolves a relative URL.
-base::Result<std::pair<std::string, std::string>> check_url(const std::string& url, const std::string* base) {
-  UrlHandle u;
-  if (!u.h) return base::Err("out of memory");
-  if (base && curl_url_set(u.h, CURLUPART_URL, base->c_str(), 0) != CURLUE_OK)
-    return base::Err("invalid URL");
-  if (CURLUcode rc = curl_url_set(u.h, CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
-    return base::Err(std::string("invalid URL: ") + curl_url_strerror(rc));
-  std::string scheme = u.get(CURLUPART_SCHEME);
-  for (char& c : scheme) c = ascii_lower(c);
-  if (scheme != "http" && scheme != "https") return base::Err("unsupported URL scheme (only http and https)");
-  return std::make_pair(u.get(CURLUPART_URL), scheme);
-}
 
 const char* env_first(const std::function<const char*(const char*)>& getenv,
                       std::initializer_list<const char*> names) {
@@ -131,12 +93,7 @@ struct Response::Impl {
   std::string upload;
   char errbuf[CURL_ERROR_SIZE] = {};
 
-  // Response head.
-  int status = 0;
-  bool head_done = false;
-  size_t head_bytes = 0;  // of every head of this hop, interim ones included
-  bool head_too_large = false;
-  std::vector<std::pair<std::string, std::string>> headers;
+  ResponseHead head;
 
   // Body bytes received and not yet handed out: buf[pos..].
   std::string buf;
@@ -176,29 +133,9 @@ struct Response::Impl {
 
   static size_t on_header(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Impl*>(user);
-    t->head_bytes += size * n;
-    if (t->head_bytes > kMaxResponseHeadBytes) {
-      t->head_too_large = true;
-      return 0;  // ends the transfer
-    }
-    std::string_view line(data, size * n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (line.substr(0, 5) == "HTTP/") {
-      // A new response head (after a 100 Continue, or the first one).
-      t->headers.clear();
-      t->head_done = false;
-      size_t sp = line.find(' ');
-      t->status = sp == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
-    } else if (line.empty()) {
-      if (t->status >= 200) {
-        t->head_done = true;
-        t->head_at = Clock::now();
-      }
-    } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
-      std::string_view value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      t->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-    }
+    const bool was_done = t->head.done;
+    if (!t->head.take_line(std::string_view(data, size * n))) return 0;  // ends the transfer
+    if (t->head.done && !was_done) t->head_at = Clock::now();
     return size * n;
   }
 
@@ -231,7 +168,7 @@ struct Response::Impl {
     };
     if (limits.whole_call.count() > 0)
       consider(call_start + limits.whole_call, "timed out after " + ms_text(limits.whole_call) + " (whole call)");
-    if (!head_done) {
+    if (!head.done) {
       if (sent_at) {
         if (limits.response_head.count() > 0)
           consider(*sent_at + limits.response_head,
@@ -391,10 +328,10 @@ std::string head_too_large_text() {
 
 base::Result<Response> send(const Agent& agent, const Request& request, const StopCheck& stop) {
   init_curl_once();
-  auto first = check_url(request.url, nullptr);
+  auto first = check_url(request.url);
   if (!first) return base::Err(first.error());
-  std::string url = first->first;
-  std::string scheme = first->second;
+  std::string url = first->url;
+  std::string scheme = first->scheme;
   Request req = request;
   const Clock::time_point call_start = Clock::now();
   for (int hop = 0;; ++hop) {
@@ -403,36 +340,31 @@ base::Result<Response> send(const Agent& agent, const Request& request, const St
     std::unique_ptr<Response::Impl> t = std::move(*started);
     bool stopped = false;
     if (stop.stop) t->poll_ms = static_cast<int>(std::clamp<long long>(stop.every.count(), 1, kMaxPollMs));
-    if (!t->pump([&] { return t->head_done || (stop.stop && (stopped = stop.stop())); })) return base::Err(t->failure);
+    if (!t->pump([&] { return t->head.done || (stop.stop && (stopped = stop.stop())); })) return base::Err(t->failure);
     t->poll_ms = kMaxPollMs;
-    if (stopped && !t->head_done) return base::Err(std::string(kSendStopped));
-    if (!t->head_done && (t->head_too_large || t->result == CURLE_OUT_OF_MEMORY)) {
+    if (stopped && !t->head.done) return base::Err(std::string(kSendStopped));
+    if (!t->head.done && (t->head.too_large || t->result == CURLE_OUT_OF_MEMORY)) {
       // The status line came: a reply whose reading fails. Otherwise no reply at all.
-      if (t->status < 200) return base::Err(head_too_large_text());
+      if (t->head.status < 200) return base::Err(head_too_large_text());
       t->failure = head_too_large_text();
       return Response(std::move(t));
     }
-    if (!t->head_done) {
+    if (!t->head.done) {
       if (t->result != CURLE_OK) return base::Err(t->curl_error());
       return base::Err("the connection closed before a complete response head");
     }
-    if (!is_redirect(t->status)) return Response(std::move(t));
-    std::optional<std::string> location;
-    for (const auto& [k, v] : t->headers)
-      if (iequals(k, "Location")) {
-        location = v;
-        break;
-      }
-    if (!location) return Response(std::move(t));  // a 3xx without a target is an ordinary reply
+    std::optional<std::string> location = redirect_location(t->head);
+    if (!location) return Response(std::move(t));
     if (hop + 1 > agent.max_redirects)
       return base::Err("too many redirects (more than " + std::to_string(agent.max_redirects) + ")");
     auto next = check_url(*location, &url);
     if (!next) return base::Err("redirect rejected: " + next.error());
-    url = next->first;
-    scheme = next->second;
+    url = next->url;
+    scheme = next->scheme;
     // 303 always, and 301/302 after a POST, continue as a GET without body (what browsers
     // and curl do); 307 and 308 repeat the method and the body.
-    if (t->status == 303 || ((t->status == 301 || t->status == 302) && req.method == Method::Post)) {
+    const int status = t->head.status;
+    if (status == 303 || ((status == 301 || status == 302) && req.method == Method::Post)) {
       req.method = Method::Get;
       req.body.reset();
       req.content_type.clear();
@@ -445,13 +377,9 @@ Response::Response(Response&&) noexcept = default;
 Response& Response::operator=(Response&&) noexcept = default;
 Response::~Response() = default;
 
-int Response::status() const { return impl_->status; }
+int Response::status() const { return impl_->head.status; }
 
-std::optional<std::string> Response::header(std::string_view name) const {
-  for (const auto& [k, v] : impl_->headers)
-    if (iequals(k, name)) return v;
-  return std::nullopt;
-}
+std::optional<std::string> Response::header(std::string_view name) const { return impl_->head.header(name); }
 
 base::Result<std::string> Response::read_all(size_t limit) {
   Impl& t = *impl_;

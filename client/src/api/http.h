@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/http_head.h"
 #include "base/result.h"
 
 namespace quarndesk::api {
@@ -95,10 +96,6 @@ struct StopCheck {
 };
 // The error of a send() that gave up because its StopCheck said so.
 inline constexpr std::string_view kSendStopped = "stopped before the response head arrived";
-
-// A response head may take at most this many bytes: one larger is a read error of the reply
-// (its reads fail), or no response when not even its status line came.
-inline constexpr size_t kMaxResponseHeadBytes = 64 * 1024;
 
 // A response whose head has arrived. Move-only; owns the connection until destroyed.
 class Response {
