@@ -2,6 +2,10 @@
 // brackets), resolves without crashing or hanging, and the geometry handed to sinks stays
 // bounded by the input: a curve flattens to at most 64 points, stroke pieces are small, and
 // dashing cuts a bounded number of dashes per path.
+//
+// Work per input is bounded so the fuzzer keeps exploring: at most 32 commands, and only the
+// first dashed stroke of an input keeps its pattern (one dashed stroke can reach the cut-off of
+// 65536 dashes, which is the case worth exploring; a dozen of them per input only repeats it).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -74,13 +78,16 @@ class CheckSink : public scene::ResolveSink {
   }
 };
 
+constexpr int kMaxCommands = 32;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader in(data, size);
   scene::Scene s;
   const float tolerance = in.num();
-  while (in.more()) {
+  bool dashed = false;
+  for (int commands = 0; in.more() && commands < kMaxCommands; ++commands) {
     switch (in.byte() % 14) {
       case 0: s.fill_rounded_rect(in.rect(), in.color(), in.num()); break;
       case 1: s.rounded_border(in.rect(), in.color(), in.num()); break;
@@ -96,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           scene::Stroke st;
           const int n = in.byte() % 4;
           for (int k = 0; k < n; ++k) st.dash.push_back(in.num());
+          if (dashed) st.dash.clear();
+          dashed = dashed || !st.dash.empty();
           st.color = in.color();
           st.width = in.num();
           st.dash_phase = in.num();
