@@ -37,16 +37,25 @@ class Scanner {
 
  private:
   void refuse(std::size_t at, std::string what) {
-    error_ = QueryShapeError{static_cast<std::uint32_t>(at), std::move(what)};
+    if (!error_) error_ = QueryShapeError{static_cast<std::uint32_t>(at), std::move(what)};
+  }
+
+  // One more element that becomes a step of the compiled query (or more than one, never less).
+  void element(std::size_t at) {
+    if (++elements_ > kMaxQueryElements) {
+      refuse(at, "More than " + std::to_string(kMaxQueryElements) + " pattern elements in one query");
+    }
   }
 
   void deeper(std::size_t at) {
     if (++depth_ > kMaxQueryDepth) refuse(at, "Nesting deeper than " + std::to_string(kMaxQueryDepth) + " levels");
   }
 
-  // A pattern of the current frame ended; the field prefixes before it are done.
-  void pattern_done(bool nullable) {
+  // A pattern of the current frame ended; the field prefixes before it are done. A top-level
+  // pattern ends in a step of its own, and so does each alternative of an alternation.
+  void pattern_done(std::size_t at, bool nullable) {
     Frame& f = frames_.back();
+    if (frames_.size() == 1 || f.kind == Frame::Kind::Alternation) element(at);
     depth_ -= f.fields;
     f.fields = 0;
     if (f.any) f.earlier_nullable = f.earlier_nullable && f.last_nullable;
@@ -57,7 +66,9 @@ class Scanner {
 
   void quantifier(std::size_t at, char q) {
     Frame& f = frames_.back();
-    if (!f.quantifiable || q == '+') return;
+    if (!f.quantifiable) return;
+    element(at);
+    if (q == '+') return;
     if (f.last_nullable) {
       refuse(at, std::string("Quantifier ") + q + " on a pattern that can match nothing");
       return;
@@ -78,10 +89,11 @@ class Scanner {
       else if (next == '(' || next == '[' || next == '"' || next == '.') f.kind = Frame::Kind::Sequence;
       else f.kind = Frame::Kind::Node;
     }
+    if (f.kind != Frame::Kind::Predicate) element(at);
     frames_.push_back(f);
   }
 
-  void close() {
+  void close(std::size_t at) {
     if (frames_.size() == 1) return;  // unbalanced: the compiler reports it
     const Frame f = frames_.back();
     frames_.pop_back();
@@ -90,7 +102,7 @@ class Scanner {
       frames_.back().quantifiable = false;
       return;
     }
-    pattern_done(f.kind != Frame::Kind::Node && f.nullable());
+    pattern_done(at, f.kind != Frame::Kind::Node && f.nullable());
   }
 
   std::size_t skip_blank(std::size_t k) const {
@@ -117,7 +129,7 @@ class Scanner {
       open(at, c);
     } else if (c == ')' || c == ']') {
       ++pos_;
-      close();
+      close(at);
     } else if (c == '*' || c == '+' || c == '?') {
       ++pos_;
       quantifier(at, c);
@@ -125,7 +137,10 @@ class Scanner {
       ++pos_;
       while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
       ++pos_;
-      if (frames_.back().kind != Frame::Kind::Predicate) pattern_done(false);
+      if (frames_.back().kind != Frame::Kind::Predicate) {
+        element(at);
+        pattern_done(at, false);
+      }
     } else if (is_name_char(c)) {
       while (pos_ < text_.size() && is_name_char(text_[pos_])) ++pos_;
       word(at, text_.substr(at, pos_ - at));
@@ -146,14 +161,16 @@ class Scanner {
       f.quantifiable = false;  // a negated field
     } else if (f.kind == Frame::Kind::Node && !f.named) {
       f.named = true;  // the node's type
-    } else {
-      pattern_done(false);  // a wildcard or a bare node name
+    } else {  // a wildcard or a bare node name
+      element(at);
+      pattern_done(at, false);
     }
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
+  std::size_t elements_ = 0;
   std::vector<Frame> frames_;
   std::optional<QueryShapeError> error_;
 };

@@ -200,6 +200,65 @@ TEST_F(Predicates, ShapesTheCompilerCannotSurviveAreRefusedBeforeIt) {
   }
 }
 
+// n patterns of the JSON grammar, one a line, every tenth with an #eq? predicate.
+std::string pattern_mix(int n) {
+  static const char* const kPlain[] = {"(pair key: (string) @property)\n", "(number) @number\n",
+                                       "[(true) (false)] @boolean\n", "(array (string) @string)\n",
+                                       "[\"{\" \"}\"] @punctuation.bracket\n"};
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    if (i % 10 == 9) out += "((string) @s (#eq? @s \"v" + std::to_string(i) + "\"))\n";
+    else out += kPlain[i % 5];
+  }
+  return out;
+}
+
+// The compiler numbers all steps of a query in 16 bits while it analyses the patterns: past
+// 65,536 of them it stops the program on an assertion, or calls a valid pattern impossible.
+TEST_F(Predicates, QueriesTooLargeForTheCompilerAreRefusedBeforeIt) {
+  const std::string too_many = "More than 60000 pattern elements in one query";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      // Each ten lines hold 37 elements: 16,210 lines hold 59,977, and the first node of line
+      // 16,217 is one too many.
+      {"32,000 patterns, every tenth with a predicate", pattern_mix(32'000),
+       "Query error at 16217:1. " + too_many},
+      {"one pattern of 70,000 children",
+       "(array " + repeated("(string) (number) (object (pair)) [(true) (false)] ", 10'000) + ")",
+       // 9 elements in each 51 bytes: the array and 6,666 of them make 59,995, and the (true)
+       // of the next is the 60,001st
+       "Query error at 1:" + std::to_string(8 + 6'666 * 51 + 35) + ". " + too_many},
+      {"wildcards", "(array " + repeated("_ ", 70'000) + ")",
+       "Query error at 1:" + std::to_string(8 + 59'999 * 2) + ". " + too_many},
+      {"quantifiers", "(array " + repeated("(string)+ ", 40'000) + ")",
+       "Query error at 1:" + std::to_string(8 + 29'999 * 10 + 8) + ". " + too_many},
+  };
+  for (const Case& c : cases) {
+    base::Result<Query> q = Query::compile(grammar_.language, c.text);
+    ASSERT_FALSE(q) << c.name;
+    EXPECT_EQ(q.error(), c.error) << c.name;
+  }
+  // Just within the limit, and a file as large as a real grammar's largest.
+  const std::string fine[] = {
+      pattern_mix(16'000),
+      "(array " + repeated("_ ", 59'998) + ")",
+  };
+  for (const std::string& text : fine) {
+    base::Result<Query> q = Query::compile(grammar_.language, text);
+    EXPECT_TRUE(q) << text.substr(0, 80) << ": " << (q ? "" : q.error());
+  }
+
+  // A user's highlights.scm that large fails the grammar's load, naming the file.
+  write(home() / "queries" / "json" / "highlights.scm", pattern_mix(32'000));
+  grammar::LoadResult<grammar::LoadedGrammar> g = grammar::load_or_build("json");
+  ASSERT_FALSE(g);
+  EXPECT_EQ(g.error().to_string(), "invalid highlights.scm: Query error at 16217:1. " + too_many);
+}
+
 TEST(QueryShape, EveryShippedQueryPasses) {
   for (const grammar::SeedFile& f : grammar::seed_files()) {
     const std::optional<QueryShapeError> refused = check_query_shape(f.text);
