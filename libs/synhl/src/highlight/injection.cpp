@@ -355,26 +355,35 @@ void SyntaxState::capture_pass(LanguageId id, std::uint64_t d, std::uint64_t e, 
 }
 
 void SyntaxState::highlight_fenced_blocks(std::size_t first_line, Lines& spans) const {
-  std::optional<LanguageId> open;
-  std::size_t block_start = first_line;
+  // A fence with a language opens a block to highlight; one without opens nothing, so the fence
+  // after it is read as an opening one again.
+  struct Block {
+    LanguageId language;
+    std::size_t start;  // the line after its fence
+  };
+  const auto opened_at = [&](std::size_t fence) -> std::optional<Block> {
+    const std::optional<LanguageId> id = fence_language(line_text(fence));
+    if (!id) return std::nullopt;
+    return Block{*id, fence + 1};
+  };
+  // The window may start inside a block: the nearest fence above it says.
+  std::optional<Block> block;
   for (std::size_t l = std::min(first_line, line_count()); l-- > 0;) {
     if (!is_fence_line(line_text(l))) continue;
-    open = fence_language(line_text(l));
+    block = opened_at(l);
     break;
   }
   const std::size_t end = first_line + spans.size();
   for (std::size_t i = first_line; i < end; ++i) {
-    const std::string_view line = line_text(i);
-    if (!is_fence_line(line)) continue;
-    if (!open) {
-      open = fence_language(line);
-      block_start = i + 1;
+    if (!is_fence_line(line_text(i))) continue;
+    if (block) {
+      highlight_fenced_block(block->language, block->start, i, first_line, spans);
+      block.reset();
     } else {
-      if (block_start < i) highlight_fenced_block(*open, block_start, i, first_line, spans);
-      open.reset();
+      block = opened_at(i);
     }
   }
-  if (open && block_start < end) highlight_fenced_block(*open, block_start, end, first_line, spans);
+  if (block) highlight_fenced_block(block->language, block->start, end, first_line, spans);
 }
 
 void SyntaxState::highlight_fenced_block(LanguageId id, std::size_t start, std::size_t end, std::size_t first_line,
