@@ -11,7 +11,7 @@
 #include "gfx/png.h"
 #include "ui/element/element.h"
 #include "ui/layout/layout.h"
-#include "ui/lower/lower.h"
+#include "ui/runtime/lower/lower.h"
 #include "ui/runtime/theme.h"
 #include "ui/runtime/ui_state.h"
 #include "ui_components/finder.h"

@@ -9,6 +9,7 @@
 
 #include "api/messages.h"
 #include "state/app_state.h"
+#include "ui/element/chrome.h"
 #include "ui_components/table.h"
 
 namespace quarndesk::state {
@@ -36,8 +37,10 @@ struct ToggleTheme { bool operator==(const ToggleTheme&) const = default; };
 struct ToggleHelp { bool operator==(const ToggleHelp&) const = default; };
 struct Refresh { bool operator==(const Refresh&) const = default; };
 struct Escape { bool operator==(const Escape&) const = default; };
-// code: 0 drag, 1 minimise, 2 toggle maximise, 3 close
-struct Window { uint8_t code = 0; bool operator==(const Window&) const = default; };
+struct Window {
+  ui::element::WindowCode code = ui::element::WindowCode::Drag;
+  bool operator==(const Window&) const = default;
+};
 struct Quit { bool operator==(const Quit&) const = default; };
 // A long list's probe reported which part of the list is in view.
 struct ListScrolled {

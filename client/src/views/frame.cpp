@@ -109,7 +109,7 @@ El refresh_button(Arena& arena, const Theme& theme, Action action) {
 El drag_area(El element) {
   return std::move(element).on_pointer([](el::PointerEvent e) -> std::optional<Action> {
     if (e.phase != el::PointerPhase::Press) return std::nullopt;
-    return Action::Global::Window{el::kDragCode};
+    return Action::Global::Window{el::WindowCode::Drag};
   });
 }
 
@@ -118,7 +118,7 @@ El theme_button(Arena& arena, const Theme& theme, bool light, float h) {
 }
 
 El window_buttons(Arena& arena, const Theme& theme, float h) {
-  return el::window_chrome(arena, theme, h).map([](std::uint8_t code) -> Action {
+  return el::window_chrome(arena, theme, h).map([](el::WindowCode code) -> Action {
     return Action::Global::Window{code};
   });
 }

@@ -40,7 +40,7 @@ El help_overlay(Arena& arena, const Theme& theme, const std::vector<ShortcutSect
                 .shadow(shadow, 1.5f, 0.0f, 0.5f)
                 .radius(theme.control_radius)
                 .on_dismiss(close)
-                .bind_key(gfx::window::NamedKey::Escape, 0, close)
+                .bind_key(gfx::window::NamedKey::Escape, close)
                 .width(SizeSpec::fixed(help_card_width(width)))
                 .child(modal_header(arena, theme, "shortcuts-modal", "keyboard shortcuts", close));
   for (const ShortcutSection& section : sections) {

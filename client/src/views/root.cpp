@@ -69,7 +69,7 @@ El login_input(Arena& arena, std::string_view id, std::string_view value, std::s
   return el::text_input<Action>(arena, value, [make](std::string text) -> Action { return make(std::move(text)); })
       .id(id)
       .placeholder(placeholder)
-      .bind_key(NamedKey::Enter, 0, Action::Login::Connect{});
+      .bind_key(NamedKey::Enter, Action::Login::Connect{});
 }
 
 El login_screen(Arena& arena, const state::AppState& s, const Theme& theme) {
@@ -103,16 +103,16 @@ El login_screen(Arena& arena, const state::AppState& s, const Theme& theme) {
   El card = login_card(arena, theme, "trading platform", "connect to quarnserver", std::move(fields), status,
                        form.status.connecting() ? "connecting..." : "connect", Action::Login::Connect{},
                        login_disabled(form))
-                .bind_key(NamedKey::Escape, 0, Action::Global::Quit{})
+                .bind_key(NamedKey::Escape, Action::Global::Quit{})
                 .height(SizeSpec::flex(1));
   return std::move(outer).child(std::move(card));
 }
 
 El with_window_bindings(El frame) {
   frame = std::move(frame)
-              .bind_key(NamedKey::Escape, 0, Action::Global::Escape{})
+              .bind_key(NamedKey::Escape, Action::Global::Escape{})
               .bind_char(U'?', Action::Global::ToggleHelp{})
-              .bind_key(NamedKey::F, 1, Action::Global::ToggleHelp{})
+              .bind_key(el::FunctionKey::F1, Action::Global::ToggleHelp{})
               .bind(el::KeySpec::command_char(U't'), Action::Global::ToggleTheme{})
               .bind(el::KeySpec::command_char(U'r'), Action::Global::Refresh{});
   for (int i = 0; i < state::kPageCount; ++i) {

@@ -15,6 +15,7 @@ using state::Action;
 using state::Page;
 namespace general = state::general;
 using Kind = gfx::window::WindowCommand::Kind;
+using ui::element::WindowCode;
 
 // ---- revision
 
@@ -40,7 +41,7 @@ std::vector<RevisionCase> revision_cases() {
       {"events_set_days", Action{state::EventsAction{state::events::SetDays{"3"}}}},
       {"news_set_symbol", Action{state::NewsAction{state::news::SetSymbol{"X"}}}},
       {"training_close_form", Action{state::TrainingAction{state::training::CloseForm{}}}},
-      {"window_close", Action{state::GeneralAction{general::Window{3}}}},
+      {"window_close", Action{state::GeneralAction{general::Window{WindowCode::Close}}}},
       {"quit", Action{state::GeneralAction{general::Quit{}}}},
   };
 }
@@ -67,23 +68,23 @@ TEST_F(DispatchTest, only_quit_and_the_close_code_end_the_application) {
 // ---- window control codes
 
 TEST_F(DispatchTest, window_codes_queue_their_command_and_close_quits_without_queueing) {
-  EXPECT_FALSE(act(state::GeneralAction{general::Window{0}}));
-  EXPECT_FALSE(act(state::GeneralAction{general::Window{1}}));
-  EXPECT_FALSE(act(state::GeneralAction{general::Window{2}}));
+  EXPECT_FALSE(act(state::GeneralAction{general::Window{WindowCode::Drag}}));
+  EXPECT_FALSE(act(state::GeneralAction{general::Window{WindowCode::Minimise}}));
+  EXPECT_FALSE(act(state::GeneralAction{general::Window{WindowCode::Maximise}}));
   const std::vector<Kind> queued = {Kind::DragWindow, Kind::Minimize, Kind::ToggleMaximize};
   ASSERT_EQ(state.window_commands.size(), queued.size());
   for (size_t i = 0; i < queued.size(); ++i) EXPECT_EQ(state.window_commands[i].kind, queued[i]);
 
-  EXPECT_TRUE(act(state::GeneralAction{general::Window{3}}));
+  EXPECT_TRUE(act(state::GeneralAction{general::Window{WindowCode::Close}}));
   EXPECT_EQ(state.window_commands.size(), queued.size()) << "close queued a command";
 }
 
 TEST_F(DispatchTest, nine_minimise_presses_in_one_frame_queue_eight) {
-  for (int i = 0; i < 9; ++i) EXPECT_FALSE(act(state::GeneralAction{general::Window{1}}));
+  for (int i = 0; i < 9; ++i) EXPECT_FALSE(act(state::GeneralAction{general::Window{WindowCode::Minimise}}));
   ASSERT_EQ(state.window_commands.size(), 8u);
   for (const auto& c : state.window_commands) EXPECT_EQ(c.kind, Kind::Minimize);
   // A full queue still lets the close through.
-  EXPECT_TRUE(act(state::GeneralAction{general::Window{3}}));
+  EXPECT_TRUE(act(state::GeneralAction{general::Window{WindowCode::Close}}));
   EXPECT_EQ(state.window_commands.size(), 8u);
 }
 

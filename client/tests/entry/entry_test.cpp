@@ -16,6 +16,7 @@ namespace quarndesk {
 namespace {
 
 using gfx::window::RunError;
+using ui::element::WindowCode;
 
 TEST(StartErrorText, EachKind) {
   struct Case {
@@ -81,7 +82,8 @@ TEST(ClientRuntime, TheSameSceneUntilTheStateChangesAndNoneAfterAQuit) {
             ui::runtime::light_theme().background)
       << "the theme toggle shows on the next build";
   in = input_at(0.5f);
-  EXPECT_EQ(runtime.frame_with(in, {state::Action{state::GeneralAction{state::general::Window{3}}}}), nullptr)
+  const state::Action close{state::GeneralAction{state::general::Window{WindowCode::Close}}};
+  EXPECT_EQ(runtime.frame_with(in, {close}), nullptr)
       << "the close button ends the loop";
 }
 

@@ -11,6 +11,7 @@ namespace quarndesk::state {
 namespace {
 
 using gfx::window::WindowCommand;
+using ui::element::WindowCode;
 
 Action general(GeneralAction a) { return Action{std::move(a)}; }
 
@@ -41,8 +42,9 @@ TEST(Driver, AQuitEndsTheFrameAndDropsTheRest) {
 
 TEST(Driver, WindowCodesBecomeCommandsTakenAfterTheActionsAndCloseQuits) {
   Driver d(sign_in_screen());
-  FrameReport r = d.frame(0.0f, {general(general::Window{2}), general(general::Window{0}),
-                                 general(general::Window{1})});
+  FrameReport r = d.frame(0.0f, {general(general::Window{WindowCode::Maximise}),
+                                 general(general::Window{WindowCode::Drag}),
+                                 general(general::Window{WindowCode::Minimise})});
   EXPECT_FALSE(r.quit);
   ASSERT_EQ(r.commands.size(), 5u) << "the state's three, then the runtime's cursor and input-method requests";
   EXPECT_EQ(static_cast<int>(r.commands[0].kind), 2);
@@ -53,7 +55,8 @@ TEST(Driver, WindowCodesBecomeCommandsTakenAfterTheActionsAndCloseQuits) {
   EXPECT_TRUE(d.state().window_commands.empty()) << "the runtime takes the whole list";
   EXPECT_TRUE(d.frame(0.1f).commands.empty());
 
-  FrameReport close = d.frame(0.2f, {general(general::Window{1}), general(general::Window{3})});
+  FrameReport close =
+      d.frame(0.2f, {general(general::Window{WindowCode::Minimise}), general(general::Window{WindowCode::Close})});
   EXPECT_TRUE(close.quit);
   EXPECT_TRUE(close.commands.empty()) << "a quit ends the frame before the state's commands are taken";
 }

@@ -18,6 +18,7 @@ using state::AppState;
 using state::Page;
 using test::ViewFrame;
 using ui::element::SizeSpec;
+using ui::element::WindowCode;
 using ui::element::element_id;
 
 const ui::runtime::Theme& dark() { return ui::runtime::dark_theme(); }
@@ -81,7 +82,7 @@ TEST(MainFrame, HeaderButtons) {
   ViewFrame f(s, 120, 30);
   EXPECT_EQ(test::press(f.find("help")), Action(Action::Global::ToggleHelp{}));
   EXPECT_EQ(test::press(f.find("theme")), Action(Action::Global::ToggleTheme{}));
-  EXPECT_EQ(test::press(f.find("win-max")), Action(Action::Global::Window{2}));
+  EXPECT_EQ(test::press(f.find("win-max")), Action(Action::Global::Window{WindowCode::Maximise}));
   s.custom_chrome = false;
   EXPECT_EQ(ViewFrame(s, 120, 30).find("win-max"), nullptr);
 }
@@ -100,7 +101,7 @@ TEST(MainFrame, BrandAndSpacerDragTheWindowOnPressOnly) {
   ASSERT_EQ(drags.size(), 2u);  // brand label and spacer
   for (const test::El* e : drags) {
     const auto& fn = *e->handlers->on_pointer;
-    EXPECT_EQ(fn({1, 0, ui::element::PointerPhase::Press}), Action(Action::Global::Window{0}));
+    EXPECT_EQ(fn({1, 0, ui::element::PointerPhase::Press}), Action(Action::Global::Window{WindowCode::Drag}));
     EXPECT_FALSE(fn({1, 0, ui::element::PointerPhase::Release}));
     EXPECT_FALSE(fn({1, 0, ui::element::PointerPhase::Hover}));
   }

@@ -19,6 +19,7 @@ using state::LoginForm;
 using state::LoginStatus;
 using test::ViewFrame;
 using ui::element::KeySpec;
+using ui::element::WindowCode;
 using gfx::window::NamedKey;
 
 AppState signed_out(LoginForm form = {}) {
@@ -169,8 +170,8 @@ TEST(RootView, TopBarOfTheLoginScreenOnlyWithTheWindowsOwnChrome) {
   s.custom_chrome = true;
   ViewFrame f(s, 120, 40);
   EXPECT_EQ(test::press(f.find("theme")), Action(Action::Global::ToggleTheme{}));
-  EXPECT_EQ(test::press(f.find("win-close")), Action(Action::Global::Window{3}));
-  EXPECT_EQ(test::press(f.find("win-min")), Action(Action::Global::Window{1}));
+  EXPECT_EQ(test::press(f.find("win-close")), Action(Action::Global::Window{WindowCode::Close}));
+  EXPECT_EQ(test::press(f.find("win-min")), Action(Action::Global::Window{WindowCode::Minimise}));
 }
 
 TEST(RootView, ToastsAreTheLastLayerOnBothScreensAndCloseByTheirId) {

@@ -1,18 +1,10 @@
 #pragma once
-// The 64-bit finaliser the caches of this library hash their keys with: every input bit
-// reaches every output bit.
+// The caches of this library hash their keys with the system's one 64-bit finaliser.
 
-#include <cstdint>
+#include "base/hash_mix.h"
 
 namespace gfx {
 
-inline std::uint64_t mix64(std::uint64_t k) {
-  k ^= k >> 33;
-  k *= 0xff51afd7ed558ccdULL;
-  k ^= k >> 33;
-  k *= 0xc4ceb9fe1a85ec53ULL;
-  k ^= k >> 33;
-  return k;
-}
+using base::mix64;
 
 }  // namespace gfx

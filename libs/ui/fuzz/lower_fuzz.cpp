@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "layout_tree.h"
-#include "ui/lower/lower.h"
+#include "ui/runtime/lower/lower.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "base/utf8.h"
 #include "gfx/font.h"
-#include "ui/layout/line_break.h"
+#include "layout/line_break.h"
 #include "ui/layout/text.h"
 
 namespace {

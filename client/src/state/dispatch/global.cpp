@@ -10,7 +10,7 @@
 #include "state/dispatch/groups.h"
 #include "state/requests.h"
 #include "state/state.h"
-#include "ui/window_chrome.h"
+#include "ui/element/chrome.h"
 #include "ui_components/toast.h"
 
 namespace quarndesk::state::dispatch {
@@ -127,7 +127,7 @@ bool global(AppState& state, GeneralAction action) {
                           escape(state);
                           return false;
                         },
-                        [&](general::Window& a) { return ui::push_pressed_code(state.window_commands, a.code); },
+                        [&](general::Window& a) { return ui::element::push_pressed_code(state.window_commands, a.code); },
                         [&](general::Quit&) { return true; },
                         [&](general::ListScrolled& a) {
                           in_view(state, a.list) = a.in_view;

@@ -173,7 +173,7 @@ constexpr float kFormWidth = 48.0f;
 El form_card(Arena& arena, const Theme& theme, const state::TrainingForm& form) {
   El c = card(arena, theme)
              .width(SizeSpec::fixed(kFormWidth))
-             .bind_key(gfx::window::NamedKey::Escape, 0, TA::CloseForm{})
+             .bind_key(gfx::window::NamedKey::Escape, TA::CloseForm{})
              .on_dismiss(TA::CloseForm{});
   if (const auto* d = std::get_if<state::DatasetForm>(&form)) {
     c = std::move(c)

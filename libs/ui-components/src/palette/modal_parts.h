@@ -28,10 +28,10 @@ Element<M> search_input(Arena& a, std::string_view query, std::string_view place
                          .placeholder(placeholder)
                          .id(id)
                          .autofocus()
-                         .bind_key(NamedKey::Escape, 0, std::move(close))
-                         .bind_key(NamedKey::Up, 0, std::move(up))
-                         .bind_key(NamedKey::Down, 0, std::move(down));
-  if (enter) input = std::move(input).bind_key(NamedKey::Enter, 0, std::move(*enter));
+                         .bind_key(NamedKey::Escape, std::move(close))
+                         .bind_key(NamedKey::Up, std::move(up))
+                         .bind_key(NamedKey::Down, std::move(down));
+  if (enter) input = std::move(input).bind_key(NamedKey::Enter, std::move(*enter));
   return input;
 }
 
@@ -59,7 +59,7 @@ Element<M> list(Arena& a, std::string_view id, Element<M> rows, float height, fl
       .id(id)
       .horizontal()
       .height(SizeSpec::fixed(height))
-      .scroll_request(2, gfx::Rect{0.0f, selected_y, 1.0f, 1.5f});
+      .scroll_request(ui::element::ScrollMode::Reveal, gfx::Rect{0.0f, selected_y, 1.0f, 1.5f});
 }
 
 // One line of secondary text, 1 cell high.

@@ -378,10 +378,10 @@ PlayerElement control_button(Arena& a, float radius, std::string_view icon_path,
 PlayerElement key_bindings(PlayerElement e) {
   using gfx::window::NamedKey;
   return std::move(e)
-      .bind_key(NamedKey::Escape, 0, msg::Back{})
+      .bind_key(NamedKey::Escape, msg::Back{})
       .bind_char(U' ', msg::TogglePause{})
-      .bind_key(NamedKey::Left, 0, msg::SeekBy{-10000})
-      .bind_key(NamedKey::Right, 0, msg::SeekBy{10000})
+      .bind_key(NamedKey::Left, msg::SeekBy{-10000})
+      .bind_key(NamedKey::Right, msg::SeekBy{10000})
       .bind_char(U'f', msg::ToggleChrome{})
       .bind_char(U'c', msg::ToggleSubtitles{})
       .bind_char(U'n', msg::Next{})

@@ -37,7 +37,7 @@ TableElement toolbar(const TableConfig& config, const ViewContext& cx, const The
                            .width(SizeSpec::flex(1))
                            .id2(config.name, "query")
                            .focus_token(state.focus_token);
-  if (!completions.empty()) input = std::move(input).bind_key(NamedKey::Tab, 0, FilterText{completions.front().text});
+  if (!completions.empty()) input = std::move(input).bind_key(NamedKey::Tab, FilterText{completions.front().text});
   return ui::element::row<TableMsg>(a)
       .height(SizeSpec::fixed(3))
       .gap(2)
@@ -160,17 +160,19 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
                           .on_scroll([](ui::element::ScrollMetrics m) -> std::optional<TableMsg> {
                             return Scrolled{{m.offset_x, m.offset_y, m.content_w, m.content_h, m.visible_w, m.visible_h}};
                           });
-  if (const auto y = keep_visible_y(state, n, h)) body = std::move(body).scroll_request(2, gfx::Rect{0.0f, *y, 1.0f, h});
+  if (const auto y = keep_visible_y(state, n, h)) {
+    body = std::move(body).scroll_request(ui::element::ScrollMode::Reveal, gfx::Rect{0.0f, *y, 1.0f, h});
+  }
 
   const NavKeys keys = nav_keys(state, shown);
   TableElement nav = ui::element::column<TableMsg>(a)
                          .height(SizeSpec::flex(1))
                          .focusable()
                          .id2(config.name, "nav")
-                         .bind_key(NamedKey::Up, 0, keys.up)
-                         .bind_key(NamedKey::Down, 0, keys.down)
+                         .bind_key(NamedKey::Up, keys.up)
+                         .bind_key(NamedKey::Down, keys.down)
                          .bind_char(U'/', FocusFilter{});
-  if (keys.enter) nav = std::move(nav).bind_key(NamedKey::Enter, 0, *keys.enter);
+  if (keys.enter) nav = std::move(nav).bind_key(NamedKey::Enter, *keys.enter);
   nav = std::move(nav).child(std::move(body));
 
   // The table fills the height it is given; its body scrolls within it.

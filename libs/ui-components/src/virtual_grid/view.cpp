@@ -84,7 +84,8 @@ Element view(const GridState& state, el::Arena& arena, const ui::runtime::Theme&
   const bool has_selection = state.selected && *state.selected < props.count;
   if (state.follow && has_selection) {
     const GridMetrics m{w.columns, w.rows, w.tile_width, w.tile_height, w.stride};
-    scroll = std::move(scroll).scroll_request(2, cell_origin(*state.selected, m, props.sections, props.header_height, props.gap));
+    scroll = std::move(scroll).scroll_request(
+        el::ScrollMode::Reveal, cell_origin(*state.selected, m, props.sections, props.header_height, props.gap));
   }
   const auto columns = static_cast<std::int64_t>(w.columns);
   Element nav = el::column<GridMsg>(arena)
@@ -93,11 +94,11 @@ Element view(const GridState& state, el::Arena& arena, const ui::runtime::Theme&
                     .id2(props.id, "nav")
                     .focusable()
                     .child(std::move(scroll))
-                    .bind_key(NamedKey::Left, 0, Move{-1})
-                    .bind_key(NamedKey::Right, 0, Move{1})
-                    .bind_key(NamedKey::Up, 0, Move{-columns})
-                    .bind_key(NamedKey::Down, 0, Move{columns});
-  if (has_selection) nav = std::move(nav).bind_key(NamedKey::Enter, 0, Activate{});
+                    .bind_key(NamedKey::Left, Move{-1})
+                    .bind_key(NamedKey::Right, Move{1})
+                    .bind_key(NamedKey::Up, Move{-columns})
+                    .bind_key(NamedKey::Down, Move{columns});
+  if (has_selection) nav = std::move(nav).bind_key(NamedKey::Enter, Activate{});
   return nav;
 }
 

@@ -182,7 +182,7 @@ TEST(TableWindow, KeepVisibleAsksForTheSelectedRowInDrawnCells) {
     const auto& body = root.child_list()[2].child_list()[0];
     ASSERT_TRUE(body.handlers && body.handlers->scroll_request);
     const float h = touch ? 1.5f : 1.0f;
-    EXPECT_EQ(*body.handlers->scroll_request, (ui::element::ScrollRequest{2, 0.0f, 99 * h, 1.0f, h}));
+    EXPECT_EQ(*body.handlers->scroll_request, (ui::element::ScrollRequest{ui::element::ScrollMode::Reveal, 0.0f, 99 * h, 1.0f, h}));
     s.follow = false;  // the user scrolled: no request
     const TableElement still = view(config(), ViewContext{a, touch}, theme(), s, rows);
     const auto& body2 = still.child_list()[2].child_list()[0];

@@ -229,7 +229,7 @@ TEST(GridView, FollowRevealsTheSelectedTile) {
   const auto& req = scroll_of(nav).handlers->scroll_request;
   ASSERT_TRUE(req);
   const vg::GridMetrics m = vg::metrics(p, p.width);
-  EXPECT_EQ(req->mode, 2);
+  EXPECT_EQ(req->mode, ui::element::ScrollMode::Reveal);
   EXPECT_FLOAT_EQ(req->x, (1 + m.tile_width) * 1);
   EXPECT_FLOAT_EQ(req->y, 2 * (1 + 1.0f) + 2 * m.stride);
   EXPECT_FLOAT_EQ(req->w, m.tile_width);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/layout/line_break.h"
+#include "layout/line_break.h"
+#include "layout/unicode.h"
 #include "ui/layout/text.h"
-#include "ui/layout/unicode.h"
 
 namespace ui::edit {
 namespace {

@@ -4,7 +4,15 @@
 
 namespace ui::element {
 
-using Code = std::uint8_t;
+using Code = WindowCode;
+
+bool push_pressed_code(std::vector<gfx::window::WindowCommand>& queue, WindowCode code) {
+  if (code == WindowCode::Close) return true;
+  if (queue.size() < gfx::window::kMaxWindowCommands) {
+    queue.push_back(gfx::window::WindowCommand{static_cast<gfx::window::WindowCommand::Kind>(code), 0, 0.0f});
+  }
+  return false;
+}
 
 Element<Code> window_button(Arena& arena, std::string_view id, std::string_view icon_path_data, Code code, float h,
                             const runtime::Theme& theme) {
@@ -29,9 +37,9 @@ Element<Code> window_chrome(Arena& arena, const runtime::Theme& theme, float h) 
       .cross_align(CrossAlign::Centre)
       .width(SizeSpec::content())
       .height(SizeSpec::content())
-      .child(window_button(arena, "win-min", kMinimiseIcon, kMinimiseCode, h, theme))
-      .child(window_button(arena, "win-max", kMaximiseIcon, kMaximiseCode, h, theme))
-      .child(window_button(arena, "win-close", kCloseIcon, kCloseCode, h, theme));
+      .child(window_button(arena, "win-min", kMinimiseIcon, WindowCode::Minimise, h, theme))
+      .child(window_button(arena, "win-max", kMaximiseIcon, WindowCode::Maximise, h, theme))
+      .child(window_button(arena, "win-close", kCloseIcon, WindowCode::Close, h, theme));
 }
 
 Element<Code> window_chrome_default(Arena& arena, const runtime::Theme& theme) {
@@ -43,7 +51,7 @@ Element<Code> title_bar(Arena& arena, const runtime::Theme& theme, std::string_v
                            .width(SizeSpec::flex(1))
                            .gap(2)
                            .cross_align(CrossAlign::Centre)
-                           .on_pointer(press_only<Code>(kDragCode))
+                           .on_pointer(press_only<Code>(WindowCode::Drag))
                            .child(text<Code>(arena, title).fg(theme.accent).bold())
                            .child(text<Code>(arena, subtitle).fg(theme.text_muted))
                            .child(spacer<Code>(arena).width(SizeSpec::flex(1)).height(SizeSpec::fixed(1)));

@@ -4,11 +4,12 @@
 //
 //   Engine      the pass: offsets, snap, memo, and a scratch stack of floats
 //   Scratch     a frame of n floats on that stack, released when it goes out of scope
-//   Helpers     NaN-ignoring max and min, size rules, padding sums, gaps
+//   Helpers     size rules, padding sums, gaps
 
 #include <cstddef>
 #include <vector>
 
+#include "base/floats.h"
 #include "ui/element/node.h"
 #include "ui/layout/geometry.h"
 #include "ui/layout/layout.h"
@@ -58,10 +59,9 @@ class Children {
   std::size_t count_;
 };
 
-// Maximum and minimum that ignore a NaN operand (a NaN never replaces the other value), as
-// std::fmax and std::fmin do, but inlined: these run for every child.
-inline float max_f(float a, float b) { return (b > a || a != a) ? b : a; }
-inline float min_f(float a, float b) { return (b < a || a != a) ? b : a; }
+// Maximum and minimum that ignore a NaN operand (a NaN never replaces the other value).
+using base::max_f;
+using base::min_f;
 
 inline bool is_fixed(const SizeSpec& s) { return s.tag == SizeSpec::Tag::Fixed; }
 inline bool is_flex(const SizeSpec& s) { return s.tag == SizeSpec::Tag::Flex; }

@@ -7,7 +7,8 @@
 #include <variant>
 
 #include "layout/engine.h"
-#include "ui/layout/line_break.h"
+#include "layout/line_break.h"
+#include "ui/layout/geometry.h"
 #include "ui/layout/memo.h"
 #include "ui/layout/text.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 using element::CrossAlign;
 using element::KindTag;
-
-constexpr float kTolerance = 0.001f;
 
 gfx::FontId resolved_font(const Node& n) {
   return font_with_italic(font_with_bold(n.style.font.value_or(gfx::FontId{0}), n.style.bold), n.style.italic);
@@ -156,7 +155,7 @@ float Engine::measure_w(const Node& n, float available) {
     case KindTag::Text: {
       const auto& p = std::get<element::TextPayload>(n.kind);
       w = measure_block(p.text, resolved_font(n), text_scale(n)).w;
-      if (p.wrap && !(w <= inner + kTolerance)) w = inner;  // wrapped: as wide as offered
+      if (p.wrap && !(w <= inner + kFitTolerance)) w = inner;  // wrapped: as wide as offered
       break;
     }
     case KindTag::Column:
@@ -197,7 +196,7 @@ float Engine::measure_h(const Node& n, float available) {
       const gfx::FontId font = resolved_font(n);
       const Size block = measure_block(p.text, font, scale);
       h = block.h;
-      if (!(block.w <= inner + kTolerance)) {
+      if (!(block.w <= inner + kFitTolerance)) {
         h = static_cast<float>(wrap_to_width(p.text, inner / scale, font)->size()) * rows_per_line(scale);
       }
       break;

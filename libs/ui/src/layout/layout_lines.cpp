@@ -4,15 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "layout/line_break.h"
 #include "layout/text_cache.h"
 #include "layout/text_walk.h"
-#include "ui/layout/line_break.h"
+#include "ui/layout/geometry.h"
 #include "ui/layout/text.h"
 
 namespace ui::layout {
 namespace {
-
-constexpr float kFitTolerance = 0.001f;
 
 LineRanges compute_ranges(std::span<const char32_t> chars, float width, FontId font) {
   auto rows = std::make_shared<std::vector<LineRange>>();

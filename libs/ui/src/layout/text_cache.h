@@ -21,7 +21,7 @@
 #include <utility>
 
 #include "base/fatal.h"
-#include "ui/layout/line_break.h"
+#include "layout/line_break.h"
 #include "ui/layout/text.h"
 
 namespace ui::layout {

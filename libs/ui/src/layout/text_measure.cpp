@@ -9,13 +9,12 @@
 #include "gfx/font.h"
 #include "layout/text_cache.h"
 #include "layout/text_walk.h"
+#include "layout/unicode.h"
+#include "ui/layout/geometry.h"
 #include "ui/layout/text.h"
-#include "ui/layout/unicode.h"
 
 namespace ui::layout {
 namespace {
-
-constexpr float kFitTolerance = 0.001f;
 
 CharStops compute_stops(std::string_view text, FontId font) {
   auto stops = std::make_shared<std::vector<CharStop>>();

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "base/utf8.h"
-#include "ui/layout/unicode.h"
+#include "layout/unicode.h"
 
 namespace ui::layout {
 

@@ -1,5 +1,5 @@
 // Word classes from ICU's character properties.
-#include "ui/layout/unicode.h"
+#include "layout/unicode.h"
 
 #include <unicode/uchar.h>
 

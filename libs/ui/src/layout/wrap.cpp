@@ -1,11 +1,12 @@
 // Wrap containers: line breaking, measuring and arranging.
-#include "ui/layout/wrap.h"
+#include "layout/wrap.h"
 
 #include <cmath>
 #include <span>
 
 #include "base/fatal.h"
 #include "layout/engine.h"
+#include "ui/layout/geometry.h"
 
 namespace ui::layout {
 
@@ -13,7 +14,7 @@ std::size_t wrap_line_end(std::span<const float> widths, std::size_t first, floa
   float line = widths[first];
   std::size_t i = first + 1;
   for (; i < widths.size(); ++i) {
-    if (line + gap + widths[i] > available + 0.001f) break;
+    if (line + gap + widths[i] > available + kFitTolerance) break;
     line += gap + widths[i];
   }
   return i;

@@ -8,15 +8,14 @@
 
 #include "base/floats.h"
 #include "gfx/font.h"
+#include "layout/line_break.h"
 #include "layout/text_cache.h"
 #include "layout/text_walk.h"
-#include "ui/layout/line_break.h"
+#include "ui/layout/geometry.h"
 #include "ui/layout/text.h"
 
 namespace ui::layout {
 namespace {
-
-constexpr float kFitTolerance = 0.001f;
 
 // One paragraph cut into its indent (leading U+0020s) and the words after it. Words are the
 // pieces between single spaces, so k spaces between two words give k - 1 empty words, each of

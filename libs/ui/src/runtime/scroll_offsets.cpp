@@ -47,8 +47,9 @@ gfx::Vec2 scroll_offset_for(UiState& state, std::optional<gfx::Vec2> cell_px, st
   gfx::Vec2 wanted = current;
   if (request && (!id || !state.scrolled_now.contains(*id))) {
     switch (request->mode) {
-      case 0: wanted = {request->x, request->y}; break;
-      case 1: wanted = {current.x, max.y}; break;
+      case element::ScrollMode::ToOffset: wanted = {request->x, request->y}; break;
+      case element::ScrollMode::ToEnd: wanted = {current.x, max.y}; break;
+      case element::ScrollMode::Reveal:
       default:
         wanted = {reveal(current.x, request->x, request->w, r.w), reveal(current.y, request->y, request->h, r.h)};
         break;

@@ -16,7 +16,7 @@
 namespace ui::element {
 namespace {
 
-using Code = std::uint8_t;
+using Code = WindowCode;
 using gfx::window::WindowCommand;
 
 const runtime::Theme& theme() { return runtime::dark_theme(); }
@@ -31,11 +31,11 @@ const Element<Code>* find_id(const Element<Code>& e, ElementId id) {
 
 TEST(Chrome, WindowButtonStructure) {
   Arena arena;
-  const Element<Code> b = window_button(arena, "win-max", kMaximiseIcon, 2, 1.25f, theme());
+  const Element<Code> b = window_button(arena, "win-max", kMaximiseIcon, WindowCode::Maximise, 1.25f, theme());
   EXPECT_TRUE(std::holds_alternative<RowPayload>(b.node().kind));
   EXPECT_EQ(b.node().id, element_id("win-max"));
   ASSERT_NE(b.handlers, nullptr);
-  EXPECT_EQ(b.handlers->press, std::optional<Code>(2));
+  EXPECT_EQ(b.handlers->press, std::optional<Code>(WindowCode::Maximise));
   EXPECT_EQ(b.node().width, SizeSpec::fixed(1.5f));
   EXPECT_EQ(b.node().height, SizeSpec::fixed(1.25f));
   EXPECT_EQ(b.node().align, Align::Centre);
@@ -53,10 +53,10 @@ TEST(Chrome, WindowButtonStructure) {
 
 TEST(Chrome, UnparsableIconGivesAnEmptyIconAndTheButtonStillWorks) {
   Arena arena;
-  const Element<Code> b = window_button(arena, "win-x", "not a path ((", 1, 1, theme());
+  const Element<Code> b = window_button(arena, "win-x", "not a path ((", WindowCode::Minimise, 1, theme());
   const auto& payload = std::get<IconPayload>(b.child_list()[0].node().kind);
   EXPECT_TRUE(payload.path == nullptr || payload.path->empty());
-  EXPECT_EQ(b.handlers->press, std::optional<Code>(1));
+  EXPECT_EQ(b.handlers->press, std::optional<Code>(WindowCode::Minimise));
 }
 
 TEST(Chrome, ButtonRowInOrderWithTheirCodes) {
@@ -91,17 +91,17 @@ TEST(Chrome, TitleBarDragsOnPressOnlyAndKeepsButtonCodes) {
   EXPECT_EQ(std::get<TextPayload>(drag.child_list()[1].node().kind).text, "paper");
   const auto& cb = drag.handlers->on_pointer;
   ASSERT_NE(cb, nullptr);
-  EXPECT_EQ((*cb)(PointerEvent{2, 0, PointerPhase::Press}), std::optional<Code>(0));
+  EXPECT_EQ((*cb)(PointerEvent{2, 0, PointerPhase::Press}), std::optional<Code>(WindowCode::Drag));
   EXPECT_EQ((*cb)(PointerEvent{4, 0, PointerPhase::Drag}), std::nullopt);
   EXPECT_EQ((*cb)(PointerEvent{4, 0, PointerPhase::Release}), std::nullopt);
   EXPECT_EQ((*cb)(PointerEvent{4, 0, PointerPhase::Hover}), std::nullopt);
-  EXPECT_EQ(find_id(bar, element_id("win-close"))->handlers->press, std::optional<Code>(kCloseCode));
+  EXPECT_EQ(find_id(bar, element_id("win-close"))->handlers->press, std::optional<Code>(WindowCode::Close));
 }
 
 // A small application whose view is the title bar and whose dispatcher hands window codes to
 // push_pressed_code.
 struct ChromeAction {
-  Code code = 0;
+  Code code = WindowCode::Drag;
 };
 struct ChromeState {
   std::uint64_t revision = 0;

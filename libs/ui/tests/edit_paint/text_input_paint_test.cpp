@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "../support/lower_harness.h"
+#include "runtime/lower/text_window.h"
 #include "ui/edit/text_edit.h"
-#include "ui/paint/text_input.h"
+#include "ui/runtime/lower/text_input.h"
 
 namespace ui::runtime::lower {
 namespace {

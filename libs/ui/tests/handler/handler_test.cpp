@@ -28,6 +28,9 @@ TEST(KeySpecMatch, TagKeyAndFunctionNumberRules) {
        KeySpec::named(NamedKey::Escape, 7), true},
       {"F1 is not F2", KeySpec::named(NamedKey::F, 1), KeySpec::named(NamedKey::F, 2), false},
       {"F5 is F5", KeySpec::named(NamedKey::F, 5), KeySpec::named(NamedKey::F, 5), true},
+      {"FunctionKey F12 is the F event numbered 12", KeySpec::function_key(FunctionKey::F12),
+       KeySpec::named(NamedKey::F, 12), true},
+      {"FunctionKey F1 is not F2", KeySpec::function_key(FunctionKey::F1), KeySpec::named(NamedKey::F, 2), false},
       {"Enter is not Tab", KeySpec::named(NamedKey::Enter), KeySpec::named(NamedKey::Tab), false},
       {"plain ? is not Ctrl+?", KeySpec::character(U'?'), KeySpec::command_char(U'?'), false},
       {"plain ? is not Alt+?", KeySpec::character(U'?'), KeySpec::alt_char(U'?'), false},
@@ -74,7 +77,7 @@ TEST_F(HandlerRecord, EachSetterFillsItsSlotAndALaterOneReplacesIt) {
                .on_dismiss(Msg{"close"})
                .drag_payload(9)
                .focus_token(3)
-               .scroll_request(2, {0, 12, 5, 2})
+               .scroll_request(ScrollMode::Reveal, {0, 12, 5, 2})
                .escape_blurs()
                .cursor(gfx::window::CursorKind::Pointer);
   const Handlers<Msg>& h = *e.handlers;
@@ -85,17 +88,17 @@ TEST_F(HandlerRecord, EachSetterFillsItsSlotAndALaterOneReplacesIt) {
   EXPECT_EQ(h.dismiss, Msg{"close"});
   EXPECT_EQ(h.drag_payload, 9u);
   EXPECT_EQ(h.focus_token, 3u);
-  EXPECT_EQ(h.scroll_request, (ScrollRequest{2, 0, 12, 5, 2}));
+  EXPECT_EQ(h.scroll_request, (ScrollRequest{ScrollMode::Reveal, 0, 12, 5, 2}));
   EXPECT_TRUE(h.escape_blurs);
   EXPECT_EQ(h.cursor, 1);
 }
 
 TEST_F(HandlerRecord, BindingsKeepTheirOrderAndDuplicates) {
   auto e = column<Msg>(arena)
-               .bind_key(NamedKey::Escape, 0, Msg{"close"})
+               .bind_key(NamedKey::Escape, Msg{"close"})
                .bind_char(U'?', Msg{"help"})
                .bind(KeySpec::command_char(U's'), Msg{"save"})
-               .bind_key(NamedKey::Escape, 0, Msg{"second close"});
+               .bind_key(NamedKey::Escape, Msg{"second close"});
   const auto& b = e.handlers->key_bindings;
   ASSERT_EQ(b.size(), 4u);
   EXPECT_EQ(b[0].first, KeySpec::named(NamedKey::Escape));

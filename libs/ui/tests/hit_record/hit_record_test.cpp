@@ -2,6 +2,7 @@
 // element, who enters the focus order, and the layer numbering of stacks over a whole frame.
 
 #include "ui/runtime/hit_record.h"
+#include "ui/runtime/lower/hit_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../../fuzz/layout_tree.h"
-#include "ui/layout/line_break.h"
+#include "layout/line_break.h"
+#include "layout/wrap.h"
 #include "ui/layout/text.h"
-#include "ui/layout/wrap.h"
 
 namespace ui::layout {
 namespace {

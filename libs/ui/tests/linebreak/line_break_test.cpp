@@ -1,4 +1,4 @@
-#include "ui/layout/line_break.h"
+#include "layout/line_break.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The lowering walk: a small tree lowered into a golden scene, the ids it paints under, culling
 // that keeps hit records, stack layers, and the drag image.
 
-#include "ui/lower/lower.h"
+#include "ui/runtime/lower/lower.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../support/lower_harness.h"
-#include "ui/lower/lower.h"
-#include "ui/lower/memo.h"
+#include "ui/runtime/lower/lower.h"
+#include "ui/runtime/lower/memo.h"
 #include "ui/runtime/runtime.h"
 
 namespace ui::runtime::lower {

@@ -1,6 +1,6 @@
 // The lowering memo on its own: recorded output stored under a key, looked up in situations
 // that match or not, live ids, the pressed drag payload, eviction.
-#include "ui/lower/memo.h"
+#include "ui/runtime/lower/memo.h"
 
 #include <gtest/gtest.h>
 

@@ -221,7 +221,7 @@ struct Scene {
   void build() { state.hit_grid = hit::HitGrid::build(view(records), 120, 40); }
   CursorKind at(gfx::Vec2 p) {
     state.pointer = p;
-    return hit::cursor_kind(state, view(records));
+    return cursor_kind(state, view(records));
   }
 };
 
@@ -285,7 +285,7 @@ TEST(CursorKind, DefaultWithoutPointer) {
   sc.records = {record(1, {0, 0, 120, 40}, HitKind::TextInput)};
   sc.build();
   sc.state.pointer.reset();
-  EXPECT_EQ(hit::cursor_kind(sc.state, view(sc.records)), CursorKind::Default);
+  EXPECT_EQ(cursor_kind(sc.state, view(sc.records)), CursorKind::Default);
 }
 
 TEST(CursorKind, TextWhileASelectionIsDraggedOut) {

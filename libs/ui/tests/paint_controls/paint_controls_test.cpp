@@ -1,6 +1,6 @@
 // Buttons and toggles: their look in every state, label cutting and placement, the check mark.
 
-#include "ui/paint/controls.h"
+#include "ui/runtime/lower/controls.h"
 
 #include <gtest/gtest.h>
 

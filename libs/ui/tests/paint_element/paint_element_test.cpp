@@ -1,7 +1,7 @@
 // Element painting: the common decoration and its order, the hover and press overlay, fade-in,
 // automatic focus and focus tokens, scroll bars, canvas, image and icon placement.
 
-#include "ui/paint/element_paint.h"
+#include "ui/runtime/lower/element_paint.h"
 
 #include <gtest/gtest.h>
 

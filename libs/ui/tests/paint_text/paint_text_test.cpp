@@ -1,7 +1,7 @@
 // Text painting: fitting lines to the visible width with "…", clipping rich-text runs, line
 // placement for scaled text, vertical culling, wrapping and font styles.
 
-#include "ui/paint/text_paint.h"
+#include "ui/runtime/lower/text_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "../support/lower_harness.h"
 #include "gfx/font.h"
+#include "runtime/lower/text_lines.h"
 #include "ui/layout/text.h"
 
 namespace ui::runtime::lower {

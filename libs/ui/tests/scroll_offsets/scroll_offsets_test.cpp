@@ -16,6 +16,7 @@
 namespace ui::runtime {
 namespace {
 
+using element::ScrollMode;
 using element::ScrollRequest;
 using layout::ScrollArea;
 
@@ -42,24 +43,24 @@ TEST(ScrollOffsets, ResolvesRememberedOffsetsAndRequests) {
       {"four cells of room past the end", gfx::Vec2{0, 25}, std::nullopt, area(), {0, 24}},
       {"four cells of room before the start", gfx::Vec2{-7, -7}, std::nullopt, area(), {-4, -4}},
       {"content smaller than the container keeps only the room", gfx::Vec2{9, 9}, std::nullopt, area(5, 5), {4, 4}},
-      {"a request to an offset", gfx::Vec2{1, 1}, ScrollRequest{0, 3, 7, 0, 0}, area(), {3, 7}},
-      {"a request beyond the end stops at the end", std::nullopt, ScrollRequest{0, 50, -3, 0, 0}, area(), {20, 0}},
-      {"content smaller than the container: a request resolves to 0", gfx::Vec2{2, 2}, ScrollRequest{0, 3, 3, 0, 0},
+      {"a request to an offset", gfx::Vec2{1, 1}, ScrollRequest{ScrollMode::ToOffset, 3, 7, 0, 0}, area(), {3, 7}},
+      {"a request beyond the end stops at the end", std::nullopt, ScrollRequest{ScrollMode::ToOffset, 50, -3, 0, 0}, area(), {20, 0}},
+      {"content smaller than the container: a request resolves to 0", gfx::Vec2{2, 2}, ScrollRequest{ScrollMode::ToOffset, 3, 3, 0, 0},
        area(8, 4), {0, 0}},
-      {"to the end keeps the horizontal offset", gfx::Vec2{6, 1}, ScrollRequest{1, 0, 0, 0, 0}, area(), {6, 20}},
-      {"to the end of short content", gfx::Vec2{0, 3}, ScrollRequest{1, 0, 0, 0, 0}, area(10, 4), {0, 0}},
-      {"reveal below the view scrolls down by the least", gfx::Vec2{0, 0}, ScrollRequest{2, 0, 12, 5, 2}, area(),
+      {"to the end keeps the horizontal offset", gfx::Vec2{6, 1}, ScrollRequest{ScrollMode::ToEnd, 0, 0, 0, 0}, area(), {6, 20}},
+      {"to the end of short content", gfx::Vec2{0, 3}, ScrollRequest{ScrollMode::ToEnd, 0, 0, 0, 0}, area(10, 4), {0, 0}},
+      {"reveal below the view scrolls down by the least", gfx::Vec2{0, 0}, ScrollRequest{ScrollMode::Reveal, 0, 12, 5, 2}, area(),
        {0, 4}},
-      {"reveal above the view scrolls up to its top", gfx::Vec2{0, 15}, ScrollRequest{2, 0, 12, 5, 2}, area(), {0, 12}},
-      {"reveal of a rectangle already shown moves nothing", gfx::Vec2{0, 5}, ScrollRequest{2, 0, 12, 5, 2}, area(),
+      {"reveal above the view scrolls up to its top", gfx::Vec2{0, 15}, ScrollRequest{ScrollMode::Reveal, 0, 12, 5, 2}, area(), {0, 12}},
+      {"reveal of a rectangle already shown moves nothing", gfx::Vec2{0, 5}, ScrollRequest{ScrollMode::Reveal, 0, 12, 5, 2}, area(),
        {0, 5}},
-      {"reveal of a rectangle larger than the view shows its start", gfx::Vec2{0, 0}, ScrollRequest{7, 0, 6, 2, 15},
+      {"reveal of a rectangle larger than the view shows its start", gfx::Vec2{0, 0}, ScrollRequest{static_cast<ScrollMode>(7), 0, 6, 2, 15},
        area(), {0, 6}},
-      {"reveal to the right", gfx::Vec2{0, 0}, ScrollRequest{-5, 14, 0, 3, 1}, area(), {7, 0}},
-      {"an overscrolled offset is pulled into range by a request", gfx::Vec2{0, 23}, ScrollRequest{2, 0, 0, 1, 1},
+      {"reveal to the right", gfx::Vec2{0, 0}, ScrollRequest{static_cast<ScrollMode>(-5), 14, 0, 3, 1}, area(), {7, 0}},
+      {"an overscrolled offset is pulled into range by a request", gfx::Vec2{0, 23}, ScrollRequest{ScrollMode::Reveal, 0, 0, 1, 1},
        area(), {0, 0}},
       {"a NaN content size scrolls nowhere", gfx::Vec2{0, 3}, std::nullopt, area(kNaN, kNaN), {0, 3}},
-      {"a NaN request goes to the start", gfx::Vec2{5, 5}, ScrollRequest{0, kNaN, kNaN, 0, 0}, area(), {0, 0}},
+      {"a NaN request goes to the start", gfx::Vec2{5, 5}, ScrollRequest{ScrollMode::ToOffset, kNaN, kNaN, 0, 0}, area(), {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,7 +83,7 @@ TEST(ScrollOffsets, StoresTheScrollableRange) {
 
 TEST(ScrollOffsets, ToTheEndFollowsGrowingContentUntilTheUserScrolls) {
   UiState s;
-  const ScrollRequest end{1, 0, 0, 0, 0};
+  const ScrollRequest end{ScrollMode::ToEnd, 0, 0, 0, 0};
   EXPECT_EQ(scroll_offset_for(s, std::nullopt, kId, &end, area(10, 30)).y, 20.0f);
   EXPECT_EQ(scroll_offset_for(s, std::nullopt, kId, &end, area(10, 35)).y, 25.0f) << "a longer list stays at the bottom";
 
@@ -99,14 +100,14 @@ TEST(ScrollOffsets, ToTheEndFollowsGrowingContentUntilTheUserScrolls) {
 TEST(ScrollOffsets, AnOtherContainerMovingDoesNotHoldBackARequest) {
   UiState s;
   s.scrolled_now.insert(kId + 1);
-  const ScrollRequest to{0, 0, 9, 0, 0};
+  const ScrollRequest to{ScrollMode::ToOffset, 0, 9, 0, 0};
   EXPECT_EQ(scroll_offset_for(s, std::nullopt, kId, &to, area()).y, 9.0f);
 }
 
 TEST(ScrollOffsets, AnElementWithoutIdStartsAtTheOriginEveryBuildAndLeavesNothing) {
   UiState s;
   EXPECT_EQ(scroll_offset_for(s, std::nullopt, std::nullopt, nullptr, area()), (gfx::Vec2{0, 0}));
-  const ScrollRequest to{0, 4, 6, 0, 0};
+  const ScrollRequest to{ScrollMode::ToOffset, 4, 6, 0, 0};
   EXPECT_EQ(scroll_offset_for(s, std::nullopt, std::nullopt, &to, area()), (gfx::Vec2{4, 6}));
   EXPECT_EQ(scroll_offset_for(s, std::nullopt, std::nullopt, nullptr, area()), (gfx::Vec2{0, 0}));
   EXPECT_TRUE(s.scroll_offsets.empty());
@@ -148,7 +149,7 @@ TEST(ScrollOffsets, LayoutPlacesTheContentWhereTheResolverSays) {
       element::scroll(arena, element::column<Msg>(arena).height(element::SizeSpec::fixed(30)))
           .id("list")
           .height(element::SizeSpec::fixed(10))
-          .scroll_request(2, gfx::Rect{0, 12, 5, 2});
+          .scroll_request(ScrollMode::Reveal, gfx::Rect{0, 12, 5, 2});
   UiState s;
   ScrollOffsetResolver<Msg> offsets(s, gfx::Vec2{10, 20});
   const layout::LayoutBox box = layout::arrange(tree, gfx::Rect{0, 0, 20, 10}, offsets, false);

@@ -20,7 +20,7 @@
 #include "../support/scene_grid.h"
 #include "ui/element/element.h"
 #include "ui/layout/layout.h"
-#include "ui/lower/lower.h"
+#include "ui/runtime/lower/lower.h"
 #include "ui/runtime/ui_state.h"
 
 namespace ui::test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/font.h"
-#include "ui/layout/line_break.h"
+#include "layout/line_break.h"
 #include "ui/layout/text.h"
 
 namespace {

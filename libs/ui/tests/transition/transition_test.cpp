@@ -2,7 +2,7 @@
 // (never real time): fade-in, slide-in, glides, exit ghosts and the animate-until time that keeps
 // frames coming until everything has settled.
 
-#include "ui/lower/transition.h"
+#include "ui/runtime/lower/transition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/layout/unicode.h"
+#include "layout/unicode.h"
 
 #include <gtest/gtest.h>
 

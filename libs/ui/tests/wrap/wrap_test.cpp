@@ -1,7 +1,7 @@
 // Wrap containers: line breaking, measuring (children limited to the width) and arranging
 // (children at their natural width, flex growth, per-line alignment).
 
-#include "ui/layout/wrap.h"
+#include "layout/wrap.h"
 
 #include <gtest/gtest.h>
 

@@ -260,9 +260,13 @@ class Element final : public Node {
     return set_fn(record().on_scroll, std::forward<F>(f));
   }
 
-  // Bindings are appended without a duplicate check; the first match wins.
-  [[nodiscard]] Element bind_key(gfx::window::NamedKey key, std::uint8_t function_number, Msg m) && {
-    return std::move(*this).bind(KeySpec::named(key, function_number), std::move(m));
+  // Bindings are appended without a duplicate check; the first match wins. A named key binds
+  // without modifiers; F1 to F12 bind by their FunctionKey.
+  [[nodiscard]] Element bind_key(gfx::window::NamedKey key, Msg m) && {
+    return std::move(*this).bind(KeySpec::named(key), std::move(m));
+  }
+  [[nodiscard]] Element bind_key(FunctionKey key, Msg m) && {
+    return std::move(*this).bind(KeySpec::function_key(key), std::move(m));
   }
   [[nodiscard]] Element bind_char(char32_t c, Msg m) && {
     return std::move(*this).bind(KeySpec::character(c), std::move(m));
@@ -273,7 +277,7 @@ class Element final : public Node {
   }
   [[nodiscard]] Element drag_payload(std::uint64_t p) && { return set(record().drag_payload, std::optional<std::uint64_t>(p)); }
   [[nodiscard]] Element focus_token(std::uint64_t t) && { return set(record().focus_token, std::optional<std::uint64_t>(t)); }
-  [[nodiscard]] Element scroll_request(std::int32_t mode, gfx::Rect r) && {
+  [[nodiscard]] Element scroll_request(ScrollMode mode, gfx::Rect r) && {
     return set(record().scroll_request, std::optional<ScrollRequest>(ScrollRequest{mode, r.x, r.y, r.w, r.h}));
   }
   [[nodiscard]] Element autofocus() && { return set(record().autofocus, true); }

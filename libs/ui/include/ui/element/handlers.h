@@ -3,11 +3,13 @@
 //
 //   KeySpec              the key of a binding: Named, Char, CommandChar, AltChar, AltNamed,
 //                        ShiftNamed; == is the binding match rule
+//   FunctionKey          F1 to F12, the number a function-key event carries
 //   PointerEvent         local position in cells and a PointerPhase (Press, Drag, Release, Hover)
 //   WheelEvent           local position, delta in cells, precise flag
 //   DragPhase            Enter, Leave, Drop of a payload drag over a drop target
 //   ScrollMetrics        offset, content size and visible size of a scroll container
-//   ScrollRequest        mode 0 offset, 1 end, other: reveal a rectangle of the content
+//   ScrollMode           ToOffset, ToEnd, Reveal: what a scroll request asks
+//   ScrollRequest        a ScrollMode with its offset or rectangle
 //   Callback<Msg, A...>  a shared callback: event details in, an optional message out
 //   Handlers<Msg>        the record: drag payload, focus token, key bindings, five message
 //                        slots, seven callback slots, scroll request, flags, cursor
@@ -29,6 +31,11 @@
 
 namespace ui::element {
 
+// The function keys by the number their named-key events carry with NamedKey::F (the wire value).
+enum class FunctionKey : std::uint8_t {
+  F1 = 1, F2 = 2, F3 = 3, F4 = 4, F5 = 5, F6 = 6, F7 = 7, F8 = 8, F9 = 9, F10 = 10, F11 = 11, F12 = 12,
+};
+
 struct KeySpec {
   enum class Tag : std::uint8_t {
     Named = 0,        // the named key without modifiers
@@ -43,6 +50,9 @@ struct KeySpec {
   char32_t ch = 0;                  // character tags
 
   static constexpr KeySpec named(gfx::window::NamedKey k, std::uint8_t f = 0) { return {Tag::Named, {k, f}, 0}; }
+  static constexpr KeySpec function_key(FunctionKey f) {
+    return named(gfx::window::NamedKey::F, static_cast<std::uint8_t>(f));
+  }
   static constexpr KeySpec alt_named(gfx::window::NamedKey k, std::uint8_t f = 0) { return {Tag::AltNamed, {k, f}, 0}; }
   static constexpr KeySpec shift_named(gfx::window::NamedKey k, std::uint8_t f = 0) {
     return {Tag::ShiftNamed, {k, f}, 0};
@@ -87,8 +97,16 @@ struct ScrollMetrics {
   friend bool operator==(const ScrollMetrics&, const ScrollMetrics&) = default;
 };
 
+// What a scroll request asks of its scroll container; the values are fixed (a mode beyond
+// these reveals, like Reveal).
+enum class ScrollMode : std::int32_t {
+  ToOffset = 0,  // to the offset (x, y)
+  ToEnd = 1,     // to the largest vertical offset; the horizontal offset stays
+  Reveal = 2,    // just far enough that the rectangle (x, y, w, h) of the content is in view
+};
+
 struct ScrollRequest {
-  std::int32_t mode = 0;  // 0: to the offset (x, y); 1: to the end; other: bring (x, y, w, h) into view
+  ScrollMode mode = ScrollMode::ToOffset;
   float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
   friend bool operator==(const ScrollRequest&, const ScrollRequest&) = default;
 };

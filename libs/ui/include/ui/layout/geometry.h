@@ -4,6 +4,7 @@
 //
 //   Rect   x, y (top-left corner), w, h: the scene's rectangle, so a placed box is drawn as is
 //   Size   a width and a height: what measuring gives
+//   kFitTolerance   how far a width may pass a limit and still fit it
 //
 // Equality is IEEE per field (a NaN field makes a value unequal to itself).
 
@@ -18,5 +19,11 @@ struct Size {
   float h = 0.0f;
   friend bool operator==(const Size&, const Size&) = default;
 };
+
+// Cells by which a measured width may exceed a limit and still fit: every comparison of a width
+// with a limit allows it (wrapping texts and wrap containers, fitting a prefix, cutting a painted
+// line, a text input's shown window), so sums of fractional advances that land a rounding error
+// past the limit still fit.
+inline constexpr float kFitTolerance = 0.001f;
 
 }  // namespace ui::layout

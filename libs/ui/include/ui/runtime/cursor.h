@@ -1,8 +1,8 @@
 #pragma once
 // The mouse cursor over the current pointer position.
 //
-//   hit::cursor_kind(state, records)   Default, Pointer (something to click) or Text (a text
-//                                      input, selectable text, a screen selection being dragged)
+//   cursor_kind(state, records)   Default, Pointer (something to click) or Text (a text input,
+//                                 selectable text, a screen selection being dragged)
 //
 // Reads the last build's records through the hit grid, topmost first, among the records the
 // pointer can reach (the top layer and layer-exempt ones). The first record that decides wins:
@@ -18,7 +18,7 @@
 #include "ui/runtime/hit_record.h"
 #include "ui/runtime/ui_state.h"
 
-namespace ui::runtime::hit {
+namespace ui::runtime {
 
 template <class Msg>
 gfx::window::CursorKind cursor_kind(const UiState& state, std::span<const HitRecord<Msg>> records) {
@@ -28,10 +28,10 @@ gfx::window::CursorKind cursor_kind(const UiState& state, std::span<const HitRec
   if (state.selection && state.press_state) return CursorKind::Text;
 
   const gfx::Vec2 p = *state.pointer;
-  const std::int32_t top = top_layer(records);
+  const std::int32_t top = hit::top_layer(records);
   bool over_text = false;
-  for (RecordsAt<Msg> under = state.hit_grid.records_at(records, p); const HitRecord<Msg>* r = under.next();) {
-    if (!reachable(*r, top)) continue;
+  for (hit::RecordsAt<Msg> under = state.hit_grid.records_at(records, p); const HitRecord<Msg>* r = under.next();) {
+    if (!hit::reachable(*r, top)) continue;
     if (r->kind == HitKind::TextInput) return CursorKind::Text;
     if (r->cursor != element::kNoCursor) return static_cast<CursorKind>(r->cursor);
     if (r->kind == HitKind::Button || r->kind == HitKind::Toggle || r->press) return CursorKind::Pointer;
@@ -40,4 +40,4 @@ gfx::window::CursorKind cursor_kind(const UiState& state, std::span<const HitRec
   return over_text ? CursorKind::Text : CursorKind::Default;
 }
 
-}  // namespace ui::runtime::hit
+}  // namespace ui::runtime

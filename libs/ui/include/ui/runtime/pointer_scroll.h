@@ -44,9 +44,9 @@
 #include "gfx/geom.h"
 #include "gfx/input.h"
 #include "ui/element/handlers.h"
-#include "ui/paint/element_paint.h"
 #include "ui/runtime/dispatch_ctx.h"
 #include "ui/runtime/keys.h"
+#include "ui/runtime/lower/element_paint.h"
 
 namespace ui::runtime::pointer_scroll {
 

@@ -36,17 +36,17 @@
 #include "gfx/window_command.h"
 #include "ui/element/arena.h"
 #include "ui/layout/layout.h"
-#include "ui/lower/lower.h"
 #include "ui/runtime/application.h"
 #include "ui/runtime/cursor.h"
 #include "ui/runtime/dispatch.h"
 #include "ui/runtime/frame_build.h"
 #include "ui/runtime/hit_grid.h"
 #include "ui/runtime/hit_record.h"
+#include "ui/runtime/lower/lower.h"
+#include "ui/runtime/lower/selection.h"
 #include "ui/runtime/notify.h"
 #include "ui/runtime/pointer_scroll.h"
 #include "ui/runtime/scroll_offsets.h"
-#include "ui/runtime/selection.h"
 #include "ui/runtime/ui_state.h"
 
 namespace ui::runtime {
@@ -138,7 +138,7 @@ class Runtime final : public gfx::window::FrameSource {
     }
 
     gfx::window::push_window_command(commands,
-                                     gfx::window::WindowCommand::set_cursor(hit::cursor_kind(ui_state, records())));
+                                     gfx::window::WindowCommand::set_cursor(cursor_kind(ui_state, records())));
     request_ime(commands);
 
     has_frame = true;

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/hash_mix.h"
 #include "gfx/geom.h"
 #include "gfx/scene.h"
 #include "ui/element/handlers.h"
@@ -37,13 +38,7 @@ namespace ui::runtime {
 
 // Ids are digests already; the mixer only spreads them for bucket counts of any shape.
 struct IdHash {
-  std::size_t operator()(ElementId id) const noexcept {
-    std::uint64_t x = id;
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    return static_cast<std::size_t>(x);
-  }
+  std::size_t operator()(ElementId id) const noexcept { return static_cast<std::size_t>(base::mix64(id)); }
 };
 template <class V>
 using IdMap = std::unordered_map<ElementId, V, IdHash>;

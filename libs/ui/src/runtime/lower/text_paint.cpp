@@ -1,4 +1,4 @@
-#include "ui/paint/text_paint.h"
+#include "ui/runtime/lower/text_paint.h"
 
 #include <cmath>
 #include <variant>
@@ -6,14 +6,15 @@
 #include "base/utf8.h"
 #include "gfx/font.h"
 #include "gfx/scene.h"
-#include "ui/layout/line_break.h"
+#include "layout/line_break.h"
+#include "runtime/lower/text_lines.h"
+#include "ui/layout/geometry.h"
 #include "ui/layout/text.h"
 
 namespace ui::runtime::lower {
 
 namespace {
 constexpr float kFloatEpsilon = 1.1920929e-7f;
-constexpr float kFitTolerance = 0.001f;
 constexpr std::string_view kEllipsis = "\u2026";
 constexpr float kStrikeThickness = 0.08f;  // cell rows
 
@@ -66,7 +67,7 @@ std::string fit_line(std::string_view line, gfx::Rect rect, gfx::Rect clip, gfx:
   // only where it leaves the view on the right.
   const float right = std::fmin(rect.x + rect.w, clip.x + clip.w);
   const float available = std::fmax(right - rect.x, 0.0f) / positive(scale);
-  if (layout::measure_width(line, font) <= available + kFitTolerance) return std::string(line);
+  if (layout::measure_width(line, font) <= available + layout::kFitTolerance) return std::string(line);
   const float ellipsis = layout::measure_width(kEllipsis, font);
   if (available < 1.0f + ellipsis) return std::string(line.substr(0, layout::fit_prefix(line, available, font)));
   std::string out(line.substr(0, layout::fit_prefix(line, available - ellipsis, font)));

@@ -1,4 +1,4 @@
-#include "ui/lower/drag_image.h"
+#include "ui/runtime/lower/drag_image.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,10 +25,6 @@ void capture_drag_image(UiState& state, const gfx::Scene& scene, std::size_t sta
   state.drag_image_owner = payload;
 }
 
-}  // namespace ui::runtime::lower
-
-namespace ui::runtime {
-
 void paint_drag_image(const UiState& state, gfx::Scene& scene) {
   if (state.drag_state.phase == DragState::Phase::Idle || !state.drag_image || !state.drag_image_owner) return;
   if (!state.press_state || state.press_state->payload != state.drag_image_owner) return;
@@ -41,4 +37,4 @@ void paint_drag_image(const UiState& state, gfx::Scene& scene) {
   scene.pop_transform();
 }
 
-}  // namespace ui::runtime
+}  // namespace ui::runtime::lower

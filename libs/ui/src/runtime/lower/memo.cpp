@@ -1,4 +1,4 @@
-#include "ui/lower/memo.h"
+#include "ui/runtime/lower/memo.h"
 
 #include <algorithm>
 

@@ -38,7 +38,7 @@
 
 #include "gfx/geom.h"
 #include "gfx/scene.h"
-#include "ui/runtime/hit_record.h"
+#include "ui/runtime/lower/hit_lists.h"
 #include "ui/runtime/theme.h"
 #include "ui/runtime/ui_state.h"
 

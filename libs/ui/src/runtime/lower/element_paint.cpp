@@ -1,4 +1,4 @@
-#include "ui/paint/element_paint.h"
+#include "ui/runtime/lower/element_paint.h"
 
 #include <algorithm>
 #include <cmath>

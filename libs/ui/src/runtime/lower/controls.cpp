@@ -1,4 +1,4 @@
-#include "ui/paint/controls.h"
+#include "ui/runtime/lower/controls.h"
 
 #include <cmath>
 #include <string>

@@ -8,7 +8,7 @@
 //
 // Neither draws its hit record; the lowering walk adds it.
 
-#include "ui/paint/element_paint.h"
+#include "ui/runtime/lower/element_paint.h"
 
 namespace ui::runtime::lower {
 

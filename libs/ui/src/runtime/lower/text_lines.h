@@ -1,22 +1,15 @@
 #pragma once
-// Text and rich-text elements as Text commands: lines placed on the cell grid, cut where they
-// leave the visible area (with "…" where there is room), lines and runs outside the clip not
-// emitted at all.
+// How text painting places and cuts its lines.
 //
 //   LineMetrics / line_metrics(s)   line height L (whole cells), glyph height G, top offset D
 //   StyledFont / styled_font(...)   the font with its bold/italic variants, or synthetic flags
 //   fit_line(line, rect, clip, font, s)        the line as it fits the visible width
 //   clip_run(run, x, left, right, font, s)     the part of a run inside [left, right)
-//   paint_text(p) / paint_rich_text(p)         the two kinds' drawing (decoration excluded)
-//
-// A line that is scrolled partly out of the clip on the left keeps its visible tail: it is cut
-// only where it leaves the visible area on the right, so no "…" appears in mid-view.
 
 #include <string>
 #include <string_view>
 
 #include "gfx/geom.h"
-#include "ui/paint/element_paint.h"
 
 namespace ui::runtime::lower {
 
@@ -41,8 +34,5 @@ struct ClippedRun {
   float x = 0.0f;    // where the first of them starts
 };
 ClippedRun clip_run(std::string_view run, float x, float left, float right, gfx::FontId font, float scale);
-
-void paint_text(const Paint& p);
-void paint_rich_text(const Paint& p);
 
 }  // namespace ui::runtime::lower

@@ -20,7 +20,7 @@
 //                    one element: id, fade-in, focus, decoration, its kind's drawing, its hit
 //                    record, and the lowering of its children
 //
-// The message-free drawing lives in ui/paint (element_paint.h, text_paint.h, controls.h,
+// The message-free drawing lives beside it (element_paint.h, text_paint.h, controls.h,
 // text_input.h); this header adds what needs the message type: hit records and the recursion.
 
 #include <algorithm>
@@ -34,14 +34,14 @@
 #include "gfx/scene.h"
 #include "ui/element/element.h"
 #include "ui/layout/layout.h"
-#include "ui/lower/drag_image.h"
-#include "ui/lower/memo.h"
-#include "ui/lower/transition.h"
-#include "ui/paint/controls.h"
-#include "ui/paint/element_paint.h"
-#include "ui/paint/text_input.h"
-#include "ui/paint/text_paint.h"
-#include "ui/runtime/hit_record.h"
+#include "ui/runtime/lower/controls.h"
+#include "ui/runtime/lower/drag_image.h"
+#include "ui/runtime/lower/element_paint.h"
+#include "ui/runtime/lower/hit_lists.h"
+#include "ui/runtime/lower/memo.h"
+#include "ui/runtime/lower/text_input.h"
+#include "ui/runtime/lower/text_paint.h"
+#include "ui/runtime/lower/transition.h"
 #include "ui/runtime/ui_state.h"
 
 namespace ui::runtime::lower {

@@ -1,4 +1,4 @@
-#include "ui/runtime/selection.h"
+#include "ui/runtime/lower/selection.h"
 
 #include <algorithm>
 #include <atomic>

@@ -22,9 +22,6 @@ namespace ui::runtime::lower {
 SharedCommands copy_commands(const gfx::Scene& scene, std::size_t start);
 bool drags_payload(const UiState& state, std::uint64_t payload);
 void capture_drag_image(UiState& state, const gfx::Scene& scene, std::size_t start, std::uint64_t payload);
+void paint_drag_image(const UiState& state, gfx::Scene& scene);
 
 }  // namespace ui::runtime::lower
-
-namespace ui::runtime {
-void paint_drag_image(const UiState& state, gfx::Scene& scene);
-}  // namespace ui::runtime

@@ -17,7 +17,7 @@
 //                                       transition records become the next frame's candidates
 //
 // Appearance starts are element painting's (appear_start, appear_factor in
-// ui/paint/element_paint.h). Every running fade, slide, glide and ghost raises the UI state's
+// element_paint.h). Every running fade, slide, glide and ghost raises the UI state's
 // animate_until to its end, which keeps the frame cycle producing frames until it is over.
 
 #include "gfx/geom.h"

@@ -1,4 +1,4 @@
-#include "ui/paint/text_input.h"
+#include "ui/runtime/lower/text_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,11 @@
 
 #include "base/utf8.h"
 #include "gfx/scene.h"
+#include "layout/line_break.h"
+#include "runtime/lower/text_window.h"
 #include "ui/edit/caret.h"
 #include "ui/edit/text_edit.h"
-#include "ui/layout/line_break.h"
+#include "ui/layout/geometry.h"
 #include "ui/layout/text.h"
 
 namespace ui::runtime::lower {
@@ -208,7 +210,7 @@ TextWindow text_window(std::span<const float> positions, std::size_t caret, std:
     }
   }
   std::size_t end = caret;
-  while (end < n && positions[end + 1] - positions[first] <= width + 0.001f) ++end;
+  while (end < n && positions[end + 1] - positions[first] <= width + layout::kFitTolerance) ++end;
   return TextWindow{first, end};
 }
 

@@ -1,10 +1,10 @@
-#include "ui/lower/transition.h"
+#include "ui/runtime/lower/transition.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "ui/paint/element_paint.h"
+#include "ui/runtime/lower/element_paint.h"
 
 namespace ui::runtime::lower {
 

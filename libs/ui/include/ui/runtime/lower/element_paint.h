@@ -1,6 +1,6 @@
 #pragma once
 // Drawing one laid-out element into the scene: the parts of element painting that carry no
-// message and compile once. The lowering walk (ui/lower/lower.h) calls them for each element and
+// message and compile once. The lowering walk (lower.h) calls them for each element and
 // adds the hit records and the recursion into children.
 //
 //   Paint                    one element being painted: UI state, scene, node, id, rectangle,

@@ -1,0 +1,159 @@
+#pragma once
+// How the lowering walk writes the hit records and the focus order (ui/runtime/hit_record.h).
+//
+//   Layers           the layer state of the walk: current layer, frame-wide counter, exempt flag
+//   StackLayers      the layers of one stack's children (every child after the first opens a
+//                    new, higher layer), restored when the stack is done
+//   TextScroll       where a text input's painter noted the part of its text that is shown
+//   HitLists<Msg>    the frame's output lists, taken from the runtime for the build
+//   push_hit_record  appends an element's record and, when it qualifies, its focus entry
+//
+// Records are appended in paint order, so a later record is drawn above an earlier one where
+// they overlap.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/geom.h"
+#include "ui/element/element.h"
+#include "ui/runtime/hit_record.h"
+
+namespace ui::runtime::lower {
+
+// The layering of the lowering walk. Only stacks change it (StackLayers).
+struct Layers {
+  std::int32_t layer = 0;    // the current layer, 0 at the root
+  std::int32_t counter = 0;  // the highest layer handed out so far in this frame
+  bool exempt = false;       // inside a layer-exempt child of a stack
+};
+
+// The layers of one stack's children. Made when the stack's children are about to be painted;
+// child(i, exempt) before painting child i; the destructor restores the stack's own layer and
+// exempt flag, but never the counter, so every later child of every stack in the frame gets a
+// layer higher than any used before it.
+class StackLayers {
+ public:
+  explicit StackLayers(Layers& layers) : layers_(layers), layer_(layers.layer), exempt_(layers.exempt) {}
+  StackLayers(const StackLayers&) = delete;
+  StackLayers& operator=(const StackLayers&) = delete;
+  ~StackLayers() {
+    layers_.layer = layer_;
+    layers_.exempt = exempt_;
+  }
+
+  // The first child is painted in the stack's own layer; each later one opens the next layer.
+  // A child is exempt when the stack was, or when the child carries its own layer_exempt flag.
+  void child(std::size_t index, bool child_exempt) {
+    if (index == 0) {
+      layers_.layer = layer_;
+    } else {
+      // Wraps rather than overflowing; two billion stacked layers in one frame do not happen.
+      layers_.counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(layers_.counter) + 1u);
+      layers_.layer = layers_.counter;
+    }
+    layers_.exempt = exempt_ || child_exempt;
+  }
+
+ private:
+  Layers& layers_;
+  std::int32_t layer_;
+  bool exempt_;
+};
+
+// Where a text input's painter noted the part of its text that is shown.
+struct TextScroll {
+  std::uint64_t column = 0;  // single line: first character shown
+  std::uint64_t line = 0;    // multi-line: first visual line shown
+  gfx::Vec2 origin{};        // the input's laid-out top-left corner (rect may be clipped)
+};
+
+// The frame's output lists, taken from the runtime for the build.
+template <class Msg>
+struct HitLists {
+  std::vector<HitRecord<Msg>>& records;
+  std::vector<FocusEntry>& focus_order;
+};
+
+// Appends the record of `e` (painted as `id` with the visible rectangle `visible`) and, when it
+// is enabled and a button, toggle, text input or focusable plain element, its focus entry.
+// A disabled element keeps its id, rectangle, pointer, wheel and scroll callbacks, its focus
+// and dismiss messages, its cursor and Escape flag; it loses its press, bindings, payload and
+// every other callback. Messages are cloned, callbacks shared.
+template <class Msg>
+void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Element<Msg>& e, ElementId id,
+                     gfx::Rect visible, HitKind kind, float extent_w, float extent_h,
+                     std::optional<TextScroll> text_scroll = std::nullopt) {
+  using element::KindTag;
+  const bool disabled = e.style.disabled;
+  HitRecord<Msg> r;
+
+  const bool takes_focus = kind == HitKind::Button || kind == HitKind::Toggle || kind == HitKind::TextInput ||
+                           (kind == HitKind::Plain && e.style.focusable);
+  if (!disabled && takes_focus) {
+    out.focus_order.push_back(FocusEntry{id, layers.layer});
+    r.in_focus_order = true;
+  }
+
+  if (const auto* input = std::get_if<element::TextInputPayload>(&e.kind)) {
+    r.multi_line = input->multi_line;
+    r.enter_submits = input->enter_submits;
+    r.masked = input->mask.has_value();
+  }
+  if (const auto* scroll = std::get_if<element::ScrollPayload>(&e.kind)) r.bars_hidden = scroll->bars_hidden;
+
+  if (const element::Handlers<Msg>* h = e.handlers.get()) {
+    r.escape_blurs = h->escape_blurs;
+    r.cursor = h->cursor;
+    r.on_pointer = h->on_pointer;
+    r.on_wheel = h->on_wheel;
+    r.on_scroll = h->on_scroll;
+    r.focus_gained = h->focus_gained;
+    r.focus_lost = h->focus_lost;
+    r.dismiss = h->dismiss;
+    if (!disabled) {
+      r.drag_payload = h->drag_payload;
+      r.key_bindings = h->key_bindings;
+      r.secondary_click = h->secondary_click;
+      r.on_secondary_click = h->on_secondary_click;
+      r.on_key = h->on_key;
+      r.on_file_drop = h->on_file_drop;
+      r.on_drop_target = h->on_drop_target;
+    }
+  }
+
+  if (!disabled) {
+    if (e.tag() == KindTag::Button || e.tag() == KindTag::Toggle) {
+      r.press = *e.message();
+    } else if (e.handlers && e.handlers->press) {
+      r.press = e.handlers->press;
+    }
+    if (const element::ChangeFn<Msg>* change = e.on_change()) r.on_change = *change;
+  }
+
+  if (kind == HitKind::TextInput) {
+    if (const auto* input = std::get_if<element::TextInputPayload>(&e.kind)) r.text = std::string(input->value);
+    if (text_scroll) {
+      r.scroll_column = text_scroll->column;
+      r.scroll_line = text_scroll->line;
+      r.origin = text_scroll->origin;
+    }
+  }
+
+  r.font = e.style.font.value_or(gfx::FontId{0});
+  r.layer = layers.layer;
+  r.layer_exempt = layers.exempt;
+  r.focusable = e.style.focusable;
+  r.id = id;
+  // The intersection with the clip can come out negative; a record is never smaller than empty.
+  r.rect = gfx::Rect{visible.x, visible.y, std::fmax(visible.w, 0.0f), std::fmax(visible.h, 0.0f)};
+  r.extent_w = extent_w;
+  r.extent_h = extent_h;
+  r.kind = kind;
+  out.records.push_back(std::move(r));
+}
+
+}  // namespace ui::runtime::lower
