@@ -12,6 +12,12 @@
 //   RootHit/*     the whole page under one key: one lookup and one copy
 //   Floor         the peer: a walk that builds the same box tree with made-up rects and no
 //                 measuring; the least any layout of this tree spends
+//   FlatColumn/n  a column of n texts: the yardstick for the nesting cases below
+//   NestedColumns/n   n columns each inside the last (a left padding of one cell each, so the
+//                 width narrows with depth) around one text: as many elements as FlatColumn/n,
+//                 so equal times per element mean nesting costs nothing extra
+//   NestedRows/n  the same with rows: each row's content child is sized by its intrinsic width
+//                 and then measured for its height
 //   */code        the code font (cells counted directly); */proportional: the UI's proportional
 //                 font (widths through the text caches)
 #include <benchmark/benchmark.h>
@@ -186,7 +192,48 @@ void BM_Floor(benchmark::State& state) {
   per_element(state, elements);
 }
 
+// A column of n texts, and n containers nested one inside the next around one text: both n + 1
+// elements.
+E flat_column(ui::element::Arena& a, int n) {
+  using namespace ui::element;
+  E c = column<int>(a).gap(1);
+  for (int i = 0; i < n; ++i) c = std::move(c).child(text<int>(a, "item"));
+  return c;
+}
+
+E nested(ui::element::Arena& a, int depth, bool rows) {
+  using namespace ui::element;
+  E inner = text<int>(a, "deepest");
+  for (int i = 0; i < depth; ++i) {
+    E box = rows ? row<int>(a) : column<int>(a);
+    inner = std::move(box).padding(Padding{0, 0, 0, 1}).child(std::move(inner));
+  }
+  return inner;
+}
+
+void run_tree(benchmark::State& state, E (*make)(ui::element::Arena&, int)) {
+  ui::element::Arena arena;
+  const E tree = make(arena, static_cast<int>(state.range(0)));
+  const std::size_t elements = count(tree);
+  for (auto _ : state) {
+    LayoutBox box = ui::layout::arrange_memo(tree, kViewport, ScrollOffsetFn::none(), true, nullptr);
+    benchmark::DoNotOptimize(box);
+  }
+  per_element(state, elements);
+}
+
+void BM_FlatColumn(benchmark::State& state) { run_tree(state, flat_column); }
+void BM_NestedColumns(benchmark::State& state) {
+  run_tree(state, [](ui::element::Arena& a, int n) { return nested(a, n, false); });
+}
+void BM_NestedRows(benchmark::State& state) {
+  run_tree(state, [](ui::element::Arena& a, int n) { return nested(a, n, true); });
+}
+
 BENCHMARK(BM_Floor);
+BENCHMARK(BM_FlatColumn)->Arg(50)->Arg(100)->Arg(200)->Arg(400);
+BENCHMARK(BM_NestedColumns)->Arg(50)->Arg(100)->Arg(200)->Arg(400);
+BENCHMARK(BM_NestedRows)->Arg(50)->Arg(100)->Arg(200)->Arg(400);
 BENCHMARK(BM_Cold)->ArgName("proportional")->Arg(0)->Arg(1);
 BENCHMARK(BM_ColdContentRows)->ArgName("proportional")->Arg(0)->Arg(1);
 BENCHMARK(BM_RowsHit)->ArgName("proportional")->Arg(0)->Arg(1);

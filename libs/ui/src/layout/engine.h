@@ -2,11 +2,21 @@
 // One layout call's working state, shared by the row/column/stack/scroll code (layout.cpp) and
 // the wrap code (wrap.cpp).
 //
-//   Engine      the pass: offsets, snap, memo, and a scratch stack of floats
-//   Scratch     a frame of n floats on that stack, released when it goes out of scope
+//   LayoutScratch   the memory a call works in, one per thread, kept from call to call
+//   Engine      the call: offsets, snap, memo and the scratch
+//   Scratch     a frame of n floats on the scratch stack, released when it goes out of scope
+//   Children    a node's children fetched once, on the scratch's stack of node pointers
 //   Helpers     size rules, padding sums, gaps
+//
+// Two passes walk the tree. The measuring pass (intrinsic_*, measure_*) answers how big an
+// element wants to be; the arranging pass (arrange*) places each element and asks the measuring
+// pass about its children. A container's answers are kept for the rest of the call, so a
+// subtree measured for its parent is not measured again when it is arranged, nor for each of
+// its ancestors.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "base/floats.h"
@@ -19,10 +29,6 @@ namespace ui::layout::detail {
 
 using element::Node;
 using element::SizeSpec;
-
-// This thread's scratch stack. Recursion pushes frames above its caller's; indexes stay valid
-// while the vector grows, pointers do not.
-std::vector<float>& scratch_stack();
 
 class Scratch {
  public:
@@ -37,10 +43,8 @@ class Scratch {
   std::size_t base_;
 };
 
-// The children of a node fetched once (child access is a virtual call), on this thread's stack
-// of node pointers, released when it goes out of scope.
-std::vector<const Node*>& child_stack();
-
+// The children of a node fetched once (child access is a virtual call). Recursion pushes frames
+// above its caller's; indexes stay valid while the vector grows, pointers do not.
 class Children {
  public:
   Children(std::vector<const Node*>& stack, const Node& n) : stack_(stack), base_(stack.size()), count_(n.child_count()) {
@@ -59,6 +63,29 @@ class Children {
   std::size_t count_;
 };
 
+// Stacks of floats and child pointers for the passes, and the sizes found so far in the call.
+// Kept from call to call, so a frame's layout allocates nothing for them once warm.
+struct LayoutScratch {
+  // The sizes of one container found in the current call; a slot of another call is free.
+  struct Sizes {
+    const Node* node = nullptr;
+    std::uint32_t call = 0;
+    std::uint8_t known = 0;         // bit i: answer[i] holds one (Engine::Answer)
+    std::uint32_t offered[4] = {};  // the bits of the width each answer was found for
+    float answer[4] = {};
+  };
+  std::vector<float> floats;
+  std::vector<const Node*> nodes;
+  std::vector<Sizes> sizes;  // open addressing on the node's address; a power of two long
+  std::size_t sizes_used = 0;
+  std::uint32_t call = 0;
+};
+
+// This thread's scratch. A layout call made from inside another (by a scroll offset function)
+// shares it: the stacks are used in stack order, and kept sizes depend only on the element and
+// the width offered, so either call may use the other's.
+LayoutScratch& thread_scratch();
+
 // Maximum and minimum that ignore a NaN operand (a NaN never replaces the other value).
 using base::max_f;
 using base::min_f;
@@ -73,32 +100,53 @@ inline float gaps(const Node& n, std::size_t count) {
 // Containers and scroll elements are stretched across the cross axis.
 inline bool stretches(const Node& n) { return n.is_container() || n.tag() == element::KindTag::Scroll; }
 
+// How a row's or column's children share its main axis.
+struct Shares {
+  float remaining = 0.0f;  // main size left after fixed and content children and gaps, >= 0
+  bool has_flex = false;   // a flex child takes the remaining space (no alignment lead)
+};
+
 // Widths and heights are worked out apart: no height depends on a measured width (only on
 // intrinsic widths and the width offered), so an axis is never computed where it is not used.
 class Engine {
  public:
-  Engine(ScrollOffsetFn offsets, bool snap, LayoutMemo* memo)
-      : offsets_(offsets), snap_(snap), memo_(memo), scratch_(scratch_stack()), children_(child_stack()) {}
+  Engine(ScrollOffsetFn offsets, bool snap, LayoutMemo* memo, LayoutScratch& scratch);
 
-  // Sizes with the element's own rules applied (fixed values, padding).
+  // Measuring pass: sizes with the element's own rules applied (fixed values, padding).
   float intrinsic_w(const Node& n);
   float intrinsic_h(const Node& n);
   float measure_w(const Node& n, float available);
   float measure_h(const Node& n, float available);
 
+  // Arranging pass.
   LayoutBox arrange(const Node& n, Rect rect);
   LayoutBox arrange_memo(const Node& n, Rect rect);
 
   float centre(float free) const;  // max(free / 2, 0), rounded down with snap
-  std::vector<float>& scratch() { return scratch_; }
-  Children children(const Node& n) { return Children(children_, n); }
+  std::vector<float>& floats() { return scratch_.floats; }
+  Children children(const Node& n) { return Children(scratch_.nodes, n); }
 
  private:
-  // Content sizes (rules not applied); `inner` is the width offered to the content.
+  using Sizes = LayoutScratch::Sizes;
+  enum Answer : std::uint8_t { kIntrinsicW = 0, kIntrinsicH = 1, kMeasuredW = 2, kMeasuredH = 3 };
+
+  // The answers kept for a container (or scroll element) in this call, or null when none is.
+  const Sizes* kept(const Node& n) const;
+  Sizes& keep(const Node& n);
+  void grow();
+  template <class Compute>
+  float remembered(const Node& n, Answer which, float offered, Compute compute);
+
+  // Content sizes (rules not applied).
   float intrinsic_content_w(const Node& n);
   float intrinsic_content_h(const Node& n);
-  // Each child's width in a row.
-  void row_shares(const Node& n, const Children& kids, float inner, Scratch& out);
+  // Measured sizes of an element without a fixed rule, worked out afresh (measure_w and
+  // measure_h keep a container's).
+  float measure_content_w(const Node& n, float available);
+  float measure_content_h(const Node& n, float available);
+  // Each child's main size in a row (is_row: widths, content children at their intrinsic
+  // width, shrunk to fit) or in a column (heights, content children measured at inner_w).
+  Shares shares(const Node& n, const Children& kids, bool is_row, float main_size, float inner_w, Scratch& out);
   LayoutBox arrange_line(const Node& n, Rect rect, bool is_row);
   LayoutBox arrange_scroll(const Node& n, Rect rect);
 
@@ -110,8 +158,12 @@ class Engine {
   ScrollOffsetFn offsets_;
   bool snap_;
   LayoutMemo* memo_;
-  std::vector<float>& scratch_;
-  std::vector<const Node*>& children_;
+  LayoutScratch& scratch_;
 };
+
+// The answers of elements with children are kept: those are what a parent measures and its
+// own arranging measures again. A leaf costs little to measure twice.
+inline bool keeps_sizes(const Node& n) { return n.is_container() || n.tag() == element::KindTag::Scroll; }
+inline std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 }  // namespace ui::layout::detail

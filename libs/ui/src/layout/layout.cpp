@@ -48,14 +48,68 @@ float block_height(std::string_view text, float scale) {
 
 }  // namespace
 
-std::vector<float>& scratch_stack() {
-  thread_local std::vector<float> stack;
-  return stack;
+LayoutScratch& thread_scratch() {
+  thread_local LayoutScratch scratch;
+  return scratch;
 }
 
-std::vector<const Node*>& child_stack() {
-  thread_local std::vector<const Node*> stack;
-  return stack;
+Engine::Engine(ScrollOffsetFn offsets, bool snap, LayoutMemo* memo, LayoutScratch& scratch)
+    : offsets_(offsets), snap_(snap), memo_(memo), scratch_(scratch) {
+  // A new call number frees every slot of the calls before; when it wraps, the slots are
+  // freed one by one.
+  if (++scratch_.call == 0) {
+    for (Sizes& s : scratch_.sizes) s.call = 0;
+    scratch_.call = 1;
+  }
+  scratch_.sizes_used = 0;
+}
+
+namespace {
+std::size_t slot_of(const Node& n, std::size_t mask) {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(&n) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+}
+}  // namespace
+
+// At most half the slots are taken, so a probe always ends at a free one.
+const Engine::Sizes* Engine::kept(const Node& n) const {
+  const std::vector<Sizes>& table = scratch_.sizes;
+  if (table.empty()) return nullptr;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = slot_of(n, mask);; i = (i + 1) & mask) {
+    const Sizes& s = table[i];
+    if (s.call != scratch_.call) return nullptr;
+    if (s.node == &n) return &s;
+  }
+}
+
+// The reference is valid until the next keep (the table may grow).
+Engine::Sizes& Engine::keep(const Node& n) {
+  if (2 * (scratch_.sizes_used + 1) > scratch_.sizes.size()) grow();
+  std::vector<Sizes>& table = scratch_.sizes;
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = slot_of(n, mask);; i = (i + 1) & mask) {
+    Sizes& s = table[i];
+    if (s.call != scratch_.call) {
+      s = Sizes{};
+      s.node = &n;
+      s.call = scratch_.call;
+      ++scratch_.sizes_used;
+      return s;
+    }
+    if (s.node == &n) return s;
+  }
+}
+
+void Engine::grow() {
+  std::vector<Sizes> old = std::move(scratch_.sizes);
+  scratch_.sizes.assign(old.empty() ? 64 : 2 * old.size(), Sizes{});
+  const std::size_t mask = scratch_.sizes.size() - 1;
+  for (const Sizes& s : old) {
+    if (s.call != scratch_.call) continue;
+    std::size_t i = slot_of(*s.node, mask);
+    while (scratch_.sizes[i].call == scratch_.call) i = (i + 1) & mask;
+    scratch_.sizes[i] = s;
+  }
 }
 
 float Engine::centre(float free) const {
@@ -139,14 +193,50 @@ float Engine::intrinsic_content_h(const Node& n) {
   return 0.0f;
 }
 
+// The answer kept for n in this call (for the same bits of the width offered: a NaN's too, as
+// the same bits give the same answer), else compute()'s, kept.
+template <class Compute>
+float Engine::remembered(const Node& n, Answer which, float offered, Compute compute) {
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << which);
+  const std::uint32_t key = bits(offered);
+  if (const Sizes* s = kept(n); s != nullptr && (s->known & bit) != 0 && s->offered[which] == key) {
+    return s->answer[which];
+  }
+  const float value = compute();
+  Sizes& s = keep(n);
+  s.known |= bit;
+  s.offered[which] = key;
+  s.answer[which] = value;
+  return value;
+}
+
 // A fixed rule is the size whatever the content, so the content is not looked at.
-float Engine::intrinsic_w(const Node& n) { return is_fixed(n.width) ? n.width.value : intrinsic_content_w(n) + hpad(n); }
+float Engine::intrinsic_w(const Node& n) {
+  if (is_fixed(n.width)) return n.width.value;
+  if (!keeps_sizes(n)) return intrinsic_content_w(n) + hpad(n);
+  return remembered(n, kIntrinsicW, 0.0f, [&] { return intrinsic_content_w(n) + hpad(n); });
+}
+
 float Engine::intrinsic_h(const Node& n) {
-  return is_fixed(n.height) ? n.height.value : intrinsic_content_h(n) + vpad(n);
+  if (is_fixed(n.height)) return n.height.value;
+  if (!keeps_sizes(n)) return intrinsic_content_h(n) + vpad(n);
+  return remembered(n, kIntrinsicH, 0.0f, [&] { return intrinsic_content_h(n) + vpad(n); });
 }
 
 float Engine::measure_w(const Node& n, float available) {
   if (is_fixed(n.width)) return n.width.value;
+  if (!keeps_sizes(n)) return measure_content_w(n, available);
+  return remembered(n, kMeasuredW, available, [&] { return measure_content_w(n, available); });
+}
+
+float Engine::measure_h(const Node& n, float available) {
+  if (is_fixed(n.height)) return n.height.value;
+  if (!keeps_sizes(n)) return measure_content_h(n, available);
+  return remembered(n, kMeasuredH, available, [&] { return measure_content_h(n, available); });
+}
+
+// The measured width, padding included, of an element without a fixed width.
+float Engine::measure_content_w(const Node& n, float available) {
   // fmax turns a NaN into 0.
   const float inner = max_f(available - hpad(n), 0.0f);
   const std::size_t count = n.child_count();
@@ -164,10 +254,10 @@ float Engine::measure_w(const Node& n, float available) {
       break;
     case KindTag::Row: {
       const Children kids = children(n);
-      Scratch shares(scratch_, count);
-      row_shares(n, kids, inner, shares);
+      Scratch widths(floats(), count);
+      shares(n, kids, true, inner, inner, widths);
       float sum = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) sum += shares[i];
+      for (std::size_t i = 0; i < count; ++i) sum += widths[i];
       w = gaps(n, count) + sum;
       break;
     }
@@ -183,8 +273,8 @@ float Engine::measure_w(const Node& n, float available) {
   return w + hpad(n);
 }
 
-float Engine::measure_h(const Node& n, float available) {
-  if (is_fixed(n.height)) return n.height.value;
+// The measured height, padding included, of an element without a fixed height.
+float Engine::measure_content_h(const Node& n, float available) {
   const float inner = max_f((is_fixed(n.width) ? n.width.value : available) - hpad(n), 0.0f);
   const std::size_t count = n.child_count();
   float h = 0.0f;
@@ -210,9 +300,9 @@ float Engine::measure_h(const Node& n, float available) {
       break;
     case KindTag::Row: {
       const Children kids = children(n);
-      Scratch shares(scratch_, count);
-      row_shares(n, kids, inner, shares);
-      for (std::size_t i = 0; i < count; ++i) h = max_f(h, measure_h(kids[i], shares[i]));
+      Scratch widths(floats(), count);
+      shares(n, kids, true, inner, inner, widths);
+      for (std::size_t i = 0; i < count; ++i) h = max_f(h, measure_h(kids[i], widths[i]));
       break;
     }
     case KindTag::Wrap:
@@ -227,35 +317,42 @@ float Engine::measure_h(const Node& n, float available) {
   return h + vpad(n);
 }
 
-void Engine::row_shares(const Node& n, const Children& kids, float inner, Scratch& out) {
+// Flex children share what fixed and content children and the gaps leave, by weight; in a row
+// content children shrink together, never below zero, when they do not fit.
+Shares Engine::shares(const Node& n, const Children& kids, bool is_row, float main_size, float inner_w, Scratch& out) {
   const std::size_t count = kids.size();
   float used = gaps(n, count), content_total = 0.0f, flex_total = 0.0f;
   for (std::size_t i = 0; i < count; ++i) {
     const Node& child = kids[i];
-    if (is_flex(child.width)) {
-      flex_total += child.width.value;
-    } else if (is_fixed(child.width)) {
-      used += child.width.value;
+    const SizeSpec& rule = is_row ? child.width : child.height;
+    if (is_flex(rule)) {
+      flex_total += rule.value;
+    } else if (is_fixed(rule)) {
+      used += rule.value;
     } else {
-      const float w = intrinsic_w(child);
-      out[i] = w;
-      used += w;
-      content_total += w;
+      const float e = is_row ? intrinsic_w(child) : measure_h(child, inner_w);
+      out[i] = e;
+      used += e;
+      content_total += e;
     }
   }
-  const float remaining = inner - used;
   float shrink = 1.0f;
-  if (used > inner && content_total > 0.0f) shrink = max_f((content_total + remaining) / content_total, 0.0f);
+  if (is_row && used > main_size && content_total > 0.0f) {
+    shrink = max_f((main_size - used + content_total) / content_total, 0.0f);
+  }
+  const float remaining = max_f(main_size - used, 0.0f);
   for (std::size_t i = 0; i < count; ++i) {
     const Node& child = kids[i];
-    if (is_flex(child.width)) {
-      out[i] = flex_total > 0.0f ? child.width.value * max_f(remaining, 0.0f) / flex_total : 0.0f;
-    } else if (is_fixed(child.width)) {
-      out[i] = child.width.value;
+    const SizeSpec& rule = is_row ? child.width : child.height;
+    if (is_flex(rule)) {
+      out[i] = flex_total > 0.0f ? rule.value * remaining / flex_total : 0.0f;
+    } else if (is_fixed(rule)) {
+      out[i] = rule.value;
     } else {
       out[i] = out[i] * shrink;
     }
   }
+  return Shares{remaining, flex_total > 0.0f};
 }
 
 LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
@@ -267,42 +364,19 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
   const float cross_size = is_row ? inner_h : inner_w;
   const float main_origin = is_row ? rect.x + n.padding.left : rect.y + n.padding.top;
   const float cross_origin = is_row ? rect.y + n.padding.top : rect.x + n.padding.left;
-  const auto main_rule = [is_row](const Node& c) -> const SizeSpec& { return is_row ? c.width : c.height; };
-  const auto cross_rule = [is_row](const Node& c) -> const SizeSpec& { return is_row ? c.height : c.width; };
 
-  // The content extent of content children: intrinsic width in a row, height measured at
-  // inner_w in a column.
-  Scratch extent(scratch_, count);
-  float used = gaps(n, count), content_total = 0.0f, flex_total = 0.0f;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Node& child = kids[i];
-    const SizeSpec& rule = main_rule(child);
-    if (is_flex(rule)) {
-      flex_total += rule.value;
-    } else if (is_fixed(rule)) {
-      used += rule.value;
-    } else {
-      const float e = is_row ? intrinsic_w(child) : measure_h(child, inner_w);
-      extent[i] = e;
-      used += e;
-      content_total += e;
-    }
-  }
-  float shrink = 1.0f;
-  if (is_row && used > inner_w && content_total > 0.0f) {
-    shrink = max_f((inner_w - used + content_total) / content_total, 0.0f);
-  }
-  const float remaining = max_f(main_size - used, 0.0f);
+  Scratch size(floats(), count);
+  const Shares share = shares(n, kids, is_row, main_size, inner_w, size);
   float lead = 0.0f;
-  if (!(flex_total > 0.0f)) {
+  if (!share.has_flex) {
     switch (n.align) {
       case element::Align::Start:
         break;
       case element::Align::Centre:
-        lead = centre(remaining);
+        lead = centre(share.remaining);
         break;
       case element::Align::End:
-        lead = remaining;
+        lead = share.remaining;
         break;
     }
   }
@@ -312,16 +386,8 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
   float cursor = main_origin + lead;
   for (std::size_t i = 0; i < count; ++i) {
     const Node& child = kids[i];
-    const SizeSpec& rule = main_rule(child);
-    float s;
-    if (is_flex(rule)) {
-      s = flex_total > 0.0f ? rule.value * remaining / flex_total : 0.0f;
-    } else if (is_fixed(rule)) {
-      s = rule.value;
-    } else {
-      s = extent[i] * shrink;
-    }
-    const SizeSpec& cross = cross_rule(child);
+    const float s = size[i];
+    const SizeSpec& cross = is_row ? child.height : child.width;
     float t;
     if (is_fixed(cross)) {
       t = min_f(cross.value, cross_size);
@@ -410,21 +476,21 @@ LayoutBox Engine::arrange_memo(const Node& n, Rect rect) {
 }  // namespace detail
 
 Size intrinsic_size(const element::Node& node) {
-  detail::Engine e(ScrollOffsetFn::none(), false, nullptr);
+  detail::Engine e(ScrollOffsetFn::none(), false, nullptr, detail::thread_scratch());
   return Size{e.intrinsic_w(node), e.intrinsic_h(node)};
 }
 
 Size measure(const element::Node& node, float available_width) {
-  detail::Engine e(ScrollOffsetFn::none(), false, nullptr);
+  detail::Engine e(ScrollOffsetFn::none(), false, nullptr, detail::thread_scratch());
   return Size{e.measure_w(node, available_width), e.measure_h(node, available_width)};
 }
 
 LayoutBox arrange(const element::Node& node, Rect rect, ScrollOffsetFn offsets, bool snap, LayoutMemo* memo) {
-  return detail::Engine(offsets, snap, memo).arrange(node, rect);
+  return detail::Engine(offsets, snap, memo, detail::thread_scratch()).arrange(node, rect);
 }
 
 LayoutBox arrange_memo(const element::Node& node, Rect rect, ScrollOffsetFn offsets, bool snap, LayoutMemo* memo) {
-  return detail::Engine(offsets, snap, memo).arrange_memo(node, rect);
+  return detail::Engine(offsets, snap, memo, detail::thread_scratch()).arrange_memo(node, rect);
 }
 
 }  // namespace ui::layout

@@ -50,7 +50,7 @@ float Engine::measure_wrap_w(const Node& n, float inner) {
   const Children kids = children(n);
   const std::size_t count = kids.size();
   if (count == 0) return 0.0f;
-  Scratch natural(scratch_, count);
+  Scratch natural(floats(), count);
   natural_widths(*this, kids, natural);
   float widest = 0.0f;
   for (std::size_t first = 0; first < count;) {
@@ -67,7 +67,7 @@ float Engine::measure_wrap_h(const Node& n, float inner) {
   const Children kids = children(n);
   const std::size_t count = kids.size();
   if (count == 0) return 0.0f;
-  Scratch natural(scratch_, count);
+  Scratch natural(floats(), count);
   natural_widths(*this, kids, natural);
   float height = 0.0f;
   std::size_t lines = 0;
@@ -93,7 +93,7 @@ LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
   const float left = rect.x + n.padding.left;
   float top = rect.y + n.padding.top;
   // [i]: natural width; [count + i]: placed width; [2 count + i]: height.
-  Scratch s(scratch_, 3 * count);
+  Scratch s(floats(), 3 * count);
   natural_widths(*this, kids, s);
   for (std::size_t first = 0; first < count;) {
     const std::size_t end = line_end(s, count, first, inner_w, n.gap);

@@ -1,13 +1,16 @@
-// The engine works out widths and heights apart and skips content whose size a fixed rule
-// already gives. This test holds it to a plain joint reading of the sizing rules, written out
-// here step by step: on random trees (with NaN, infinite and huge values too) both give the
-// same sizes, bit for bit apart from NaN payloads and the sign of zero.
+// The engine works out widths and heights apart, skips content whose size a fixed rule already
+// gives and sizes each element once per layout call, however deep it is nested. This test holds
+// it to a plain joint reading of the sizing and arranging rules, written out here step by step,
+// which measures every subtree afresh whenever it is asked: on random trees (with NaN, infinite
+// and huge values too) both give the same sizes and the same boxes, bit for bit apart from NaN
+// payloads and the sign of zero.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -195,7 +198,166 @@ Size ref_measure(const Node& n, float available) {
   return finish(n, c);
 }
 
+float mn(float a, float b) { return std::fmin(a, b); }
+bool flex(const SizeSpec& s) { return s.tag == SizeSpec::Tag::Flex; }
+bool stretched(const Node& n) { return n.is_container() || n.tag() == KindTag::Scroll; }
+float centred(float free, bool snap) {
+  const float lead = mx(free * 0.5f, 0.0f);
+  return snap ? std::floor(lead) : lead;
+}
+
+// A scroll element's offset, as a pure function of what layout hands over.
+gfx::Vec2 ref_offset(const Node&, const ScrollArea& area, float w, float h) {
+  return gfx::Vec2{0.25f * w - area.rect.w, h > 30.0f ? 3.0f : 0.0f};
+}
+const auto offsets = [](const Node& n, const ScrollArea& area, float w, float h) { return ref_offset(n, area, w, h); };
+
+LayoutBox ref_arrange(const Node& n, Rect rect, bool snap);
+
+LayoutBox ref_line(const Node& n, Rect rect, bool snap, bool is_row) {
+  const std::size_t count = n.child_count();
+  const float inner_w = mx(rect.w - hpad(n), 0.0f), inner_h = mx(rect.h - vpad(n), 0.0f);
+  const float main_size = is_row ? inner_w : inner_h, cross_size = is_row ? inner_h : inner_w;
+  const float main_origin = is_row ? rect.x + n.padding.left : rect.y + n.padding.top;
+  const float cross_origin = is_row ? rect.y + n.padding.top : rect.x + n.padding.left;
+  auto main_rule = [&](const Node& c) { return is_row ? c.width : c.height; };
+  auto cross_rule = [&](const Node& c) { return is_row ? c.height : c.width; };
+  auto extent = [&](const Node& c) { return is_row ? ref_intrinsic(c).w : ref_measure(c, inner_w).h; };
+  float used = gaps(n, count), content_total = 0.0f, flex_total = 0.0f;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Node& c = n.child_node(i);
+    if (flex(main_rule(c))) {
+      flex_total += main_rule(c).value;
+    } else if (fixed(main_rule(c))) {
+      used += main_rule(c).value;
+    } else {
+      used += extent(c);
+      content_total += extent(c);
+    }
+  }
+  float shrink = 1.0f;
+  if (is_row && used > inner_w && content_total > 0.0f) shrink = mx((inner_w - used + content_total) / content_total, 0.0f);
+  const float remaining = mx(main_size - used, 0.0f);
+  float lead = 0.0f;
+  if (!(flex_total > 0.0f) && n.align == element::Align::Centre) lead = centred(remaining, snap);
+  if (!(flex_total > 0.0f) && n.align == element::Align::End) lead = remaining;
+  LayoutBox box{{}, rect, Size{rect.w, rect.h}};
+  float cursor = main_origin + lead;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Node& c = n.child_node(i);
+    float s = extent(c) * shrink;
+    if (flex(main_rule(c))) s = flex_total > 0.0f ? main_rule(c).value * remaining / flex_total : 0.0f;
+    if (fixed(main_rule(c))) s = main_rule(c).value;
+    float t;
+    if (fixed(cross_rule(c))) {
+      t = mn(cross_rule(c).value, cross_size);
+    } else if (flex(cross_rule(c)) || (n.cross_align == element::CrossAlign::Stretch && stretched(c))) {
+      t = cross_size;
+    } else {
+      t = mn(is_row ? ref_measure(c, s).h : ref_measure(c, inner_w).w, cross_size);
+    }
+    float cross = cross_origin;
+    if (n.cross_align == element::CrossAlign::Centre) cross += centred(cross_size - t, snap);
+    if (n.cross_align == element::CrossAlign::End) cross += mx(cross_size - t, 0.0f);
+    box.children.push_back(ref_arrange(c, is_row ? Rect{cursor, cross, s, t} : Rect{cross, cursor, t, s}, snap));
+    cursor = cursor + s + n.gap;
+  }
+  return box;
+}
+
+LayoutBox ref_wrap(const Node& n, Rect rect, bool snap) {
+  const std::size_t count = n.child_count();
+  LayoutBox box{{}, rect, Size{rect.w, rect.h}};
+  const float inner_w = mx(rect.w - hpad(n), 0.0f);
+  std::vector<float> natural;
+  for (std::size_t i = 0; i < count; ++i) natural.push_back(ref_intrinsic(n.child_node(i)).w);
+  float top = rect.y + n.padding.top;
+  for (const WrapLine& line : wrap_lines(natural, inner_w, n.gap)) {
+    float used = 0.0f, flex_sum = 0.0f;
+    for (std::size_t i = line.first; i < line.end; ++i) {
+      used += natural[i];
+      if (flex(n.child_node(i).width)) flex_sum += n.child_node(i).width.value;
+    }
+    const float free = inner_w - (used + gaps(n, line.end - line.first));
+    std::vector<float> w(natural.begin() + static_cast<std::ptrdiff_t>(line.first),
+                         natural.begin() + static_cast<std::ptrdiff_t>(line.end));
+    float lead = 0.0f;
+    if (flex_sum > 0.0f) {
+      for (std::size_t i = line.first; i < line.end; ++i) {
+        const Node& c = n.child_node(i);
+        if (flex(c.width)) w[i - line.first] = natural[i] + c.width.value * mx(free, 0.0f) / flex_sum;
+      }
+    } else if (n.align == element::Align::Centre) {
+      lead = centred(free, snap);
+    } else if (n.align == element::Align::End) {
+      lead = mx(free, 0.0f);
+    }
+    float line_h = 0.0f;
+    for (std::size_t i = line.first; i < line.end; ++i) line_h = mx(line_h, ref_measure(n.child_node(i), w[i - line.first]).h);
+    float x = rect.x + n.padding.left + lead;
+    for (std::size_t i = line.first; i < line.end; ++i) {
+      const Node& c = n.child_node(i);
+      float t = ref_measure(c, w[i - line.first]).h;
+      if (fixed(c.height)) {
+        t = c.height.value;
+      } else if (flex(c.height) || (n.cross_align == element::CrossAlign::Stretch && stretched(c))) {
+        t = line_h;
+      }
+      float offset = 0.0f;
+      if (n.cross_align == element::CrossAlign::Centre) offset = centred(line_h - t, snap);
+      if (n.cross_align == element::CrossAlign::End) offset = mx(line_h - t, 0.0f);
+      box.children.push_back(ref_arrange(c, Rect{x, top + offset, w[i - line.first], t}, snap));
+      x = x + w[i - line.first] + n.gap;
+    }
+    top = top + line_h + n.gap;
+  }
+  return box;
+}
+
+LayoutBox ref_arrange(const Node& n, Rect rect, bool snap) {
+  switch (n.tag()) {
+    case KindTag::Column: return ref_line(n, rect, snap, false);
+    case KindTag::Row: return ref_line(n, rect, snap, true);
+    case KindTag::Wrap: return ref_wrap(n, rect, snap);
+    case KindTag::Stack: {
+      LayoutBox box{{}, rect, Size{rect.w, rect.h}};
+      for (std::size_t i = 0; i < n.child_count(); ++i) box.children.push_back(ref_arrange(n.child_node(i), rect, snap));
+      return box;
+    }
+    case KindTag::Scroll: {
+      const Node& c = n.child_node(0);
+      const bool horizontal = std::get<element::ScrollPayload>(n.kind).horizontal;
+      const float cw = horizontal ? ref_intrinsic(c).w : rect.w;
+      const float lw = horizontal ? mx(cw, rect.w) : rect.w;
+      const float ch = ref_measure(c, lw).h;
+      const gfx::Vec2 o = ref_offset(n, ScrollArea{rect, cw, ch}, cw, ch);
+      LayoutBox box{{}, rect, Size{cw, ch}};
+      box.children.push_back(ref_arrange(c, Rect{rect.x - o.x, rect.y - o.y, lw, mx(ch, rect.h)}, snap));
+      return box;
+    }
+    default: return LayoutBox{{}, rect, Size{rect.w, rect.h}};
+  }
+}
+
 bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// The first box (in depth-first order) where the two trees differ, or "" when they agree.
+std::string first_difference(const LayoutBox& a, const LayoutBox& b, const std::string& path = "root") {
+  const Rect& r = a.rect;
+  const Rect& q = b.rect;
+  if (!(same(r.x, q.x) && same(r.y, q.y) && same(r.w, q.w) && same(r.h, q.h) &&
+        same(a.content_size.w, b.content_size.w) && same(a.content_size.h, b.content_size.h))) {
+    return path + ": (" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + ", " +
+           std::to_string(r.h) + ") vs (" + std::to_string(q.x) + ", " + std::to_string(q.y) + ", " +
+           std::to_string(q.w) + ", " + std::to_string(q.h) + ")";
+  }
+  if (a.children.size() != b.children.size()) return path + ": child counts differ";
+  for (std::size_t i = 0; i < a.children.size(); ++i) {
+    std::string d = first_difference(a.children[i], b.children[i], path + "/" + std::to_string(i));
+    if (!d.empty()) return d;
+  }
+  return "";
+}
 
 // Every element of the tree, compared on its own.
 void compare_all(const Node& n, float available, std::uint32_t seed) {
@@ -208,16 +370,65 @@ void compare_all(const Node& n, float available, std::uint32_t seed) {
   for (std::size_t i = 0; i < n.child_count(); ++i) compare_all(n.child_node(i), available, seed);
 }
 
+// A random tree of up to five levels from the seed's bytes; odd seeds add NaN, infinite,
+// negative and huge values.
+element::Element<int> seeded_tree(element::Arena& arena, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> data(500);
+  for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+  testing::TreeBytes in{data};
+  std::uint64_t key = 1;
+  return testing::random_tree<int>(arena, in, seed % 2 == 1, 5, key);
+}
+
+// Every call works in the same scratch: each seed's tree lives in a new arena, which tends to
+// reuse the last one's memory, so sizes kept for an element in an earlier call must never be
+// taken for another element at the same address.
+TEST(Reference, BoxesMatchAJointReadingOfTheRules) {
+  const Rect rects[] = {{0, 0, 80, 24}, {2.5f, 1, 7.5f, 3}, {0, 0, 0, 0}, {-3, 4, 200, 60}, {0, 0, INFINITY, 10},
+                        {1, 1, std::nanf(""), 5}};
+  for (std::uint32_t seed = 0; seed < 400; ++seed) {
+    element::Arena arena;
+    const element::Element<int> tree = seeded_tree(arena, seed);
+    for (const Rect& rect : rects) {
+      for (bool snap : {false, true}) {
+        const LayoutBox got = arrange(tree, rect, offsets, snap);
+        ASSERT_EQ(first_difference(ref_arrange(tree, rect, snap), got), "")
+            << "seed " << seed << ", rect " << rect.x << " " << rect.y << " " << rect.w << " " << rect.h
+            << ", snap " << snap;
+      }
+    }
+  }
+}
+
+// Deep nesting of every container kind, each level aligned differently across its axis, so the
+// same container is offered several widths in one call: the boxes still match the plain reading.
+TEST(Reference, DeepNestingMatchesThePlainReading) {
+  for (const KindTag kind : {KindTag::Column, KindTag::Row, KindTag::Wrap, KindTag::Stack}) {
+    element::Arena arena;
+    element::Element<int> tree = element::text_wrapped<int>(arena, "one two three four");
+    for (int depth = 0; depth < 40; ++depth) {
+      element::Element<int> box = kind == KindTag::Column ? element::column<int>(arena)
+                                  : kind == KindTag::Row  ? element::row<int>(arena)
+                                  : kind == KindTag::Wrap ? element::wrap<int>(arena)
+                                                          : element::stack<int>(arena);
+      box = std::move(box)
+                .padding(element::Padding{0, 0, 0, 0.5f})
+                .cross_align(static_cast<element::CrossAlign>(depth % 3))
+                .child(element::text<int>(arena, "x"))
+                .child(std::move(tree));
+      tree = std::move(box);
+    }
+    const LayoutBox got = arrange(tree, Rect{0, 0, 60, 20}, offsets, true);
+    EXPECT_EQ(first_difference(ref_arrange(tree, Rect{0, 0, 60, 20}, true), got), "") << "kind " << static_cast<int>(kind);
+  }
+}
+
 TEST(Reference, SizesMatchAJointReadingOfTheRules) {
   const float widths[] = {0, 3, 7.5f, 25, 60, std::nanf(""), INFINITY, -4};
   for (std::uint32_t seed = 0; seed < 400; ++seed) {
-    std::mt19937 rng(seed);
-    std::vector<std::uint8_t> data(500);
-    for (auto& b : data) b = static_cast<std::uint8_t>(rng());
     element::Arena arena;
-    testing::TreeBytes in{data};
-    std::uint64_t key = 1;
-    const element::Element<int> tree = testing::random_tree<int>(arena, in, seed % 2 == 1, 5, key);
+    const element::Element<int> tree = seeded_tree(arena, seed);
     for (float w : widths) compare_all(tree, w, seed);
   }
 }
