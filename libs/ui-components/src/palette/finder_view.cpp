@@ -65,7 +65,7 @@ std::optional<Element<M>> view(const FinderState& state, ui::element::Arena& are
     card = std::move(card).child(parts::list<M>(arena, "finder-rows", std::move(lines), p.list_height, p.keep_visible_y));
   }
   if (p.no_matches) card = std::move(card).child(parts::note<M>(arena, theme, kNoMatches));
-  card = std::move(card).child(parts::footer<M>(arena, theme, p.hint, p.counter));
+  card = std::move(card).child(parts::footer<M>(arena, theme, p.hint, p.counter, parts::FooterInk::Secondary));
   return ui::element::modal<M>(arena, theme, "finder-modal", true, 2.0f, std::move(card));
 }
 

@@ -3,6 +3,7 @@
 // card around the content, the scrolled list that keeps the highlighted row in view, and the
 // footer with the key hint and the counter.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,14 +69,23 @@ Element<M> note(Arena& a, const ui::runtime::Theme& theme, std::string_view text
   return ui::element::text<M>(a, text).fg(theme.text_muted).height(SizeSpec::fixed(1));
 }
 
-// The hint at the left, the counter at the right, both in the secondary text colour.
+// How the footer's texts are drawn: in the secondary text colour (the finder), or in the text
+// colour dimmed (the palette).
+enum class FooterInk : std::uint8_t { Secondary, Dimmed };
+
+// The hint at the left, the counter at the right.
 template <class M>
-Element<M> footer(Arena& a, const ui::runtime::Theme& theme, std::string_view hint, std::string_view counter) {
+Element<M> footer(Arena& a, const ui::runtime::Theme& theme, std::string_view hint, std::string_view counter,
+                  FooterInk ink) {
+  auto inked = [&](std::string_view text) {
+    Element<M> t = ui::element::text<M>(a, text);
+    return ink == FooterInk::Dimmed ? std::move(t).muted() : std::move(t).fg(theme.text_muted);
+  };
   return ui::element::row<M>(a)
       .height(SizeSpec::fixed(1))
-      .child(ui::element::text<M>(a, hint).fg(theme.text_muted))
+      .child(inked(hint))
       .child(ui::element::spacer<M>(a).width(SizeSpec::flex(1)).height(SizeSpec::flex(1)))
-      .child(ui::element::text<M>(a, counter).fg(theme.text_muted));
+      .child(inked(counter));
 }
 
 // The zero-size stand-in of a closed modal.

@@ -38,7 +38,7 @@ std::optional<Element<M>> view(const PaletteState& state, ui::element::Arena& ar
   } else {
     card = std::move(card).child(parts::note<M>(arena, theme, kNoMatches));
   }
-  card = std::move(card).child(parts::footer<M>(arena, theme, kHint, p.counter));
+  card = std::move(card).child(parts::footer<M>(arena, theme, kHint, p.counter, parts::FooterInk::Dimmed));
   return ui::element::modal<M>(arena, theme, "palette-modal", true, 2.0f, std::move(card));
 }
 

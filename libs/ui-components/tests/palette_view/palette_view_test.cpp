@@ -289,5 +289,39 @@ TEST(FinderView, ANarrowCardHintsOnlyEscape) {
   EXPECT_EQ(g[static_cast<size_t>(footer)].find("move"), std::string::npos);
 }
 
+// The footer's two texts as drawn: the palette's in the text colour dimmed, the finder's in the
+// secondary colour at full strength.
+std::vector<gfx::scene::cmd::Text> footer_texts(const LowerHarness& h, const std::string& hint, const std::string& counter) {
+  std::vector<gfx::scene::cmd::Text> out;
+  for (const auto& c : h.scene.commands) {
+    if (const auto* t = std::get_if<gfx::scene::cmd::Text>(&c); t && (t->text == hint || t->text == counter)) out.push_back(*t);
+  }
+  return out;
+}
+
+TEST(PaletteView, HintAndCounterAreDimmed) {
+  LowerHarness h;
+  const auto it = items();
+  show_palette(h, {"o", 0, true}, it);
+  const std::string counter = palette::plan({"o", 0, true}, it, 60, 30).counter;
+  const auto texts = footer_texts(h, palette::kHint, counter);
+  ASSERT_EQ(texts.size(), 2u) << counter;
+  for (const auto& t : texts) {
+    EXPECT_TRUE(t.dim) << t.text;
+    EXPECT_EQ(t.color, theme().text) << t.text;
+  }
+
+  LowerHarness f;
+  FinderCase c;
+  c.sources = two_sources();
+  show_finder(f, c);
+  const auto finder = footer_texts(f, palette::kHint, "5 results");
+  ASSERT_EQ(finder.size(), 2u);
+  for (const auto& t : finder) {
+    EXPECT_FALSE(t.dim) << t.text;
+    EXPECT_EQ(t.color, theme().text_muted) << t.text;
+  }
+}
+
 }  // namespace
 }  // namespace ui_components
