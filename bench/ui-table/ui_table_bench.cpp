@@ -1,4 +1,4 @@
-// Sorting and windowing a 100,000-row table.
+// Sorting and windowing a 100,000-row table, and a table page's frame with nothing changed.
 //
 // Sorting 100,000 rows on one column through filter_rows (empty filter, so the whole table is
 // ordered), beside the peer: std::stable_sort over per-row keys (the cell read as a number and
@@ -17,6 +17,7 @@
 #include "base/numtext.h"
 #include "ui/runtime/theme.h"
 #include "ui_components/table.h"
+#include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 
 namespace {
@@ -30,11 +31,11 @@ using ui_components::table::TableState;
 constexpr size_t kRows = 100000;
 
 const TableConfig& config() {
-  static const TableConfig c{{{"Symbol", ColumnWidth::flex(1)},
-                              {"Price", ColumnWidth::fixed(10)},
-                              {"Qty", ColumnWidth::fixed(8)},
-                              {"Note", ColumnWidth::flex(2)}},
-                             "orders", false, false};
+  static const TableConfig c{.columns = {{"Symbol", ColumnWidth::flex(1)},
+                                         {"Price", ColumnWidth::fixed(10)},
+                                         {"Qty", ColumnWidth::fixed(8)},
+                                         {"Note", ColumnWidth::flex(2)}},
+                             .name = "orders"};
   return c;
 }
 
@@ -208,6 +209,96 @@ void BM_Ours_WholeView(benchmark::State& state) {
   }
 }
 
+// A page's frame with nothing changed, as the client builds it: records (text, numbers) turned
+// into the table's rows, with a filter and a sort set. Before: every record formatted into a Row
+// each frame and the filter and sort run over them again (the table kept nothing). Ours: the
+// records read through their column readers, only the window formatted, the order kept from the
+// last frame while the records' version, the filter and the sort hold. A first frame (order not
+// kept: a new version each time) is timed too.
+struct Order {
+  std::string symbol;
+  double price = 0;
+  int qty = 0;
+  std::string note;
+};
+
+std::string price_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+const ui_components::table::RecordTable<Order>& order_table() {
+  using ui_components::table::RecordTable;
+  static const RecordTable<Order> kTable(
+      "orders", {
+                    {"Symbol", ColumnWidth::flex(1), [](const Order& o) { return o.symbol; }},
+                    {"Price", ColumnWidth::fixed(10), [](const Order& o) { return price_text(o.price); }},
+                    {"Qty", ColumnWidth::fixed(8), [](const Order& o) { return std::to_string(o.qty); }},
+                    {"Note", ColumnWidth::flex(2), [](const Order& o) { return o.note; }},
+                });
+  return kTable;
+}
+
+const std::vector<Order>& orders() {
+  static const std::vector<Order> data = [] {
+    std::vector<Order> out;
+    out.reserve(kRows);
+    auto number = [](const std::string& text) {
+      const auto v = base::parse_f64(text);
+      return v ? *v : 0.0;
+    };
+    for (const Row& r : rows()) out.push_back({r[0], number(r[1]), static_cast<int>(number(r[2])), r[3]});
+    return out;
+  }();
+  return data;
+}
+
+TableState page_state(size_t n) {
+  TableState s;
+  s.filter = "symbol:a";
+  s.sort = std::make_pair(size_t{1}, true);
+  s.scroll = ui_components::ScrollGeometry{0, static_cast<float>(n) / 4, 80, static_cast<float>(n), 80, 40};
+  return s;
+}
+
+void BM_Before_FrameUnchanged(benchmark::State& state) {
+  const std::span<const Order> list(orders().data(), static_cast<size_t>(state.range(0)));
+  const TableState s = page_state(list.size());
+  ui::element::Arena arena;
+  for (auto _ : state) {
+    {
+      std::vector<Row> texts;
+      texts.reserve(list.size());
+      for (const Order& o : list) texts.push_back(order_table().cells(o));
+      auto v = ui_components::table::view(order_table().config(), {arena, false}, ui::runtime::dark_theme(), s, texts);
+      benchmark::DoNotOptimize(v.child_list().size());
+    }
+    arena.reset();
+  }
+}
+
+void run_record_frames(benchmark::State& state, bool new_version_each_frame) {
+  const std::span<const Order> list(orders().data(), static_cast<size_t>(state.range(0)));
+  const TableState s = page_state(list.size());
+  ui::element::Arena arena;
+  uint64_t version = 1;
+  for (auto _ : state) {
+    if (new_version_each_frame) ++version;
+    {
+      auto v = ui_components::table::view(order_table().config(), {arena, false}, ui::runtime::dark_theme(), s,
+                                          order_table().rows(list, version));
+      benchmark::DoNotOptimize(v.child_list().size());
+    }
+    arena.reset();
+  }
+}
+void BM_Ours_FrameUnchanged(benchmark::State& s) { run_record_frames(s, false); }
+void BM_Ours_FrameNewRows(benchmark::State& s) { run_record_frames(s, true); }
+
+BENCHMARK(BM_Before_FrameUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_FrameUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_FrameNewRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_Window)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_Ours_WindowElements)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Peer_AllRowElements)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "json/write.h"
+#include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 #include "views/events/events.h"
 #include "views/frame.h"
@@ -26,20 +27,43 @@ std::vector<std::string> collect_detail_parts(const json::Object& event) {
   return parts;
 }
 
-std::vector<std::string> event_row(const json::Value& event) {
-  const json::Object* object = event.as_object();
-  if (!object) return {"", "", "", json_text(event)};
-  std::string detail;
-  detail_parts(*object, [&](const std::string& part) {
-    if (!detail.empty()) detail += "  ";
-    detail += part;
-  });
-  auto field = [&](std::string_view key) {
-    const json::Value* v = event.find(key);
-    return v ? json_text(*v) : std::string();
-  };
-  return {field("date"), field("symbol"), field("kind"), std::move(detail)};
+namespace {
+
+// A column's own field; "" for an event that is no object.
+std::string field(const json::Value& event, std::string_view key) {
+  const json::Value* v = event.find(key);
+  return v ? json_text(*v) : std::string();
 }
+
+// Every other field, or the whole JSON text of an event that is no object.
+std::string detail(const json::Value& event) {
+  const json::Object* object = event.as_object();
+  if (!object) return json_text(event);
+  std::string out;
+  detail_parts(*object, [&](const std::string& part) {
+    if (!out.empty()) out += "  ";
+    out += part;
+  });
+  return out;
+}
+
+const table::RecordTable<json::Value>& event_table() {
+  using W = table::ColumnWidth;
+  using V = json::Value;
+  static const table::RecordTable<V> kTable(
+      "events",
+      {
+          {"date", W::fixed(12), [](const V& e) { return field(e, "date"); }},
+          {"symbol", W::fixed(16), [](const V& e) { return field(e, "symbol"); }},
+          {"kind", W::fixed(12), [](const V& e) { return field(e, "kind"); }},
+          {"detail", W::flex(1), detail},
+      });
+  return kTable;
+}
+
+}  // namespace
+
+std::vector<std::string> event_row(const json::Value& event) { return event_table().cells(event); }
 
 std::vector<std::vector<std::string>> event_rows(const std::vector<json::Value>& list) {
   std::vector<std::vector<std::string>> rows;
@@ -49,16 +73,6 @@ std::vector<std::vector<std::string>> event_rows(const std::vector<json::Value>&
 }
 
 namespace {
-
-const table::TableConfig& table_config() {
-  using W = table::ColumnWidth;
-  static const table::TableConfig kConfig{
-      {{"date", W::fixed(12)}, {"symbol", W::fixed(16)}, {"kind", W::fixed(12)}, {"detail", W::flex(1)}},
-      "events",
-      false,
-      false};
-  return kConfig;
-}
 
 El header(Arena& arena, const Theme& theme, bool syncing) {
   // While a synchronisation runs the button is disabled, so a second one cannot start.
@@ -102,8 +116,9 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
   if (auto pending = page_slot_state(arena, theme, s.events.list)) return std::move(page).child(std::move(pending));
   const std::vector<json::Value>& list = *s.events.list.value();
   if (list.empty()) return std::move(page).child(empty_state(arena, theme, "no events", "nothing in this window"));
-  const std::vector<table::Row> rows = event_rows(list);
-  El events = table::view(table_config(), table::ViewContext{arena, is_touch()}, theme, s.events_table, rows)
+  const table::RecordTable<json::Value>& t = event_table();
+  El events = table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, s.events_table,
+                          t.rows(list, s.events.list.version()))
                   .map([](table::TableMsg msg) -> Action { return EventsAction::Table{std::move(msg)}; });
   return std::move(page).child(std::move(events));
 }

@@ -7,6 +7,7 @@
 #include "json/write.h"
 #include "state/config_form.h"
 #include "ui_components/list_window.h"
+#include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 #include "views/executions/executions.h"
 #include "views/frame.h"
@@ -19,10 +20,27 @@ namespace el = ui::element;
 namespace table = ui_components::table;
 using Exec = state::ExecutionsAction;
 
-std::vector<std::string> row_cells(const api::StrategyExecution& e) {
-  return {e.strategy_name, e.type.value_or(""), state::format_compact_number(e.capital), e.start_time.value_or(""),
-          e.end_time.value_or("")};
+namespace {
+
+using E = api::StrategyExecution;
+
+const table::RecordTable<E>& execution_table() {
+  using W = table::ColumnWidth;
+  static const table::RecordTable<E> kTable(
+      "executions",
+      {
+          {"strategy", W::flex(1), [](const E& e) { return e.strategy_name; }},
+          {"status", W::fixed(12), [](const E& e) { return e.type.value_or(""); }},
+          {"capital", W::fixed(12), [](const E& e) { return state::format_compact_number(e.capital); }},
+          {"start", W::fixed(20), [](const E& e) { return e.start_time.value_or(""); }},
+          {"end", W::fixed(20), [](const E& e) { return e.end_time.value_or(""); }},
+      });
+  return kTable;
 }
+
+}  // namespace
+
+std::vector<std::string> row_cells(const api::StrategyExecution& e) { return execution_table().cells(e); }
 
 namespace {
 
@@ -30,19 +48,10 @@ El muted(Arena& arena, const Theme& theme, std::string_view text) {
   return el::text<Action>(arena, text).fg(theme.text_muted);
 }
 
-El execution_table(Arena& arena, const state::AppState& s, const Theme& theme,
-                   const std::vector<api::StrategyExecution>& list) {
-  using W = table::ColumnWidth;
-  static const std::vector<table::TableColumn> kColumns = {{"strategy", W::flex(1)},
-                                                           {"status", W::fixed(12)},
-                                                           {"capital", W::fixed(12)},
-                                                           {"start", W::fixed(20)},
-                                                           {"end", W::fixed(20)}};
-  const table::TableConfig config{kColumns, "executions", false, false};
-  std::vector<table::Row> rows;
-  rows.reserve(list.size());
-  for (const api::StrategyExecution& e : list) rows.push_back(row_cells(e));
-  return table::view(config, table::ViewContext{arena, is_touch()}, theme, s.executions_table, rows)
+El executions_list(Arena& arena, const state::AppState& s, const Theme& theme, const std::vector<E>& list) {
+  const table::RecordTable<E>& t = execution_table();
+  return table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, s.executions_table,
+                     t.rows(list, s.executions.list.version()))
       .map([](table::TableMsg msg) -> Action { return Exec::Table{std::move(msg)}; });
 }
 
@@ -66,7 +75,7 @@ El list_view(Arena& arena, const state::AppState& s, const Theme& theme) {
   if (auto pending = page_slot_state(arena, theme, ex.list)) return std::move(page).child(std::move(*pending));
   const auto& list = *ex.list.value();
   if (list.empty()) return std::move(page).child(empty_state(arena, theme, "no executions", "no execution history yet"));
-  return std::move(page).child(execution_table(arena, s, theme, list));
+  return std::move(page).child(executions_list(arena, s, theme, list));
 }
 
 El json_text(Arena& arena, const json::Value& value) {

@@ -4,6 +4,7 @@
 
 #include "json/write.h"
 #include "state/config_form.h"
+#include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 #include "views/frame.h"
 #include "views/page_states.h"
@@ -16,19 +17,38 @@ namespace el = ui::element;
 namespace table = ui_components::table;
 using StrategiesAction = state::StrategiesAction;
 
-std::vector<std::string> row_cells(const api::StrategyOverview& o) {
-  return {o.name, o.status.value_or(""), std::to_string(o.active_executions)};
+namespace {
+
+using O = api::StrategyOverview;
+using W = table::ColumnWidth;
+
+// The columns both widths share.
+const table::RecordColumn<O> kName{"name", W::flex(1), [](const O& o) { return o.name; }};
+const table::RecordColumn<O> kStatus{"status", W::fixed(10), [](const O& o) { return o.status.value_or(""); }};
+const table::RecordColumn<O> kActive{"active", W::fixed(8),
+                                     [](const O& o) { return std::to_string(o.active_executions); }};
+
+const table::RecordTable<O>& strategy_table(bool narrow) {
+  static const table::RecordTable<O> kNarrow("strategies", {kName, kStatus, kActive}, table::Suggestions::On);
+  static const table::RecordTable<O> kWide(
+      "strategies",
+      {kName,
+       {"type", W::fixed(12), [](const O& o) { return o.type; }},
+       kStatus,
+       kActive,
+       {"total", W::fixed(8), [](const O& o) { return std::to_string(o.total_executions); }},
+       {"symbols", W::fixed(8), [](const O& o) { return std::to_string(o.trading_symbols); }},
+       {"capital", W::fixed(12),
+        [](const O& o) { return o.capital ? state::format_compact_number(*o.capital) : std::string(); }}},
+      table::Suggestions::On);
+  return narrow ? kNarrow : kWide;
 }
 
-std::vector<std::string> overview_cells(const api::StrategyOverview& o) {
-  return {o.name,
-          o.type,
-          o.status.value_or(""),
-          std::to_string(o.active_executions),
-          std::to_string(o.total_executions),
-          std::to_string(o.trading_symbols),
-          o.capital ? state::format_compact_number(*o.capital) : std::string()};
-}
+}  // namespace
+
+std::vector<std::string> row_cells(const api::StrategyOverview& o) { return strategy_table(true).cells(o); }
+
+std::vector<std::string> overview_cells(const api::StrategyOverview& o) { return strategy_table(false).cells(o); }
 
 // The form shows one field per property of the schema. It can stand in for the raw text only
 // when the configuration filled every one of them: before the configuration (or the schema)
@@ -46,23 +66,10 @@ bool form_offered(const state::StrategyDetail& d) {
 
 namespace {
 
-const std::vector<table::TableColumn>& columns(bool narrow) {
-  using W = table::ColumnWidth;
-  static const std::vector<table::TableColumn> kNarrow = {
-      {"name", W::flex(1)}, {"status", W::fixed(10)}, {"active", W::fixed(8)}};
-  static const std::vector<table::TableColumn> kWide = {
-      {"name", W::flex(1)},  {"type", W::fixed(12)},   {"status", W::fixed(10)}, {"active", W::fixed(8)},
-      {"total", W::fixed(8)}, {"symbols", W::fixed(8)}, {"capital", W::fixed(12)}};
-  return narrow ? kNarrow : kWide;
-}
-
-El strategy_table(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow,
-                  const std::vector<api::StrategyOverview>& list) {
-  const table::TableConfig config{columns(narrow), "strategies", true, false};
-  std::vector<table::Row> rows;
-  rows.reserve(list.size());
-  for (const api::StrategyOverview& o : list) rows.push_back(narrow ? row_cells(o) : overview_cells(o));
-  return table::view(config, table::ViewContext{arena, is_touch()}, theme, s.strategies_table, rows)
+El strategies_list(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow, const std::vector<O>& list) {
+  const table::RecordTable<O>& t = strategy_table(narrow);
+  return table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, s.strategies_table,
+                     t.rows(list, s.strategies.overview.version()))
       .map([](table::TableMsg msg) -> Action { return StrategiesAction::Table{std::move(msg)}; });
 }
 
@@ -79,7 +86,7 @@ El list_view(Arena& arena, const state::AppState& s, const Theme& theme, bool na
   if (auto pending = page_slot_state(arena, theme, s.strategies.overview)) return std::move(page).child(std::move(pending));
   const auto& list = *s.strategies.overview.value();
   if (list.empty()) return std::move(page).child(empty_state(arena, theme, "no strategies", "none configured on the server"));
-  return std::move(page).child(strategy_table(arena, s, theme, narrow, list));
+  return std::move(page).child(strategies_list(arena, s, theme, narrow, list));
 }
 
 // The page's cards share the row between them.

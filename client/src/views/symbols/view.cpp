@@ -6,6 +6,7 @@
 
 #include "json/write.h"
 #include "state/config_form.h"
+#include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 #include "views/chart/price_chart.h"
 #include "views/frame.h"
@@ -21,9 +22,26 @@ using Sym = state::SymbolsAction;
 using api::DailySource;
 using api::MinuteBroker;
 
-std::vector<std::string> row_cells(const api::SymbolMeta& m) {
-  return {m.trading_symbol, m.exchange, m.instrument, m.lp ? state::format_fixed(*m.lp, 2) : std::string()};
+namespace {
+
+using M = api::SymbolMeta;
+
+const table::RecordTable<M>& symbol_table() {
+  using W = table::ColumnWidth;
+  static const table::RecordTable<M> kTable(
+      "symbols",
+      {
+          {"symbol", W::flex(1), [](const M& m) { return m.trading_symbol; }},
+          {"exchange", W::fixed(10), [](const M& m) { return m.exchange; }},
+          {"instrument", W::fixed(12), [](const M& m) { return m.instrument; }},
+          {"lp", W::fixed(10), [](const M& m) { return m.lp ? state::format_fixed(*m.lp, 2) : std::string(); }},
+      });
+  return kTable;
 }
+
+}  // namespace
+
+std::vector<std::string> row_cells(const api::SymbolMeta& m) { return symbol_table().cells(m); }
 
 namespace {
 
@@ -31,16 +49,10 @@ El muted(Arena& arena, const Theme& theme, std::string_view text) {
   return el::text<Action>(arena, text).fg(theme.text_muted);
 }
 
-El results_table(Arena& arena, const state::AppState& s, const Theme& theme,
-                 const std::vector<api::SymbolMeta>& list) {
-  using W = table::ColumnWidth;
-  static const std::vector<table::TableColumn> kColumns = {
-      {"symbol", W::flex(1)}, {"exchange", W::fixed(10)}, {"instrument", W::fixed(12)}, {"lp", W::fixed(10)}};
-  const table::TableConfig config{kColumns, "symbols", false, false};
-  std::vector<table::Row> rows;
-  rows.reserve(list.size());
-  for (const api::SymbolMeta& m : list) rows.push_back(row_cells(m));
-  return table::view(config, table::ViewContext{arena, is_touch()}, theme, s.symbols_table, rows)
+El results_table(Arena& arena, const state::AppState& s, const Theme& theme, const std::vector<M>& list) {
+  const table::RecordTable<M>& t = symbol_table();
+  return table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, s.symbols_table,
+                     t.rows(list, s.symbols.results.version()))
       .map([](table::TableMsg msg) -> Action { return Sym::Table{std::move(msg)}; });
 }
 

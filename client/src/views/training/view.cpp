@@ -92,7 +92,7 @@ El content(Arena& arena, const state::AppState& s, const Theme& theme) {
     case TrainingTab::Datasets:
       return tab_content(arena, theme, t.datasets, "no datasets", "create one to get started", [&](const auto& list) {
         static const table::TableConfig config{
-            {{"id", W::flex(1)}, {"name", W::flex(1)}, {"status", W::fixed(12)}}, "datasets", true, false};
+            {{"id", W::flex(1)}, {"name", W::flex(1)}, {"status", W::fixed(12)}}, "datasets", table::Suggestions::On};
         return tab_table(arena, theme, config, s.datasets_table, list, t.dataset_rows, dataset_cells,
                          [](table::TableMsg m) { return TA::DatasetsTable{std::move(m)}; });
       });
@@ -101,8 +101,7 @@ El content(Arena& arena, const state::AppState& s, const Theme& theme) {
         static const table::TableConfig config{
             {{"id", W::flex(1)}, {"model", W::flex(1)}, {"purpose", W::fixed(14)}, {"status", W::fixed(12)}},
             "jobs",
-            true,
-            false};
+            table::Suggestions::On};
         El column = el::column<Action>(arena).gap(1).height(SizeSpec::flex(1)).child(
             tab_table(arena, theme, config, s.jobs_table, list, t.job_rows, job_cells,
                       [](table::TableMsg m) { return TA::JobsTable{std::move(m)}; }));
@@ -114,8 +113,7 @@ El content(Arena& arena, const state::AppState& s, const Theme& theme) {
         static const table::TableConfig config{
             {{"id", W::flex(1)}, {"model", W::flex(1)}, {"version", W::fixed(10)}, {"status", W::fixed(12)}},
             "models",
-            true,
-            false};
+            table::Suggestions::On};
         return el::column<Action>(arena).gap(1).height(SizeSpec::flex(1)).child(
             tab_table(arena, theme, config, s.models_table, list, t.model_rows, model_cells,
                       [](table::TableMsg m) { return TA::ModelsTable{std::move(m)}; }));

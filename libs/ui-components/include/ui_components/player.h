@@ -10,6 +10,17 @@
 //   back_button / labeled_button / with_header / control_button / center_toggle
 //   key_bindings(e)                    e with the player's keys appended
 //   format_time(ms)                    "m:ss" or "h:mm:ss"; negative reads as 0
+//
+// The pointer callbacks of the screen's areas, with what they capture when the view is built
+// (`last` the host's last activity time, `now` the frame clock):
+//   seek_bar(w, last, now, always_hover)  Press: VideoPress; Release: VideoRelease at x / w (0
+//                                      for a width that is not positive); Hover: Activity when
+//                                      always_hover, or more than a second after the last
+//   hover_bar(last, now)               Hover: Activity more than a second after the last
+//   scrub_bar(inner, n, w)             Press and Drag: SeekTo scrub_index(n, x, w); Hover: what
+//                                      the inner callback gives, if there is one
+//   scrub_index(n, x, w)               floor(n * clamp(x / w, 0, 1)); NaN gives 0, anything above
+//                                      the largest signed 64-bit value gives that value
 //   title_budget(S, status_bytes)      the title's length in characters before it is shortened
 
 #include <cstddef>
@@ -88,6 +99,11 @@ PlayerElement with_header(ui::element::Arena& arena, PlayerElement content);
 PlayerElement control_button(ui::element::Arena& arena, float radius, std::string_view icon, PlayerMsg m,
                              std::string_view id, float height, float width, bool touch);
 PlayerElement key_bindings(PlayerElement e);
+
+ui::element::PointerCallback<PlayerMsg> seek_bar(float w, float last, float now, bool always_hover);
+ui::element::PointerCallback<PlayerMsg> hover_bar(float last, float now);
+ui::element::PointerCallback<PlayerMsg> scrub_bar(ui::element::PointerCallback<PlayerMsg> inner, uint64_t n, float w);
+int64_t scrub_index(uint64_t n, float x, float w);
 PlayerElement center_toggle(ui::element::Arena& arena, const ui::runtime::Theme& theme);
 std::string format_time(int64_t ms);
 size_t title_budget(float S, size_t status_bytes);

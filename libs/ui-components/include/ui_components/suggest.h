@@ -3,6 +3,10 @@
 // passes the items each frame, receives SuggestMsg values and decides what they do; the box
 // itself only reads the state.
 //
+//   ListKeys                           what a named key does to a completion list, from the
+//                                      values captured when the view is built; the data table's
+//                                      filter and the suggest box both follow it
+//   suggest_key_of(k)                  the SuggestKey of a named key
 //   suggest_highlighted(state, count)  min(selected, count - 1); 0 without items
 //   suggest_active(state, count)       items exist, the owner wants the popup open, and the
 //                                      user has not dismissed it
@@ -19,6 +23,7 @@
 #include <string>
 #include <variant>
 
+#include "gfx/input.h"
 #include "ui_components/table.h"
 
 namespace ui_components::table {
@@ -45,6 +50,28 @@ using SuggestMsg =
 // The named keys the input reacts to; every other named key is Other (character input goes to
 // the text and never reaches here).
 enum class SuggestKey : uint8_t { Enter, Tab, Escape, Up, Down, Other };
+SuggestKey suggest_key_of(gfx::window::NamedKey k);
+
+// A completion list's keys. n completions; last = n - 1 (0 without any); selected = the
+// highlight, at most last; shown = completions exist, the list is open and not dismissed.
+struct ListKeys {
+  size_t n = 0;
+  size_t last = 0;
+  size_t selected = 0;
+  bool shown = false;
+  static ListKeys capture(size_t n, size_t current, bool open, bool dismissed);
+
+  enum class Act : uint8_t { Move, Take, Close, Accept };
+  struct Outcome {
+    Act act = Act::Accept;
+    size_t index = 0;  // Move: the new highlight; Take: the chosen completion
+    bool operator==(const Outcome&) const = default;
+  };
+  // List not shown: Enter accepts the typed text, every other key does nothing. Shown: Enter and
+  // Tab take `selected`, Escape closes, Up and Down move one step and stop at both ends.
+  std::optional<Outcome> on(SuggestKey key) const;
+  bool operator==(const ListKeys&) const = default;
+};
 
 size_t suggest_highlighted(const SuggestState& state, size_t count);
 bool suggest_active(const SuggestState& state, size_t count);

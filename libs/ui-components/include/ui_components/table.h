@@ -29,6 +29,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,19 +38,13 @@
 #include <variant>
 #include <vector>
 
+#include "ui/element/handlers.h"
+
 namespace ui_components {
 
-// The scroll report of a scroll container, in cells: offset across, offset down, content
-// width, content height, view width, view height.
-struct ScrollGeometry {
-  float offset_x = 0;
-  float offset_y = 0;
-  float content_width = 0;
-  float content_height = 0;
-  float view_width = 0;
-  float view_height = 0;
-  bool operator==(const ScrollGeometry&) const = default;
-};
+// The scroll report of a scroll container, in cells: offsets, content size and visible size,
+// as the runtime hands it to a scroll callback.
+using ScrollGeometry = ui::element::ScrollMetrics;
 
 }  // namespace ui_components
 
@@ -72,14 +67,18 @@ struct TableColumn {
   bool operator==(const TableColumn&) const = default;
 };
 
+// Whether the filter input offers completions of its last token.
+enum class Suggestions : uint8_t { Off, On };
+// What a press on a row does: select it (a press on the selected row opens it), or open it.
+enum class RowPress : uint8_t { SelectsFirst, Opens };
+
 // What a page passes with its rows. name is the first part of every element id the table
-// builds; suggest shows completions under the filter input; open_on_press makes a press on any
-// row open it instead of selecting it first.
+// builds.
 struct TableConfig {
   std::vector<TableColumn> columns;
   std::string name;
-  bool suggest = false;
-  bool open_on_press = false;
+  Suggestions suggest = Suggestions::Off;
+  RowPress row_press = RowPress::SelectsFirst;
 };
 
 // One completion: label is shown in the list, text is what choosing it produces (for the
@@ -96,6 +95,64 @@ inline constexpr size_t kCompletionRowsScanned = 2000;
 // A row is its cell texts; cell k belongs to column k, and a short row reads missing cells as "".
 using Row = std::vector<std::string>;
 
+// Names the content of a TableRows: `reader` the object that turns the page's records into
+// cells (its columns), `data` the records' own version. While both stay the same, every cell
+// reads the same.
+struct RowsVersion {
+  const void* reader = nullptr;
+  uint64_t data = 0;
+  bool operator==(const RowsVersion&) const = default;
+};
+
+// The rows of a table as the view, the filter and the sort read them: how many, and the text of
+// one cell, made on demand. The view reads the rows of its window only; the filter and the sort
+// read the others, and with a version only when the rows, the filter or the order changed.
+class TableRows {
+ public:
+  virtual ~TableRows() = default;
+  virtual size_t size() const = 0;
+  // The text of cell `column` of row `row`, "" when the row has no such cell. It may be made in
+  // `scratch` and is valid until `scratch` is used again.
+  virtual std::string_view cell(size_t row, size_t column, std::string& scratch) const = 0;
+  // None: the rows cannot say when they change, and are ordered afresh every frame.
+  virtual std::optional<RowsVersion> version() const { return std::nullopt; }
+  // The rows when they are held as texts already (the filter reads them in place).
+  virtual std::optional<std::span<const Row>> texts() const { return std::nullopt; }
+};
+
+// Rows held as texts; they carry no version.
+class TextRows final : public TableRows {
+ public:
+  explicit TextRows(std::span<const Row> rows) : rows_(rows) {}
+  size_t size() const override { return rows_.size(); }
+  std::string_view cell(size_t row, size_t column, std::string&) const override {
+    if (row >= rows_.size() || column >= rows_[row].size()) return {};
+    return rows_[row][column];
+  }
+  std::optional<std::span<const Row>> texts() const override { return rows_; }
+
+ private:
+  std::span<const Row> rows_;
+};
+
+// What the view worked out from versioned rows, kept for the next frame (the shown order, the
+// texts the filter read, the completions). Not part of the state's value: a copy starts empty
+// and equality ignores it. Every entry is checked against all it was made from before use.
+struct TableMemoEntry;
+struct TableMemo {
+  TableMemo() = default;
+  TableMemo(const TableMemo&) noexcept {}
+  TableMemo(TableMemo&&) noexcept = default;
+  TableMemo& operator=(const TableMemo&) noexcept {
+    entry.reset();
+    return *this;
+  }
+  TableMemo& operator=(TableMemo&&) noexcept = default;
+  ~TableMemo() = default;
+  bool operator==(const TableMemo&) const { return true; }
+  mutable std::shared_ptr<TableMemoEntry> entry;
+};
+
 struct TableState {
   std::optional<size_t> selected;               // position in the shown (filtered, sorted) list
   std::string filter;                           // the filter text as typed
@@ -103,6 +160,10 @@ struct TableState {
   uint64_t focus_token = 0;                     // a change focuses the filter input
   std::optional<ScrollGeometry> scroll;         // the body's last scroll report
   bool follow = false;                          // keep the selected row in view
+  uint64_t rows_focus_token = 0;                // a change focuses the navigation area (Select)
+  size_t completion = 0;                        // the highlighted completion (clamped when read)
+  bool completions_closed = false;              // closed by Escape or Enter until the next edit
+  TableMemo memo;                               // the view's, between frames
   bool operator==(const TableState&) const = default;
 };
 
@@ -112,13 +173,19 @@ struct Select { size_t position = 0; bool operator==(const Select&) const = defa
 struct Open { size_t row = 0; bool operator==(const Open&) const = default; };
 struct Scrolled { ScrollGeometry geometry; bool operator==(const Scrolled&) const = default; };
 struct FocusFilter { bool operator==(const FocusFilter&) const = default; };
+struct HighlightCompletion { size_t index = 0; bool operator==(const HighlightCompletion&) const = default; };
+struct CloseCompletions { bool operator==(const CloseCompletions&) const = default; };
 
-using TableMsg = std::variant<FilterText, SortBy, Select, Open, Scrolled, FocusFilter>;
+using TableMsg =
+    std::variant<FilterText, SortBy, Select, Open, Scrolled, FocusFilter, HighlightCompletion, CloseCompletions>;
 
 // Applies one message; returns the row index (in the page's data) only for Open.
 std::optional<size_t> update(TableState& state, TableMsg msg);
 
 std::vector<size_t> filter_rows(const TableConfig& config, const TableState& state, std::span<const Row> rows);
+// The same over any rows; with versioned rows, the state's memo is used and kept.
+std::shared_ptr<const std::vector<size_t>> shown_rows(const TableConfig& config, const TableState& state,
+                                                     const TableRows& rows);
 
 // A missing row or cell reads as the empty text. Equal keys are never "before" in either
 // direction, so ties keep data order ascending and descending alike.
@@ -128,6 +195,10 @@ bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, siz
 // is not empty. Column names are matched and values compared lower-cased; values come from
 // the rows in data order (not the shown order), first spelling of each lower-cased text kept.
 std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, std::span<const Row> rows);
+std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, const TableRows& rows);
+// The completions of the state's filter text, kept in the state's memo with versioned rows.
+std::shared_ptr<const std::vector<Completion>> state_completions(const TableConfig& config, const TableState& state,
+                                                                 const TableRows& rows);
 inline constexpr size_t kRowsBeforeFirstScroll = 64;
 inline constexpr float kRowHeight = 1.0f;
 inline constexpr float kTouchRowHeight = 1.5f;

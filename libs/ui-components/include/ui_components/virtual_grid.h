@@ -3,7 +3,14 @@
 // section headers, inside a scroll view that builds only what lies near the visible part.
 //
 //   view(state, arena, theme, props)   the grid's element (GridMsg); the owner keeps GridState
-//                                      and applies the messages itself (there is no update)
+//   update(state, msg)                 the grid's own rules for its messages, for an owner that
+//                                      takes them: Scrolled stores the report and stops following
+//                                      the selection; Move steps the selection from where it is
+//                                      (0 without one), saturating at 0 and at the largest index,
+//                                      and follows it (Selected); Activate opens the selected item
+//                                      (Open; nothing without a selection). Clamping to `count` is
+//                                      the owner's
+//   grid_scroll()                      the scroll view's callback: Scrolled with the report
 //   visible_window(props, viewport)    the headers and rows within one view height above and
 //                                      below the visible part, and the spacers around them
 //   metrics(props, width)              columns, rows, tile size and row stride for a width
@@ -69,6 +76,16 @@ struct Move {
   friend bool operator==(const Move&, const Move&) = default;
 };
 using GridMsg = std::variant<Scrolled, Activate, Move>;
+
+struct GridOutcome {
+  enum class Kind : std::uint8_t { Selected, Open };
+  Kind kind = Kind::Selected;
+  std::size_t index = 0;
+  friend bool operator==(const GridOutcome&, const GridOutcome&) = default;
+};
+
+std::optional<GridOutcome> update(GridState& state, const GridMsg& msg);
+ui::element::ScrollCallback<GridMsg> grid_scroll();
 
 struct GridMetrics {
   std::size_t columns = 1;

@@ -18,8 +18,6 @@ using ui::element::Align;
 using ui::element::Arena;
 using ui::element::CrossAlign;
 using ui::element::Padding;
-using ui::element::PointerEvent;
-using ui::element::PointerPhase;
 using ui::element::SizeSpec;
 using ui::runtime::Theme;
 
@@ -29,16 +27,6 @@ constexpr const char* kPlayGlyph = "M5 3l14 9-14 9V3z";
 constexpr const char* kPauseGlyph = "M6 4h4v16H6zM14 4h4v16h-4z";
 constexpr const char* kBackArrow = "M15 19l-7-7 7-7";
 constexpr const gfx::Rgba kPillShade{0.0f, 0.0f, 0.0f, 0.7f};
-
-// Hover raises Activity only once a second unless `always`.
-bool wants_activity(float now, float last_activity) { return now - last_activity > 1.0f; }
-
-// x as a fraction of a width; a width that is not positive (or not a number) gives 0.
-float fraction_of(float x, float width) {
-  if (!(width > 0.0f) || std::isnan(x)) return 0.0f;
-  const float f = x / width;
-  return std::isfinite(f) ? f : 0.0f;
-}
 
 PlayerElement full_layer(Arena& a, float S, float H) {
   return ui::element::column<PlayerMsg>(a).width(SizeSpec::fixed(std::fmax(S, 0.0f))).height(
@@ -101,19 +89,7 @@ PlayerElement video_area(Arena& a, const Theme& theme, const Ready& s, float S, 
     area = std::move(area).child(centred(ui::element::column<PlayerMsg>(a))
                                      .child(ui::element::text<PlayerMsg>(a, "\xE2\x80\xA6").fg(theme.text_muted)));
   }
-  const bool chrome = s.chrome_visible;
-  const float last = s.last_activity;
-  return std::move(area).on_pointer([S, chrome, now, last](PointerEvent e) -> std::optional<PlayerMsg> {
-    switch (e.phase) {
-      case PointerPhase::Press: return msg::VideoPress{};
-      case PointerPhase::Release: return msg::VideoRelease{fraction_of(e.x, S)};
-      case PointerPhase::Hover:
-        if (!chrome || wants_activity(now, last)) return msg::Activity{};
-        return std::nullopt;
-      case PointerPhase::Drag: break;
-    }
-    return std::nullopt;
-  });
+  return std::move(area).on_pointer(seek_bar(S, s.last_activity, now, !s.chrome_visible));
 }
 
 PlayerElement subtitle_layer(Arena& a, const Ready& s, std::string_view text, float S, float H) {
@@ -173,26 +149,11 @@ PlayerElement progress_control(Arena& a, const Theme& theme, const Ready& s, flo
   const float W = std::fmax(S - 6.0f, 1.0f);
   const double played = static_cast<double>(std::max<int64_t>(s.position_ms, 0));
   const double f = std::fmin(played / static_cast<double>(duration), 1.0);
-  const float last = s.last_activity;
   return ui::element::column<PlayerMsg>(a)
       .height(SizeSpec::fixed(touch ? 2.5f : 2.0f))
       .align(Align::Centre)
       .cursor(gfx::window::CursorKind::Pointer)
-      .on_pointer([W, duration, now, last](PointerEvent e) -> std::optional<PlayerMsg> {
-        switch (e.phase) {
-          case PointerPhase::Press:
-          case PointerPhase::Drag: {
-            const double x = static_cast<double>(e.x) / static_cast<double>(W);
-            const double clamped = std::isnan(x) ? 0.0 : std::fmax(std::fmin(x, 1.0), 0.0);
-            return msg::SeekTo{base::sat_i64(static_cast<double>(duration) * clamped)};
-          }
-          case PointerPhase::Hover:
-            if (wants_activity(now, last)) return msg::Activity{};
-            return std::nullopt;
-          case PointerPhase::Release: break;
-        }
-        return std::nullopt;
-      })
+      .on_pointer(scrub_bar(hover_bar(s.last_activity, now), duration, W))
       .child(progress_bar(a, theme, W, f));
 }
 
@@ -257,17 +218,7 @@ PlayerElement chrome(Arena& a, const Theme& theme, const Ready& s, float S, floa
   } else {
     middle = std::move(middle).child(ui::element::spacer<PlayerMsg>(a).width(SizeSpec::fixed(1)).height(SizeSpec::flex(1)));
   }
-  middle = std::move(middle).on_pointer([S, now, last](PointerEvent e) -> std::optional<PlayerMsg> {
-    switch (e.phase) {
-      case PointerPhase::Press: return msg::VideoPress{};
-      case PointerPhase::Release: return msg::VideoRelease{fraction_of(e.x, S - 4.0f)};
-      case PointerPhase::Hover:
-        if (wants_activity(now, last)) return msg::Activity{};
-        return std::nullopt;
-      case PointerPhase::Drag: break;
-    }
-    return std::nullopt;
-  });
+  middle = std::move(middle).on_pointer(seek_bar(S - 4.0f, last, now, false));
   auto padded = [&a](PlayerElement e) {
     return ui::element::column<PlayerMsg>(a).padding(Padding{0, 1, 0, 1}).child(std::move(e));
   };
@@ -277,10 +228,7 @@ PlayerElement chrome(Arena& a, const Theme& theme, const Ready& s, float S, floa
   PlayerElement layer = full_layer(a, S, H)
                             .padding(Padding{1, 2, 1, 2})
                             .cross_align(CrossAlign::Stretch)
-                            .on_pointer([now, last](PointerEvent e) -> std::optional<PlayerMsg> {
-                              if (e.phase == PointerPhase::Hover && wants_activity(now, last)) return msg::Activity{};
-                              return std::nullopt;
-                            })
+                            .on_pointer(hover_bar(last, now))
                             .child(std::move(title_bar))
                             .child(std::move(middle))
                             .child(std::move(bottom));

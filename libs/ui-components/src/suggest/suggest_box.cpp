@@ -9,21 +9,9 @@
 namespace ui_components::table {
 namespace {
 
-using gfx::window::NamedKey;
 using ui::element::CrossAlign;
 using ui::element::Padding;
 using ui::element::SizeSpec;
-
-SuggestKey key_of(NamedKey k) {
-  switch (k) {
-    case NamedKey::Enter: return SuggestKey::Enter;
-    case NamedKey::Tab: return SuggestKey::Tab;
-    case NamedKey::Escape: return SuggestKey::Escape;
-    case NamedKey::Up: return SuggestKey::Up;
-    case NamedKey::Down: return SuggestKey::Down;
-    default: return SuggestKey::Other;
-  }
-}
 
 }  // namespace
 
@@ -39,7 +27,7 @@ SuggestElement suggest_input(const SuggestState& state, const ViewContext& cx, c
         // Named keys only: characters go to the text.
         const auto* key = std::get_if<gfx::window::ev::Key>(&e);
         if (!key) return std::nullopt;
-        return suggest_key(state, count, key_of(key->key.key));
+        return suggest_key(state, count, suggest_key_of(key->key.key));
       });
 }
 

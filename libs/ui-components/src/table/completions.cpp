@@ -36,7 +36,7 @@ std::vector<Completion> column_names(std::span<const TableColumn> columns, std::
   return out;
 }
 
-std::vector<Completion> column_values(std::span<const TableColumn> columns, std::span<const Row> rows,
+std::vector<Completion> column_values(std::span<const TableColumn> columns, const TableRows& rows,
                                       std::string_view prefix, std::string_view token, size_t sep) {
   std::string_view field_text = token.substr(0, sep);
   while (!field_text.empty() && field_text.back() == '!') field_text.remove_suffix(1);
@@ -50,10 +50,11 @@ std::vector<Completion> column_values(std::span<const TableColumn> columns, std:
   std::vector<Completion> out;
   std::vector<std::string> seen;  // lower-cased texts already offered
   std::string lowered;
+  std::string scratch;
   const size_t scanned = std::min(rows.size(), kCompletionRowsScanned);
   for (size_t r = 0; r < scanned && out.size() < kMaxCompletions; ++r) {
-    if (k >= rows[r].size() || rows[r][k].empty()) continue;
-    const std::string& cell = rows[r][k];
+    const std::string_view cell = rows.cell(r, k, scratch);
+    if (cell.empty()) continue;
     lowered.clear();
     base::append_lower(lowered, cell);
     if (lowered.size() <= typed.size() || !lowered.starts_with(typed)) continue;
@@ -62,7 +63,7 @@ std::vector<Completion> column_values(std::span<const TableColumn> columns, std:
     std::string text(prefix);
     text.append(token.substr(0, sep + 1));  // the field as typed, "!" and separator included
     text.append(cell);
-    out.push_back({cell, std::move(text)});
+    out.push_back({std::string(cell), std::move(text)});
   }
   return out;
 }
@@ -70,7 +71,11 @@ std::vector<Completion> column_values(std::span<const TableColumn> columns, std:
 }  // namespace
 
 std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, std::span<const Row> rows) {
-  if (!config.suggest || filter.empty()) return {};
+  return filter_completions(config, filter, TextRows(rows));
+}
+
+std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, const TableRows& rows) {
+  if (config.suggest == Suggestions::Off || filter.empty()) return {};
   const size_t start = token_start(filter);
   const std::string_view prefix = filter.substr(0, start);
   const std::string_view token = filter.substr(start);

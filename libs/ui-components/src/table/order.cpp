@@ -8,6 +8,7 @@
 #include "base/floats.h"
 #include "base/lower.h"
 #include "table/cell_number.h"
+#include "table/order.h"
 #include "table/stable_sort.h"
 #include "ui_components/table.h"
 #include "ui_components/table_filter.h"
@@ -103,27 +104,42 @@ bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, siz
   return goes_before(compare_keys(ka, kb), ascending);
 }
 
-std::vector<size_t> filter_rows(const TableConfig& config, const TableState& state, std::span<const Row> rows) {
-  std::vector<size_t> shown = apply_filter(state.filter, config.columns, rows);
-  if (!state.sort || shown.size() < 2) return shown;
-  const auto [column, ascending] = *state.sort;
+namespace {
 
-  // The table is ordered every frame on the UI thread: the keys, the merge buffer and the
-  // lowered texts keep their capacity from one call to the next (nothing else carries over).
+// Sorts the shown rows stably on the texts `cell` gives for a row (each valid through the sort).
+template <class CellOf>
+void sort_by(std::vector<size_t>& shown, bool ascending, CellOf cell) {
+  if (shown.size() < 2) return;
+  // The keys, the merge buffer and the lowered texts keep their capacity from one call to the
+  // next on the UI thread (nothing else carries over).
   thread_local std::string buffer;
   thread_local std::vector<CellKey> keys;
   thread_local std::vector<CellKey> scratch;
   buffer.clear();
   keys.clear();
   keys.reserve(shown.size());
-  for (const size_t row : shown) keys.push_back(make_key(row, cell_of(rows, row, column), buffer));
+  for (const size_t row : shown) keys.push_back(make_key(row, cell(row), buffer));
   for (auto& k : keys) settle(k, buffer);
 
   const bool up = ascending;
   stable_sort(
       keys, [up](const CellKey& a, const CellKey& b) { return goes_before(compare_keys(a, b), up); }, scratch);
   for (size_t i = 0; i < keys.size(); ++i) shown[i] = keys[i].row;
+}
+
+}  // namespace
+
+std::vector<size_t> filter_rows(const TableConfig& config, const TableState& state, std::span<const Row> rows) {
+  std::vector<size_t> shown = apply_filter(state.filter, config.columns, rows);
+  if (!state.sort) return shown;
+  const auto [column, ascending] = *state.sort;
+  sort_by(shown, ascending, [&](size_t row) { return cell_of(rows, row, column); });
   return shown;
+}
+
+void sort_on_column(std::vector<size_t>& shown, bool ascending, std::span<const std::string> column) {
+  sort_by(shown, ascending,
+          [&](size_t row) { return row < column.size() ? std::string_view(column[row]) : std::string_view(); });
 }
 
 }  // namespace ui_components::table

@@ -9,6 +9,9 @@ std::optional<size_t> update(TableState& state, TableMsg msg) {
           [&](FilterText& m) -> std::optional<size_t> {
             state.filter = std::move(m.text);
             state.selected.reset();
+            // Every edit offers the new text's completions from the first one.
+            state.completion = 0;
+            state.completions_closed = false;
             return std::nullopt;
           },
           [&](SortBy& m) -> std::optional<size_t> {
@@ -22,6 +25,9 @@ std::optional<size_t> update(TableState& state, TableMsg msg) {
           [&](Select& m) -> std::optional<size_t> {
             state.selected = m.position;
             state.follow = true;
+            // A press on a row selects it; the rows' keys must then reach the navigation area,
+            // not whatever had the focus (Down would walk on to the page's buttons).
+            state.rows_focus_token += 1;
             return std::nullopt;
           },
           [&](Open& m) -> std::optional<size_t> { return m.row; },
@@ -32,6 +38,14 @@ std::optional<size_t> update(TableState& state, TableMsg msg) {
           },
           [&](FocusFilter&) -> std::optional<size_t> {
             state.focus_token += 1;  // unsigned: wraps at 2^64
+            return std::nullopt;
+          },
+          [&](HighlightCompletion& m) -> std::optional<size_t> {
+            state.completion = m.index;
+            return std::nullopt;
+          },
+          [&](CloseCompletions&) -> std::optional<size_t> {
+            state.completions_closed = true;
             return std::nullopt;
           },
       },

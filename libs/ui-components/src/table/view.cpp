@@ -3,6 +3,9 @@
 
 #include <string>
 #include <utility>
+#include <variant>
+
+#include "base/overloaded.h"
 
 namespace ui_components::table {
 namespace {
@@ -27,17 +30,42 @@ TableElement fill_spacer(Arena& a) {
   return ui::element::spacer<TableMsg>(a).width(SizeSpec::flex(1)).height(SizeSpec::flex(1));
 }
 
+// The filter input. With `suggest` set it is the suggestion input: its own messages, mapped into
+// the table's (taking a completion sets the filter text to the completion's text).
+TableElement filter_input(const TableConfig& config, Arena& a, const TableState& state,
+                          const std::vector<Completion>& completions) {
+  if (config.suggest == Suggestions::Off) return ui::element::text_input<TableMsg>(a, state.filter, filter_change());
+  std::vector<std::string> texts;
+  texts.reserve(completions.size());
+  for (const Completion& c : completions) texts.push_back(c.text);
+  return ui::element::text_input<SuggestionMsg>(a, state.filter, suggestion_change())
+      .on_key(suggestion_keys(completion_keys(state, completions.size())))
+      .map([texts = std::move(texts)](SuggestionMsg m) -> TableMsg {
+        return std::visit(base::Overloaded{
+                              [](suggestion::Edited& e) -> TableMsg { return FilterText{std::move(e.text)}; },
+                              [](suggestion::Highlight& h) -> TableMsg { return HighlightCompletion{h.index}; },
+                              [&](suggestion::Take& t) -> TableMsg {
+                                // The keys take only a shown completion; anything else closes.
+                                if (t.index < texts.size()) return FilterText{texts[t.index]};
+                                return CloseCompletions{};
+                              },
+                              // The filter already runs on the typed text: accepting it leaves
+                              // nothing to do but keep the list closed.
+                              [](suggestion::Close&) -> TableMsg { return CloseCompletions{}; },
+                              [](suggestion::Accept&) -> TableMsg { return CloseCompletions{}; },
+                          },
+                          m);
+      });
+}
+
 TableElement toolbar(const TableConfig& config, const ViewContext& cx, const Theme& theme, const TableState& state,
                      size_t shown, size_t total, const std::vector<Completion>& completions) {
   Arena& a = cx.arena;
-  TableElement input = ui::element::text_input<TableMsg>(a, state.filter, [](std::string text) -> TableMsg {
-                         return FilterText{std::move(text)};
-                       })
+  TableElement input = filter_input(config, a, state, completions)
                            .placeholder(kFilterPlaceholder)
                            .width(SizeSpec::flex(1))
                            .id2(config.name, "query")
                            .focus_token(state.focus_token);
-  if (!completions.empty()) input = std::move(input).bind_key(NamedKey::Tab, FilterText{completions.front().text});
   return ui::element::row<TableMsg>(a)
       .height(SizeSpec::fixed(3))
       .gap(2)
@@ -46,8 +74,9 @@ TableElement toolbar(const TableConfig& config, const ViewContext& cx, const The
       .child(ui::element::text<TableMsg>(a, counter_text(shown, total)).fg(theme.text_muted));
 }
 
+// The list of completions with the highlighted one in the accent colour and the "tab" hint.
 TableElement completion_layer(const TableConfig& config, Arena& a, const Theme& theme,
-                              const std::vector<Completion>& completions) {
+                              const std::vector<Completion>& completions, size_t highlighted) {
   gfx::Rgba shade = theme.shadow;
   shade.a *= 0.45f;
   TableElement list = ui::element::column<TableMsg>(a)
@@ -60,14 +89,14 @@ TableElement completion_layer(const TableConfig& config, Arena& a, const Theme& 
                           .transition(0.12f);
   for (size_t i = 0; i < completions.size(); ++i) {
     TableElement label = ui::element::text<TableMsg>(a, completions[i].label).width(SizeSpec::flex(1));
-    if (i == 0) label = std::move(label).fg(theme.accent);
+    if (i == highlighted) label = std::move(label).fg(theme.accent);
     TableElement r = ui::element::row<TableMsg>(a)
                          .height(SizeSpec::fixed(1))
                          .gap(1)
                          .id2_indexed(config.name, "suggest", i)
                          .on_press(FilterText{completions[i].text})
                          .child(std::move(label));
-    if (i == 0) r = std::move(r).child(ui::element::text<TableMsg>(a, "tab").fg(theme.text_muted));
+    if (i == highlighted) r = std::move(r).child(ui::element::text<TableMsg>(a, "tab").fg(theme.text_muted));
     list = std::move(list).child(std::move(r));
   }
   // Exempt from the layer order: the table under the list keeps taking input.
@@ -97,13 +126,12 @@ std::vector<TableElement> header_cells(const TableConfig& config, const ViewCont
 }
 
 std::vector<TableElement> row_cells(const TableConfig& config, const ViewContext& cx, const Theme& theme,
-                                    std::span<const Row> rows, size_t data_index, bool selected) {
-  static const std::string kEmpty;
-  const Row* r = data_index < rows.size() ? &rows[data_index] : nullptr;
+                                    const TableRows& rows, size_t data_index, bool selected) {
+  std::string scratch;
   std::vector<TableElement> cells;
   cells.reserve(config.columns.size());
   for (size_t k = 0; k < config.columns.size(); ++k) {
-    const std::string& text = r && k < r->size() ? (*r)[k] : kEmpty;
+    const std::string_view text = data_index < rows.size() ? rows.cell(data_index, k, scratch) : std::string_view();
     TableElement cell = ui::element::text<TableMsg>(cx.arena, text).width(column_size(config.columns[k].width));
     if (selected) cell = std::move(cell).fg(theme.accent);
     cells.push_back(std::move(cell));
@@ -111,9 +139,14 @@ std::vector<TableElement> row_cells(const TableConfig& config, const ViewContext
   return cells;
 }
 
-TableElement row(const TableConfig& config, const ViewContext& cx, const Theme& theme, std::span<const Row> rows,
+std::vector<TableElement> row_cells(const TableConfig& config, const ViewContext& cx, const Theme& theme,
+                                    std::span<const Row> rows, size_t data_index, bool selected) {
+  return row_cells(config, cx, theme, TextRows(rows), data_index, selected);
+}
+
+TableElement row(const TableConfig& config, const ViewContext& cx, const Theme& theme, const TableRows& rows,
                  size_t data_index, size_t position, bool selected) {
-  const bool opens = selected || config.open_on_press;
+  const bool opens = selected || config.row_press == RowPress::Opens;
   TableMsg press = opens ? TableMsg{Open{data_index}} : TableMsg{Select{position}};
   TableElement r = ui::element::row<TableMsg>(cx.arena)
                        .height(SizeSpec::fixed(cx.row_height()))
@@ -130,14 +163,20 @@ TableElement row(const TableConfig& config, const ViewContext& cx, const Theme& 
   return r;
 }
 
+TableElement row(const TableConfig& config, const ViewContext& cx, const Theme& theme, std::span<const Row> rows,
+                 size_t data_index, size_t position, bool selected) {
+  return row(config, cx, theme, TextRows(rows), data_index, position, selected);
+}
+
 TableElement view(const TableConfig& config, const ViewContext& cx, const Theme& theme, const TableState& state,
-                  std::span<const Row> rows) {
+                  const TableRows& rows) {
   Arena& a = cx.arena;
-  const std::vector<size_t> shown = filter_rows(config, state, rows);
+  const auto shown_list = shown_rows(config, state, rows);
+  const std::vector<size_t>& shown = *shown_list;
   const size_t n = shown.size();
   const auto selection = effective_selection(state, n);
-  const std::vector<Completion> completions =
-      config.suggest && !state.filter.empty() ? filter_completions(config, state.filter, rows) : std::vector<Completion>{};
+  const auto completion_list = state_completions(config, state, rows);
+  const std::vector<Completion>& completions = *completion_list;
   const float h = cx.row_height();
 
   TableElement header = ui::element::row<TableMsg>(a)
@@ -157,9 +196,7 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
   TableElement body = ui::element::scroll<TableMsg>(a, std::move(rows_column))
                           .height(SizeSpec::flex(1))
                           .id2(config.name, "body")
-                          .on_scroll([](ui::element::ScrollMetrics m) -> std::optional<TableMsg> {
-                            return Scrolled{{m.offset_x, m.offset_y, m.content_w, m.content_h, m.visible_w, m.visible_h}};
-                          });
+                          .on_scroll(body_scroll());
   if (const auto y = keep_visible_y(state, n, h)) {
     body = std::move(body).scroll_request(ui::element::ScrollMode::Reveal, gfx::Rect{0.0f, *y, 1.0f, h});
   }
@@ -169,6 +206,7 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
                          .height(SizeSpec::flex(1))
                          .focusable()
                          .id2(config.name, "nav")
+                         .focus_token(state.rows_focus_token)
                          .bind_key(NamedKey::Up, keys.up)
                          .bind_key(NamedKey::Down, keys.down)
                          .bind_char(U'/', FocusFilter{});
@@ -182,8 +220,17 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
                            .child(toolbar(config, cx, theme, state, n, rows.size(), completions))
                            .child(std::move(header))
                            .child(std::move(nav));
-  if (completions.empty()) return table;
-  return ui::element::stack<TableMsg>(a).height(SizeSpec::flex(1)).child(std::move(table)).child(completion_layer(config, a, theme, completions));
+  const ListKeys list = completion_keys(state, completions.size());
+  if (!list.shown) return table;
+  return ui::element::stack<TableMsg>(a)
+      .height(SizeSpec::flex(1))
+      .child(std::move(table))
+      .child(completion_layer(config, a, theme, completions, list.selected));
+}
+
+TableElement view(const TableConfig& config, const ViewContext& cx, const Theme& theme, const TableState& state,
+                  std::span<const Row> rows) {
+  return view(config, cx, theme, state, TextRows(rows));
 }
 
 TableElement view(const TableProps& props) {

@@ -25,7 +25,7 @@ RowWindow body_window(const std::optional<ScrollGeometry>& scroll, size_t n, flo
   // NaN and negative offsets read as 0 (sat_size gives 0 for NaN; the max keeps -inf out).
   const double offset = std::isnan(scroll->offset_y) ? 0.0 : std::fmax(scroll->offset_y, 0.0);
   const size_t first = std::min(base::sat_size(offset / h), n);
-  const size_t visible = base::sat_size(std::ceil(static_cast<double>(scroll->view_height) / h));
+  const size_t visible = base::sat_size(std::ceil(static_cast<double>(scroll->visible_h) / h));
   const size_t end = std::min(add_saturating(add_saturating(first, visible), 1), n);
   return {first, end};
 }
@@ -47,7 +47,8 @@ NavKeys nav_keys(const TableState& state, std::span<const size_t> shown) {
 }
 
 TableMsg row_press(const TableConfig& config, const TableState& state, std::span<const size_t> shown, size_t position) {
-  if (position < shown.size() && (config.open_on_press || effective_selection(state, shown.size()) == position)) {
+  const bool opens = config.row_press == RowPress::Opens || effective_selection(state, shown.size()) == position;
+  if (position < shown.size() && opens) {
     return Open{shown[position]};
   }
   return Select{position};

@@ -44,7 +44,7 @@ GridMetrics metrics(const GridProps& props, float width) {
 }
 
 GridWindow visible_window(const GridProps& props, const std::optional<ScrollGeometry>& viewport) {
-  const float width = viewport ? viewport->view_width : props.width;
+  const float width = viewport ? viewport->visible_w : props.width;
   const GridMetrics m = metrics(props, width);
   GridWindow w;
   w.columns = m.columns;
@@ -53,7 +53,7 @@ GridWindow visible_window(const GridProps& props, const std::optional<ScrollGeom
   w.tile_height = m.tile_height;
   w.stride = m.stride;
 
-  const float view_h = viewport ? viewport->view_height : 4.0f * m.stride;
+  const float view_h = viewport ? viewport->visible_h : 4.0f * m.stride;
   const float offset = viewport ? viewport->offset_y : 0.0f;
   const float header = clean_gap(props.gap) + props.header_height;
   const std::vector<HeaderSlot> slots = header_slots(props.sections, m.columns, m.rows);

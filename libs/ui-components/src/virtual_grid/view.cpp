@@ -78,9 +78,7 @@ Element view(const GridState& state, el::Arena& arena, const ui::runtime::Theme&
                        .width(el::SizeSpec::flex(1))
                        .height(el::SizeSpec::flex(1))
                        .id2(props.id, "scroll")
-                       .on_scroll([](el::ScrollMetrics m) -> std::optional<GridMsg> {
-                         return Scrolled{{m.offset_x, m.offset_y, m.content_w, m.content_h, m.visible_w, m.visible_h}};
-                       });
+                       .on_scroll(grid_scroll());
   const bool has_selection = state.selected && *state.selected < props.count;
   if (state.follow && has_selection) {
     const GridMetrics m{w.columns, w.rows, w.tile_width, w.tile_height, w.stride};

@@ -347,5 +347,53 @@ TEST(PlayerScreens, LoadingAndFailure) {
   EXPECT_EQ(s.press("player-back"), "back");
 }
 
+// The bars' callbacks on their own, with the values a view captures.
+PointerEvent at(float x, PointerPhase p) { return {x, 0.5f, p}; }
+
+TEST(PlayerBars, PhasesTable) {
+  const PlayerMsg activity = msg::Activity{}, press = msg::VideoPress{};
+  const auto seek = seek_bar(10, 0, 5, false);
+  EXPECT_EQ((*seek)(at(1, PointerPhase::Press)), press);
+  EXPECT_EQ((*seek)(at(4, PointerPhase::Release)), PlayerMsg(msg::VideoRelease{0.4f}));
+  EXPECT_EQ((*seek)(at(4, PointerPhase::Drag)), std::nullopt);
+  EXPECT_EQ((*seek)(at(4, PointerPhase::Hover)), activity);
+  EXPECT_EQ((*seek_bar(10, 0, 1, false))(at(4, PointerPhase::Hover)), std::nullopt);  // within the second
+
+  const auto only_hover = hover_bar(0, 5);
+  EXPECT_EQ((*only_hover)(at(1, PointerPhase::Press)), std::nullopt);
+  EXPECT_EQ((*only_hover)(at(1, PointerPhase::Hover)), activity);
+  EXPECT_EQ((*hover_bar(2, 3))(at(1, PointerPhase::Hover)), std::nullopt);
+
+  // While the chrome is hidden every hover reports activity.
+  EXPECT_EQ((*seek_bar(10, 2, 3, true))(at(1, PointerPhase::Hover)), activity);
+  EXPECT_EQ((*seek_bar(10, 2, 3, false))(at(1, PointerPhase::Hover)), std::nullopt);
+  // A width that is not positive releases at 0.
+  EXPECT_EQ((*seek_bar(0, 0, 5, false))(at(4, PointerPhase::Release)), PlayerMsg(msg::VideoRelease{0.0f}));
+}
+
+TEST(PlayerBars, ScrubTable) {
+  const auto scrub = scrub_bar(nullptr, 100, 10);
+  struct Case {
+    float x;
+    int64_t want;
+  };
+  for (const Case& c : {Case{2.5f, 25}, Case{12, 100}, Case{-1, 0}, Case{10, 100}, Case{0, 0}}) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ((*scrub)(at(c.x, PointerPhase::Press)), PlayerMsg(msg::SeekTo{c.want}));
+    EXPECT_EQ((*scrub)(at(c.x, PointerPhase::Drag)), PlayerMsg(msg::SeekTo{c.want}));
+  }
+  EXPECT_EQ((*scrub)(at(3, PointerPhase::Release)), std::nullopt);
+  EXPECT_EQ((*scrub)(at(3, PointerPhase::Hover)), std::nullopt);
+
+  // Zero width, NaN positions and totals beyond the signed range stay defined.
+  EXPECT_EQ(scrub_index(100, 0, 0), 0);
+  EXPECT_EQ(scrub_index(100, 3, 0), 100);
+  EXPECT_EQ(scrub_index(100, std::nanf(""), 10), 0);
+  EXPECT_EQ(scrub_index(std::numeric_limits<uint64_t>::max(), 10, 10), std::numeric_limits<int64_t>::max());
+
+  const auto with_inner = scrub_bar(hover_bar(0, 5), 100, 10);
+  EXPECT_EQ((*with_inner)(at(3, PointerPhase::Hover)), PlayerMsg(msg::Activity{}));
+}
+
 }  // namespace
 }  // namespace ui_components::player

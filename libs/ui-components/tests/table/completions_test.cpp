@@ -15,7 +15,7 @@ TableConfig suggesting(std::vector<std::string> titles) {
   TableConfig c;
   for (auto& t : titles) c.columns.push_back({std::move(t), ColumnWidth::flex(1)});
   c.name = "t";
-  c.suggest = true;
+  c.suggest = Suggestions::On;
   return c;
 }
 
@@ -51,10 +51,10 @@ TEST(TableCompletions, OnlyWithSuggestAtMostFiveAndTheFirst2000Rows) {
   Rows rows;
   for (int i = 0; i < 8; ++i) rows.push_back({"a" + std::to_string(i)});
   EXPECT_EQ(filter_completions(config, "v:a", rows).size(), 5u);
-  config.suggest = false;
+  config.suggest = Suggestions::Off;
   EXPECT_TRUE(filter_completions(config, "v:a", rows).empty());
 
-  config.suggest = true;
+  config.suggest = Suggestions::On;
   Rows many(kCompletionRowsScanned, Row{"x"});
   many.push_back({"xy"});  // row 2000: not looked at
   EXPECT_TRUE(filter_completions(config, "v:x", many).empty());

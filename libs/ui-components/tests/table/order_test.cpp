@@ -67,7 +67,7 @@ TableState sorted_on(size_t column, bool ascending, std::string filter = {}) {
 }
 
 TEST(TableFilterRows, SortsStablyWithTiesInDataOrderBothWays) {
-  const TableConfig config{{{"name", {}}, {"qty", {}}}, "t", false, false};
+  const TableConfig config{.columns = {{"name", {}}, {"qty", {}}}, .name = "t"};
   const Rows rows = {{"b", "10"}, {"B", "9"}, {"a", "9.5"}, {"c"}, {"b", "9"}};
   const struct {
     TableState state;
@@ -85,7 +85,7 @@ TEST(TableFilterRows, SortsStablyWithTiesInDataOrderBothWays) {
 }
 
 TEST(TableFilterRows, EmptyAndSingleRowTables) {
-  const TableConfig config{{{"name", {}}}, "t", false, false};
+  const TableConfig config{.columns = {{"name", {}}}, .name = "t"};
   EXPECT_TRUE(filter_rows(config, sorted_on(0, true), Rows{}).empty());
   EXPECT_EQ(filter_rows(config, sorted_on(0, false), Rows{{"a"}}), std::vector<size_t>{0});
 }
@@ -106,7 +106,7 @@ Rows random_column(std::mt19937& rng, size_t n, bool numbers_only) {
 TEST(TableFilterRows, LongListsSortLikeAStableSortWhenTheColumnIsOrdered) {
   // A column of numbers only is totally ordered, so the result must be the unique stable order.
   std::mt19937 rng(7);
-  const TableConfig config{{{"v", {}}}, "t", false, false};
+  const TableConfig config{.columns = {{"v", {}}}, .name = "t"};
   for (const size_t n : {19u, 20u, 21u, 22u, 41u, 64u, 500u, 3000u}) {
     Rows rows = random_column(rng, n, true);
     for (auto& r : rows) {
@@ -133,7 +133,7 @@ bool is_permutation_of_iota(std::vector<size_t> v, size_t n) {
 
 TEST(TableFilterRows, MixedColumnsAlwaysGiveAPermutation) {
   std::mt19937 rng(11);
-  const TableConfig config{{{"v", {}}}, "t", false, false};
+  const TableConfig config{.columns = {{"v", {}}}, .name = "t"};
   for (int round = 0; round < 200; ++round) {
     const size_t n = rng() % 300;
     const Rows rows = random_column(rng, n, false);

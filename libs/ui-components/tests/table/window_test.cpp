@@ -78,7 +78,7 @@ TEST(TableWindow, SelectionKeysAndPresses) {
   const TableMsg on_selected = row_press(config, s, shown, 1);
   ASSERT_TRUE(std::holds_alternative<Open>(on_selected));
   EXPECT_EQ(std::get<Open>(on_selected).row, 3u);
-  config.open_on_press = true;
+  config.row_press = RowPress::Opens;
   EXPECT_EQ(std::get<Open>(row_press(config, s, shown, 2)).row, 9u);
   EXPECT_TRUE(std::holds_alternative<Select>(row_press(config, s, shown, 5)));  // no such row
 }

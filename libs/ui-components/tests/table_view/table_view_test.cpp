@@ -33,6 +33,8 @@ TestMsg said(const TableMsg& m) {
     std::string operator()(const Open& o) const { return "open " + std::to_string(o.row); }
     std::string operator()(const Scrolled& s) const { return "scrolled " + std::to_string(s.geometry.offset_y); }
     std::string operator()(const FocusFilter&) const { return "focus"; }
+    std::string operator()(const HighlightCompletion& h) const { return "highlight " + std::to_string(h.index); }
+    std::string operator()(const CloseCompletions&) const { return "close completions"; }
   } v;
   return {std::visit(v, m)};
 }
@@ -40,8 +42,8 @@ TestMsg said(const TableMsg& m) {
 TableConfig config(bool suggest = false, bool open_on_press = false) {
   return {{{"date", ColumnWidth::fixed(8)}, {"symbol", ColumnWidth::fixed(8)}, {"kind", ColumnWidth::flex(1)}},
           "trades",
-          suggest,
-          open_on_press};
+          suggest ? Suggestions::On : Suggestions::Off,
+          open_on_press ? RowPress::Opens : RowPress::SelectsFirst};
 }
 
 std::vector<Row> numbered(size_t n) {
@@ -166,7 +168,7 @@ TEST(TableWindow, ABrokenScrollReportBuildsFromTheTopAndSizesSaturate) {
     s.scroll = c.g;
     const TableElement root = view(config(), ViewContext{a, false}, theme(), s, rows);
     const auto& col = rows_column(root);
-    EXPECT_EQ(col.child_list().size(), c.end - c.first + 2) << c.g.offset_y << " " << c.g.view_height;
+    EXPECT_EQ(col.child_list().size(), c.end - c.first + 2) << c.g.offset_y << " " << c.g.visible_h;
     EXPECT_EQ(fixed_height(col.child_list()[0]), static_cast<float>(c.first));
   }
 }
@@ -281,11 +283,14 @@ TEST(TableCompletions, TheListFloatsUnderTheToolbarAndLeavesTheTableUsable) {
   EXPECT_NE(g[4].find("BUYBACK"), std::string::npos) << g[4];
   EXPECT_EQ(f.press_of(element_id("trades", "suggest", 0)), "filter kind:buy");
   EXPECT_EQ(f.press_of(element_id("trades", "suggest", 1)), "filter kind:BUYBACK");
+  // Tab in the filter input takes the highlighted (first) completion.
   const auto* input = f.record(element_id("trades", "query"));
   ASSERT_NE(input, nullptr);
-  ASSERT_EQ(input->key_bindings.size(), 1u);
-  EXPECT_EQ(input->key_bindings[0].first, KeySpec::named(NamedKey::Tab));
-  EXPECT_EQ(input->key_bindings[0].second.text, "filter kind:buy");
+  EXPECT_TRUE(input->key_bindings.empty());
+  ASSERT_TRUE(input->on_key);
+  const auto tab = (*input->on_key)(gfx::window::InputEvent{gfx::window::ev::Key{{NamedKey::Tab, 0}, {}}});
+  ASSERT_TRUE(tab);
+  EXPECT_EQ(tab->text, "filter kind:buy");
   // The list does not shut off the table below it: rows and inputs stay on the top layer.
   const auto top = ui::runtime::hit::top_layer<TestMsg>(f.records);
   const auto* row0 = f.record(element_id("trades", "row", 0));

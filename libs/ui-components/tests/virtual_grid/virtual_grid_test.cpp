@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -285,6 +287,58 @@ TEST(GridView, LaidOutRowsSitWhereCellOriginSays) {
       EXPECT_NEAR(content_box.children[i].rect.y - content_box.rect.y, want, 1e-2) << offset << " row " << row;
     }
   }
+}
+
+// ---- the grid's own update ------------------------------------------------------------------------
+
+TEST(GridUpdate, MovesSaturateAndFollow) {
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+  constexpr std::int64_t kMaxStep = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMinStep = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::optional<std::size_t> from;
+    std::int64_t step;
+    std::size_t to;
+  };
+  for (const Case& c : {Case{3, -5, 0}, Case{std::nullopt, 1, 1}, Case{kMax - 1, kMaxStep, kMax}, Case{10, 5, 15},
+                        Case{kMax, kMinStep, kMax - (std::size_t{1} << 63)}, Case{5, kMinStep, 0}}) {
+    SCOPED_TRACE(c.step);
+    vg::GridState g;
+    g.selected = c.from;
+    EXPECT_EQ(vg::update(g, vg::Move{c.step}), (vg::GridOutcome{vg::GridOutcome::Kind::Selected, c.to}));
+    EXPECT_EQ(g.selected, c.to);
+    EXPECT_TRUE(g.follow);
+  }
+}
+
+// The messages come from the view's own keys and scroll callback.
+TEST(GridUpdate, TheViewsMessagesScrollMoveAndOpen) {
+  el::Arena arena;
+  vg::GridState g;
+  const auto nav = vg::view(g, arena, ui::runtime::dark_theme(), props(10, 35, 8, 0));  // 4 columns
+  const auto key = [&](const el::Element<vg::GridMsg>& e, gfx::window::NamedKey k) {
+    for (const auto& [spec, m] : e.handlers->key_bindings)
+      if (spec == el::KeySpec::named(k)) return std::optional<vg::GridMsg>(m);
+    return std::optional<vg::GridMsg>();
+  };
+  using Kind = vg::GridOutcome::Kind;
+  EXPECT_EQ(vg::update(g, *key(nav, gfx::window::NamedKey::Down)), (vg::GridOutcome{Kind::Selected, 4}));
+  EXPECT_EQ(vg::update(g, *key(nav, gfx::window::NamedKey::Left)), (vg::GridOutcome{Kind::Selected, 3}));
+  EXPECT_TRUE(g.follow);
+  const el::ScrollMetrics m{0, 3, 10, 100, 10, 20};
+  const auto scrolled = (*scroll_of(nav).handlers->on_scroll)(m);
+  ASSERT_TRUE(scrolled);
+  EXPECT_EQ(vg::update(g, *scrolled), std::nullopt);
+  EXPECT_FALSE(g.follow);
+  EXPECT_EQ(g.viewport, m);
+  const auto selected = vg::view(g, arena, ui::runtime::dark_theme(), props(10, 35, 8, 0));
+  EXPECT_EQ(vg::update(g, *key(selected, gfx::window::NamedKey::Enter)), (vg::GridOutcome{Kind::Open, 3}));
+  EXPECT_EQ(g.selected, 3u);  // opening changes nothing
+  EXPECT_FALSE(g.follow);
+  vg::GridState none;
+  EXPECT_EQ(vg::update(none, vg::Activate{}), std::nullopt);
+  // One shared callback for every grid.
+  EXPECT_EQ(vg::grid_scroll(), vg::grid_scroll());
 }
 
 }  // namespace

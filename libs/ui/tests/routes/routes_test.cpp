@@ -41,7 +41,8 @@ TEST(Routes, TableMessagesArriveUnchanged) {
   Arena arena;
   const auto route = [](TableMsg m) { return Action{"Executions", 0, std::move(m)}; };
   Element<Action> filter =
-      text_input<TableMsg>(arena, "", filter_change<TableMsg>()).map(route);
+      text_input<TableMsg>(arena, "", [](std::string t) { return TableMsg(std::in_place_index<0>, std::move(t)); })
+          .map(route);
   EXPECT_EQ((**filter.on_change())("aapl"), (Action{"Executions", 0, TableMsg(std::in_place_index<0>, "aapl")}));
   Element<Action> sorted = button<TableMsg>(arena, "sort", TableMsg(std::in_place_index<1>, 3)).map(route);
   EXPECT_EQ(*sorted.message(), (Action{"Executions", 0, TableMsg(std::in_place_index<1>, 3)}));
