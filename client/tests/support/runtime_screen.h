@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "../../../libs/ui/tests/support/script_app.h"
 #include "entry/app.h"
 #include "gfx/input.h"
 #include "ui/element/id.h"
@@ -30,10 +31,7 @@ class RuntimeScreen {
 
   // One frame with these events (none: an idle frame).
   void frame(std::vector<gfx::window::InputEvent> events = {}) {
-    gfx::window::FrameInput in;
-    in.time = t_;
-    in.viewport = viewport_;
-    in.cell_size = {8, 16};
+    gfx::window::FrameInput in = ui::test::at(t_, viewport_);
     in.events = std::move(events);
     t_ += 1.0 / 60.0;
     rt_.frame(in);

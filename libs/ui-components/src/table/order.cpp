@@ -132,8 +132,8 @@ void sort_by(std::vector<size_t>& shown, bool ascending, CellOf cell) {
 std::vector<size_t> filter_rows(const TableConfig& config, const TableState& state, std::span<const Row> rows) {
   std::vector<size_t> shown = apply_filter(state.filter, config.columns, rows);
   if (!state.sort) return shown;
-  const auto [column, ascending] = *state.sort;
-  sort_by(shown, ascending, [&](size_t row) { return cell_of(rows, row, column); });
+  const size_t column = state.sort->first;
+  sort_by(shown, state.sort->second, [&](size_t row) { return cell_of(rows, row, column); });
   return shown;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../ui/tests/support/script_app.h"
 #include "ui/runtime/runtime.h"
 #include "ui_components/table_view.h"
 
@@ -116,10 +117,7 @@ class TableScreen {
   explicit TableScreen(TablePage page) : rt_(std::move(page)) { frame({}); }
 
   void frame(std::vector<InputEvent> events) {
-    gfx::window::FrameInput in;
-    in.time = t_;
-    in.viewport = {80, 20};
-    in.cell_size = {8, 16};
+    gfx::window::FrameInput in = ui::test::at(t_, {80, 20});
     in.events = std::move(events);
     t_ += 1.0 / 60.0;
     rt_.frame(in);
