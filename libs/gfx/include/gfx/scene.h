@@ -92,6 +92,9 @@ inline CmdKind kind_of(const SceneCmd& c) { return static_cast<CmdKind>(c.index(
 struct Scene {
   std::vector<SceneCmd> commands;
   Rgba background;  // what renderers clear to before drawing
+  // Device pixels a cell takes on the grid the scene is drawn for, when the builder knows it:
+  // painters snap hairlines to it. Renderers ignore it.
+  std::optional<Vec2> cell_pixels{};
 
   // Drawing. Each appends one command.
   void fill_rect(const Rect& r, const Rgba& color);                        // radius 0

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "../support/lower_harness.h"
+#include "gfx/bands.h"
 
 namespace ui::runtime::lower {
 namespace {
@@ -40,6 +44,8 @@ TEST(Button, BackgroundRingAndLabelColourByState) {
   const Theme& t = theme();
   auto fill = [](const gfx::Rgba& c) { return "FillRect 0,0 8x1 " + hex(c) + " r0.4"; };
   const std::string ring = "Border 0,0 8x1 " + hex(t.accent) + " r0.4";
+  // Under the fill: a band two pixels wide around it (8 x 16 pixels a cell without a grid).
+  const std::string halo = "FillRect -0.25,-0.125 8.5x1.25 " + hex(t.accent) + " r0.525";
   auto label = [](const gfx::Rgba& c) { return "Text 3,0 \"ok\" " + hex(c); };
   struct Case {
     const char* name;
@@ -49,8 +55,8 @@ TEST(Button, BackgroundRingAndLabelColourByState) {
   } cases[] = {
       {"plain", {}, false, false, false, {fill(t.control), label(t.text)}},
       {"hovered", {true, false}, false, false, false, {fill(t.control_hover), label(t.text)}},
-      {"focused", {false, true}, false, false, false, {fill(t.control_selected), ring, label(t.text)}},
-      {"focused and hovered", {true, true}, false, false, false, {fill(t.control_selected), ring, label(t.text)}},
+      {"focused", {false, true}, false, false, false, {halo, fill(t.control_selected), ring, label(t.text)}},
+      {"focused and hovered", {true, true}, false, false, false, {halo, fill(t.control_selected), ring, label(t.text)}},
       {"accent", {true, false}, true, false, false, {fill(t.control_selected), label(t.accent)}},
       {"own foreground", {}, false, false, true, {fill(t.control), label(kRed)}},
       {"disabled, focused", {true, true}, true, true, true, {fill(t.field), label(t.text_muted)}},
@@ -63,6 +69,100 @@ TEST(Button, BackgroundRingAndLabelColourByState) {
         },
         c.state);
     EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
+// ---- the focus ring, as the CPU renderer draws it ------------------------------------------
+
+// Contrast ratio of two opaque sRGB colours (relative luminance, 1 to 21).
+double luminance(double r, double g, double b) {
+  auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+double contrast(const gfx::Rgba& a, const gfx::Rgba& b) {
+  const double la = luminance(a.r, a.g, a.b), lb = luminance(b.r, b.g, b.b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+gfx::Rgba unpack(std::uint32_t px) {
+  return {static_cast<float>((px >> 16) & 0xFF) / 255.0f, static_cast<float>((px >> 8) & 0xFF) / 255.0f,
+          static_cast<float>(px & 0xFF) / 255.0f, 1.0f};
+}
+
+// What a focused button may stand on: the window, cards and form panels, raised panels and
+// modal panels; inside, its own focused fill.
+struct Surface {
+  const char* name;
+  gfx::Rgba Theme::*colour;
+};
+constexpr Surface kSurfaces[] = {{"window", &Theme::background},
+                                 {"card", &Theme::card},
+                                 {"raised panel", &Theme::raised},
+                                 {"modal panel", &Theme::overlay}};
+
+TEST(FocusRing, TheAccentStandsOutFromEverySurfaceAButtonMeetsInBothThemes) {
+  for (bool light : {false, true}) {
+    const Theme& t = theme_for(light);
+    EXPECT_GE(contrast(t.accent, t.control_selected), 3.0) << (light ? "light" : "dark") << ": the focused fill";
+    for (const Surface& s : kSurfaces) {
+      EXPECT_GE(contrast(t.accent, t.*s.colour), 3.0) << (light ? "light " : "dark ") << s.name;
+    }
+  }
+}
+
+// A focused button at a position that falls between pixels, drawn at zoom z (2z x 4z pixels a
+// cell) on a surface: on each side, along the middle of the edge, some pixel is the accent
+// itself, and it stands out 3:1 from the surface outside and from the fill inside.
+TEST(FocusRing, OnScreenTheRingHasWholePixelsOfTheAccentOnEverySide) {
+  for (bool light : {false, true}) {
+    const Theme& t = theme_for(light);
+    for (const Surface& s : kSurfaces) {
+      for (std::uint32_t zoom : {4u, 5u, 8u}) {
+        SCOPED_TRACE(std::string(light ? "light " : "dark ") + s.name + " zoom " + std::to_string(zoom));
+        const gfx::Vec2 cell{2.0f * static_cast<float>(zoom), 4.0f * static_cast<float>(zoom)};
+        LowerHarness lh;
+        lh.state.palette = t;
+        lh.state.focus = element_id("b");
+        lh.scene.cell_pixels = cell;
+        const gfx::Rect at{3.3f, 1.45f, 9.0f, 1.5f};
+        lh.frame(
+            [&](Arena& a) {
+              return column<TestMsg>(a)
+                  .bg(t.*s.colour)
+                  .padding(Padding{at.y, 0, 0, at.x})
+                  .child(button<TestMsg>(a, "ok", TestMsg{})
+                             .id("b")
+                             .width(SizeSpec::fixed(at.w))
+                             .height(SizeSpec::fixed(at.h)));
+            },
+            20, 4);
+        const auto w = static_cast<std::uint32_t>(20 * cell.x), h = static_cast<std::uint32_t>(4 * cell.y);
+        std::vector<std::uint32_t> px(std::size_t{w} * h, 0);
+        ASSERT_TRUE(gfx::image::draw_scene_zoomed(lh.scene, px, w, static_cast<std::int32_t>(h), zoom).ok());
+        auto at_px = [&](float x, float y) {
+          return unpack(px[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)]);
+        };
+        // Each side: from six pixels outside the edge to six inside, across a straight part of
+        // the edge clear of the label.
+        const float left = at.x * cell.x, top = at.y * cell.y;
+        const float along_x = (at.x + 1.5f) * cell.x, mid_y = (at.y + at.h / 2.0f) * cell.y;
+        const struct Side {
+          const char* name;
+          float x, y, dx, dy;  // the pixel six outside, and the step inwards
+        } sides[] = {{"top", along_x, top - 6.0f, 0.0f, 1.0f}, {"left", left - 6.0f, mid_y, 1.0f, 0.0f}};
+        for (const Side& side : sides) {
+          const gfx::Rgba outside = at_px(side.x, side.y);
+          const gfx::Rgba inside = at_px(side.x + 12.0f * side.dx, side.y + 12.0f * side.dy);
+          bool solid = false;
+          for (int k = 1; k < 12; ++k) {
+            const gfx::Rgba c = at_px(side.x + static_cast<float>(k) * side.dx, side.y + static_cast<float>(k) * side.dy);
+            const bool accent = std::fabs(c.r - t.accent.r) <= 1.5f / 255 && std::fabs(c.g - t.accent.g) <= 1.5f / 255 &&
+                                std::fabs(c.b - t.accent.b) <= 1.5f / 255;
+            solid = solid || (accent && contrast(c, outside) >= 3.0 && contrast(c, inside) >= 3.0);
+          }
+          EXPECT_TRUE(solid) << side.name;
+        }
+      }
+    }
   }
 }
 

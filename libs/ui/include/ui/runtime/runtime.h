@@ -181,6 +181,7 @@ class Runtime final : public gfx::window::FrameSource {
     spare_commands = {};
     scene.commands.clear();
     scene.background = s.palette.background;
+    scene.cell_pixels = ctx.cell_size;
     hit_records.clear();
     focus_order.clear();
     seen_.clear();

@@ -19,6 +19,8 @@ constexpr float kCheckInsetX = 0.24f;  // the check mark's box inside the toggle
 constexpr float kCheckInsetY = 0.12f;
 constexpr float kCheckBox = 24.0f;     // path units of the check mark's drawing
 constexpr std::string_view kCheckMark = "M4 12.5l5.5 5.5L20 6.5";
+constexpr float kHaloPixels = 2.0f;                     // width of a focused button's halo
+constexpr gfx::Vec2 kNominalCellPixels{8.0f, 16.0f};    // a cell where the scene knows no pixels
 
 const gfx::Path& check_mark() {
   // An unparsable path would draw nothing; this one is fixed and parses.
@@ -40,6 +42,15 @@ gfx::scene::cmd::Text label_command(std::string text, gfx::Vec2 pos, gfx::Rgba c
 }
 }  // namespace
 
+void paint_focus_halo(gfx::Scene& scene, const gfx::Rect& r, const gfx::Rgba& colour, float radius) {
+  // The ring drawn on the edge is thin and shares its pixels with the fill on either side, so
+  // beside it a band of whole pixels is filled in the ring's colour outside the rectangle.
+  const gfx::Vec2 px = scene.cell_pixels.value_or(kNominalCellPixels);
+  const float dx = kHaloPixels / std::fmax(px.x, 1.0f);
+  const float dy = kHaloPixels / std::fmax(px.y, 1.0f);
+  scene.fill_rounded_rect(gfx::Rect{r.x - dx, r.y - dy, r.w + 2.0f * dx, r.h + 2.0f * dy}, colour, radius + dy);
+}
+
 void paint_button(const Paint& p) {
   const auto* button = std::get_if<element::ButtonPayload>(&p.node.kind);
   if (!button) return;
@@ -51,8 +62,10 @@ void paint_button(const Paint& p) {
                           : style.accent || p.focused     ? theme.control_selected
                           : p.state.hovered == p.id       ? theme.control_hover
                                                           : theme.control;
+  const bool ring = p.focused && !style.disabled;
+  if (ring) paint_focus_halo(p.scene, r, scale_alpha(theme.accent, p.alpha), theme.control_radius);
   p.scene.fill_rounded_rect(r, scale_alpha(fill, p.alpha), theme.control_radius);
-  if (p.focused && !style.disabled) p.scene.rounded_border(r, scale_alpha(theme.accent, p.alpha), theme.control_radius);
+  if (ring) p.scene.rounded_border(r, scale_alpha(theme.accent, p.alpha), theme.control_radius);
 
   const gfx::FontId font = style.font.value_or(gfx::FontId{0});
   const std::string_view label = button->label.substr(0, layout::fit_prefix(button->label, std::fmax(r.w - 2.0f, 0.0f), font));
