@@ -48,10 +48,14 @@ struct ListScrolled {
   ui::element::ScrollMetrics in_view;
   bool operator==(const ListScrolled&) const = default;
 };
+// The page tab strip reported where it is scrolled: the active tab was brought into view, or
+// the user moved the strip.
+struct TabStripScrolled { bool operator==(const TabStripScrolled&) const = default; };
 }  // namespace general
 struct GeneralAction
     : std::variant<general::SwitchPage, general::DismissToast, general::ToggleTheme, general::ToggleHelp,
-                   general::Refresh, general::Escape, general::Window, general::Quit, general::ListScrolled> {
+                   general::Refresh, general::Escape, general::Window, general::Quit, general::ListScrolled,
+                   general::TabStripScrolled> {
   using variant::variant;
   using SwitchPage = general::SwitchPage;
   using DismissToast = general::DismissToast;
@@ -62,6 +66,7 @@ struct GeneralAction
   using Window = general::Window;
   using Quit = general::Quit;
   using ListScrolled = general::ListScrolled;
+  using TabStripScrolled = general::TabStripScrolled;
 };
 
 namespace dashboard {

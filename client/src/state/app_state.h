@@ -230,6 +230,9 @@ struct AppState {
   std::optional<LoginForm> login;             // present only while signed out
   Page page = Page::Dashboard;
   int8_t slide = 0;  // +1 to a later page, -1 to an earlier one, 0 to the same
+  // The page tab strip brings the active tab into view: set by every page switch, cleared once
+  // the strip reports its scroll position (after which the user may scroll it freely).
+  bool reveal_tab = true;
   bool light_theme = false;
   bool show_help = false;
   bool custom_chrome = false;

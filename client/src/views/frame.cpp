@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/element/chrome.h"
+#include "ui/layout/layout.h"
 #include "views/pages.h"
 
 namespace quarndesk::views {
@@ -49,6 +50,23 @@ El tab_item(Arena& arena, const Theme& theme, std::string_view strip, const TabI
   }
   if (ghost) return r;
   return std::move(r).id3(strip, "tab", item.label).on_press(item.press);
+}
+
+TabSpan tab_span(const El& strip, std::size_t active) {
+  // The strip is a stack of the pill layer and the layer of pressable items (tab_strip).
+  const auto& layers = strip.child_list();
+  if (layers.size() < 2) return {};
+  const auto& items = layers[1].child_list();
+  TabSpan span;
+  for (std::size_t i = 0; i < items.size() && i <= active; ++i) {
+    const float w = ui::layout::intrinsic_size(items[i].node()).w;
+    if (i == active) {
+      span.w = w;
+    } else {
+      span.x += w;
+    }
+  }
+  return span;
 }
 
 El tab_strip(Arena& arena, const Theme& theme, std::string_view strip, const std::vector<TabItem>& items,
@@ -138,6 +156,10 @@ El page_view(Arena& arena, const state::AppState& s, const Theme& theme, bool na
   return el::column<Action>(arena);
 }
 
+namespace {
+constexpr float kRevealMargin = 1.0f;  // cells shown beyond the active tab when the strip scrolls to it
+}  // namespace
+
 El main_frame(Arena& arena, const state::AppState& s, float width, const Theme& theme) {
   const bool narrow = width < kNarrowWidth;
   const float h = narrow ? 2.0f : 1.5f;
@@ -160,12 +182,27 @@ El main_frame(Arena& arena, const state::AppState& s, float width, const Theme& 
     bar = std::move(bar).child(
         drag_area(el::text<Action>(arena, "quarnserver").fg(theme.accent).bold().height(SizeSpec::fixed(1))));
   }
-  El tabs = el::scroll(arena, tab_strip(arena, theme, "page-tabs", page_tab_items(narrow), page, h))
+  El strip = tab_strip(arena, theme, "page-tabs", page_tab_items(narrow), page, h);
+  // The strip is measured below in the font it is drawn in (the root gives the same font to
+  // every element that has none).
+  if (s.ui_font) strip = std::move(strip).inherit_font(*s.ui_font);
+  const TabSpan active = tab_span(strip, page);
+  El tabs = el::scroll(arena, std::move(strip))
                 .horizontal()
                 .bars_hidden()
                 .id("tab-scroll")
                 .height(SizeSpec::fixed(h))
                 .width(width < 130.0f ? SizeSpec::flex(4) : SizeSpec::content());
+  if (s.reveal_tab) {
+    // After a page switch the strip scrolls as little as brings the whole active tab into view,
+    // with a margin: the offset is rounded to whole pixels, which must not cut the tab's edge,
+    // and a little of the next tab shows that the strip goes on. The strip's first scroll
+    // report ends the request, so the user's own scrolling is not undone.
+    tabs = std::move(tabs)
+               .scroll_request(kRevealRect,
+                               gfx::Rect{active.x - kRevealMargin, 0.0f, active.w + 2.0f * kRevealMargin, h})
+               .on_scroll([](el::ScrollMetrics) -> std::optional<Action> { return Action::Global::TabStripScrolled{}; });
+  }
   bar = std::move(bar)
             .child(std::move(tabs))
             .child(drag_area(flex_spacer(arena, SizeSpec::fixed(1))))

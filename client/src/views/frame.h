@@ -4,6 +4,7 @@
 //   kPages                        the nine pages' names and icons, in tab order
 //   TabItem / tab_strip / tab_item   a pill tab strip: a sliding pill (strip, "pill") under a
 //                                 layer of pressable tabs (strip, "tab", label)
+//   tab_span(strip, active)       where the active tab lies along a built strip, in its font
 //   page_tab_items(icon_only)     the nine page tabs
 //   page_shortcut_rows()          ("ctrl+1", "dashboard") ... ("ctrl+9", "brokers")
 //   with_divider(block, h)        the block over a hairline, ceil(h + 0.5) high in all
@@ -13,6 +14,7 @@
 //   page_view(state, narrow)      the current page's own view
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -47,6 +49,16 @@ El tab_strip(Arena& arena, const Theme& theme, std::string_view strip, const std
              std::size_t active, float size);
 El tab_item(Arena& arena, const Theme& theme, std::string_view strip, const TabItem& item, bool active, float h,
             bool ghost);
+// The active item's distance from the strip's left end and its width, in cells, as layout
+// places the items of a strip made by tab_strip (measured in the fonts its elements carry;
+// width 0 for an index past the items).
+struct TabSpan {
+  float x = 0.0f;
+  float w = 0.0f;
+};
+TabSpan tab_span(const El& strip, std::size_t active);
+// The scroll request that brings a rectangle of the content into view.
+inline constexpr std::int32_t kRevealRect = 2;
 std::vector<TabItem> page_tab_items(bool icon_only);
 std::vector<std::pair<std::string, std::string>> page_shortcut_rows();
 El with_divider(Arena& arena, El block, const Theme& theme, float h);

@@ -25,9 +25,13 @@ El login_field(Arena& arena, const Theme& theme, std::string_view label, El inpu
 El login_card(Arena& arena, const Theme& theme, std::string_view title, std::string_view subtitle,
               std::array<std::optional<El>, 3> fields, LoginStatusLine status, std::string_view button_label,
               Action press, bool disabled) {
-  El status_text = el::text<Action>(arena, status.text);
+  // The status line keeps its one row while nothing or "connecting..." shows, so the card does
+  // not change size; an error (an address that refuses, a server's message) may be longer than
+  // the card is wide and goes on over further lines.
+  const bool error = status.kind == LoginStatusKind::Error;
+  El status_text = error ? el::text_wrapped<Action>(arena, status.text).fg(theme.error)
+                         : el::text<Action>(arena, status.text);
   if (status.kind == LoginStatusKind::Connecting) status_text = std::move(status_text).fg(theme.accent);
-  if (status.kind == LoginStatusKind::Error) status_text = std::move(status_text).fg(theme.error);
 
   El button = el::row<Action>(arena)
                   .padding(Padding{0.5f, 1.5f, 0.5f, 1.5f})
@@ -54,7 +58,9 @@ El login_card(Arena& arena, const Theme& theme, std::string_view title, std::str
                 .child(el::text<Action>(arena, title).fg(theme.accent).bold().height(SizeSpec::fixed(1)))
                 .child(el::text<Action>(arena, subtitle).fg(theme.text_muted).muted().height(SizeSpec::fixed(1)))
                 .children(fields)
-                .child(el::column<Action>(arena).height(SizeSpec::fixed(1)).child(std::move(status_text)))
+                .child(el::column<Action>(arena)
+                           .height(error ? SizeSpec::content() : SizeSpec::fixed(1))
+                           .child(std::move(status_text)))
                 .child(el::row<Action>(arena).align(Align::End).height(SizeSpec::fixed(2)).child(std::move(button)));
   return el::column<Action>(arena)
       .padding(Padding{6, 0, 0, 0})
@@ -142,8 +148,12 @@ El root_view(Arena& arena, const state::AppState& s, float width, float /*height
   } else {
     root = std::move(root).child(with_window_bindings(main_frame(arena, s, width, theme)));
     if (s.show_help) {
+      // The overlay is the top input layer, where the main frame's bindings do not reach: the
+      // keys that opened it are bound again here, so they close it.
       root = std::move(root).child(
-          help_overlay(arena, theme, root_shortcut_sections(), width, Action::Global::ToggleHelp{}));
+          help_overlay(arena, theme, root_shortcut_sections(), width, Action::Global::ToggleHelp{})
+              .bind_char(U'?', Action::Global::ToggleHelp{})
+              .bind_key(NamedKey::F, 1, Action::Global::ToggleHelp{}));
     }
   }
   if (auto toasts = ui_components::toast::view(arena, s.toasts, theme)) {

@@ -65,6 +65,7 @@ void switch_page(AppState& state, Page to) {
   const auto next = static_cast<uint8_t>(to);
   state.slide = next > from ? int8_t{1} : next < from ? int8_t{-1} : int8_t{0};
   state.page = to;
+  state.reveal_tab = true;
   load_page(state, to);
 }
 
@@ -131,6 +132,10 @@ bool global(AppState& state, GeneralAction action) {
                         [&](general::Quit&) { return true; },
                         [&](general::ListScrolled& a) {
                           in_view(state, a.list) = a.in_view;
+                          return false;
+                        },
+                        [&](general::TabStripScrolled&) {
+                          state.reveal_tab = false;
                           return false;
                         },
                     },

@@ -140,14 +140,18 @@ El tabs(Arena& arena, const state::AppState& s, const Theme& theme) {
   return tab_strip(arena, theme, "training-tabs", items, static_cast<std::size_t>(s.training.tab), 1.0f);
 }
 
-// A single-line input of a form, raising `Edit` with the text on every change.
+enum class Focus : bool { No = false, OnOpen = true };
+
+// A single-line input of a form, raising `Edit` with the text on every change. The first field
+// of a form takes the keyboard focus when the form opens, so typing starts there at once.
 template <class Edit>
 El form_input(Arena& arena, const Theme& theme, std::string_view form, std::string_view label, std::string_view value,
-              std::string_view placeholder = {}) {
+              std::string_view placeholder = {}, Focus focus = Focus::No) {
   El input = el::text_input<Action>(arena, value, [](std::string text) -> Action { return Edit{std::move(text)}; })
                  .id2(form, label)
                  .width(SizeSpec::flex(1));
   if (!placeholder.empty()) input = std::move(input).placeholder(placeholder);
+  if (focus == Focus::OnOpen) input = std::move(input).autofocus();
   return form_field(arena, theme, label, std::move(input));
 }
 
@@ -176,14 +180,14 @@ El form_card(Arena& arena, const Theme& theme, const state::TrainingForm& form) 
   if (const auto* d = std::get_if<state::DatasetForm>(&form)) {
     c = std::move(c)
             .child(el::text<Action>(arena, "create dataset").bold())
-            .child(form_input<TA::SetDatasetName>(arena, theme, "dataset", "name", d->name))
+            .child(form_input<TA::SetDatasetName>(arena, theme, "dataset", "name", d->name, {}, Focus::OnOpen))
             .child(form_input<TA::SetDatasetSpec>(arena, theme, "dataset", "spec (json)", d->spec, "{}"));
     return form_end(arena, theme, std::move(c), d->error, d->submitting, "dataset", TA::SubmitDataset{});
   }
   const auto& j = std::get<state::JobForm>(form);
   c = std::move(c)
           .child(el::text<Action>(arena, "create training job").bold())
-          .child(form_input<TA::SetJobDatasetId>(arena, theme, "job", "dataset id", j.dataset_id))
+          .child(form_input<TA::SetJobDatasetId>(arena, theme, "job", "dataset id", j.dataset_id, {}, Focus::OnOpen))
           .child(form_input<TA::SetJobModelName>(arena, theme, "job", "model name", j.model_name))
           .child(form_input<TA::SetJobPurpose>(arena, theme, "job", "purpose", j.purpose))
           .child(form_input<TA::SetJobHyperparameters>(arena, theme, "job", "hyperparameters (json)",

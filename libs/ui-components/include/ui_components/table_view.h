@@ -15,10 +15,12 @@
 //   row_cells(config, cx, theme, rows, data_index, selected)       its cells
 //
 // Keys of the navigation area: Up/Down select, Enter opens the selected row, "/" raises
-// FocusFilter; a press on a row hands the navigation area the keyboard focus (Select raises its
-// focus token). With `suggest` set the filter input is a suggestion input (SuggestionMsg,
-// mapped into TableMsg): while its list shows, Up/Down highlight a completion, Enter or Tab take
-// the highlighted one, Escape closes the list; without the list Enter accepts the typed text.
+// FocusFilter (the table binds "/" as well, so it reaches the filter wherever the focus is in
+// the table's layer, except in a text field); a press on a row hands the navigation area the
+// keyboard focus (Select raises its focus token). With `suggest` set the filter input is a
+// suggestion input (SuggestionMsg, mapped into TableMsg): while its list shows, Up/Down highlight
+// a completion, Enter or Tab take the highlighted one, Escape closes the list; without the list
+// Enter accepts the typed text.
 //
 // The callbacks the view puts into its elements (those without captures are one shared
 // constant each):

@@ -213,10 +213,14 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
   if (keys.enter) nav = std::move(nav).bind_key(NamedKey::Enter, *keys.enter);
   nav = std::move(nav).child(std::move(body));
 
-  // The table fills the height it is given; its body scrolls within it.
+  // The table fills the height it is given; its body scrolls within it. "/" is bound on the
+  // table itself too: a binding of a focusable element answers only while it has the focus,
+  // one of the table's reaches the filter from wherever the focus is, unless a text field
+  // takes the key.
   TableElement table = ui::element::column<TableMsg>(a)
                            .height(SizeSpec::flex(1))
                            .gap(1)
+                           .bind_char(U'/', FocusFilter{})
                            .child(toolbar(config, cx, theme, state, n, rows.size(), completions))
                            .child(std::move(header))
                            .child(std::move(nav));
