@@ -30,14 +30,15 @@ El status_badge(Arena& arena, const Theme& theme, std::string_view text, BadgeTo
 }
 
 namespace {
-// A column of a bold title over a muted hint, centred on both axes.
+// A column of a bold title over a muted hint, centred on both axes. A hint wider than the
+// column goes on over further lines rather than running past its edge.
 El title_over_hint(Arena& arena, const Theme& theme, std::string_view title, std::string_view hint) {
   return el::column<Action>(arena)
       .gap(1)
       .align(Align::Centre)
       .cross_align(CrossAlign::Centre)
       .child(el::text<Action>(arena, title).bold())
-      .child(el::text<Action>(arena, hint).fg(theme.text_muted));
+      .child(el::text_wrapped<Action>(arena, hint).fg(theme.text_muted));
 }
 }  // namespace
 

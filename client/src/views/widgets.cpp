@@ -1,6 +1,10 @@
 #include "views/widgets.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "ui/density/density.h"
+#include "ui/layout/layout.h"
 
 namespace quarndesk::views {
 
@@ -45,6 +49,18 @@ El icon_button(Arena& arena, const Theme& theme, IdKey key, std::string_view pat
   if (!action) return box;
   box = key.second ? std::move(box).id2(key.first, *key.second) : std::move(box).id(key.first);
   return std::move(box).on_press(std::move(*action));
+}
+
+El steady_button(Arena& arena, std::optional<gfx::FontId> font, std::string_view label,
+                 std::initializer_list<std::string_view> others, Action press) {
+  auto width_of = [&](std::string_view text) {
+    auto probe = el::button<std::uint8_t>(arena, text, 0);
+    if (font) probe = std::move(probe).font(*font);
+    return ui::layout::intrinsic_size(probe.node()).w;
+  };
+  float width = width_of(label);
+  for (std::string_view other : others) width = std::max(width, width_of(other));
+  return el::button<Action>(arena, label, std::move(press)).width(SizeSpec::fixed(width));
 }
 
 }  // namespace quarndesk::views

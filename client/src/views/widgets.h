@@ -7,10 +7,12 @@
 //   label(text, element)              a bold 1-high label with the element two cells below
 //   icon_button(key, path, action, h) a pictogram button; without an action it has no id, no
 //                                     handler and draws its icon in the disabled colour
+//   steady_button(font, label, others, action)   a button as wide as the widest label it shows
 //
 // Views are pure functions of the state: they copy texts into the frame's arena and keep
 // nothing between frames.
 
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -62,5 +64,11 @@ struct IdKey {
 
 El icon_button(Arena& arena, const Theme& theme, IdKey key, std::string_view path, std::optional<Action> action,
                float height);
+
+// A button showing `label` and as wide as the widest of it and `others` (the labels it shows at
+// other times), measured as layout measures a button in `font` (the font the tree will carry;
+// none: the default): a change of its label moves neither the button nor what follows it.
+El steady_button(Arena& arena, std::optional<gfx::FontId> font, std::string_view label,
+                 std::initializer_list<std::string_view> others, Action press);
 
 }  // namespace quarndesk::views

@@ -42,6 +42,9 @@ std::string pnl_text(double pnl) {
 
 namespace {
 
+constexpr std::string_view kRunSweep = "run cartesian sweep";
+constexpr std::string_view kStreaming = "streaming...";
+
 template <class Edit>
 El field(Arena& arena, const Theme& theme, std::string_view id, std::string_view caption, std::string_view value,
          std::string_view placeholder) {
@@ -54,7 +57,8 @@ El field(Arena& arena, const Theme& theme, std::string_view id, std::string_view
       .child(std::move(input));
 }
 
-El form_card(Arena& arena, const state::BacktestState& bt, const Theme& theme) {
+El form_card(Arena& arena, const state::AppState& s, const Theme& theme) {
+  const state::BacktestState& bt = s.backtest;
   namespace bk = state::backtest;
   std::vector<El> fields;
   fields.push_back(field<bk::ChooseStrategy>(arena, theme, "bt-strategy", "strategy", bt.strategy.value_or(""), "hurst"));
@@ -73,7 +77,8 @@ El form_card(Arena& arena, const state::BacktestState& bt, const Theme& theme) {
       el::row<Action>(arena)
           .gap(1)
           .child(el::button<Action>(arena, "generate variants", Action::Backtest::GenerateVariants{}).id("gen-variants"))
-          .child(el::button<Action>(arena, bt.running ? "streaming..." : "run cartesian sweep", Action::Backtest::Run{})
+          .child(steady_button(arena, s.ui_font, bt.running ? kStreaming : kRunSweep, {kRunSweep, kStreaming},
+                               Action::Backtest::Run{})
                      .id("run-stream")
                      .disabled(bt.running || !variants_ready))
           .child(el::button<Action>(arena, "cancel", Action::Backtest::Cancel{}).id("cancel-stream").disabled(!bt.running));
@@ -121,7 +126,7 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
   return page_scroll(arena, el::column<Action>(arena)
                                 .gap(1)
                                 .child(text_field_row(arena, theme, "backtest", std::vector<El>{}))
-                                .child(form_card(arena, s.backtest, theme))
+                                .child(form_card(arena, s, theme))
                                 .child(runs_card(arena, s, theme)));
 }
 

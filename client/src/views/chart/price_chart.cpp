@@ -9,6 +9,8 @@
 namespace quarndesk::views::chart {
 namespace {
 
+constexpr float kScaleLineHeight = 0.02f;  // cells
+
 gfx::Rgba with_alpha(gfx::Rgba c, float factor) {
   c.a *= factor;
   return c;
@@ -83,9 +85,15 @@ void price_chart_paint(const PriceChart& chart, gfx::Scene& scene, float w, floa
   const double range = std::max(hi - lo, std::numeric_limits<double>::epsilon());
   const auto y_of = [&](double v) { return (1.0f - static_cast<float>((v - lo) / range)) * plot_h; };
 
+  // A line thinner than a pixel lying between two pixel rows would not be drawn at all: on a
+  // known pixel grid each scale line is at least one pixel high (a canvas row is one cell), and
+  // the line on the canvas's bottom edge takes the last pixel row inside it.
+  const bool on_pixels = scene.cell_pixels && scene.cell_pixels->y > 0.0f;
+  const float line_h = on_pixels ? std::max(kScaleLineHeight, 1.0f / scene.cell_pixels->y) : kScaleLineHeight;
   for (int k = 0; k < 5; ++k) {
     const float y = plot_h * static_cast<float>(k) * 0.25f;
-    scene.fill_rect({0.0f, y, plot_w, 0.02f}, with_alpha(chart.scale, 0.25f));
+    const float line_y = on_pixels ? std::min(y, h - line_h) : y;
+    scene.fill_rect({0.0f, line_y, plot_w, line_h}, with_alpha(chart.scale, 0.25f));
     const double price = hi - (k * 0.25) * (hi - lo);
     text_at(scene, one_decimal(price), plot_w + 0.3f, std::max(y - 0.4f, 0.0f), chart.scale);
   }

@@ -74,9 +74,9 @@ std::vector<std::vector<std::string>> event_rows(const std::vector<json::Value>&
 
 namespace {
 
-El header(Arena& arena, const Theme& theme, bool syncing) {
+El header(Arena& arena, const Theme& theme, std::optional<gfx::FontId> font, bool syncing) {
   // While a synchronisation runs the button is disabled, so a second one cannot start.
-  El sync = el::button<Action>(arena, syncing ? "syncing..." : "sync", EventsAction::Sync{})
+  El sync = steady_button(arena, font, syncing ? "syncing..." : "sync", {"sync", "syncing..."}, EventsAction::Sync{})
                 .id("events-sync")
                 .disabled(syncing);
   return text_field_row(arena, theme, "events", refresh_button(arena, theme, EventsAction::Apply{}), std::move(sync));
@@ -111,7 +111,7 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
   El page = el::column<Action>(arena)
                 .gap(1)
                 .height(SizeSpec::flex(1))
-                .child(header(arena, theme, s.events.syncing))
+                .child(header(arena, theme, s.ui_font, s.events.syncing))
                 .child(filter_row(arena, theme, s));
   if (auto pending = page_slot_state(arena, theme, s.events.list)) return std::move(page).child(std::move(pending));
   const std::vector<json::Value>& list = *s.events.list.value();

@@ -99,7 +99,7 @@ El live_content(Arena& arena, const Theme& theme, const state::Loadable<api::Liv
   return el::text_wrapped<Action>(arena, json::to_compact(live->data));
 }
 
-El source_row(Arena& arena, const state::SymbolsState& sym) {
+El source_row(Arena& arena, std::optional<gfx::FontId> font, const state::SymbolsState& sym) {
   static constexpr std::pair<std::string_view, DailySource> kSources[] = {
       {"kite", DailySource::Kite}, {"shoonya", DailySource::Shoonya}, {"nse", DailySource::Nse}};
   El row = el::row<Action>(arena).gap(1);
@@ -110,7 +110,8 @@ El source_row(Arena& arena, const state::SymbolsState& sym) {
                                    .disabled(!sym.minute_mode && sym.daily_source == source));
   }
   return std::move(row).child(
-      el::button<Action>(arena, sym.minute_mode ? "daily bars" : "minute bars", Sym::ToggleMinute{})
+      steady_button(arena, font, sym.minute_mode ? "daily bars" : "minute bars", {"daily bars", "minute bars"},
+                    Sym::ToggleMinute{})
           .id("toggle-minute"));
 }
 
@@ -132,7 +133,7 @@ El symbol_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
                 .gap(1)
                 .child(text_field_row(arena, theme, *sym.selected,
                                       el::button<Action>(arena, "back", Sym::ClearSelection{})))
-                .child(source_row(arena, sym));
+                .child(source_row(arena, s.ui_font, sym));
   if (sym.minute_mode) page = std::move(page).child(broker_row(arena, sym));
   El chart = sym.minute_mode ? chart_content(arena, theme, sym.minute) : chart_content(arena, theme, sym.daily);
   page = std::move(page)

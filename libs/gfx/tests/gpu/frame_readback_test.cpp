@@ -229,5 +229,38 @@ TEST_F(GpuReadback, FirstRenderTraceLineAppearsOnceWithItsFourPhases) {
   r->shutdown();
 }
 
+// A rectangle one pixel high (a chart's scale line, snapped up to a pixel) covers exactly one
+// pixel row wherever it lies between the pixel rows, on the GPU as on the CPU; a faint line
+// that went missing would still pass the edge tolerance of show(), so the rows are counted.
+TEST_F(GpuReadback, RectanglesOnePixelHighCoverOnePixelRowWhereverTheyLie) {
+  auto r = make();
+  ASSERT_TRUE(r);
+  constexpr uint32_t kZoom = 5, kW = 320, kH = 200;
+  const float pixel = 1.0f / (4.0f * kZoom);  // one pixel row, in cells
+  auto scene = std::make_shared<Scene>();
+  scene->background = kBackground;
+  scene->fill_rect({0, 0, 32, 10}, Rgba{0.085f, 0.095f, 0.13f, 1});
+  std::vector<float> tops;
+  for (int i = 0; i < 9; ++i) tops.push_back(0.3f + static_cast<float>(i) * 1.0137f + static_cast<float>(i) * 0.0061f);
+  for (float y : tops) scene->fill_rect({1, y, 20, pixel}, Rgba{0.5f, 0.52f, 0.56f, 0.25f});
+  const SharedScene shown = scene;
+  ASSERT_EQ(show(*r, shown, kW, kH, kZoom), "");
+  const std::vector<uint32_t> cpu = cpu_render(*scene, kW, kH, kZoom);
+  auto gpu = reader_->read(kW, kH);
+  ASSERT_TRUE(gpu);
+  auto rows_of = [&](const std::vector<uint32_t>& px) {
+    std::vector<uint32_t> rows;
+    const uint32_t x = 50, card = px[x];
+    for (uint32_t y = 0; y < kH; ++y) {
+      if (channel_diff(px[size_t{y} * kW + x], card) > kInteriorTolerance) rows.push_back(y);
+    }
+    return rows;
+  };
+  const std::vector<uint32_t> want = rows_of(cpu);
+  EXPECT_EQ(want.size(), tops.size()) << "the CPU draws one row a line";
+  EXPECT_EQ(rows_of(*gpu), want);
+  r->shutdown();
+}
+
 }  // namespace
 }  // namespace gfx::window::gpu
