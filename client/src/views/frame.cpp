@@ -199,7 +199,7 @@ El main_frame(Arena& arena, const state::AppState& s, float width, const Theme& 
     // and a little of the next tab shows that the strip goes on. The strip's first scroll
     // report ends the request, so the user's own scrolling is not undone.
     tabs = std::move(tabs)
-               .scroll_request(kRevealRect,
+               .scroll_request(el::ScrollMode::Reveal,
                                gfx::Rect{active.x - kRevealMargin, 0.0f, active.w + 2.0f * kRevealMargin, h})
                .on_scroll([](el::ScrollMetrics) -> std::optional<Action> { return Action::Global::TabStripScrolled{}; });
   }

@@ -57,8 +57,6 @@ struct TabSpan {
   float w = 0.0f;
 };
 TabSpan tab_span(const El& strip, std::size_t active);
-// The scroll request that brings a rectangle of the content into view.
-inline constexpr std::int32_t kRevealRect = 2;
 std::vector<TabItem> page_tab_items(bool icon_only);
 std::vector<std::pair<std::string, std::string>> page_shortcut_rows();
 El with_divider(Arena& arena, El block, const Theme& theme, float h);

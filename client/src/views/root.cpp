@@ -153,7 +153,7 @@ El root_view(Arena& arena, const state::AppState& s, float width, float /*height
       root = std::move(root).child(
           help_overlay(arena, theme, root_shortcut_sections(), width, Action::Global::ToggleHelp{})
               .bind_char(U'?', Action::Global::ToggleHelp{})
-              .bind_key(NamedKey::F, 1, Action::Global::ToggleHelp{}));
+              .bind_key(el::FunctionKey::F1, Action::Global::ToggleHelp{}));
     }
   }
   if (auto toasts = ui_components::toast::view(arena, s.toasts, theme)) {
