@@ -72,7 +72,7 @@ using Bindings = std::vector<std::pair<std::string, std::string>>;
 std::vector<palette::PaletteItem> items() {
   std::vector<palette::PaletteItem> v;
   const char* labels[] = {"Open File", "Save",     "Save As", "Close Tab", "Toggle Theme", "Go to Line",
-                          "Find",      "Replace",  "Settings", "Quit",     "Reload",       "\xC3\x89" "diter"};
+                          "Find",      "Replace",  "Settings", "Quit",     "Reload",       "\303\211diter"};
   for (const char* l : labels) v.push_back({l, ""});
   v[9].detail = "ctrl+q";
   return v;
