@@ -39,7 +39,9 @@ function(quarn_test name)
   if(ARG_LABELS)
     set(_labels ${ARG_LABELS})
   endif()
-  gtest_discover_tests(${name} TEST_PREFIX "${name}:" DISCOVERY_MODE PRE_TEST
+  # Listing a test program's cases starts it under the sanitizers; on a busy machine that can take
+  # far longer than the default five seconds, which would fail the whole run.
+  gtest_discover_tests(${name} TEST_PREFIX "${name}:" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES LABELS "${_labels}" TIMEOUT 120)
 endfunction()
 
