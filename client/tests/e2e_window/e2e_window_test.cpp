@@ -5,7 +5,8 @@
 // records of the frame on screen (an element's id, or the message its press raises), never
 // from fixed pixels.
 //
-// The session signs in, visits the nine pages with Ctrl+1..9, starts and stops a strategy, runs
+// The session signs in, visits the nine pages with Ctrl+1..9, walks the strategies table by
+// keyboard after a click on a row, starts and stops a strategy, runs
 // a sweep to its end and copies the Kite login link; then it checks the server's request log,
 // the in-memory clipboard and a screenshot read back from the window.
 
@@ -217,6 +218,7 @@ class WindowSession : public ::testing::Test {
       ++frames_;
       s_.cell = in.cell_size;
       in.time = static_cast<double>(frames_) * kFrameSeconds;
+      if (!s_.failure.empty()) return nullptr;  // a step saw something wrong: end here
       if (std::chrono::steady_clock::now() > deadline_) {
         s_.failure = "step never became ready: " + (next_ < steps_.size() ? steps_[next_].name : "screenshot");
         return nullptr;
@@ -308,12 +310,39 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   // ---- a strategy opened from the table, started, then stopped after the confirmation
   steps.push_back(press_keys("ctrl+2 again", SDLK_2, KMOD_LCTRL, [] { return true; }));
   const ElementId first_row = element_id("strategies", "row", 0);
+  const ElementId rows_nav = element_id("strategies", "nav");
+  std::string second;  // the strategy of the table's second row
   steps.push_back(click_id("select the first strategy", first_row, [&] {
     if (s.page != state::Page::Strategies || !s.strategies.overview.is_loaded()) return false;
-    if (s.strategies.overview.value()->empty()) return false;
+    if (s.strategies.overview.value()->size() < 2) return false;
     strategy = s.strategies.overview.value()->front().name;
+    second = (*s.strategies.overview.value())[1].name;
     return true;
   }));
+  // The click hands the rows the keyboard: Down selects the next row and Enter opens it; a second
+  // Enter presses nothing on the detail (and never reaches "stop all" on the page behind it).
+  steps.push_back(press_keys("down", SDLK_DOWN, KMOD_NONE, [&] {
+    return s.strategies_table.selected == 0u && runtime->ui_state.focus == rows_nav;
+  }));
+  steps.push_back(press_keys("enter", SDLK_RETURN, KMOD_NONE, [&] {
+    return s.strategies_table.selected == 1u && runtime->ui_state.focus == rows_nav;
+  }));
+  steps.push_back(press_keys("enter again", SDLK_RETURN, KMOD_NONE,
+                             [&] { return s.strategies.detail && s.strategies.detail->name == second; }));
+  auto quiet_frames = std::make_shared<int>(0);
+  steps.push_back(wait("the second enter changed nothing", [&, quiet_frames] {
+    const bool unchanged = s.strategies.detail && s.strategies.detail->name == second &&
+                           s.strategies.detail->confirm == state::PendingConfirm::None &&
+                           !s.strategies.confirm_stop_all && s.page == state::Page::Strategies;
+    if (!unchanged) {
+      failure = "the second enter acted on the detail or the page";
+      return true;
+    }
+    return ++*quiet_frames > 10;  // the key is long handled after ten frames
+  }));
+  steps.push_back(click_press("back to the table", Action{state::StrategiesAction{state::strategies::CloseDetail{}}}));
+  steps.push_back(click_id("select the first strategy again", first_row,
+                           [&] { return !s.strategies.detail && s.page == state::Page::Strategies; }));
   steps.push_back(click_id("open it", first_row));
   steps.push_back(click_press("start", Action{state::StrategiesAction{state::strategies::Start{}}}, [&] {
     return s.strategies.detail && s.strategies.detail->name == strategy && s.strategies.detail->config.is_loaded();
