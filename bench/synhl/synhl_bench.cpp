@@ -1,8 +1,9 @@
 // SyntaxState::highlight_lines on a 1 MB JSON text (60-line windows at the start, middle and
 // end, and the whole file) beside the same highlights query run through tree-sitter's C API
-// alone: a query cursor over the same byte range whose captures are only counted. The
-// difference is the cost of our layers: predicates, cutting captures per line, flattening by
-// priority and styles.
+// alone: a query cursor over the same byte range whose captures are collected into a list
+// (bytes, row and capture id each; reserved from the window's size, as a careful caller of the
+// C API would), which is what a highlighter needs at least. The difference is the cost of our
+// layers: predicates, cutting captures per line, flattening by priority and styles.
 //
 // The first call is timed on its own: a fresh state (a fresh cursor for the C API) and one
 // timed iteration per run, as an editor pays when it opens a file; these run first, before the
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "synhl/grammar/registry.h"
 #include "synhl/highlight.h"
@@ -101,14 +103,25 @@ Window window(const Fixture& f, std::int64_t which) {
   return w;
 }
 
-// The C API's part: the captures of the query over the window, counted.
-std::size_t count_captures(TSQueryCursor* cursor, const TSQuery* query, const TSTree* tree, const Window& w) {
+// The C API's part: the captures of the query over the window, collected.
+struct Capture {
+  uint32_t start, end, row, id;
+};
+std::vector<Capture> collect_captures(TSQueryCursor* cursor, const TSQuery* query, const TSTree* tree,
+                                      const Window& w) {
+  std::vector<Capture> out;
+  out.reserve((w.e - w.s) / 4 + 16);
   ts_query_cursor_set_byte_range(cursor, w.s, w.e);
   ts_query_cursor_exec(cursor, query, ts_tree_root_node(tree));
   TSQueryMatch m;
-  std::size_t captures = 0;
-  while (ts_query_cursor_next_match(cursor, &m)) captures += m.capture_count;
-  return captures;
+  while (ts_query_cursor_next_match(cursor, &m)) {
+    for (uint16_t i = 0; i < m.capture_count; ++i) {
+      const TSNode node = m.captures[i].node;
+      out.push_back(Capture{ts_node_start_byte(node), ts_node_end_byte(node), ts_node_start_point(node).row,
+                            m.captures[i].index});
+    }
+  }
+  return out;
 }
 
 std::unique_ptr<SyntaxState> parsed_state(const Fixture& f) {
@@ -129,7 +142,7 @@ void BM_CApi(benchmark::State& st) {
   if (!f.ok) return st.SkipWithError("json grammar unavailable: run scripts/setup");
   const Window w = window(f, st.range(0));
   TSQueryCursor* cursor = ts_query_cursor_new();
-  for (auto _ : st) benchmark::DoNotOptimize(count_captures(cursor, f.raw, f.state.tree(), w));
+  for (auto _ : st) benchmark::DoNotOptimize(collect_captures(cursor, f.raw, f.state.tree(), w));
   ts_query_cursor_delete(cursor);
 }
 
@@ -159,7 +172,7 @@ void BM_CApiFirstCall(benchmark::State& st) {
     std::unique_ptr<SyntaxState> fresh = parsed_state(f);
     st.ResumeTiming();
     TSQueryCursor* cursor = ts_query_cursor_new();
-    benchmark::DoNotOptimize(count_captures(cursor, f.raw, fresh->tree(), w));
+    benchmark::DoNotOptimize(collect_captures(cursor, f.raw, fresh->tree(), w));
     ts_query_cursor_delete(cursor);
     st.PauseTiming();
     fresh.reset();

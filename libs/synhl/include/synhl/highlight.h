@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -81,11 +82,46 @@ struct StyledSpan {
 };
 
 // The styled runs of a window of lines: lines[i] is the runs of window line i, tiling it
-// exactly. The runs of all lines sit in one list (a line a layer re-highlighted is kept apart),
-// so a whole file costs a few allocations rather than one per line.
+// exactly. The runs of all lines sit in one list of 8-byte records (where the run ends in its
+// line, and its style as an id in a small table), so a whole file costs a few allocations and
+// a few bytes per run; a line a layer re-highlighted is kept apart as styled spans.
 class Lines {
+ private:
+  struct Run {
+    std::uint32_t end;    // in bytes of the line
+    std::uint16_t style;  // index in styles_; 0 is plain
+  };
+
  public:
-  using Runs = std::span<const StyledSpan>;
+  // The runs of one line, read as StyledSpan values (made on access; they borrow the text).
+  class Runs {
+   public:
+    class Iterator;
+
+    Runs() = default;
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    StyledSpan operator[](std::size_t i) const {
+      if (spans_) return spans_[i];
+      const std::uint32_t from = i ? runs_[i - 1].end : 0;
+      return StyledSpan{line_.substr(from, runs_[i].end - from), styles_[runs_[i].style]};
+    }
+    Iterator begin() const;
+    Iterator end() const;
+
+   private:
+    friend class Lines;
+    Runs(std::string_view line, const Run* runs, std::size_t count, const HighlightStyle* styles)
+        : line_(line), runs_(runs), styles_(styles), count_(count) {}
+    Runs(const StyledSpan* spans, std::size_t count) : spans_(spans), count_(count) {}
+
+    std::string_view line_;
+    const Run* runs_ = nullptr;
+    const HighlightStyle* styles_ = nullptr;
+    const StyledSpan* spans_ = nullptr;  // a replaced line
+    std::size_t count_ = 0;
+  };
+
   class Iterator {
    public:
     using value_type = Runs;
@@ -102,28 +138,62 @@ class Lines {
     std::size_t i_ = 0;
   };
 
-  std::size_t size() const { return ends_.size(); }
-  bool empty() const { return ends_.empty(); }
+  Lines();
+  std::size_t size() const { return lines_.size(); }
+  bool empty() const { return lines_.empty(); }
   Runs operator[](std::size_t i) const;
   Iterator begin() const { return Iterator(this, 0); }
   Iterator end() const { return Iterator(this, size()); }
 
-  // Building, line after line: a line's runs are added, then the line is closed.
+  // Building, line after line: a line is opened on its text, its runs are added by where each
+  // ends in it, then it is closed.
   void reserve(std::size_t lines, std::size_t runs);
-  void add_run(const StyledSpan& run) { runs_.push_back(run); }
-  void close_line() { ends_.push_back(runs_.size()); }
+  // The id of a style in this window's table (0 is plain); styles are few, ids are shared.
+  std::uint16_t style_id(const HighlightStyle& style);
+  void open_line(std::string_view text) { open_ = text; }
+  void add_run(std::uint32_t end, std::uint16_t style) { runs_.push_back(Run{end, style}); }
+  void close_line() { lines_.push_back(Line{open_, static_cast<std::uint32_t>(runs_.size())}); }
   // The runs of line i replaced (the layers over a window). Runs taken from the line before
   // stay valid until the next replace of the same line.
   void replace(std::size_t i, std::vector<StyledSpan> runs);
 
  private:
-  std::vector<StyledSpan> runs_;
-  std::vector<std::size_t> ends_;  // line i is runs_[i ? ends_[i - 1] : 0, ends_[i])
+  struct Line {
+    std::string_view text;
+    std::uint32_t runs_end;  // line i is runs_[i ? lines_[i - 1].runs_end : 0, runs_end)
+  };
+  std::vector<HighlightStyle> styles_;
+  std::vector<Run> runs_;
+  std::vector<Line> lines_;
+  std::string_view open_;
   std::vector<std::vector<StyledSpan>> replaced_;
   std::vector<std::uint32_t> replaced_at_;  // per line: 1 + its index in replaced_, or 0; empty until a replace
 };
 
-class LinePieces;   // src/highlight/pieces.h
+class Lines::Runs::Iterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = StyledSpan;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = StyledSpan;
+  Iterator() = default;
+  Iterator(const Runs& runs, std::size_t i) : runs_(runs), i_(i) {}
+  StyledSpan operator*() const { return runs_[i_]; }
+  Iterator& operator++() { ++i_; return *this; }
+  Iterator operator++(int) { Iterator old = *this; ++i_; return old; }
+  friend bool operator==(const Iterator& a, const Iterator& b) { return a.i_ == b.i_; }
+
+ private:
+  Runs runs_;  // a copy: the iterator outlives a temporary Runs
+  std::size_t i_ = 0;
+};
+inline Lines::Runs::Iterator Lines::Runs::begin() const { return Iterator(*this, 0); }
+inline Lines::Runs::Iterator Lines::Runs::end() const { return Iterator(*this, count_); }
+
+template <class Piece>
+class LinePiecesOf;  // src/highlight/pieces.h
+struct CaptureMark;
 struct LayerCache;  // src/highlight/layers.h
 
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -208,7 +278,7 @@ class SyntaxState {
   // The steps of highlight_lines after the highlights query (src/highlight/injection.cpp):
   // Markdown inline captures added to the pieces, injected regions, fenced code blocks (the
   // lines between fences, [start, end) are lines).
-  void add_markdown_inline_captures(std::size_t first_line, LinePieces& pieces) const;
+  void add_markdown_inline_captures(std::size_t first_line, LinePiecesOf<CaptureMark>& marks, Lines& out) const;
   void apply_injections(std::size_t first_line, Lines& spans) const;
   void highlight_fenced_blocks(std::size_t first_line, Lines& spans) const;
   void highlight_fenced_block(lang::LanguageId id, std::size_t start, std::size_t end, std::size_t first_line,

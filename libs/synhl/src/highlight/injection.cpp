@@ -215,7 +215,7 @@ LayerCache& SyntaxState::layer_cache() const {
   return *layers_;
 }
 
-void SyntaxState::add_markdown_inline_captures(std::size_t first_line, LinePieces& pieces) const {
+void SyntaxState::add_markdown_inline_captures(std::size_t first_line, LineMarks& pieces, Lines& out) const {
   const std::optional<grammar::GrammarHandle> g = grammar::get(LanguageId::MarkdownInline);
   if (!g) {
     grammar::request_load(LanguageId::MarkdownInline);
@@ -240,7 +240,8 @@ void SyntaxState::add_markdown_inline_captures(std::size_t first_line, LinePiece
         const std::uint64_t sb = ts_node_start_byte(node), eb = ts_node_end_byte(node);
         if (sb >= eb || eb > line.size()) continue;
         const std::string_view name = query->capture_name(match.captures[c].index);
-        pieces.add_on_line(i, CaptureSpan{sb, eb, capture_priority(name), style_for_capture(name, palette_dark())});
+        pieces.add_on_line(i, CaptureMark{static_cast<std::uint32_t>(sb), static_cast<std::uint32_t>(eb), 0,
+                                          capture_priority(name), out.style_id(style_for_capture(name, palette_dark()))});
       }
     }
   }
@@ -314,7 +315,8 @@ void SyntaxState::capture_pass(LanguageId id, std::uint64_t d, std::uint64_t e, 
     const std::uint64_t a = l == ld ? cd : 0;
     const std::uint64_t b = std::min(l == le ? ce : len, len);
     if (a >= b || a >= len) continue;
-    const Lines::Runs base = spans[l - first_line];
+    const Lines::Runs runs = spans[l - first_line];
+    const std::vector<StyledSpan> base(runs.begin(), runs.end());
     const std::size_t k = l - ld;
     std::vector<const CaptureSpan*> kept;
     if (k < pieces.line_count()) {

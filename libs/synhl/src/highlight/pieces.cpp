@@ -1,6 +1,7 @@
 #include "pieces.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace synhl::highlight {
 
@@ -12,8 +13,9 @@ std::vector<std::uint64_t> line_starts(std::string_view text) {
   return starts;
 }
 
-LinePieces::LinePieces(const std::vector<std::uint64_t>& starts, std::size_t text_size, std::size_t first,
-                       std::size_t end)
+template <class Piece>
+LinePiecesOf<Piece>::LinePiecesOf(const std::vector<std::uint64_t>& starts, std::size_t text_size, std::size_t first,
+                                  std::size_t end)
     : starts_(&starts), text_size_(text_size), first_(first), end_(end) {
   // About one piece per four bytes of source: growing from nothing would copy the list a
   // dozen times over on a whole file and touch fresh memory at every step.
@@ -24,7 +26,8 @@ LinePieces::LinePieces(const std::vector<std::uint64_t>& starts, std::size_t tex
   }
 }
 
-void LinePieces::add(const CaptureExtent& c) {
+template <class Piece>
+void LinePiecesOf<Piece>::add(const CaptureExtent& c) {
   if (end_ == 0) return;
   const std::vector<std::uint64_t>& starts = *starts_;
   const std::size_t from = std::max(c.first_row, first_), to = std::min(c.last_row, end_ - 1);
@@ -33,11 +36,19 @@ void LinePieces::add(const CaptureExtent& c) {
     const std::uint64_t le = l + 1 < starts.size() ? starts[l + 1] - 1 : text_size_;
     const std::uint64_t cs = c.start < ls ? 0 : c.start - ls;
     const std::uint64_t ce = std::min<std::uint64_t>(c.end < ls ? 0 : c.end - ls, le - ls);
-    if (cs < ce) add_on_line(l - first_, CaptureSpan{cs, ce, c.priority, c.style});
+    if (cs >= ce) continue;
+    if constexpr (std::is_same_v<Piece, CaptureMark>) {
+      // A line of a text tree-sitter parses is shorter than 4 GiB.
+      add_on_line(l - first_, CaptureMark{static_cast<std::uint32_t>(cs), static_cast<std::uint32_t>(ce), 0,
+                                          c.priority, c.style_id});
+    } else {
+      add_on_line(l - first_, CaptureSpan{cs, ce, c.priority, c.style});
+    }
   }
 }
 
-void LinePieces::add_on_line(std::size_t i, const CaptureSpan& span) {
+template <class Piece>
+void LinePiecesOf<Piece>::add_on_line(std::size_t i, const Piece& span) {
   const auto line = static_cast<std::uint32_t>(i);
   if (!pieces_.empty() && line < pieces_.back().line) in_order_ = false;
   pieces_.push_back(span);
@@ -45,72 +56,81 @@ void LinePieces::add_on_line(std::size_t i, const CaptureSpan& span) {
   stale_ = true;
 }
 
-std::span<const CaptureSpan> LinePieces::line(std::size_t i) {
+template <class Piece>
+std::span<const Piece> LinePiecesOf<Piece>::line(std::size_t i) {
   if (stale_) group();
-  const std::vector<CaptureSpan>& grouped = in_order_ ? pieces_ : grouped_;
-  return std::span<const CaptureSpan>(grouped).subspan(offsets_[i], offsets_[i + 1] - offsets_[i]);
+  const std::vector<Piece>& grouped = in_order_ ? pieces_ : grouped_;
+  return std::span<const Piece>(grouped).subspan(offsets_[i], offsets_[i + 1] - offsets_[i]);
 }
 
-void LinePieces::group() {
+template <class Piece>
+void LinePiecesOf<Piece>::group() {
   stale_ = false;
   offsets_.assign(line_count() + 1, 0);
-  for (const CaptureSpan& p : pieces_) ++offsets_[p.line + 1];
+  for (const Piece& p : pieces_) ++offsets_[p.line + 1];
   for (std::size_t l = 1; l < offsets_.size(); ++l) offsets_[l] += offsets_[l - 1];
   // Captures mostly come in line order: then the list is already grouped.
   if (in_order_) return;
   // A counting sort by line: stable, so each line keeps the order its pieces came in.
   grouped_.resize(pieces_.size());
   std::vector<std::uint32_t> next(offsets_.begin(), offsets_.end() - 1);
-  for (const CaptureSpan& p : pieces_) grouped_[next[p.line]++] = p;
+  for (const Piece& p : pieces_) grouped_[next[p.line]++] = p;
 }
 
+template class LinePiecesOf<CaptureSpan>;
+template class LinePiecesOf<CaptureMark>;
+
 namespace {
+
+// Emit(from, to, winner) is called for each run [from, to) of the line in order, with the piece
+// that paints it or null where none covers it.
 
 // Pieces in order that do not overlap (each starts at or after the end of the one before) cut
 // the line at their own bounds only, each winning its segment: the runs come straight from
 // them, with no sort and no contest. False (and nothing emitted) for other pieces.
-template <class Emit>
-bool flatten_in_order(std::string_view line, std::span<const CaptureSpan> spans, Emit&& emit) {
+template <class Piece, class Emit>
+bool flatten_in_order(std::string_view line, std::span<const Piece> spans, Emit&& emit) {
   std::uint64_t at = 0;
-  for (const CaptureSpan& s : spans) {
+  for (const Piece& s : spans) {
     if (s.start >= s.end || s.end > line.size()) continue;
     if (s.start < at) return false;
     at = s.end;
   }
   at = 0;
-  for (const CaptureSpan& s : spans) {
+  for (const Piece& s : spans) {
     if (s.start >= s.end || s.end > line.size()) continue;
-    if (s.start > at) emit(StyledSpan{line.substr(at, s.start - at), HighlightStyle{}});
-    emit(StyledSpan{line.substr(s.start, s.end - s.start), s.style});
+    if (s.start > at) emit(at, s.start, nullptr);
+    emit(s.start, s.end, &s);
     at = s.end;
   }
-  if (at < line.size()) emit(StyledSpan{line.substr(at), HighlightStyle{}});
+  if (at < line.size()) emit(at, line.size(), nullptr);
   return true;
 }
 
-template <class Emit>
-void flatten_runs(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch, Emit&& emit) {
+template <class Piece, class Emit>
+void flatten_runs(std::string_view line, std::span<const Piece> spans, FlattenScratch& scratch, Emit&& emit) {
   if (flatten_in_order(line, spans, emit)) return;
-  std::vector<const CaptureSpan*>& kept = scratch.kept;
+  std::vector<std::uint32_t>& kept = scratch.kept;
   std::vector<std::uint64_t>& bounds = scratch.bounds;
   kept.clear();
-  for (const CaptureSpan& s : spans) {
-    if (s.start < s.end && s.end <= line.size()) kept.push_back(&s);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].start < spans[i].end && spans[i].end <= line.size()) kept.push_back(static_cast<std::uint32_t>(i));
   }
   bounds.assign({0, line.size()});
-  for (const CaptureSpan* s : kept) {
-    bounds.push_back(s->start);
-    bounds.push_back(s->end);
+  for (const std::uint32_t k : kept) {
+    bounds.push_back(spans[k].start);
+    bounds.push_back(spans[k].end);
   }
   std::sort(bounds.begin(), bounds.end());
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
     const std::uint64_t b0 = bounds[i], b1 = bounds[i + 1];
-    const CaptureSpan* winner = nullptr;
-    for (const CaptureSpan* s : kept) {
-      if (s->start <= b0 && s->end >= b1 && (!winner || s->priority >= winner->priority)) winner = s;
+    const Piece* winner = nullptr;
+    for (const std::uint32_t k : kept) {
+      const Piece& s = spans[k];
+      if (s.start <= b0 && s.end >= b1 && (!winner || s.priority >= winner->priority)) winner = &s;
     }
-    emit(StyledSpan{line.substr(b0, b1 - b0), winner ? winner->style : HighlightStyle{}});
+    emit(b0, b1, winner);
   }
 }
 
@@ -119,11 +139,16 @@ void flatten_runs(std::string_view line, std::span<const CaptureSpan> spans, Fla
 void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch,
                   std::vector<StyledSpan>& out) {
   out.clear();
-  flatten_runs(line, spans, scratch, [&](const StyledSpan& run) { out.push_back(run); });
+  flatten_runs(line, spans, scratch, [&](std::uint64_t from, std::uint64_t to, const CaptureSpan* winner) {
+    out.push_back(StyledSpan{line.substr(from, to - from), winner ? winner->style : HighlightStyle{}});
+  });
 }
 
-void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch, Lines& out) {
-  flatten_runs(line, spans, scratch, [&](const StyledSpan& run) { out.add_run(run); });
+void flatten_line(std::string_view line, std::span<const CaptureMark> marks, FlattenScratch& scratch, Lines& out) {
+  out.open_line(line);
+  flatten_runs(line, marks, scratch, [&](std::uint64_t, std::uint64_t to, const CaptureMark* winner) {
+    out.add_run(static_cast<std::uint32_t>(to), winner ? winner->style : 0);
+  });
   out.close_line();
 }
 
@@ -138,21 +163,35 @@ Lines plain_lines(const SyntaxState& state, std::size_t first, std::size_t end) 
   Lines out;
   out.reserve(end > first ? end - first : 0, end > first ? end - first : 0);
   for (std::size_t l = first; l < end; ++l) {
-    out.add_run(StyledSpan{state.line_text(l), HighlightStyle{}});
+    const std::string_view line = state.line_text(l);
+    out.open_line(line);
+    out.add_run(static_cast<std::uint32_t>(line.size()), 0);
     out.close_line();
   }
   return out;
 }
 
+Lines::Lines() : styles_{HighlightStyle{}} {}
+
 Lines::Runs Lines::operator[](std::size_t i) const {
-  if (!replaced_at_.empty() && replaced_at_[i] != 0) return replaced_[replaced_at_[i] - 1];
-  const std::size_t from = i ? ends_[i - 1] : 0;
-  return Runs(runs_.data() + from, ends_[i] - from);
+  if (!replaced_at_.empty() && replaced_at_[i] != 0) {
+    const std::vector<StyledSpan>& spans = replaced_[replaced_at_[i] - 1];
+    return Runs(spans.data(), spans.size());
+  }
+  const std::size_t from = i ? lines_[i - 1].runs_end : 0;
+  return Runs(lines_[i].text, runs_.data() + from, lines_[i].runs_end - from, styles_.data());
 }
 
 void Lines::reserve(std::size_t lines, std::size_t runs) {
-  ends_.reserve(lines);
+  lines_.reserve(lines);
   runs_.reserve(runs);
+}
+
+std::uint16_t Lines::style_id(const HighlightStyle& style) {
+  const auto hit = std::find(styles_.begin(), styles_.end(), style);
+  if (hit != styles_.end()) return static_cast<std::uint16_t>(hit - styles_.begin());
+  styles_.push_back(style);
+  return static_cast<std::uint16_t>(styles_.size() - 1);
 }
 
 void Lines::replace(std::size_t i, std::vector<StyledSpan> runs) {

@@ -156,16 +156,17 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
     log_slow_highlight(mode_, first_line, count, clock_() - start, false);
     return out;
   }
-  LinePieces pieces(line_starts_, text_.size(), first_line, end);
+  LineMarks pieces(line_starts_, text_.size(), first_line, end);
   const std::uint64_t s = first_line < lines ? line_starts_[first_line] : 0;
   const std::uint64_t e = std::max<std::uint64_t>(s, end < lines ? line_starts_[end] : text_.size());
+  Lines out;
   // Priority and style per capture, looked up once per call rather than once per capture.
   const bool dark = palette_dark();
   std::vector<CaptureExtent> looks(highlights->capture_count());
   for (std::uint32_t id = 0; id < looks.size(); ++id) {
     const std::string_view name = highlights->capture_name(id);
     looks[id].priority = capture_priority(name);
-    looks[id].style = style_for_capture(name, dark);
+    looks[id].style_id = out.style_id(style_for_capture(name, dark));
   }
   QueryCursor cursor;
   cursor.set_byte_range(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e));
@@ -183,8 +184,7 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
     }
   }
   const bool markdown = mode_ == LanguageId::Markdown;
-  if (markdown) add_markdown_inline_captures(first_line, pieces);
-  Lines out;
+  if (markdown) add_markdown_inline_captures(first_line, pieces, out);
   // A piece makes at most two runs (the gap before it and itself), a line one more.
   out.reserve(pieces.line_count(), 2 * pieces.piece_count() + pieces.line_count());
   FlattenScratch scratch;

@@ -17,7 +17,9 @@ using lang::LanguageId;
 const HighlightStyle kPlain{};
 HighlightStyle style(const char* capture) { return style_for_capture(capture, true); }
 
-std::vector<std::pair<std::string, HighlightStyle>> runs(Lines::Runs spans) {
+// A window line's runs or a list of spans.
+template <class Spans>
+std::vector<std::pair<std::string, HighlightStyle>> runs(const Spans& spans) {
   std::vector<std::pair<std::string, HighlightStyle>> out;
   for (const StyledSpan& s : spans) out.emplace_back(std::string(s.text), s.style);
   return out;
@@ -222,6 +224,43 @@ TEST(FlattenLine, PrioritiesAndOrder) {
               ElementsAre(std::pair{std::string("a"), kPlain}, std::pair{std::string("b"), style("number")},
                           std::pair{std::string("cd"), kPlain}));
   EXPECT_TRUE(flatten_line("", {}).empty());
+}
+
+TEST(LinesRecords, RunsReadBackAsSpansOfTheirLines) {
+  const std::string text = "ab cd\n\nxyz";
+  const std::string_view doc = text;
+  Lines lines;
+  const std::uint16_t number = lines.style_id(style("number"));
+  EXPECT_EQ(lines.style_id(kPlain), 0u);
+  EXPECT_EQ(lines.style_id(style("number")), number);  // one id per style
+  const std::uint16_t keyword = lines.style_id(style("keyword"));
+  EXPECT_NE(keyword, number);
+  lines.open_line(doc.substr(0, 5));
+  lines.add_run(2, number);
+  lines.add_run(3, 0);
+  lines.add_run(5, keyword);
+  lines.close_line();
+  lines.open_line(doc.substr(6, 0));  // an empty line has no runs
+  lines.close_line();
+  lines.open_line(doc.substr(7));
+  lines.add_run(3, keyword);
+  lines.close_line();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(runs(lines[0]), ElementsAre(std::pair{std::string("ab"), style("number")}, std::pair{std::string(" "), kPlain},
+                                          std::pair{std::string("cd"), style("keyword")}));
+  EXPECT_TRUE(lines[1].empty());
+  EXPECT_EQ(lines[2][0].text.data(), doc.data() + 7);  // views of the text, not copies
+  // An iterator keeps what it walks: the line's runs may be a temporary.
+  Lines::Runs::Iterator it = lines[0].begin();
+  ++it;
+  EXPECT_EQ((*it).text, " ");
+  // A replaced line reads its own spans; the others are untouched.
+  lines.replace(2, {StyledSpan{doc.substr(7, 1), style("string")}, StyledSpan{doc.substr(8), kPlain}});
+  EXPECT_THAT(runs(lines[2]), ElementsAre(std::pair{std::string("x"), style("string")}, std::pair{std::string("yz"), kPlain}));
+  EXPECT_EQ(runs(lines[0]).size(), 3u);
+  std::size_t seen = 0;
+  for (const Lines::Runs line : lines) seen += line.size();
+  EXPECT_EQ(seen, 5u);
 }
 
 TEST(CapturePieces, ACaptureEndingAtALineStartLeavesThatLineAlone) {

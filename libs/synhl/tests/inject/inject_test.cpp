@@ -21,7 +21,9 @@ const HighlightStyle kPlain{};
 HighlightStyle style(const char* capture) { return style_for_capture(capture, true); }
 Run run(const char* text, const char* capture) { return {text, capture ? style(capture) : kPlain}; }
 
-std::vector<Run> runs(Lines::Runs spans) {
+// A window line's runs or a list of spans.
+template <class Spans>
+std::vector<Run> runs(const Spans& spans) {
   std::vector<Run> out;
   for (const StyledSpan& s : spans) out.emplace_back(std::string(s.text), s.style);
   return out;
