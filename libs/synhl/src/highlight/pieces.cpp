@@ -28,23 +28,16 @@ LinePiecesOf<Piece>::LinePiecesOf(const std::vector<std::uint64_t>& starts, std:
 
 template <class Piece>
 void LinePiecesOf<Piece>::add(const CaptureExtent& c) {
-  if (end_ == 0) return;
-  const std::vector<std::uint64_t>& starts = *starts_;
-  const std::size_t from = std::max(c.first_row, first_), to = std::min(c.last_row, end_ - 1);
-  for (std::size_t l = from; l <= to && l < starts.size(); ++l) {
-    const std::uint64_t ls = starts[l];
-    const std::uint64_t le = l + 1 < starts.size() ? starts[l + 1] - 1 : text_size_;
-    const std::uint64_t cs = c.start < ls ? 0 : c.start - ls;
-    const std::uint64_t ce = std::min<std::uint64_t>(c.end < ls ? 0 : c.end - ls, le - ls);
-    if (cs >= ce) continue;
+  cut_capture(*starts_, text_size_, first_, end_, c, [&](std::size_t i, std::uint64_t cs, std::uint64_t ce) {
     if constexpr (std::is_same_v<Piece, CaptureMark>) {
       // A line of a text tree-sitter parses is shorter than 4 GiB.
-      add_on_line(l - first_, CaptureMark{static_cast<std::uint32_t>(cs), static_cast<std::uint32_t>(ce), 0,
-                                          c.priority, c.style_id});
+      add_on_line(i, CaptureMark{static_cast<std::uint32_t>(cs), static_cast<std::uint32_t>(ce), 0, c.priority,
+                                 c.style_id});
     } else {
-      add_on_line(l - first_, CaptureSpan{cs, ce, c.priority, c.style});
+      add_on_line(i, CaptureSpan{cs, ce, c.priority, c.style});
     }
-  }
+    return true;
+  });
 }
 
 template <class Piece>
@@ -79,6 +72,52 @@ void LinePiecesOf<Piece>::group() {
 
 template class LinePiecesOf<CaptureSpan>;
 template class LinePiecesOf<CaptureMark>;
+
+MarkStream::MarkStream(const std::vector<std::uint64_t>& starts, std::string_view text, std::size_t first,
+                       std::size_t end, Lines& out)
+    : starts_(starts), text_(text), first_(first), end_(end), out_(out) {}
+
+bool MarkStream::add(const CaptureExtent& c) {
+  bool first_piece = true;
+  return cut_capture(starts_, text_.size(), first_, end_, c, [&](std::size_t i, std::uint64_t cs, std::uint64_t ce) {
+    if (first_piece) {
+      if (i < done_) return false;
+      flush(i);
+      first_piece = false;
+    }
+    const auto line = static_cast<std::uint32_t>(i);
+    if (pending_.size() > head_ && line < pending_.back().line) sorted_ = false;
+    pending_.push_back(CaptureMark{static_cast<std::uint32_t>(cs), static_cast<std::uint32_t>(ce), line, c.priority,
+                                   c.style_id});
+    return true;
+  });
+}
+
+void MarkStream::flush(std::size_t to) {
+  if (to <= done_) return;
+  // Pieces out of line order (a capture over many lines, then captures inside it) stay until
+  // the end of the window and are put in order once.
+  if (!sorted_ && to < line_count()) return;
+  if (!sorted_) {
+    std::stable_sort(pending_.begin() + static_cast<std::ptrdiff_t>(head_), pending_.end(),
+                     [](const CaptureMark& a, const CaptureMark& b) { return a.line < b.line; });
+    sorted_ = true;
+  }
+  for (; done_ < to; ++done_) {
+    std::size_t k = head_;
+    while (k < pending_.size() && pending_[k].line == done_) ++k;
+    const std::size_t l = first_ + done_;
+    const std::uint64_t ls = starts_[l];
+    const std::uint64_t le = l + 1 < starts_.size() ? starts_[l + 1] - 1 : text_.size();
+    flatten_line(text_.substr(ls, le - ls), std::span<const CaptureMark>(pending_).subspan(head_, k - head_), scratch_,
+                 out_);
+    head_ = k;
+  }
+  if (head_ == pending_.size()) {
+    pending_.clear();
+    head_ = 0;
+  }
+}
 
 namespace {
 

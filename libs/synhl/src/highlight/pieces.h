@@ -3,6 +3,7 @@
 // line are flattened into runs that tile it. The core of SyntaxState::highlight_lines and of
 // the injected layers; nothing here allocates per capture.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,6 +32,12 @@ struct CaptureMark {
   std::uint32_t line = 0;
   std::uint8_t priority = 0;
   std::uint16_t style = 0;  // Lines::style_id
+};
+
+// Scratch memory kept between lines while flattening them.
+struct FlattenScratch {
+  std::vector<std::uint64_t> bounds;
+  std::vector<std::uint32_t> kept;  // indices of the pieces inside the line
 };
 
 // A capture: the bytes [start, end) of a text on rows first_row..last_row, and how it paints.
@@ -80,7 +87,59 @@ class LinePiecesOf {
 using LinePieces = LinePiecesOf<CaptureSpan>;
 using LineMarks = LinePiecesOf<CaptureMark>;
 
+// The pieces of captures that come in document order, flattened into a window's runs as soon
+// as a line is final: every line before the one the latest capture starts on. Only the pieces
+// of lines not flattened yet are kept, a few lines' worth, where a whole window's would take 16
+// bytes per few bytes of text. The cursor hands out captures in document order but for
+// patterns that finish after a later capture; such a capture, reaching back to a line already
+// flattened, is refused, and the caller cuts the window the long way (LineMarks).
+class MarkStream {
+ public:
+  // The window [first, end) of the lines of text given by its line starts (both borrowed);
+  // lines are added to out.
+  MarkStream(const std::vector<std::uint64_t>& starts, std::string_view text, std::size_t first, std::size_t end,
+             Lines& out);
+  // False when the capture has a piece on a line already flattened (nothing is added then).
+  bool add(const CaptureExtent& capture);
+  // Flattens the lines left.
+  void finish() { flush(line_count()); }
+
+ private:
+  std::size_t line_count() const { return end_ > first_ ? end_ - first_ : 0; }
+  void flush(std::size_t to);  // window lines [done_, to) flattened
+
+  const std::vector<std::uint64_t>& starts_;
+  std::string_view text_;
+  std::size_t first_;
+  std::size_t end_;
+  Lines& out_;
+  std::vector<CaptureMark> pending_;  // pieces of lines from done_ on; those before head_ are spent
+  std::size_t head_ = 0;
+  bool sorted_ = true;  // pending_ from head_ is in line order; else nothing is flattened until the end
+  std::size_t done_ = 0;
+  FlattenScratch scratch_;
+};
+
 std::vector<std::uint64_t> line_starts(std::string_view text);
+
+// The capture cut at the line ends of the window [first, end) of a text (its line starts and
+// length): piece(i, start, end) for window line i and the bytes [start, end) of that line, in
+// line order; empty pieces are skipped. False as soon as piece returns false.
+template <class Piece>
+bool cut_capture(const std::vector<std::uint64_t>& starts, std::size_t text_size, std::size_t first, std::size_t end,
+                 const CaptureExtent& c, Piece&& piece) {
+  if (end == 0) return true;
+  const std::size_t from = c.first_row > first ? c.first_row : first;
+  const std::size_t to = c.last_row < end - 1 ? c.last_row : end - 1;
+  for (std::size_t l = from; l <= to && l < starts.size(); ++l) {
+    const std::uint64_t ls = starts[l];
+    const std::uint64_t le = l + 1 < starts.size() ? starts[l + 1] - 1 : text_size;
+    const std::uint64_t cs = c.start < ls ? 0 : c.start - ls;
+    const std::uint64_t ce = std::min<std::uint64_t>(c.end < ls ? 0 : c.end - ls, le - ls);
+    if (cs < ce && !piece(l - first, cs, ce)) return false;
+  }
+  return true;
+}
 
 // Overlapping pieces into runs that tile the line: every start and end of a piece inside the
 // line cuts it, the highest priority covering a segment wins it, the later of equal priorities
@@ -88,10 +147,6 @@ std::vector<std::uint64_t> line_starts(std::string_view text);
 std::vector<StyledSpan> flatten_line(std::string_view line, const std::vector<CaptureSpan>& spans);
 // The same with scratch memory kept between lines: into out (replaced), or as the next line of
 // a window.
-struct FlattenScratch {
-  std::vector<std::uint64_t> bounds;
-  std::vector<std::uint32_t> kept;  // indices of the pieces inside the line
-};
 void flatten_line(std::string_view line, std::span<const CaptureSpan> spans, FlattenScratch& scratch,
                   std::vector<StyledSpan>& out);
 void flatten_line(std::string_view line, std::span<const CaptureMark> marks, FlattenScratch& scratch, Lines& out);

@@ -156,34 +156,64 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
     log_slow_highlight(mode_, first_line, count, clock_() - start, false);
     return out;
   }
-  LineMarks pieces(line_starts_, text_.size(), first_line, end);
   const std::uint64_t s = first_line < lines ? line_starts_[first_line] : 0;
   const std::uint64_t e = std::max<std::uint64_t>(s, end < lines ? line_starts_[end] : text_.size());
-  Lines out;
+  const std::size_t window = end > first_line ? end - first_line : 0;
   // Priority and style per capture, looked up once per call rather than once per capture.
   const bool dark = palette_dark();
-  std::vector<CaptureExtent> looks(highlights->capture_count());
-  for (std::uint32_t id = 0; id < looks.size(); ++id) {
-    const std::string_view name = highlights->capture_name(id);
-    looks[id].priority = capture_priority(name);
-    looks[id].style_id = out.style_id(style_for_capture(name, dark));
-  }
-  QueryCursor cursor;
-  cursor.set_byte_range(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e));
-  cursor.exec(*highlights, ts_tree_root_node(tree_.get()), text_);
-  TSQueryMatch match;
-  while (cursor.next_match(match)) {
-    for (std::uint16_t i = 0; i < match.capture_count; ++i) {
-      const TSNode node = match.captures[i].node;
-      CaptureExtent c = looks[match.captures[i].index];
-      c.start = ts_node_start_byte(node);
-      c.end = ts_node_end_byte(node);
-      c.first_row = ts_node_start_point(node).row;
-      c.last_row = row_at(line_starts_, c.first_row, c.end);
-      pieces.add(c);
+  const auto looks_for = [&](Lines& out) {
+    std::vector<CaptureExtent> looks(highlights->capture_count());
+    for (std::uint32_t id = 0; id < looks.size(); ++id) {
+      const std::string_view name = highlights->capture_name(id);
+      looks[id].priority = capture_priority(name);
+      looks[id].style_id = out.style_id(style_for_capture(name, dark));
+    }
+    return looks;
+  };
+  // Each capture of the window to add, with its priority and style; false once add refuses one.
+  const auto each_capture = [&](const std::vector<CaptureExtent>& looks, auto&& add) {
+    QueryCursor cursor;
+    cursor.set_byte_range(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e));
+    cursor.exec(*highlights, ts_tree_root_node(tree_.get()), text_);
+    TSQueryMatch match;
+    while (cursor.next_match(match)) {
+      for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+        const TSNode node = match.captures[i].node;
+        CaptureExtent c = looks[match.captures[i].index];
+        c.start = ts_node_start_byte(node);
+        c.end = ts_node_end_byte(node);
+        c.first_row = ts_node_start_point(node).row;
+        c.last_row = row_at(line_starts_, c.first_row, c.end);
+        if (!add(c)) return false;
+      }
+    }
+    return true;
+  };
+  const bool markdown = mode_ == LanguageId::Markdown;
+  if (!markdown) {
+    // Lines flattened as the captures pass them. A run is at least a byte, and code has about
+    // one run per two or three bytes: the reservation is rarely outgrown, and pages of it never
+    // written cost nothing.
+    Lines out;
+    const std::vector<CaptureExtent> looks = looks_for(out);
+    out.reserve(window, static_cast<std::size_t>(e - s) / 2 + window + 16);
+    MarkStream stream(line_starts_, text_, first_line, end, out);
+    if (each_capture(looks, [&](const CaptureExtent& c) { return stream.add(c); })) {
+      stream.finish();
+      apply_injections(first_line, out);
+      log_slow_highlight(mode_, first_line, count, clock_() - start, true);
+      return out;
     }
   }
-  const bool markdown = mode_ == LanguageId::Markdown;
+  // Every piece kept to the end: Markdown adds the inline captures after the block ones, and a
+  // capture may reach back to a line the stream had flattened.
+  Lines out;
+  const std::vector<CaptureExtent> looks = looks_for(out);
+  LineMarks pieces(line_starts_, text_.size(), first_line, end);
+  each_capture(looks, [&](const CaptureExtent& c) {
+    pieces.add(c);
+    return true;
+  });
   if (markdown) add_markdown_inline_captures(first_line, pieces, out);
   // A piece makes at most two runs (the gap before it and itself), a line one more.
   out.reserve(pieces.line_count(), 2 * pieces.piece_count() + pieces.line_count());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/grammar_fixture.h"
+#include "../common/json_state.h"
 #include "synhl/grammar/registry.h"
 #include "highlight/pieces.h"
 #include "synhl/highlight.h"
@@ -224,6 +225,35 @@ TEST(FlattenLine, PrioritiesAndOrder) {
               ElementsAre(std::pair{std::string("a"), kPlain}, std::pair{std::string("b"), style("number")},
                           std::pair{std::string("cd"), kPlain}));
   EXPECT_TRUE(flatten_line("", {}).empty());
+}
+
+using CaptureOrder = test::JsonState;
+
+// Whole windows are flattened line by line as the captures pass: a capture that reaches back to
+// a line already passed (its pattern finished after later captures), and captures inside one
+// that spans lines, still paint their lines as if every piece had been kept to the end.
+TEST_F(CaptureOrder, LateAndNestedCapturesPaintTheirLines) {
+  set_dark(true);
+  using grammar::QueryKind;
+  const SyntaxState late = state("{\"a\":\n 1,\n \"b\": 2}",
+                                 {{QueryKind::Highlights, "(number) @number\n"
+                                                          "(object (pair key: (string) @property)"
+                                                          " (pair value: (number) @constant))\n"}});
+  const Lines lines = late.highlight_lines(0, 3);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(runs(lines[0]), ElementsAre(std::pair{std::string("{"), kPlain}, std::pair{std::string("\"a\""), style("property")},
+                                          std::pair{std::string(":"), kPlain}));
+  EXPECT_THAT(runs(lines[1]), ElementsAre(std::pair{std::string(" "), kPlain}, std::pair{std::string("1"), style("number")},
+                                          std::pair{std::string(","), kPlain}));
+
+  const SyntaxState nested = state("[1,\n2, [3,\n4]]\n[5]", {{QueryKind::Highlights, "(array) @punctuation\n(number) @number\n"}});
+  const Lines whole = nested.highlight_lines(0, 4);
+  ASSERT_EQ(whole.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(runs(whole[i]), runs(nested.highlight_lines(i, 1)[0])) << i;
+  }
+  EXPECT_THAT(runs(whole[3]), ElementsAre(std::pair{std::string("["), style("punctuation")}, std::pair{std::string("5"), style("number")},
+                                          std::pair{std::string("]"), style("punctuation")}));
 }
 
 TEST(LinesRecords, RunsReadBackAsSpansOfTheirLines) {
