@@ -16,8 +16,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 RUNS="${RUNS:-10}"
 BUILD="${BUILD:-$ROOT/build/bench}"
-LAUNCH="$BUILD/benches/startup_launch"
-FLOOR="$BUILD/benches/startup_floor"
+LAUNCH="$BUILD/bench/startup/startup_launch"
+FLOOR="$BUILD/bench/startup/startup_floor"
 
 # Under Xvfb the script runs itself again with --runs to do the measuring: one line per run,
 # the program's index first (0 is the floor).
