@@ -1,11 +1,10 @@
 #include "api/http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+
+#include "api/curl_lib.h"
 
 namespace quarndesk::api {
 namespace {
@@ -17,12 +16,6 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kReadAhead = 256 * 1024;
 // Longest single wait inside the transfer loop; deadlines are checked at least this often.
 constexpr int kMaxPollMs = 1000;
-
-void init_curl_once() {
-  // Never cleaned up: detached workers may still be inside curl when the program ends.
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool has_line_break(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -116,10 +109,10 @@ struct Response::Impl {
   std::optional<Clock::time_point> head_at;
 
   ~Impl() {
-    if (multi && easy) curl_multi_remove_handle(multi, easy);
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    if (header_list) curl_slist_free_all(header_list);
+    if (multi && easy) curl().multi_remove_handle(multi, easy);
+    if (easy) curl().easy_cleanup(easy);
+    if (multi) curl().multi_cleanup(multi);
+    if (header_list) curl().slist_free_all(header_list);
   }
 
   size_t buffered() const { return buf.size() - pos; }
@@ -128,7 +121,7 @@ struct Response::Impl {
     if (over_limit) return "response body is larger than " + std::to_string(cap) + " bytes";
     if (!failure.empty()) return failure;
     if (errbuf[0]) return errbuf;
-    return curl_easy_strerror(result);
+    return curl().easy_strerror(result);
   }
 
   static size_t on_header(char* data, size_t size, size_t n, void* user) {
@@ -175,7 +168,7 @@ struct Response::Impl {
                    "timed out after " + ms_text(limits.response_head) + " waiting for the response head");
       } else if (limits.request_head.count() > 0) {
         curl_off_t connected_us = 0;
-        curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &connected_us);
+        curl().easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &connected_us);
         if (connected_us > 0)
           consider(hop_start + std::chrono::microseconds(connected_us) + limits.request_head,
                    "timed out after " + ms_text(limits.request_head) + " sending the request head");
@@ -188,14 +181,14 @@ struct Response::Impl {
 
   void abort_with(std::string why) {
     failure = std::move(why);
-    curl_multi_remove_handle(multi, easy);
+    curl().multi_remove_handle(multi, easy);
     finished = true;
   }
 
   void resume() {
     if (paused && !finished) {
       paused = false;
-      curl_easy_pause(easy, CURLPAUSE_CONT);
+      curl().easy_pause(easy, CURLPAUSE_CONT);
     }
   }
 
@@ -206,9 +199,9 @@ struct Response::Impl {
     for (;;) {
       if (done() || finished) return failure.empty();
       int running = 0;
-      curl_multi_perform(multi, &running);
+      curl().multi_perform(multi, &running);
       int queued = 0;
-      while (CURLMsg* m = curl_multi_info_read(multi, &queued)) {
+      while (CURLMsg* m = curl().multi_info_read(multi, &queued)) {
         if (m->msg == CURLMSG_DONE) {
           finished = true;
           result = m->data.result;
@@ -216,7 +209,7 @@ struct Response::Impl {
       }
       if (!sent_at) {
         long request_size = 0;
-        curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &request_size);
+        curl().easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &request_size);
         if (request_size > 0) sent_at = Clock::now();
       }
       if (done() || finished) return true;
@@ -231,7 +224,7 @@ struct Response::Impl {
         auto left = std::chrono::duration_cast<Millis>(dl->first - now).count() + 1;
         wait_ms = static_cast<int>(std::min<long long>(left, poll_ms));
       }
-      curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
+      curl().multi_poll(multi, nullptr, 0, wait_ms, nullptr);
     }
   }
 };
@@ -246,32 +239,32 @@ base::Result<std::unique_ptr<Response::Impl>> start_hop(const Agent& agent, cons
   t->limits = agent.limits;
   t->call_start = call_start;
   t->hop_start = Clock::now();
-  t->multi = curl_multi_init();
-  t->easy = curl_easy_init();
+  t->multi = curl().multi_init();
+  t->easy = curl().easy_init();
   if (!t->multi || !t->easy) return base::Err("cannot create an HTTP transfer");
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+  curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirects are ours: curl would keep the Authorization header on a same-host redirect.
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "quarndesk/0.3.0");
+  curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl().easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+  curl().easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl().easy_setopt(e, CURLOPT_USERAGENT, "quarndesk/0.3.0");
   if (agent.limits.connect.count() > 0)
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(agent.limits.connect.count()));
+    curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(agent.limits.connect.count()));
   // Proxies are always set explicitly ("" = direct), so curl reads no variable by itself.
   const std::string& proxy = scheme == "https" ? agent.proxy.https : agent.proxy.http;
-  curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(e, CURLOPT_NOPROXY, agent.proxy.no_proxy.c_str());
-  if (!agent.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, agent.ca_file.c_str());
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl().easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+  curl().easy_setopt(e, CURLOPT_NOPROXY, agent.proxy.no_proxy.c_str());
+  if (!agent.ca_file.empty()) curl().easy_setopt(e, CURLOPT_CAINFO, agent.ca_file.c_str());
+  curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
 
   auto add_header = [&](std::string line) {
-    curl_slist* next = curl_slist_append(t->header_list, line.c_str());
+    curl_slist* next = curl().slist_append(t->header_list, line.c_str());
     if (next) t->header_list = next;
     return next != nullptr;
   };
@@ -289,19 +282,19 @@ base::Result<std::unique_ptr<Response::Impl>> start_hop(const Agent& agent, cons
 
   switch (req.method) {
     case Method::Get:
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
       break;
     case Method::Delete:
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-      curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
+      curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
       break;
     case Method::Post:
     case Method::Put:
       t->upload = req.body.value_or("");
-      curl_easy_setopt(e, CURLOPT_POST, 1L);
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->upload.data());
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->upload.size()));
-      if (req.method == Method::Put) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+      curl().easy_setopt(e, CURLOPT_POST, 1L);
+      curl().easy_setopt(e, CURLOPT_POSTFIELDS, t->upload.data());
+      curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->upload.size()));
+      if (req.method == Method::Put) curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
       // Without a type of our own curl would label the body as a form.
       if (req.content_type.empty() || has_line_break(req.content_type))
         add_header("Content-Type:");
@@ -309,12 +302,12 @@ base::Result<std::unique_ptr<Response::Impl>> start_hop(const Agent& agent, cons
         add_header("Content-Type: " + req.content_type);
       break;
   }
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->header_list);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Response::Impl::on_header);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Response::Impl::on_body);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  if (curl_multi_add_handle(t->multi, e) != CURLM_OK) return base::Err("cannot start an HTTP transfer");
+  curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->header_list);
+  curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &Response::Impl::on_header);
+  curl().easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Response::Impl::on_body);
+  curl().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  if (curl().multi_add_handle(t->multi, e) != CURLM_OK) return base::Err("cannot start an HTTP transfer");
   return t;
 }
 
@@ -327,7 +320,7 @@ std::string head_too_large_text() {
 }
 
 base::Result<Response> send(const Agent& agent, const Request& request, const StopCheck& stop) {
-  init_curl_once();
+  // check_url loads libcurl on the first request.
   auto first = check_url(request.url);
   if (!first) return base::Err(first.error());
   std::string url = first->url;

@@ -1,9 +1,9 @@
 #include "api/http_head.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "api/curl_lib.h"
 
 namespace quarndesk::api {
 namespace {
@@ -16,13 +16,13 @@ bool iequals(std::string_view a, std::string_view b) {
 }
 
 struct UrlHandle {
-  CURLU* h = curl_url();
-  ~UrlHandle() { curl_url_cleanup(h); }
+  CURLU* h = curl().url();
+  ~UrlHandle() { curl().url_cleanup(h); }
   std::string get(CURLUPart part) const {
     char* out = nullptr;
-    if (curl_url_get(h, part, &out, 0) != CURLUE_OK) return {};
+    if (curl().url_get(h, part, &out, 0) != CURLUE_OK) return {};
     std::string s = out;
-    curl_free(out);
+    curl().free(out);
     return s;
   }
 };
@@ -68,11 +68,12 @@ std::optional<std::string> redirect_location(const ResponseHead& head) {
 }
 
 base::Result<CheckedUrl> check_url(const std::string& url, const std::string* base) {
+  if (auto loaded = load_curl(); !loaded) return base::Err(loaded.error());
   UrlHandle u;
   if (!u.h) return base::Err("out of memory");
-  if (base && curl_url_set(u.h, CURLUPART_URL, base->c_str(), 0) != CURLUE_OK) return base::Err("invalid URL");
-  if (CURLUcode rc = curl_url_set(u.h, CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
-    return base::Err(std::string("invalid URL: ") + curl_url_strerror(rc));
+  if (base && curl().url_set(u.h, CURLUPART_URL, base->c_str(), 0) != CURLUE_OK) return base::Err("invalid URL");
+  if (CURLUcode rc = curl().url_set(u.h, CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
+    return base::Err(std::string("invalid URL: ") + curl().url_strerror(rc));
   std::string scheme = u.get(CURLUPART_SCHEME);
   for (char& c : scheme) c = ascii_lower(c);
   if (scheme != "http" && scheme != "https") return base::Err("unsupported URL scheme (only http and https)");
