@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "ui/element/overlay.h"
+#include "ui_components/card.h"
 
 namespace quarndesk::views {
 
@@ -37,7 +38,8 @@ El help_overlay(Arena& arena, const Theme& theme, const std::vector<ShortcutSect
                 .gap(1)
                 .bg(theme.raised)
                 .border(theme.raised_border)
-                .shadow(shadow, 1.5f, 0.0f, 0.5f)
+                .shadow(shadow, ui_components::CardShadow::blur, ui_components::CardShadow::dx,
+                        ui_components::CardShadow::dy)
                 .radius(theme.control_radius)
                 .on_dismiss(close)
                 .bind_key(gfx::window::NamedKey::Escape, close)

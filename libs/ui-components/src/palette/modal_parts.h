@@ -12,6 +12,7 @@
 #include "gfx/input.h"
 #include "ui/element/element.h"
 #include "ui/runtime/theme.h"
+#include "ui_components/card.h"
 
 namespace ui_components::modal_parts {
 
@@ -47,7 +48,7 @@ Element<M> card(Arena& a, const ui::runtime::Theme& theme, gfx::Rgba fill, gfx::
       .bg(fill)
       .border(edge)
       .radius(theme.control_radius)
-      .shadow(shade, 1.5f, 0.0f, 0.5f)
+      .shadow(shade, CardShadow::blur, CardShadow::dx, CardShadow::dy)
       .width(SizeSpec::fixed(width))
       .on_dismiss(std::move(close));
 }

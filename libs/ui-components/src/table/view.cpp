@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/overloaded.h"
+#include "ui_components/card.h"
 
 namespace ui_components::table {
 namespace {
@@ -85,7 +86,7 @@ TableElement completion_layer(const TableConfig& config, Arena& a, const Theme& 
                           .bg(theme.raised)
                           .border(theme.raised_border)
                           .radius(theme.control_radius)
-                          .shadow(shade, 1.5f, 0.0f, 0.5f)
+                          .shadow(shade, CardShadow::blur, CardShadow::dx, CardShadow::dy)
                           .transition(0.12f);
   for (size_t i = 0; i < completions.size(); ++i) {
     TableElement label = ui::element::text<TableMsg>(a, completions[i].label).width(SizeSpec::flex(1));

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "ui_components/card.h"
 #include "ui_components/toast_view.h"
 
 namespace ui_components::toast {
@@ -43,7 +44,7 @@ ToastElement card(el::Arena& arena, const Toast& toast, const ui::runtime::Theme
       .bg(theme.raised)
       .border(theme.raised)
       .radius(theme.control_radius)
-      .shadow(shadow, 1.5f, 0.0f, 0.5f)
+      .shadow(shadow, CardShadow::blur, CardShadow::dx, CardShadow::dy)
       .transition(0.2f)
       .child(el::icon<std::uint64_t>(arena, kind.icon, 1.6f)
                  .width(SizeSpec::fixed(1))
