@@ -41,9 +41,4 @@ base::Result<T> post_json(const Target& target, std::string_view path, std::stri
   return decode_reply<T>(fetch_reply_body(target, Method::Post, path, std::move(body)));
 }
 
-// The reply step of the requests whose reply is a plain JSON value.
-inline base::Result<json::Value> read_json_reply(base::Result<Response> sent) {
-  return decode_reply<json::Value>(read_checked_body(std::move(sent)));
-}
-
 }  // namespace quarndesk::api

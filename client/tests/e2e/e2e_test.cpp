@@ -17,8 +17,8 @@
 #include "../../../libs/ui/tests/support/clipboard_fake.h"
 #include "json/decode.h"
 #include "json/write.h"
-#include "state/driver.h"
 #include "state/state.h"
+#include "support/driver.h"
 #include "support/session.h"
 
 namespace quarndesk::state {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "state/driver.h"
 #include "state/state.h"
+#include "support/driver.h"
 
 namespace quarndesk::state {
 namespace {

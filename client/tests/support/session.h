@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "fake_server/server.h"
-#include "state/driver.h"
 #include "state/state.h"
 #include "support/app_fixture.h"
+#include "support/driver.h"
 
 namespace quarndesk::testing {
 

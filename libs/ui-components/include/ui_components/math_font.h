@@ -100,7 +100,6 @@ float char_advance(char32_t c, bool italic);
 std::optional<std::pair<SharedOutline, bool>> char_outline(char32_t c, bool italic);
 std::optional<SizeVariant> size_variant(char32_t c, float min_height);
 SharedOutline glyph_outline(std::uint32_t glyph);
-SharedOutline outline_for_glyph(std::uint32_t glyph);
 std::optional<GlyphOutline> build_glyph_outline(std::uint32_t glyph);
 
 // The math-italic form of a character (U+210E for h, U+1D44E.. for a-z, U+1D434.. for A-Z,

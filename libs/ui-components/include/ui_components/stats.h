@@ -88,8 +88,6 @@ inline constexpr uint64_t kMaxHistoryRead = 64ull << 20;
 // Handle with history at $APPDATA/<app_dir>/power-history.csv (no file when APPDATA is unset
 // or empty).
 Stats start(std::string_view app_dir);
-// Handle without a history file.
-Stats start_in_memory();
 // Loads the history (when a path is given), starts the sampler thread, returns the handle.
 Stats spawn(std::optional<std::filesystem::path> path);
 

@@ -281,7 +281,6 @@ std::optional<SizeVariant> size_variant(char32_t c, float min_height) {
 SharedOutline glyph_outline(std::uint32_t glyph) {
   return with_font::glyph_outline(math_font(), glyph);
 }
-SharedOutline outline_for_glyph(std::uint32_t glyph) { return glyph_outline(glyph); }
 std::optional<GlyphOutline> build_glyph_outline(std::uint32_t glyph) {
   return with_font::build_glyph_outline(math_font(), glyph);
 }

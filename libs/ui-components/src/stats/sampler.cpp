@@ -103,6 +103,4 @@ Stats spawn(std::optional<std::filesystem::path> path) {
 
 Stats start(std::string_view app_dir) { return spawn(detail::history_path(app_dir)); }
 
-Stats start_in_memory() { return spawn(std::nullopt); }
-
 }  // namespace ui_components::stats
