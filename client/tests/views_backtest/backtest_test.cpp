@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/value.h"
+#include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/backtest/backtest.h"
 #include "views/pages.h"
@@ -268,21 +269,13 @@ TEST(BacktestPage, Screenshots) {
   AppState invalid = test::signed_in();
   invalid.backtest.capital = "12k";
   invalid.backtest.error = "capital must be a number";
-  struct Shot {
-    AppState state;
-    float width;
-    const char* file;
-  };
-  const Shot shots[] = {{test::signed_in(), 120, "views_backtest_empty.png"},
-                        {streaming(), 120, "views_backtest_streaming.png"},
-                        {std::move(done), 120, "views_backtest_done.png"},
-                        {std::move(invalid), 120, "views_backtest_error.png"},
-                        {streaming(), 56, "views_backtest_narrow.png"}};
-  for (const Shot& shot : shots) {
-    BacktestPage p(shot.state);
-    const auto g = test::drawn(*p.root, shot.width, 40, shot.file);
-    EXPECT_NE(g[0].find("backtest"), std::string::npos) << shot.file;
-  }
+  const test::Shot shots[] = {{test::signed_in(), 120, "views_backtest_empty.png", "backtest"},
+                              {streaming(), 120, "views_backtest_streaming.png", "backtest"},
+                              {std::move(done), 120, "views_backtest_done.png", "backtest"},
+                              {std::move(invalid), 120, "views_backtest_error.png", "backtest"},
+                              {streaming(), 56, "views_backtest_narrow.png", "backtest"}};
+  test::expect_screenshots(shots, 40, test::ShowsIn::FirstRow,
+                           [](const AppState& s, float) { return BacktestPage(s); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/brokers/brokers.h"
 #include "views/pages.h"
@@ -190,20 +191,12 @@ TEST(BrokersPage, Screenshots) {
   failed.brokers.kite_status = Loadable<api::KiteStatus>::failed("HTTP 502: bad gateway");
   failed.brokers.kite_login_url = Loadable<std::string>::failed("HTTP 500: no api key configured");
   failed.brokers.accounts = Loadable<Accounts>::failed("connection refused");
-  struct Shot {
-    AppState state;
-    float width;
-    const char* file;
-  };
-  const Shot shots[] = {{loaded(), 120, "views_brokers_wide.png"},
-                        {loaded(), 56, "views_brokers_narrow.png"},
-                        {on_brokers(), 120, "views_brokers_loading.png"},
-                        {std::move(failed), 120, "views_brokers_failed.png"}};
-  for (const Shot& shot : shots) {
-    BrokersPage p(shot.state, shot.width < 60);
-    const auto g = test::drawn(*p.root, shot.width, 36, shot.file);
-    EXPECT_GE(where(g, "shoonya").first, 0) << shot.file;
-  }
+  const test::Shot shots[] = {{loaded(), 120, "views_brokers_wide.png", "shoonya"},
+                              {loaded(), 56, "views_brokers_narrow.png", "shoonya"},
+                              {on_brokers(), 120, "views_brokers_loading.png", "shoonya"},
+                              {std::move(failed), 120, "views_brokers_failed.png", "shoonya"}};
+  test::expect_screenshots(shots, 36, test::ShowsIn::Anywhere,
+                           [](const AppState& s, float width) { return BrokersPage(s, width < 60); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/dashboard/dashboard.h"
 #include "views/pages.h"
@@ -174,25 +175,17 @@ TEST(DashboardPage, ConfirmationAsksAboutTheNamedStrategy) {
 TEST(DashboardPage, ScreenshotsWideAndNarrow) {
   AppState s = demo();
   s.dashboard.confirm_stop = "hurst-nifty";
-  struct Shot {
-    AppState state;
-    float width;
-    const char* file;
-  };
   AppState loading = test::signed_in();
   AppState failed = test::signed_in();
   failed.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::failed("connection refused");
-  const Shot shots[] = {{demo(), 120, "views_dashboard_wide.png"},
-                        {std::move(s), 120, "views_dashboard_confirm.png"},
-                        {demo(), 56, "views_dashboard_narrow.png"},
-                        {with_list({}), 120, "views_dashboard_empty.png"},
-                        {std::move(failed), 120, "views_dashboard_failed.png"},
-                        {std::move(loading), 120, "views_dashboard_loading.png"}};
-  for (const Shot& shot : shots) {
-    DashboardPage p(shot.state);
-    const auto g = test::drawn(*p.root, shot.width, 30, shot.file);
-    EXPECT_NE(g[0].find("dashboard"), std::string::npos) << shot.file;
-  }
+  const test::Shot shots[] = {{demo(), 120, "views_dashboard_wide.png", "dashboard"},
+                              {std::move(s), 120, "views_dashboard_confirm.png", "dashboard"},
+                              {demo(), 56, "views_dashboard_narrow.png", "dashboard"},
+                              {with_list({}), 120, "views_dashboard_empty.png", "dashboard"},
+                              {std::move(failed), 120, "views_dashboard_failed.png", "dashboard"},
+                              {std::move(loading), 120, "views_dashboard_loading.png", "dashboard"}};
+  test::expect_screenshots(shots, 30, test::ShowsIn::FirstRow,
+                           [](const AppState& s, float) { return DashboardPage(s); });
   DashboardPage p(demo());
   test::Lowered l = test::lowered(*p.root, 120, 30);
   const std::string all = test::grid_text(l.scene, 120, 30);

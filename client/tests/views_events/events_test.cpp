@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/decode.h"
+#include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/events/events.h"
 #include "views/pages.h"
@@ -249,21 +250,13 @@ TEST(EventsPage, Screenshots) {
   syncing.events_table.selected = 0;
   AppState failed = test::signed_in();
   failed.events.list = Loadable<Events>::failed("HTTP 503: events store offline");
-  struct Shot {
-    AppState state;
-    float width;
-    const char* file;
-  };
-  const Shot shots[] = {{demo(), 120, "views_events_wide.png"},
-                        {std::move(syncing), 120, "views_events_syncing.png"},
-                        {demo(), 56, "views_events_narrow.png"},
-                        {with_events({}, 0), 120, "views_events_empty.png"},
-                        {std::move(failed), 120, "views_events_failed.png"}};
-  for (const Shot& shot : shots) {
-    EventsPage p(shot.state);
-    const auto g = test::drawn(*p.root, shot.width, 30, shot.file);
-    EXPECT_NE(g[0].find("events"), std::string::npos) << shot.file;
-  }
+  const test::Shot shots[] = {{demo(), 120, "views_events_wide.png", "events"},
+                              {std::move(syncing), 120, "views_events_syncing.png", "events"},
+                              {demo(), 56, "views_events_narrow.png", "events"},
+                              {with_events({}, 0), 120, "views_events_empty.png", "events"},
+                              {std::move(failed), 120, "views_events_failed.png", "events"}};
+  test::expect_screenshots(shots, 30, test::ShowsIn::FirstRow,
+                           [](const AppState& s, float) { return EventsPage(s); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "json/decode.h"
 #include "state/config_form.h"
+#include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/executions/executions.h"
 #include "views/pages.h"
@@ -209,19 +210,10 @@ TEST(ExecutionsScreens, ListAndDetail) {
   d.final_summary = parsed(R"({"pnl":1250.5,"trades":4})");
   detail.executions.detail = Detail::loaded(d);
   detail.executions.summary = Summary::loaded(parsed(R"({"INFY":{"close":1523.4,"change":0.8}})"));
-  struct Shot {
-    const AppState& state;
-    const char* file;
-    const char* must_show;
-  };
-  const Shot shots[] = {{s, "views_executions_list.png", "mean reversion"},
-                        {detail, "views_executions_detail.png", "symbol summary"}};
-  for (const Shot& shot : shots) {
-    SCOPED_TRACE(shot.file);
-    ViewFrame f(shot.state, 120, 40);
-    const std::string all = test::joined(test::drawn(*f.root, 120, 40, shot.file));
-    EXPECT_NE(all.find(shot.must_show), std::string::npos) << all;
-  }
+  const test::Shot shots[] = {{std::move(s), 120, "views_executions_list.png", "mean reversion"},
+                              {std::move(detail), 120, "views_executions_detail.png", "symbol summary"}};
+  test::expect_screenshots(shots, 40, test::ShowsIn::Anywhere,
+                           [](const AppState& state, float width) { return ViewFrame(state, width, 40); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/news/news.h"
 #include "views/pages.h"
@@ -205,20 +206,12 @@ TEST(NewsPage, Screenshots) {
   AppState paged = demo();
   paged.news.symbol = "ABC";
   paged.news.page = 2;
-  struct Shot {
-    AppState state;
-    float width;
-    const char* file;
-  };
-  const Shot shots[] = {{std::move(paged), 120, "views_news_wide.png"},
-                        {demo(), 56, "views_news_narrow.png"},
-                        {with_news({}), 120, "views_news_empty.png"},
-                        {std::move(failed), 120, "views_news_failed.png"}};
-  for (const Shot& shot : shots) {
-    NewsPage p(shot.state);
-    const auto g = test::drawn(*p.root, shot.width, 30, shot.file);
-    EXPECT_NE(g[0].find("news"), std::string::npos) << shot.file;
-  }
+  const test::Shot shots[] = {{std::move(paged), 120, "views_news_wide.png", "news"},
+                              {demo(), 56, "views_news_narrow.png", "news"},
+                              {with_news({}), 120, "views_news_empty.png", "news"},
+                              {std::move(failed), 120, "views_news_failed.png", "news"}};
+  test::expect_screenshots(shots, 30, test::ShowsIn::FirstRow,
+                           [](const AppState& s, float) { return NewsPage(s); });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "json/decode.h"
 #include "state/config_form.h"
+#include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/pages.h"
 #include "views/strategies/strategies.h"
@@ -293,23 +294,15 @@ TEST(StrategiesPage, Screenshots) {
   AppState raw = detail(std::nullopt);
   raw.strategies.detail->saving = true;
   raw.strategies.detail->form.error = "capital must be a number";
-  struct Shot {
-    AppState state;
-    float width;
-    bool narrow;
-    const char* file;
-  };
-  const Shot shots[] = {{demo_list(), 120, false, "views_strategies_wide.png"},
-                        {demo_list(), 56, true, "views_strategies_narrow.png"},
-                        {std::move(confirm), 120, false, "views_strategies_stop_all.png"},
-                        {listed({}), 120, false, "views_strategies_empty.png"},
-                        {std::move(form), 120, false, "views_strategies_detail_form.png"},
-                        {std::move(raw), 120, false, "views_strategies_detail_raw.png"}};
-  for (const Shot& shot : shots) {
-    StrategiesPage p(shot.state, shot.narrow);
-    const std::string all = test::joined(test::drawn(*p.root, shot.width, 36, shot.file));
-    EXPECT_NE(all.find(shot.state.strategies.detail ? "hurst-nifty" : "strategies"), std::string::npos) << all;
-  }
+  // The list's shots show the page title; the detail's the strategy's name.
+  const test::Shot shots[] = {{demo_list(), 120, "views_strategies_wide.png", "strategies"},
+                              {demo_list(), 56, "views_strategies_narrow.png", "strategies"},
+                              {std::move(confirm), 120, "views_strategies_stop_all.png", "strategies"},
+                              {listed({}), 120, "views_strategies_empty.png", "strategies"},
+                              {std::move(form), 120, "views_strategies_detail_form.png", "hurst-nifty"},
+                              {std::move(raw), 120, "views_strategies_detail_raw.png", "hurst-nifty"}};
+  test::expect_screenshots(shots, 36, test::ShowsIn::Anywhere,
+                           [](const AppState& s, float width) { return StrategiesPage(s, width < 60); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/decode.h"
+#include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/pages.h"
 #include "views/symbols/symbols.h"
@@ -281,20 +282,11 @@ TEST(SymbolsScreens, ChartAndSearch) {
   search.symbols.query = "inf";
   search.symbols.results = Loadable<std::vector<api::SymbolMeta>>::loaded(
       {meta("INFY", 1523.4), meta("INFIBEAM", 24.05), meta("INFRAEQ", std::nullopt)});
-  struct Shot {
-    const AppState& state;
-    const char* file;
-    const char* must_show;
-  };
-  const Shot shots[] = {{chart, "views_symbols_chart.png", "last traded price"},
-                        {minute, "views_symbols_minute.png", "loading chart..."},
-                        {search, "views_symbols_search.png", "INFIBEAM"}};
-  for (const Shot& shot : shots) {
-    SCOPED_TRACE(shot.file);
-    ViewFrame f(shot.state, 120, 50);
-    const std::string all = test::joined(test::drawn(*f.root, 120, 50, shot.file));
-    EXPECT_NE(all.find(shot.must_show), std::string::npos) << all;
-  }
+  const test::Shot shots[] = {{std::move(chart), 120, "views_symbols_chart.png", "last traded price"},
+                              {std::move(minute), 120, "views_symbols_minute.png", "loading chart..."},
+                              {std::move(search), 120, "views_symbols_search.png", "INFIBEAM"}};
+  test::expect_screenshots(shots, 50, test::ShowsIn::Anywhere,
+                           [](const AppState& state, float width) { return ViewFrame(state, width, 50); });
 }
 
 }  // namespace

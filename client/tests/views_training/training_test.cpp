@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/pages.h"
 #include "views/training/training.h"
@@ -354,23 +355,13 @@ TEST(TrainingPage, Screenshots) {
   dataset_form.training.form = state::TrainingForm{df};
   AppState failed = on_training(TrainingTab::Models);
   failed.training.models = Loadable<std::vector<api::ModelVersionRecord>>::failed("HTTP 503: trainer offline");
-  struct Shot {
-    AppState state;
-    const char* file;
-    const char* expect;
-  };
-  const Shot shots[] = {{with_datasets(), "views_training_datasets.png", "nifty minute bars"},
-                        {std::move(jobs), "views_training_jobs.png", "cancel job"},
-                        {std::move(job_form), "views_training_job_form.png", "create training job"},
-                        {std::move(dataset_form), "views_training_dataset_form.png", "create dataset"},
-                        {std::move(failed), "views_training_failed.png", "trainer offline"}};
-  for (const Shot& shot : shots) {
-    TrainingPage p(shot.state);
-    test::Lowered l = settled(*p.root, 120, 36);
-    const std::string all = test::grid_text(l.scene, 120, 36);
-    EXPECT_NE(all.find(shot.expect), std::string::npos) << shot.file << "\n" << all;
-    EXPECT_TRUE(test::write_screenshot(l.scene, 120, 36, shot.file)) << shot.file;
-  }
+  const test::Shot shots[] = {{with_datasets(), 120, "views_training_datasets.png", "nifty minute bars"},
+                              {std::move(jobs), 120, "views_training_jobs.png", "cancel job"},
+                              {std::move(job_form), 120, "views_training_job_form.png", "create training job"},
+                              {std::move(dataset_form), 120, "views_training_dataset_form.png", "create dataset"},
+                              {std::move(failed), 120, "views_training_failed.png", "trainer offline"}};
+  test::expect_screenshots(
+      shots, 36, test::ShowsIn::Anywhere, [](const AppState& s, float) { return TrainingPage(s); }, settled);
 }
 
 }  // namespace
