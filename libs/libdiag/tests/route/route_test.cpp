@@ -26,7 +26,7 @@ TEST(DiagRoute, OneDrawingPerRoute) {
     const char* text;
     const char* drawing;
   } cases[] = {
-      {"v3_straight_down", "a -> b", R"(┌───┐
+      {"adjacent_straight_down", "a -> b", R"(┌───┐
 │ a │
 └───┘
   │
@@ -35,13 +35,13 @@ TEST(DiagRoute, OneDrawingPerRoute) {
 ┌───┐
 │ b │
 └───┘)"},
-      {"h4_both_heads_on_one_row", "dir: right\na <-> b", R"(┌───┐      ┌───┐
+      {"adjacent_both_heads_on_one_row", "dir: right\na <-> b", R"(┌───┐      ┌───┐
 │ a │<────>│ b │
 └───┘      └───┘)"},
-      {"h4_label_longer_than_the_narrowed_gap", "dir: right\na -> b: a long label here", R"(┌───┐      ┌───┐
+      {"adjacent_label_longer_than_the_narrowed_gap", "dir: right\na -> b: a long label here", R"(┌───┐      ┌───┐
 │ a │─a lo>│ b │
 └───┘      └───┘)"},
-      {"h2_backward_detour_below",
+      {"backward_detour_below",
        R"(dir: right
 a -> b -> c
 c -> a: back)",
@@ -50,7 +50,7 @@ c -> a: back)",
 └───┘      └───┘      └───┘
     ^                 │
     └─back────────────┘)"},
-      {"h3_long_through_the_gaps",
+      {"long_through_the_gaps",
        R"(dir: right
 a -> b -> c
 a -> c: long)",
@@ -59,13 +59,13 @@ a -> c: long)",
 └───┘    │ └───┘    │ └───┘
          │          │
          └─long─────┘)"},
-      {"h4_straight_label_fits",
+      {"adjacent_straight_label_fits",
        R"(dir: right
 a -> b: a long label here)",
        R"(┌───┐                    ┌───┐
 │ a │─a long label here─>│ b │
 └───┘                    └───┘)"},
-      {"h4_bent_in_the_gap_before_the_target",
+      {"adjacent_bent_in_the_gap_before_the_target",
        R"(dir: right
 a -> b
 a -> c: bent)",
@@ -78,7 +78,7 @@ a -> c: bent)",
           │ ┌───┐
           └>│ c │
             └───┘)"},
-      {"v2_backward_detour_right",
+      {"backward_detour_right",
        R"(a -> b
 b -> a: back)",
        R"(┌───┐
@@ -90,7 +90,7 @@ b -> a: back)",
 ┌───┐ │
 │ b │─┘
 └───┘)"},
-      {"v3_bent_corner_merges_into_a_tee",
+      {"adjacent_bent_corner_merges_into_a_tee",
        R"(a -> b
 a -> c: bent)",
        R"(┌───┐
@@ -102,7 +102,7 @@ a -> c: bent)",
 ┌───┐      ┌───┐
 │ b │      │ c │
 └───┘      └───┘)"},
-      {"v4_long_down",
+      {"long_down",
        R"(a -> b -> c
 a -> c: long)",
        R"(┌───┐
@@ -120,7 +120,7 @@ a -> c: long)",
 ┌───┐
 │ c │
 └───┘)"},
-      {"v4_long_up",
+      {"long_up",
        R"(dir: up
 a -> b -> c
 a -> c: long)",
@@ -139,7 +139,7 @@ a -> c: long)",
 ┌───┐
 │ a │
 └───┘)"},
-      {"v4_long_into_a_shorter_box",
+      {"long_into_a_shorter_box",
        R"(a -> b -> c
 b -> d
 d: "1\n2\n3\n4\n5"
@@ -198,7 +198,7 @@ b -> a)",
 └───┘)"},
   };
   for (const auto& c : cases) {
-    const uint64_t limit = std::string(c.name) == "h4_label_longer_than_the_narrowed_gap" ? 20 : layout::kNoLimit;
+    const uint64_t limit = std::string(c.name) == "adjacent_label_longer_than_the_narrowed_gap" ? 20 : layout::kNoLimit;
     EXPECT_EQ(draw(c.text, limit), c.drawing) << c.name;
   }
 }
@@ -246,7 +246,7 @@ TEST(DiagRoute, StackedAndSideBySide) {
     const char* drawing;
   } cases[] = {
       // The source head replaces the bend's first corner, the target head the last run cell.
-      {"h1_stacked_bends_between_the_boxes", true, {0, 0}, {4, 5}, EdgeKind::Both, R"(┌───┐
+      {"across_stacked_bends_between_the_boxes", true, {0, 0}, {4, 5}, EdgeKind::Both, R"(┌───┐
 │ s │
 └───┘
   ^───┐
@@ -254,7 +254,7 @@ TEST(DiagRoute, StackedAndSideBySide) {
     ┌───┐
     │ t │
     └───┘)"},
-      {"h1_stacked_upwards", true, {4, 5}, {0, 0}, EdgeKind::Forward, R"(┌───┐
+      {"across_stacked_upwards", true, {4, 5}, {0, 0}, EdgeKind::Forward, R"(┌───┐
 │ t │
 └───┘
   ^
@@ -262,10 +262,10 @@ TEST(DiagRoute, StackedAndSideBySide) {
     ┌───┐
     │ s │
     └───┘)"},
-      {"v1_side_by_side_one_row", false, {0, 0}, {8, 0}, EdgeKind::Both, R"(┌───┐   ┌───┐
+      {"across_side_by_side_one_row", false, {0, 0}, {8, 0}, EdgeKind::Both, R"(┌───┐   ┌───┐
 │ s │<─>│ t │
 └───┘   └───┘)"},
-      {"v1_side_by_side_bends_between", false, {0, 0}, {8, 2}, EdgeKind::Forward, R"(┌───┐
+      {"across_side_by_side_bends_between", false, {0, 0}, {8, 2}, EdgeKind::Forward, R"(┌───┐
 │ s │┐
 └───┘│  ┌───┐
      └─>│ t │

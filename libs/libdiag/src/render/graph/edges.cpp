@@ -24,6 +24,37 @@ size_t band_of(uint64_t c, const std::vector<uint64_t>& starts) {
   return it == starts.begin() ? 0 : static_cast<size_t>(it - starts.begin()) - 1;
 }
 
+// The two axes of a layout: `main` runs the way the layout flows (x in right and left layouts,
+// y in down and up ones), `cross` across it. A route shared by both families is written once in
+// these terms, as a right/left layout draws it; a down/up layout draws it transposed, its corners
+// and arrow heads mirrored on the diagonal.
+struct Axes {
+  bool vertical = false;  // main is y
+
+  uint64_t main(const Rect& r) const { return vertical ? r.y : r.x; }
+  uint64_t main_after(const Rect& r) const { return vertical ? add(r.y, r.h) : add(r.x, r.w); }  // past the box
+  uint64_t main_mid(const Rect& r) const { return vertical ? r.cy() : r.cx(); }
+  uint64_t cross(const Rect& r) const { return vertical ? r.x : r.y; }
+  uint64_t cross_after(const Rect& r) const { return vertical ? add(r.x, r.w) : add(r.y, r.h); }
+  uint64_t cross_end(const Rect& r) const { return vertical ? r.right() : r.bottom(); }  // far border
+  uint64_t cross_mid(const Rect& r) const { return vertical ? r.cx() : r.cy(); }
+  const std::vector<uint64_t>& bands(const layout::GraphLayout& l) const { return vertical ? l.row_y : l.col_x; }
+
+  // A corner or arrow head as a right/left route names it, as it shows on this layout's canvas.
+  char32_t glyph(char32_t c) const {
+    if (!vertical) return c;
+    switch (c) {
+      case U'┐': return U'└';
+      case U'└': return U'┐';
+      case U'<': return U'^';
+      case U'^': return U'<';
+      case U'>': return U'v';
+      case U'v': return U'>';
+      default: return c;
+    }
+  }
+};
+
 class Router {
  public:
   Router(canvas::Canvas& c, const layout::GraphLayout& l) : c_(c), l_(l) {}
@@ -36,8 +67,9 @@ class Router {
     label_ = e.label;
     const Rect& s = ends->first;
     const Rect& t = ends->second;
-    if (dir == Direction::Right || dir == Direction::Left) horizontal(s, t);
-    else vertical(s, t);
+    ax_.vertical = dir != Direction::Right && dir != Direction::Left;
+    if (ax_.vertical) vertical(s, t);
+    else horizontal(s, t);
   }
 
   void write_labels() {
@@ -64,43 +96,112 @@ class Router {
   }
   uint64_t label_chars() const { return label_ ? canvas::char_count(*label_) : 0; }
 
-  // ---- right and left ----
-  void horizontal(const Rect& s, const Rect& t) {
-    if (t.x < add(s.x, s.w) && s.x < add(t.x, t.w) && s.y != t.y) return stacked(s, t);
-    if (t.x < s.x) return backward_below(s, t);
-    const size_t sb = band_of(s.x, l_.col_x), tb = band_of(t.x, l_.col_x);
-    if (tb >= sb + 2) return long_horizontal(s, t, sb, tb);
-    adjacent_horizontal(s, t, tb);
+  // ---- the same primitives in main/cross terms (m along the flow, c across it) ----
+  void along(uint64_t c, uint64_t a, uint64_t b) { ax_.vertical ? vrun(c, a, b) : hrun(c, a, b); }
+  void across(uint64_t m, uint64_t a, uint64_t b) { ax_.vertical ? hrun(m, a, b) : vrun(m, a, b); }
+  void along_between(uint64_t c, uint64_t a, uint64_t b) { ax_.vertical ? vbetween(c, a, b) : hbetween(c, a, b); }
+  void across_between(uint64_t m, uint64_t a, uint64_t b) { ax_.vertical ? hbetween(m, a, b) : vbetween(m, a, b); }
+  void corner_at(uint64_t m, uint64_t c, char32_t ch) {
+    ax_.vertical ? corner(c, m, ax_.glyph(ch)) : corner(m, c, ch);
+  }
+  void plain_at(uint64_t m, uint64_t c, char32_t ch) { ax_.vertical ? plain(c, m, ax_.glyph(ch)) : plain(m, c, ch); }
+  // One blank line across the flow beyond every box overlapping main range (lo, hi): a row below
+  // them in right/left layouts, a column right of them in down/up ones.
+  uint64_t clear_beyond(uint64_t lo, uint64_t hi) const {
+    return ax_.vertical ? clear_col_right(l_, lo, hi) : clear_row_below(l_, lo, hi);
   }
 
-  // H1: the boxes share columns; the edge leaves the facing border and bends on the row
-  // between them.
-  void stacked(const Rect& s, const Rect& t) {
-    const uint64_t x1 = s.cx(), x2 = t.cx();
-    const bool above = s.y < t.y;
-    const uint64_t y1 = above ? s.bottom() : s.y, y2 = above ? t.y : t.bottom();
-    const uint64_t b = above ? s.y + s.h : sub(s.y, 1);
-    if (x1 == x2) {
-      vbetween(x1, y1, y2);
+  // ---- both families ----
+
+  // The boxes overlap along the flow (share columns in a right/left layout, rows in a down/up
+  // one): the edge leaves the facing border across the flow and bends in the gap between them.
+  void across_the_flow(const Rect& s, const Rect& t) {
+    const uint64_t m1 = ax_.main_mid(s), m2 = ax_.main_mid(t);
+    const bool before = ax_.cross(s) < ax_.cross(t);
+    const uint64_t c1 = before ? ax_.cross_end(s) : ax_.cross(s), c2 = before ? ax_.cross(t) : ax_.cross_end(t);
+    const uint64_t b = before ? ax_.cross_after(s) : sub(ax_.cross(s), 1);
+    if (m1 == m2) {
+      across_between(m1, c1, c2);
     } else {
-      hbetween(b, x1, x2);
-      corner(x1, b, above ? (x2 > x1 ? U'└' : U'┘') : (x2 > x1 ? U'┌' : U'┐'));
-      corner(x2, b, above ? (x1 < x2 ? U'┐' : U'┌') : (x1 < x2 ? U'┘' : U'└'));
-      if (above) vrun(x2, add(b, 1), sub(t.y, 1));
-      else vrun(x2, add(t.bottom(), 1), sub(b, 1));
+      along_between(b, m1, m2);
+      corner_at(m1, b, before ? (m2 > m1 ? U'└' : U'┘') : (m2 > m1 ? U'┌' : U'┐'));
+      corner_at(m2, b, before ? (m1 < m2 ? U'┐' : U'┌') : (m1 < m2 ? U'┘' : U'└'));
+      if (before) across(m2, add(b, 1), sub(ax_.cross(t), 1));
+      else across(m2, add(ax_.cross_end(t), 1), sub(b, 1));
     }
     if (src_head_) {
-      if (above) plain(x1, add(y1, 1), U'^');
-      else plain(x1, sub(s.y, 1), U'v');
+      if (before) plain_at(m1, add(c1, 1), U'^');
+      else plain_at(m1, sub(ax_.cross(s), 1), U'v');
     }
     if (dst_head_) {
-      if (above) plain(x2, sub(t.y, 1), U'v');
-      else plain(x2, add(t.bottom(), 1), U'^');
+      if (before) plain_at(m2, sub(ax_.cross(t), 1), U'v');
+      else plain_at(m2, add(ax_.cross_end(t), 1), U'^');
     }
-    label_at(add(std::max(x1, x2), 2), (y1 + y2) / 2);
+    // Labels run left to right: beside the vertical run, or under the boxes beside the bend.
+    if (ax_.vertical) label_at(add(std::min(c1, c2), 2), std::max(ax_.main_after(s), ax_.main_after(t)));
+    else label_at(add(std::max(m1, m2), 2), (c1 + c2) / 2);
   }
 
-  // H2: the target lies left of the source: down from both boxes to a detour row below them.
+  // Forward, two or more bands apart: into the gap after the source's band, along a detour
+  // beyond every box in between (a row below them, or a column right of them), back in the gap
+  // before the target's band.
+  void long_forward(const Rect& s, const Rect& t, size_t sb, size_t tb) {
+    const std::vector<uint64_t>& bands = ax_.bands(l_);
+    const uint64_t ca = ax_.cross_mid(s), cb = ax_.cross_mid(t), ma = ax_.main_after(s);
+    const uint64_t d = clear_beyond(std::min(ax_.main(s), ax_.main(t)), std::max(ma, ax_.main_after(t)));
+    const uint64_t m1 = sb + 1 < bands.size() ? std::max(sub(bands[sb + 1], 2), ma) : ma;
+    const uint64_t m2 = sub(bands[tb], 2);
+    along(ca, ma, sub(m1, 1));
+    if (src_head_) plain_at(ma, ca, U'<');
+    corner_at(m1, ca, U'┐');
+    across(m1, add(ca, 1), sub(d, 1));
+    corner_at(m1, d, U'└');
+    along(d, add(m1, 1), sub(m2, 1));
+    corner_at(m2, d, U'┘');
+    across(m2, add(cb, 1), sub(d, 1));
+    corner_at(m2, cb, U'┌');
+    // On to the box itself: a box smaller than its band's largest sits further in.
+    along(cb, add(m2, 1), sub(ax_.main(t), 1));
+    if (dst_head_ && ax_.main(t) > 0) plain_at(ax_.main(t) - 1, cb, U'>');
+    if (ax_.vertical) label_at(sub(d, add(label_chars(), 1)), m2);
+    else label_at(add(m1, 2), d);
+  }
+
+  // Forward into the neighbouring band: straight on, or one bend in the gap before the
+  // target's band.
+  void adjacent_forward(const Rect& s, const Rect& t, size_t tb) {
+    const uint64_t ca = ax_.cross_mid(s), cb = ax_.cross_mid(t), ma = ax_.main_after(s), mt = ax_.main(t);
+    if (ca == cb) {
+      along(ca, ma, sub(mt, 1));
+      if (ax_.vertical) label_at(add(ca, 2), (s.bottom() + t.y) / 2);
+      else label_cut(add(ma, 1), ca, sub(sub(mt, 1), add(ma, 1)));
+    } else {
+      const uint64_t m = std::max(sub(ax_.bands(l_)[tb], 2), ma);
+      along(ca, ma, sub(m, 1));
+      across_between(m, ca, cb);
+      corner_at(m, ca, ca < cb ? U'┐' : U'┘');
+      corner_at(m, cb, ca < cb ? U'└' : U'┌');
+      along(cb, add(m, 1), sub(mt, 1));
+      // A label runs left to right: beside the bend of a down/up layout, along the first run of
+      // a right/left one, cut to its length.
+      if (ax_.vertical) label_at(add(std::min(ca, cb), 2), m);
+      else label_cut(add(ma, 1), ca < cb ? add(ca, 1) : sub(ca, 1), sub(m, add(ma, 1)));
+    }
+    // The heads overwrite the runs' ends.
+    if (src_head_) plain_at(ma, ca, U'<');
+    if (dst_head_ && mt > 0) plain_at(mt - 1, cb, U'>');
+  }
+
+  // ---- right and left ----
+  void horizontal(const Rect& s, const Rect& t) {
+    if (t.x < add(s.x, s.w) && s.x < add(t.x, t.w) && s.y != t.y) return across_the_flow(s, t);
+    if (t.x < s.x) return backward_below(s, t);
+    const size_t sb = band_of(s.x, l_.col_x), tb = band_of(t.x, l_.col_x);
+    if (tb >= sb + 2) return long_forward(s, t, sb, tb);
+    adjacent_forward(s, t, tb);
+  }
+
+  // Backward (the target left of the source): down from both boxes to a detour row below them.
   void backward_below(const Rect& s, const Rect& t) {
     const uint64_t xr = std::max(add(s.x, s.w), add(t.x, t.w));
     const uint64_t d = clear_row_below(l_, t.x, xr);
@@ -115,85 +216,19 @@ class Router {
     label_at(add(t.x + t.w, 1), d);
   }
 
-  // H3: two or more column bands apart: drop into the gap after the source's band, run along
-  // a row below every box in between, rise in the gap before the target's band.
-  void long_horizontal(const Rect& s, const Rect& t, size_t sb, size_t tb) {
-    const uint64_t ya = s.cy(), yb = t.cy(), xa = s.x + s.w;
-    const uint64_t c1 = sb + 1 < l_.col_x.size() ? std::max(sub(l_.col_x[sb + 1], 2), xa) : xa;
-    const uint64_t c2 = sub(l_.col_x[tb], 2);
-    const uint64_t d = clear_row_below(l_, s.x, add(t.x, t.w));
-    hrun(ya, xa, sub(c1, 1));
-    if (src_head_) plain(xa, ya, U'<');
-    corner(c1, ya, U'┐');
-    vrun(c1, add(ya, 1), sub(d, 1));
-    corner(c1, d, U'└');
-    hrun(d, add(c1, 1), sub(c2, 1));
-    corner(c2, d, U'┘');
-    vrun(c2, add(yb, 1), sub(d, 1));
-    corner(c2, yb, U'┌');
-    hrun(yb, add(c2, 1), sub(t.x, 1));
-    if (dst_head_ && t.x > 0) plain(t.x - 1, yb, U'>');
-    label_at(add(c1, 2), d);
-  }
-
-  // H4: neighbouring bands: straight across, or one bend in the gap before the target.
-  void adjacent_horizontal(const Rect& s, const Rect& t, size_t tb) {
-    const uint64_t ya = s.cy(), yb = t.cy(), xa = s.x + s.w;
-    const uint64_t end = dst_head_ ? sub(t.x, 2) : sub(t.x, 1);
-    if (ya == yb) {
-      hrun(ya, src_head_ ? add(xa, 1) : xa, end);
-      label_cut(add(xa, 1), ya, sub(sub(t.x, 1), add(xa, 1)));
-    } else {
-      const uint64_t m = std::max(sub(l_.col_x[tb], 2), xa);
-      hrun(ya, xa, sub(m, 1));
-      vbetween(m, ya, yb);
-      hrun(yb, add(m, 1), end);
-      corner(m, ya, ya < yb ? U'┐' : U'┘');
-      corner(m, yb, ya < yb ? U'└' : U'┌');
-      label_cut(add(xa, 1), ya < yb ? add(ya, 1) : sub(ya, 1), sub(m, add(xa, 1)));
-    }
-    if (src_head_) plain(xa, ya, U'<');
-    if (dst_head_ && t.x > 0) plain(t.x - 1, yb, U'>');
-  }
-
   // ---- down and up ----
   void vertical(const Rect& s, const Rect& t) {
-    if (t.y < add(s.y, s.h) && s.y < add(t.y, t.h) && s.x != t.x) return side_by_side(s, t);
+    if (t.y < add(s.y, s.h) && s.y < add(t.y, t.h) && s.x != t.x) return across_the_flow(s, t);
     if (l_.reversed ? s.y < t.y : s.y > t.y) return backward_right(s, t);
     const size_t sb = band_of(s.y, l_.row_y), tb = band_of(t.y, l_.row_y);
-    if (std::max(sb, tb) - std::min(sb, tb) <= 1) return adjacent_vertical(s, t, tb);
-    if (s.y < t.y) long_down(s, t, sb, tb);
+    if (std::max(sb, tb) - std::min(sb, tb) <= 1) {
+      return s.y < t.y ? adjacent_forward(s, t, tb) : adjacent_rising(s, t, tb);
+    }
+    if (s.y < t.y) long_forward(s, t, sb, tb);
     else long_up(s, t, sb, tb);
   }
 
-  // V1: the boxes share rows; the edge leaves the facing border and bends in the column
-  // between them.
-  void side_by_side(const Rect& s, const Rect& t) {
-    const uint64_t y1 = s.cy(), y2 = t.cy();
-    const bool left = s.x < t.x;
-    const uint64_t x1 = left ? s.right() : s.x, x2 = left ? t.x : t.right();
-    const uint64_t b = left ? s.x + s.w : sub(s.x, 1);
-    if (y1 == y2) {
-      hbetween(y1, x1, x2);
-    } else {
-      vbetween(b, y1, y2);
-      corner(b, y1, left ? (y2 > y1 ? U'┐' : U'┘') : (y2 > y1 ? U'┌' : U'└'));
-      corner(b, y2, left ? (y1 < y2 ? U'└' : U'┌') : (y1 < y2 ? U'┘' : U'┐'));
-      if (left) hrun(y2, add(b, 1), sub(t.x, 1));
-      else hrun(y2, add(t.right(), 1), sub(b, 1));
-    }
-    if (src_head_) {
-      if (left) plain(add(x1, 1), y1, U'<');
-      else plain(sub(x1, 1), y1, U'>');
-    }
-    if (dst_head_) {
-      if (left) plain(sub(t.x, 1), y2, U'>');
-      else plain(add(x2, 1), y2, U'<');
-    }
-    label_at(add(std::min(x1, x2), 2), std::max(add(s.y, s.h), add(t.y, t.h)));
-  }
-
-  // V2: against the direction: out to a detour column right of both boxes.
+  // Backward (against the flow): out to a detour column right of both boxes.
   void backward_right(const Rect& s, const Rect& t) {
     const uint64_t d = clear_col_right(l_, std::min(s.y, t.y), std::max(add(s.y, s.h), add(t.y, t.h)));
     const uint64_t xa = s.x + s.w, xb = t.x + t.w, ya = s.cy(), yb = t.cy();
@@ -207,63 +242,27 @@ class Router {
     label_at(sub(d, add(label_chars(), 1)), (ya + yb) / 2);
   }
 
-  // V3: neighbouring bands: straight down, or one bend on a channel row between the boxes.
-  void adjacent_vertical(const Rect& s, const Rect& t, size_t tb) {
+  // Into the neighbouring band upward (reversed layouts, and an edge to its own box): straight
+  // up, or one bend on a channel row between the boxes.
+  void adjacent_rising(const Rect& s, const Rect& t, size_t tb) {
     const uint64_t x1 = s.cx(), x2 = t.cx();
-    const bool above = s.y < t.y;
-    const uint64_t y1 = above ? s.bottom() : s.y, y2 = above ? t.y : t.bottom();
     if (x1 == x2) {
-      vbetween(x1, y1, y2);
-      label_at(add(x1, 2), (y1 + y2) / 2);
+      vbetween(x1, s.y, t.bottom());
+      label_at(add(x1, 2), (s.y + t.bottom()) / 2);
     } else {
-      uint64_t c;
-      if (above) {
-        c = std::max(sub(l_.row_y[tb], 2), s.y + s.h);
-        vrun(x1, s.y + s.h, sub(c, 1));
-      } else {
-        c = tb + 1 < l_.row_y.size() ? std::min(sub(l_.row_y[tb + 1], 2), sub(s.y, 1)) : sub(s.y, 1);
-        vrun(x1, add(c, 1), sub(s.y, 1));
-      }
+      const uint64_t c = tb + 1 < l_.row_y.size() ? std::min(sub(l_.row_y[tb + 1], 2), sub(s.y, 1)) : sub(s.y, 1);
+      vrun(x1, add(c, 1), sub(s.y, 1));
       hbetween(c, x1, x2);
-      corner(x1, c, above ? (x2 > x1 ? U'└' : U'┘') : (x2 > x1 ? U'┌' : U'┐'));
-      corner(x2, c, above ? (x1 < x2 ? U'┐' : U'┌') : (x1 < x2 ? U'┘' : U'└'));
-      if (above) vrun(x2, add(c, 1), sub(t.y, 1));
-      else vrun(x2, add(t.bottom(), 1), sub(c, 1));
+      corner(x1, c, x2 > x1 ? U'┌' : U'┐');
+      corner(x2, c, x1 < x2 ? U'┘' : U'└');
+      vrun(x2, add(t.bottom(), 1), sub(c, 1));
       label_at(add(std::min(x1, x2), 2), c);
     }
-    if (src_head_) {
-      if (above) plain(x1, s.y + s.h, U'^');
-      else plain(x1, sub(s.y, 1), U'v');
-    }
-    if (dst_head_) {
-      if (above) plain(x2, sub(t.y, 1), U'v');
-      else plain(x2, add(t.bottom(), 1), U'^');
-    }
+    if (src_head_) plain(x1, sub(s.y, 1), U'v');
+    if (dst_head_) plain(x2, add(t.bottom(), 1), U'^');
   }
 
-  // V4 downward: into the gap below the source's band, along a detour column right of every
-  // box in between, back in the gap above the target's band.
-  void long_down(const Rect& s, const Rect& t, size_t sb, size_t tb) {
-    const uint64_t x1 = s.cx(), x2 = t.cx(), ya = s.y + s.h;
-    const uint64_t d = clear_col_right(l_, std::min(s.y, t.y), std::max(add(s.y, s.h), add(t.y, t.h)));
-    const uint64_t c1 = sb + 1 < l_.row_y.size() ? std::max(sub(l_.row_y[sb + 1], 2), ya) : ya;
-    const uint64_t c2 = sub(l_.row_y[tb], 2);
-    vrun(x1, ya, sub(c1, 1));
-    if (src_head_) plain(x1, ya, U'^');
-    corner(x1, c1, U'└');
-    hrun(c1, add(x1, 1), sub(d, 1));
-    corner(d, c1, U'┐');
-    vrun(d, add(c1, 1), sub(c2, 1));
-    corner(d, c2, U'┘');
-    hrun(c2, add(x2, 1), sub(d, 1));
-    corner(x2, c2, U'┌');
-    // Down to the box itself: a box shorter than its band's tallest sits lower than the band.
-    vrun(x2, add(c2, 1), sub(t.y, 1));
-    if (dst_head_) plain(x2, sub(t.y, 1), U'v');
-    label_at(sub(d, add(label_chars(), 1)), c2);
-  }
-
-  // V4 upward (reversed layouts): the same detour, rising.
+  // Forward in a reversed (upward) layout, two or more bands apart: the long detour, rising.
   void long_up(const Rect& s, const Rect& t, size_t sb, size_t tb) {
     const uint64_t x1 = s.cx(), x2 = t.cx();
     const uint64_t d = clear_col_right(l_, std::min(s.y, t.y), std::max(add(s.y, s.h), add(t.y, t.h)));
@@ -288,6 +287,7 @@ class Router {
   std::vector<PendingLabel> labels_;
   std::optional<std::string> label_;
   bool src_head_ = false, dst_head_ = false;
+  Axes ax_;
 };
 
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 // Ranks and positions of the layered layout, on node indexes (registration order).
-//   successors/predecessors   step 3: one entry per edge, a Back edge ranked from `to` to `from`
-//   ranking_edges             step 4: every edge except the back edges of a depth-first search
-//   longest_path_ranks        step 5: rank[v] >= rank[u] + 1 for every ranking edge, minimal
-//   positions_in_layers       step 7: one top-down barycentre pass, layers not reordered
+//   successors/predecessors   the adjacency: one entry per edge, a Back edge ranked from `to` to `from`
+//   ranking_edges             breaking cycles: every edge except the back edges of a depth-first search
+//   longest_path_ranks        ranking: rank[v] >= rank[u] + 1 for every ranking edge, minimal
+//   positions_in_layers       ordering within layers: one top-down barycentre pass, layers not reordered
 
 #include <cstddef>
 #include <cstdint>
