@@ -2,11 +2,10 @@
 // libdiag::canvas::Canvas: a fixed grid of character cells that the box-drawing renderers draw
 // on, and its plain-text form.
 //
-//   auto c = Canvas::create(width, height);   // refused over kMaxCells
-//   if (!c) return base::Err(c.error());
-//   c->draw_box(0, 0, 4, 3);
-//   c->put_text(1, 1, "hi");
-//   std::string text = c->to_text();
+//   Canvas c = BASE_TRY(Canvas::create(width, height));   // refused over kMaxCells
+//   c.draw_box(0, 0, 4, 3);
+//   c.put_text(1, 1, "hi");
+//   std::string text = c.to_text();
 //
 // One Unicode scalar value a cell, whatever its display width. Every write clips per cell:
 // cells outside the grid are skipped and the rest of the operation goes on, so callers never

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/try.h"
 #include "canvas/canvas.h"
 #include "saturate.h"
 
@@ -134,9 +135,7 @@ base::Result<std::string> render_text(const ErdDiagram& d) {
     tallest = std::max(tallest, b.height());
     boxes.push_back(std::move(b));
   }
-  auto made = canvas::Canvas::create(add(boxes.back().x, boxes.back().width()), add(tallest, 2));
-  if (!made) return base::Err(made.error());
-  canvas::Canvas& c = *made;
+  canvas::Canvas c = BASE_TRY(canvas::Canvas::create(add(boxes.back().x, boxes.back().width()), add(tallest, 2)));
   // Within the canvas cap every coordinate below is small: no overflow.
   std::unordered_map<std::string, const TableBox*> by_name;  // a repeated table name: last wins
   for (const TableBox& b : boxes) {

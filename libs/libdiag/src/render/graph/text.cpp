@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/try.h"
 #include "canvas/canvas.h"
 #include "render/graph/edges.h"
 #include "render/graph/layout.h"
@@ -14,9 +15,7 @@ namespace libdiag::render::graph {
 base::Result<std::string> render_text(const GraphDiagram& graph, uint64_t max_width, uint64_t max_height) {
   const auto l = layout::layout_graph(graph, max_width, max_height);
   if (!l) return std::string();
-  auto made = canvas::Canvas::create(sat::add(l->width, 2), sat::add(l->height, 2));
-  if (!made) return base::Err(made.error());
-  canvas::Canvas& c = *made;
+  canvas::Canvas c = BASE_TRY(canvas::Canvas::create(sat::add(l->width, 2), sat::add(l->height, 2)));
 
   for (const std::string& name : l->nodes) {
     const layout::Cell at = l->positions.at(name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/try.h"
 #include "saturate.h"
 
 namespace libdiag::render::seq {
@@ -169,9 +170,7 @@ base::Result<std::string> render_text(const SeqDiagram& d) {
   const uint64_t m = std::max({label_spacing(d.statements, index), add(widest, 6), uint64_t{14}});
   const uint64_t cols = add(sat::mul(m, actors.size()), 2);
   const uint64_t rows = add(rows_of(d.statements), 6);
-  auto made = canvas::Canvas::create(cols, rows);
-  if (!made) return base::Err(made.error());
-  canvas::Canvas& c = *made;
+  canvas::Canvas c = BASE_TRY(canvas::Canvas::create(cols, rows));
 
   // Every coordinate below is inside a canvas of at most kMaxCells cells: no overflow.
   std::vector<uint64_t> lifelines(actors.size());
