@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 #include "log_file.h"
 
@@ -72,7 +73,7 @@ base::Result<TailResult> tail_lines(const std::string& path, std::uint64_t budge
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(pos, kTailChunkBytes));
     pos -= n;
     std::string buffer(n, '\0');
-    if (base::Status r = read_at(f.fd, buffer.data(), n, pos); !r) return base::Err(r.error());
+    BASE_TRY(read_at(f.fd, buffer.data(), n, pos));
     buffer += carry;
     carry.clear();
 
@@ -113,9 +114,7 @@ base::Result<std::vector<std::string>> tail(const std::string& path, std::uint64
   struct stat st {};
   const bool missing = ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
   if (!missing) {
-    base::Result<TailResult> got = tail_lines(path, budget);
-    if (!got) return base::Err(got.error());
-    current = std::move(got).value();
+    current = BASE_TRY(tail_lines(path, budget));
   }
   std::vector<std::string> lines = std::move(current.lines);
   if (current.total < budget) {
