@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "api/bodies.h"
 #include "api/workers.h"
 #include "base/numtext.h"
+#include "base/overloaded.h"
 #include "base/result.h"
 #include "base/text.h"
 #include "json/decode.h"
@@ -116,20 +116,18 @@ void cancel_sweep(BacktestState& bt) {
 
 bool backtest(AppState& state, BacktestAction action) {
   BacktestState& bt = state.backtest;
-  std::visit(
-      [&](auto& a) {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, backtest::ChooseStrategy>) bt.strategy = std::move(a.name);
-        else if constexpr (std::is_same_v<A, backtest::SetDate>) bt.date = std::move(a.text);
-        else if constexpr (std::is_same_v<A, backtest::SetCapital>) bt.capital = std::move(a.text);
-        else if constexpr (std::is_same_v<A, backtest::SetBaseConfig>) bt.base_config = std::move(a.text);
-        else if constexpr (std::is_same_v<A, backtest::SetPathValueOptions>) bt.path_value_options = std::move(a.text);
-        else if constexpr (std::is_same_v<A, backtest::SetDataSource>) bt.data_source = std::move(a.text);
-        else if constexpr (std::is_same_v<A, backtest::GenerateVariants>) generate_variants(state);
-        else if constexpr (std::is_same_v<A, backtest::Run>) run_sweep(state);
-        else if constexpr (std::is_same_v<A, backtest::Cancel>) cancel_sweep(bt);
-      },
-      action);
+  std::visit(base::Overloaded{
+                 [&](backtest::ChooseStrategy& a) { bt.strategy = std::move(a.name); },
+                 [&](backtest::SetDate& a) { bt.date = std::move(a.text); },
+                 [&](backtest::SetCapital& a) { bt.capital = std::move(a.text); },
+                 [&](backtest::SetBaseConfig& a) { bt.base_config = std::move(a.text); },
+                 [&](backtest::SetPathValueOptions& a) { bt.path_value_options = std::move(a.text); },
+                 [&](backtest::SetDataSource& a) { bt.data_source = std::move(a.text); },
+                 [&](backtest::GenerateVariants&) { generate_variants(state); },
+                 [&](backtest::Run&) { run_sweep(state); },
+                 [&](backtest::Cancel&) { cancel_sweep(bt); },
+             },
+             static_cast<BacktestAction::variant&>(action));
   return false;
 }
 

@@ -1,8 +1,8 @@
 // The brokers page: refreshing it and copying the login links.
 
-#include <type_traits>
 #include <variant>
 
+#include "base/overloaded.h"
 #include "state/dispatch/groups.h"
 #include "state/dispatch/shared.h"
 #include "state/requests.h"
@@ -12,18 +12,16 @@ namespace quarndesk::state::dispatch {
 
 bool brokers(AppState& state, BrokersAction action) {
   BrokersState& b = state.brokers;
-  std::visit(
-      [&](auto& a) {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, brokers::Refresh>) {
-          if (auto ctx = context_of(state)) requests::brokers(state, *ctx);
-        } else if constexpr (std::is_same_v<A, brokers::CopyKiteLoginUrl>) {
-          if (const auto* url = b.kite_login_url.value()) copy_to_clipboard(state, *url);
-        } else if constexpr (std::is_same_v<A, brokers::CopyShoonyaLoginUrl>) {
-          if (const auto* url = b.shoonya_login_url.value()) copy_to_clipboard(state, *url);
-        }
-      },
-      action);
+  std::visit(base::Overloaded{
+                 [&](brokers::Refresh&) { if (auto ctx = context_of(state)) requests::brokers(state, *ctx); },
+                 [&](brokers::CopyKiteLoginUrl&) {
+                   if (const auto* url = b.kite_login_url.value()) copy_to_clipboard(state, *url);
+                 },
+                 [&](brokers::CopyShoonyaLoginUrl&) {
+                   if (const auto* url = b.shoonya_login_url.value()) copy_to_clipboard(state, *url);
+                 },
+             },
+             static_cast<BrokersAction::variant&>(action));
   return false;
 }
 

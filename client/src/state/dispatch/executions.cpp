@@ -2,10 +2,10 @@
 
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "base/overloaded.h"
 #include "state/dispatch/groups.h"
 #include "state/dispatch/shared.h"
 #include "state/requests.h"
@@ -26,33 +26,30 @@ void fetch_executions(AppState& state) {
 
 bool executions(AppState& state, ExecutionsAction action) {
   ExecutionsState& e = state.executions;
-  std::visit(
-      [&](auto& a) {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, executions::SetFilter>) {
-          e.filter = std::move(a.text);
-        } else if constexpr (std::is_same_v<A, executions::ApplyFilter>) {
-          e.page = 1;
-          fetch_executions(state);
-        } else if constexpr (std::is_same_v<A, executions::Table>) {
-          auto opened = ui_components::table::update(state.executions_table, std::move(a.msg));
-          const auto* list = e.list.value();
-          if (opened && list && *opened < list->size()) {
-            const api::StrategyExecution& row = (*list)[*opened];
-            std::optional<std::string> symbol;
-            if (!row.trading_symbols.empty()) symbol = row.trading_symbols.front();
-            select_execution(state, row.id, std::move(symbol));
-          }
-        } else if constexpr (std::is_same_v<A, executions::Open>) {
-          select_execution(state, std::move(a.id), std::nullopt);
-        } else if constexpr (std::is_same_v<A, executions::Page>) {
-          e.page = step_page(e.page, a.step);
-          fetch_executions(state);
-        } else if constexpr (std::is_same_v<A, executions::CloseDetail>) {
-          e.selected.reset();
-        }
-      },
-      action);
+  std::visit(base::Overloaded{
+                 [&](executions::SetFilter& a) { e.filter = std::move(a.text); },
+                 [&](executions::ApplyFilter&) {
+                   e.page = 1;
+                   fetch_executions(state);
+                 },
+                 [&](executions::Table& a) {
+                   auto opened = ui_components::table::update(state.executions_table, std::move(a.msg));
+                   const auto* list = e.list.value();
+                   if (opened && list && *opened < list->size()) {
+                     const api::StrategyExecution& row = (*list)[*opened];
+                     std::optional<std::string> symbol;
+                     if (!row.trading_symbols.empty()) symbol = row.trading_symbols.front();
+                     select_execution(state, row.id, std::move(symbol));
+                   }
+                 },
+                 [&](executions::Open& a) { select_execution(state, std::move(a.id), std::nullopt); },
+                 [&](executions::Page& a) {
+                   e.page = step_page(e.page, a.step);
+                   fetch_executions(state);
+                 },
+                 [&](executions::CloseDetail&) { e.selected.reset(); },
+             },
+             static_cast<ExecutionsAction::variant&>(action));
   return false;
 }
 

@@ -1,9 +1,9 @@
 // The news page: the symbol filter, searching and paging.
 
-#include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "base/overloaded.h"
 #include "state/dispatch/groups.h"
 #include "state/dispatch/shared.h"
 #include "state/requests.h"
@@ -22,20 +22,18 @@ void fetch_news(AppState& state) {
 
 bool news(AppState& state, NewsAction action) {
   NewsState& n = state.news;
-  std::visit(
-      [&](auto& a) {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, news::SetSymbol>) {
-          n.symbol = std::move(a.text);
-        } else if constexpr (std::is_same_v<A, news::Search>) {
-          n.page = 1;
-          fetch_news(state);
-        } else if constexpr (std::is_same_v<A, news::Page>) {
-          n.page = step_page(n.page, a.step);
-          fetch_news(state);
-        }
-      },
-      action);
+  std::visit(base::Overloaded{
+                 [&](news::SetSymbol& a) { n.symbol = std::move(a.text); },
+                 [&](news::Search&) {
+                   n.page = 1;
+                   fetch_news(state);
+                 },
+                 [&](news::Page& a) {
+                   n.page = step_page(n.page, a.step);
+                   fetch_news(state);
+                 },
+             },
+             static_cast<NewsAction::variant&>(action));
   return false;
 }
 

@@ -2,13 +2,13 @@
 // models.
 
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "api/workers.h"
 #include "json/decode.h"
 #include "json/value.h"
+#include "base/overloaded.h"
 #include "state/dispatch/groups.h"
 #include "state/dispatch/shared.h"
 #include "state/requests.h"
@@ -105,53 +105,55 @@ void submit_job(AppState& state) {
 
 bool training(AppState& state, TrainingAction action) {
   TrainingState& t = state.training;
-  std::visit(
-      [&](auto& a) {
-        using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, training::SelectTab>) {
-          t.tab = a.tab;
-          if (auto ctx = context_of(state)) requests::training_tab_if_empty(t, *ctx);
-        } else if constexpr (std::is_same_v<A, training::Refresh>) {
-          refresh_tab(state);
-        } else if constexpr (std::is_same_v<A, training::DatasetsTable>) {
-          ui_components::table::update(state.datasets_table, std::move(a.msg));
-        } else if constexpr (std::is_same_v<A, training::ModelsTable>) {
-          ui_components::table::update(state.models_table, std::move(a.msg));
-        } else if constexpr (std::is_same_v<A, training::JobsTable>) {
-          auto opened = ui_components::table::update(state.jobs_table, std::move(a.msg));
-          const auto* jobs = t.jobs.value();
-          if (opened && jobs && *opened < jobs->size()) open_job(state, (*jobs)[*opened].id);
-        } else if constexpr (std::is_same_v<A, training::OpenJob>) {
-          open_job(state, std::move(a.id));
-        } else if constexpr (std::is_same_v<A, training::NewDataset>) {
-          t.form = TrainingForm{DatasetForm{}};
-        } else if constexpr (std::is_same_v<A, training::NewJob>) {
-          t.form = TrainingForm{JobForm{}};
-        } else if constexpr (std::is_same_v<A, training::CloseForm>) {
-          t.form.reset();
-        } else if constexpr (std::is_same_v<A, training::SetDatasetName>) {
-          if (auto* f = open_form<DatasetForm>(t)) f->name = std::move(a.text);
-        } else if constexpr (std::is_same_v<A, training::SetDatasetSpec>) {
-          if (auto* f = open_form<DatasetForm>(t)) f->spec = std::move(a.text);
-        } else if constexpr (std::is_same_v<A, training::SubmitDataset>) {
-          submit_dataset(state);
-        } else if constexpr (std::is_same_v<A, training::SetJobDatasetId>) {
-          if (auto* f = open_form<JobForm>(t)) f->dataset_id = std::move(a.text);
-        } else if constexpr (std::is_same_v<A, training::SetJobModelName>) {
-          if (auto* f = open_form<JobForm>(t)) f->model_name = std::move(a.text);
-        } else if constexpr (std::is_same_v<A, training::SetJobPurpose>) {
-          if (auto* f = open_form<JobForm>(t)) f->purpose = std::move(a.text);
-        } else if constexpr (std::is_same_v<A, training::SetJobHyperparameters>) {
-          if (auto* f = open_form<JobForm>(t)) f->hyperparameters = std::move(a.text);
-        } else if constexpr (std::is_same_v<A, training::SubmitJob>) {
-          submit_job(state);
-        } else if constexpr (std::is_same_v<A, training::CancelJob>) {
-          if (auto ctx = context_of(state)) api::cancel_training_job(*ctx, std::move(a.id));
-        } else if constexpr (std::is_same_v<A, training::ActivateModel>) {
-          if (auto ctx = context_of(state)) api::activate_model(*ctx, std::move(a.id));
-        }
-      },
-      action);
+  std::visit(base::Overloaded{
+                 [&](training::SelectTab& a) {
+                   t.tab = a.tab;
+                   if (auto ctx = context_of(state)) requests::training_tab_if_empty(t, *ctx);
+                 },
+                 [&](training::Refresh&) { refresh_tab(state); },
+                 [&](training::DatasetsTable& a) {
+                   ui_components::table::update(state.datasets_table, std::move(a.msg));
+                 },
+                 [&](training::ModelsTable& a) {
+                   ui_components::table::update(state.models_table, std::move(a.msg));
+                 },
+                 [&](training::JobsTable& a) {
+                   auto opened = ui_components::table::update(state.jobs_table, std::move(a.msg));
+                   const auto* jobs = t.jobs.value();
+                   if (opened && jobs && *opened < jobs->size()) open_job(state, (*jobs)[*opened].id);
+                 },
+                 [&](training::OpenJob& a) { open_job(state, std::move(a.id)); },
+                 [&](training::NewDataset&) { t.form = TrainingForm{DatasetForm{}}; },
+                 [&](training::NewJob&) { t.form = TrainingForm{JobForm{}}; },
+                 [&](training::CloseForm&) { t.form.reset(); },
+                 [&](training::SetDatasetName& a) {
+                   if (auto* f = open_form<DatasetForm>(t)) f->name = std::move(a.text);
+                 },
+                 [&](training::SetDatasetSpec& a) {
+                   if (auto* f = open_form<DatasetForm>(t)) f->spec = std::move(a.text);
+                 },
+                 [&](training::SubmitDataset&) { submit_dataset(state); },
+                 [&](training::SetJobDatasetId& a) {
+                   if (auto* f = open_form<JobForm>(t)) f->dataset_id = std::move(a.text);
+                 },
+                 [&](training::SetJobModelName& a) {
+                   if (auto* f = open_form<JobForm>(t)) f->model_name = std::move(a.text);
+                 },
+                 [&](training::SetJobPurpose& a) {
+                   if (auto* f = open_form<JobForm>(t)) f->purpose = std::move(a.text);
+                 },
+                 [&](training::SetJobHyperparameters& a) {
+                   if (auto* f = open_form<JobForm>(t)) f->hyperparameters = std::move(a.text);
+                 },
+                 [&](training::SubmitJob&) { submit_job(state); },
+                 [&](training::CancelJob& a) {
+                   if (auto ctx = context_of(state)) api::cancel_training_job(*ctx, std::move(a.id));
+                 },
+                 [&](training::ActivateModel& a) {
+                   if (auto ctx = context_of(state)) api::activate_model(*ctx, std::move(a.id));
+                 },
+             },
+             static_cast<TrainingAction::variant&>(action));
   return false;
 }
 
