@@ -1,4 +1,5 @@
 #include "api/http.h"
+#include "base/try.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -328,9 +329,7 @@ base::Result<Response> send(const Agent& agent, const Request& request, const St
   Request req = request;
   const Clock::time_point call_start = Clock::now();
   for (int hop = 0;; ++hop) {
-    auto started = start_hop(agent, req, url, scheme, hop == 0, call_start);
-    if (!started) return base::Err(started.error());
-    std::unique_ptr<Response::Impl> t = std::move(*started);
+    std::unique_ptr<Response::Impl> t = BASE_TRY(start_hop(agent, req, url, scheme, hop == 0, call_start));
     bool stopped = false;
     if (stop.stop) t->poll_ms = static_cast<int>(std::clamp<long long>(stop.every.count(), 1, kMaxPollMs));
     if (!t->pump([&] { return t->head.done || (stop.stop && (stopped = stop.stop())); })) return base::Err(t->failure);

@@ -2,6 +2,7 @@
 
 #include "api/http_request.h"
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 
 namespace quarndesk::api {
@@ -37,15 +38,14 @@ BacktestEvent failure_event(std::string error) {
 
 base::Status read_event_stream(const ApiContext& ctx, const BacktestStreamRequest& request, const CancelFlag& cancel,
                                uint64_t generation, const StreamLimits& limits) {
-  auto body = stream_body(request);
-  if (!body) return base::Err(body.error());
+  std::string body = BASE_TRY(stream_body(request));
 
   Request req;
   req.method = Method::Post;
   req.url = ctx.base_url + std::string(kStreamPath);
   req.authorization = ctx.authorization;
   req.headers.emplace_back("Accept", "text/event-stream");
-  req.body = std::move(*body);
+  req.body = std::move(body);
   req.content_type = std::string(kJsonContentType);
   // A cancel acts in every phase: before sending, while connecting and sending, and while the
   // server has not answered yet (which may last up to the 60 s response-head limit).

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base/try.h"
 #include "json/decode.h"
 #include "json/from_value.h"
 #include "json/reader.h"
@@ -104,9 +105,8 @@ base::Result<WireFrame> decode_object(std::string_view text) {
 }
 
 base::Result<WireFrame> decode_array(std::string_view text) {
-  auto whole = json::parse(text);
-  if (!whole) return base::Err(whole.error());
-  json::Array* items = whole->as_array();
+  json::Value whole = BASE_TRY(json::parse(text));
+  json::Array* items = whole.as_array();
   if (items->empty()) return base::Err("invalid length 0, expected tagged enum WireFrame");
   const std::string* tag = (*items)[0].as_string();
   if (!tag) return base::Err("invalid type: the first element must be the `event_type` string");
