@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "base/floats.h"
+#include "base/try.h"
 #include "bitmap_internal.h"
 
 namespace gfx::bitmap {
@@ -75,7 +76,7 @@ base::Result<Bitmap> Bitmap::from_rgba(uint32_t width, uint32_t height, Bytes rg
 
 base::Result<Bitmap> Bitmap::from_rgba(uint32_t width, uint32_t height, SharedBytes rgba,
                                        BitmapFlags flags) {
-  if (auto st = check_rgba(width, height, rgba); !st) return base::Err(st.error());
+  BASE_TRY(check_rgba(width, height, rgba));
   Bitmap b;
   b.opaque_ = all_alpha_opaque(*rgba);
   b.data_ = std::move(rgba);
@@ -96,7 +97,7 @@ base::Result<Bitmap> Bitmap::from_nv12(uint32_t width, uint32_t height, Bytes lu
 base::Result<Bitmap> Bitmap::from_nv12(uint32_t width, uint32_t height, SharedBytes luma,
                                        SharedBytes chroma, BitmapFlags flags) {
   if (!luma || !chroma) return base::Err("NV12 bitmap " + dims(width, height) + " has no planes");
-  if (auto st = check_nv12(width, height, *luma, *chroma); !st) return base::Err(st.error());
+  BASE_TRY(check_nv12(width, height, *luma, *chroma));
   Bitmap b;
   b.luma_ = std::move(luma);
   b.data_ = std::move(chroma);
@@ -112,7 +113,7 @@ base::Result<Bitmap> Bitmap::from_nv12(uint32_t width, uint32_t height, SharedBy
 base::Result<Bitmap> Bitmap::with_rgba(Bytes rgba) const {
   if (is_nv12()) return base::Err("bitmap " + std::to_string(id_) + " is NV12, not RGBA");
   auto shared = std::make_shared<const Bytes>(std::move(rgba));
-  if (auto st = check_rgba(width_, height_, shared); !st) return base::Err(st.error());
+  BASE_TRY(check_rgba(width_, height_, shared));
   Bitmap b = *this;
   b.opaque_ = all_alpha_opaque(*shared);
   b.data_ = std::move(shared);
@@ -122,7 +123,7 @@ base::Result<Bitmap> Bitmap::with_rgba(Bytes rgba) const {
 
 base::Result<Bitmap> Bitmap::with_nv12(Bytes luma, Bytes chroma) const {
   if (!is_nv12()) return base::Err("bitmap " + std::to_string(id_) + " is RGBA, not NV12");
-  if (auto st = check_nv12(width_, height_, luma, chroma); !st) return base::Err(st.error());
+  BASE_TRY(check_nv12(width_, height_, luma, chroma));
   Bitmap b = *this;
   b.luma_ = std::make_shared<const Bytes>(std::move(luma));
   b.data_ = std::make_shared<const Bytes>(std::move(chroma));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/try.h"
 #include "bitmap_internal.h"
 #include "gfx/bands.h"
 #include "gfx/bitmap.h"
@@ -290,7 +291,7 @@ Bytes nv12_convert_fresh(std::span<const uint8_t> luma, std::span<const uint8_t>
 
 base::Result<Bytes> nv12_to_rgba(std::span<const uint8_t> luma, std::span<const uint8_t> chroma,
                                  uint32_t width, uint32_t height) {
-  if (auto st = check_nv12(width, height, luma, chroma); !st) return base::Err(st.error());
+  BASE_TRY(check_nv12(width, height, luma, chroma));
   const unsigned threads = nv12_thread_count(uint64_t{width} * height, std::thread::hardware_concurrency());
   if (threads == 1) return nv12_convert_fresh(luma, chroma, width, height);
   Bytes out(size_t{width} * height * 4);

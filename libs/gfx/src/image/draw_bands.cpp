@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/floats.h"
+#include "base/try.h"
 #include "gfx/bands.h"
 #include "gfx/resolve.h"
 #include "image/band_plan.h"
@@ -235,7 +236,7 @@ base::Result<std::vector<uint32_t>> render_scene(const Scene& scene, uint32_t wi
     return base::Err("draw: image " + dims(width, height) + " exceeds 268435456 pixels");
   }
   std::vector<uint32_t> pixels(static_cast<size_t>(n), pack_color(scene.background));
-  if (auto st = draw_scene(scene, pixels, width, height); !st) return base::Err(st.error());
+  BASE_TRY(draw_scene(scene, pixels, width, height));
   return pixels;
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/fatal.h"
 #include "base/file.h"
+#include "base/try.h"
 #include "bitmap/bitmap_internal.h"
 
 namespace gfx::image {
@@ -187,7 +188,7 @@ base::Result<std::vector<uint8_t>> encode_png_rgba(uint32_t width, uint32_t heig
                      dims(width, height) + ", expected " +
                      std::to_string(uint64_t{width} * height * 4));
   }
-  if (auto st = check_size(width, height, rgba.size() / 4, 4); !st) return base::Err(st.error());
+  BASE_TRY(check_size(width, height, rgba.size() / 4, 4));
   const size_t stride = size_t{width} * 4;
   return encode(width, height, 6, 4, [&](uint32_t y, uint8_t* dst) {
     std::memcpy(dst, rgba.data() + y * stride, stride);
@@ -196,7 +197,7 @@ base::Result<std::vector<uint8_t>> encode_png_rgba(uint32_t width, uint32_t heig
 
 base::Result<std::vector<uint8_t>> encode_png_xrgb(uint32_t width, uint32_t height,
                                                    std::span<const uint32_t> pixels) {
-  if (auto st = check_size(width, height, pixels.size(), 4); !st) return base::Err(st.error());
+  BASE_TRY(check_size(width, height, pixels.size(), 4));
   return encode(width, height, 2, 3, [&](uint32_t y, uint8_t* dst) {
     const uint32_t* src = pixels.data() + size_t{y} * width;
     for (uint32_t x = 0; x < width; ++x) {
@@ -210,9 +211,7 @@ base::Result<std::vector<uint8_t>> encode_png_xrgb(uint32_t width, uint32_t heig
 base::Result<std::vector<uint8_t>> encode_png(const bitmap::Bitmap& bitmap) {
   if (!bitmap.is_nv12()) return encode_png_rgba(bitmap.width(), bitmap.height(), bitmap.data());
   // Converted a row at a time as the encoder asks for it: no full-size RGBA copy of the frame.
-  if (auto st = bitmap::check_nv12(bitmap.width(), bitmap.height(), *bitmap.luma(), bitmap.data()); !st) {
-    return base::Err(st.error());
-  }
+  BASE_TRY(bitmap::check_nv12(bitmap.width(), bitmap.height(), *bitmap.luma(), bitmap.data()));
   return encode(bitmap.width(), bitmap.height(), 6, 4, [&](uint32_t y, uint8_t* dst) {
     bitmap::nv12_convert_row(*bitmap.luma(), bitmap.data(), bitmap.width(), y, dst);
   });

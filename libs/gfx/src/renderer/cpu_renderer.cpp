@@ -9,6 +9,7 @@
 
 #include "base/fatal.h"
 #include "base/floats.h"
+#include "base/try.h"
 #include "base/utf8.h"
 #include "gfx/bands.h"
 #include "gfx/renderer.h"
@@ -52,7 +53,7 @@ class CpuRenderer final : public Renderer {
     const Rect d = dmg.is_partial() ? dmg.rect : viewport;
 
     const uint64_t frame = ++frame_count_;
-    if (auto st = present(*scene, w, h, z, d, frame); !st) return base::Err(st.error());
+    BASE_TRY(present(*scene, w, h, z, d, frame));
 
     history_.push_back({frame, d});
     while (history_.size() > kHistoryLimit) history_.pop_front();

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/try.h"
 #include "window/gpu/choose.h"
 #include "window/gpu/startup_clock.h"
 
@@ -339,9 +340,7 @@ base::Status create_frame_objects(GpuContext& ctx) {
   auto available = create_semaphores(ctx, 1);
   if (!available) return base::Err(available.error());
   ctx.image_available = available->front();
-  auto finished = create_semaphores(ctx, ctx.images.size());
-  if (!finished) return base::Err(finished.error());
-  ctx.render_finished = std::move(*finished);
+  ctx.render_finished = BASE_TRY(create_semaphores(ctx, ctx.images.size()));
   VkFenceCreateInfo fence{};
   fence.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
   fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
@@ -439,14 +438,14 @@ base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<s
   auto extension = required_surface_extension(handles->display_kind);
   if (!extension) return base::Err("failed to create surface: " + extension.error());
 
-  if (auto st = create_instance(*ctx, *global, *extension); !st) return base::Err(st.error());
+  BASE_TRY(create_instance(*ctx, *global, *extension));
   clock.mark("instance");
   auto surface = create_surface(ctx->ifn, ctx->instance, *handles);
   if (!surface) return base::Err(surface.error());
   ctx->surface = *surface;
   clock.mark("surface");
-  if (auto st = pick_physical_device(*ctx); !st) return base::Err(st.error());
-  if (auto st = create_device(*ctx); !st) return base::Err(st.error());
+  BASE_TRY(pick_physical_device(*ctx));
+  BASE_TRY(create_device(*ctx));
   clock.mark("device");
 
   const auto [w, h] = window->inner_size();
@@ -457,13 +456,11 @@ base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<s
   ctx->extent = sc->extent;
   ctx->format = sc->format;
   ctx->pre_transform = sc->pre_transform;
-  auto views = create_views(*ctx, ctx->images, ctx->format);
-  if (!views) return base::Err(views.error());
-  ctx->views = std::move(*views);
+  ctx->views = BASE_TRY(create_views(*ctx, ctx->images, ctx->format));
   clock.mark("swapchain");
 
-  if (auto st = create_frame_objects(*ctx); !st) return base::Err(st.error());
-  if (auto st = prime_layouts(*ctx, ctx->images); !st) return base::Err(st.error());
+  BASE_TRY(create_frame_objects(*ctx));
+  BASE_TRY(prime_layouts(*ctx, ctx->images));
   return ctx;
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/fatal.h"
 #include "base/floats.h"
+#include "base/try.h"
 #include "window/gpu/choose.h"
 #include "window/gpu/glyph_atlas.h"
 #include "window/gpu/gpu_renderer.h"
@@ -38,9 +39,8 @@ base::Status GpuRenderer::rebuild(uint32_t w, uint32_t h) {
   transform_checks = 0;
   if (auto st = rebuild_swapchain(*ctx, w, h); !st) return st;
   pipe->destroy_framebuffers();
-  auto fbs = create_framebuffers(dev(), pipe->render_pass, ctx->views, ctx->extent.width, ctx->extent.height);
-  if (!fbs) return base::Err(fbs.error());
-  pipe->framebuffers = std::move(*fbs);
+  pipe->framebuffers =
+      BASE_TRY(create_framebuffers(dev(), pipe->render_pass, ctx->views, ctx->extent.width, ctx->extent.height));
   damage_history.clear();
   image_ages.assign(ctx->images.size(), kNeverDrawn);
   needs_rebuild = false;
@@ -129,8 +129,8 @@ base::Result<bool> GpuRenderer::render(const SharedScene& scene, uint32_t w, uin
   }
   const VkRect2D area = render_area(frame_rect, viewport, z, ctx->extent, ctx->pre_transform);
 
-  if (auto st = draw_frame(*scene, image, area, w, h, z, trace); !st) return base::Err(st.error());
-  if (auto st = submit_and_present(*this, image); !st) return base::Err(st.error());
+  BASE_TRY(draw_frame(*scene, image, area, w, h, z, trace));
+  BASE_TRY(submit_and_present(*this, image));
   trace.entry("submit+present");
   if (trace.on()) std::fputs(trace.line().c_str(), stderr);
 

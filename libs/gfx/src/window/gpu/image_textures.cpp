@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "base/try.h"
 
 namespace gfx::window::gpu {
 namespace {
@@ -84,9 +85,7 @@ base::Status update_video(GpuResources& res, const Submitter& s, VkDescriptorSet
     v.first = std::move(*luma);
     v.second = std::move(*chroma);
   } else {
-    auto rgba = create_texture(s.dev, *s.memory, w, h, VK_FORMAT_R8G8B8A8_UNORM, VK_FILTER_LINEAR);
-    if (!rgba) return base::Err(rgba.error());
-    v.first = std::move(*rgba);
+    v.first = BASE_TRY(create_texture(s.dev, *s.memory, w, h, VK_FORMAT_R8G8B8A8_UNORM, VK_FILTER_LINEAR));
   }
   if (auto st = upload_video(res, s, *video, VK_IMAGE_LAYOUT_UNDEFINED); !st) {
     // Kind stays none: the next frame makes the textures again.

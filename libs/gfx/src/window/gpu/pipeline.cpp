@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "window/gpu/choose.h"
+#include "base/try.h"
 #include "window/gpu/gpu_renderer.h"
 #include "window/gpu/startup_clock.h"
 #include "window/gpu/tessellate.h"
@@ -296,12 +297,10 @@ base::Result<std::unique_ptr<GpuRenderer>> create_gpu_renderer(const std::shared
   auto pass = create_render_pass(dev, c.format, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
   if (!pass) return base::Err(pass.error());
   p.render_pass = *pass;
-  if (auto st = create_layouts(p); !st) return base::Err(st.error());
-  if (auto st = create_pipelines(p); !st) return base::Err(st.error());
-  auto framebuffers = create_framebuffers(dev, p.render_pass, c.views, c.extent.width, c.extent.height);
-  if (!framebuffers) return base::Err(framebuffers.error());
-  p.framebuffers = std::move(*framebuffers);
-  if (auto st = create_descriptors(p); !st) return base::Err(st.error());
+  BASE_TRY(create_layouts(p));
+  BASE_TRY(create_pipelines(p));
+  p.framebuffers = BASE_TRY(create_framebuffers(dev, p.render_pass, c.views, c.extent.width, c.extent.height));
+  BASE_TRY(create_descriptors(p));
   const double pipeline_ms = clock.lap_ms();
 
   c.ifn.vkGetPhysicalDeviceMemoryProperties(c.physical, &renderer->memory);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/fatal.h"
+#include "base/try.h"
 #include "gfx/atlas.h"
 #include "gfx/glyph.h"
 #include "window/gpu/choose.h"
@@ -150,9 +151,7 @@ base::Result<Buffer> create_buffer(DeviceRef dev, const VkPhysicalDeviceMemoryPr
   }
   VkMemoryRequirements req{};
   dev.fn->vkGetBufferMemoryRequirements(dev.device, out.buffer, &req);
-  if (auto st = allocate(dev, memory, req, kHostMemory, "Failed to allocate buffer memory", out.memory); !st) {
-    return base::Err(st.error());
-  }
+  BASE_TRY(allocate(dev, memory, req, kHostMemory, "Failed to allocate buffer memory", out.memory));
   if (VkResult r = dev.fn->vkBindBufferMemory(dev.device, out.buffer, out.memory, 0); r != VK_SUCCESS) {
     return vk_fail("Failed to bind buffer memory", r);
   }
@@ -181,11 +180,8 @@ base::Result<Texture> create_texture(DeviceRef dev, const VkPhysicalDeviceMemory
   }
   VkMemoryRequirements req{};
   dev.fn->vkGetImageMemoryRequirements(dev.device, out.image, &req);
-  if (auto st = allocate(dev, memory, req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, "Failed to allocate image memory",
-                         out.memory);
-      !st) {
-    return base::Err(st.error());
-  }
+  BASE_TRY(
+      allocate(dev, memory, req, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, "Failed to allocate image memory", out.memory));
   if (VkResult r = dev.fn->vkBindImageMemory(dev.device, out.image, out.memory, 0); r != VK_SUCCESS) {
     return vk_fail("Failed to bind image memory", r);
   }
@@ -230,7 +226,7 @@ base::Result<Texture> create_texture_with_data(const Submitter& s, uint32_t widt
   if (!texture) return texture;
   auto staging = create_buffer(dev, *s.memory, bytes.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
   if (!staging) return base::Err(staging.error());
-  if (auto st = write_mapped(dev, *staging, bytes, "Failed to map staging memory"); !st) return base::Err(st.error());
+  BASE_TRY(write_mapped(dev, *staging, bytes, "Failed to map staging memory"));
 
   OneShotCommands one{dev, s.pool};
   VkCommandBufferAllocateInfo alloc{};
@@ -400,9 +396,7 @@ base::Status upload_geometry(GpuResources& res, const VkPhysicalDeviceMemoryProp
     // The old buffer goes first; when the new one cannot be made the record holds none, and
     // the next call makes one afresh.
     buf.reset();
-    auto made = create_buffer(res.dev, memory, size, usage);
-    if (!made) return base::Err(made.error());
-    buf = std::move(*made);
+    buf = BASE_TRY(create_buffer(res.dev, memory, size, usage));
     return {};
   };
   if (now - res.last_shrink_check >= std::chrono::seconds(10)) {
@@ -455,25 +449,19 @@ base::Result<std::unique_ptr<GpuResources>> create_resources(const Submitter& s,
   res->glyphs.zoom = 4;
 
   const uint8_t clear_texel[4] = {0, 0, 0, 0};
-  auto placeholder = create_texture_with_data(s, 1, 1, clear_texel, VK_FORMAT_R8G8B8A8_UNORM, VK_FILTER_NEAREST);
-  if (!placeholder) return base::Err(placeholder.error());
-  res->image_atlas = std::move(*placeholder);
+  res->image_atlas =
+      BASE_TRY(create_texture_with_data(s, 1, 1, clear_texel, VK_FORMAT_R8G8B8A8_UNORM, VK_FILTER_NEAREST));
 
-  auto ubo = create_buffer(dev, *s.memory, sizeof(FrameUniforms), VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT);
-  if (!ubo) return base::Err(ubo.error());
-  res->uniform_buffer = std::move(*ubo);
+  res->uniform_buffer =
+      BASE_TRY(create_buffer(dev, *s.memory, sizeof(FrameUniforms), VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT));
   if (VkResult r = dev.fn->vkMapMemory(dev.device, res->uniform_buffer.memory, 0, sizeof(FrameUniforms), 0,
                                        &res->uniform_buffer.mapped);
       r != VK_SUCCESS) {
     res->uniform_buffer.mapped = nullptr;
     return vk_fail("Failed to map UBO memory", r);
   }
-  auto vb = create_buffer(dev, *s.memory, kVertexFloor, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
-  if (!vb) return base::Err(vb.error());
-  res->vertex_buffer = std::move(*vb);
-  auto ib = create_buffer(dev, *s.memory, kIndexFloor, VK_BUFFER_USAGE_INDEX_BUFFER_BIT);
-  if (!ib) return base::Err(ib.error());
-  res->index_buffer = std::move(*ib);
+  res->vertex_buffer = BASE_TRY(create_buffer(dev, *s.memory, kVertexFloor, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT));
+  res->index_buffer = BASE_TRY(create_buffer(dev, *s.memory, kIndexFloor, VK_BUFFER_USAGE_INDEX_BUFFER_BIT));
 
   const VkDescriptorBufferInfo ubo_info{res->uniform_buffer.buffer, 0, sizeof(FrameUniforms)};
   const VkDescriptorImageInfo glyph_info{res->glyph_texture.sampler, res->glyph_texture.view,
