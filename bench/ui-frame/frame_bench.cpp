@@ -120,7 +120,7 @@ struct Frames {
         ui::layout::arrange_memo(root, viewport, ui::layout::ScrollOffsetFn::none(), true, memo ? &layout_memo : nullptr);
     ui::runtime::lower::lower_tree<int>(state, scene, {records, focus}, painted, transitions, root, box,
                                         gfx::Vec2{kCols, kRowsInView}, memo ? &lower_memo : nullptr);
-    state.seen_ids.swap(painted);  // as the frame build hands them on
+    std::swap(state.seen_ids, painted);  // as the frame build hands them on
   }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the UI toolkit remembers between frames, beside the application's own state.
 //
-//   IdMap<V> IdSet      hash map / set keyed by ElementId (nothing relies on their order)
+//   IdMap<V>            hash map keyed by ElementId (nothing relies on its order); IdSet: id_set.h
 //   UiState             focus, hover, press, per-element maps, hit grid, palette, frame clock ...
 //   Gesture             the pointer press in progress
 //   DragState           a payload drag: idle, over nothing, or over a record
@@ -21,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -32,6 +31,7 @@
 #include "ui/element/id.h"
 #include "ui/layout/memo.h"
 #include "ui/runtime/hit_grid.h"
+#include "ui/runtime/id_set.h"
 #include "ui/runtime/theme.h"
 
 namespace ui::runtime {
@@ -42,7 +42,6 @@ struct IdHash {
 };
 template <class V>
 using IdMap = std::unordered_map<ElementId, V, IdHash>;
-using IdSet = std::unordered_set<ElementId, IdHash>;
 
 struct Gesture {
   std::optional<ElementId> target{};   // topmost reachable record in the focus order or with a press

@@ -1,0 +1,92 @@
+#pragma once
+// IdSet: a set of element ids in one flat table. A build inserts every id it paints and the
+// runtime then looks ids up many times; clearing keeps the table, so a steady frame allocates
+// nothing for it.
+//
+//   insert(id) / insert(first, last)   true when the id was new
+//   contains(id)   size()   empty()   clear()   a == b (the same ids, whatever the layout)
+//
+// Open addressing with linear probing, at most half full; 0 marks a free slot, so the id 0 is
+// held by a flag of its own. No order is kept and none is offered.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/hash_mix.h"
+#include "ui/element/id.h"
+
+namespace ui::runtime {
+
+class IdSet {
+ public:
+  bool insert(element::ElementId id) {
+    if (id == 0) {
+      if (has_zero_) return false;
+      has_zero_ = true;
+      ++size_;
+      return true;
+    }
+    if (2 * (size_ + 1) > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slot_of(id, mask);; i = (i + 1) & mask) {
+      if (slots_[i] == id) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = id;
+        ++size_;
+        return true;
+      }
+    }
+  }
+  template <class It>
+  void insert(It first, It last) {
+    for (; first != last; ++first) insert(*first);
+  }
+
+  bool contains(element::ElementId id) const {
+    if (id == 0) return has_zero_;
+    if (slots_.empty()) return false;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slot_of(id, mask);; i = (i + 1) & mask) {
+      if (slots_[i] == id) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+
+  friend bool operator==(const IdSet& a, const IdSet& b) {
+    if (a.size_ != b.size_ || a.has_zero_ != b.has_zero_) return false;
+    for (const element::ElementId id : a.slots_)
+      if (id != 0 && !b.contains(id)) return false;
+    return true;
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    if (size_ != 0) slots_.assign(slots_.size(), 0);
+    size_ = 0;
+    has_zero_ = false;
+  }
+
+ private:
+  static std::size_t slot_of(element::ElementId id, std::size_t mask) {
+    return static_cast<std::size_t>(base::mix64(id)) & mask;
+  }
+  void grow() {
+    std::vector<element::ElementId> old(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const element::ElementId id : old) {
+      if (id == 0) continue;
+      std::size_t i = slot_of(id, mask);
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = id;
+    }
+  }
+
+  std::vector<element::ElementId> slots_;  // a power of two long, or empty
+  std::size_t size_ = 0;                   // ids held, 0 included
+  bool has_zero_ = false;
+};
+
+}  // namespace ui::runtime

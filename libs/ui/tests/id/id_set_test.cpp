@@ -1,0 +1,88 @@
+// The painted-id set against an ordered set: the same answers for every insert and lookup,
+// through growth, duplicates, the id 0, the largest ids, clearing and copying.
+
+#include "ui/runtime/id_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+
+namespace ui::runtime {
+namespace {
+
+using element::ElementId;
+
+// Small ids (0 among them), ids near the top of the range, ids that differ in high bits only,
+// and random digests, each kind often inserted more than once.
+ElementId pick(std::mt19937_64& rng, int i) {
+  switch (i % 4) {
+    case 0: return static_cast<ElementId>(rng() % 40);
+    case 1: return ~ElementId{0} - rng() % 5;
+    case 2: return static_cast<ElementId>(rng() % 64) << 58;
+    default: return rng() % 3 == 0 ? static_cast<ElementId>(rng() % 3000) : rng();
+  }
+}
+
+TEST(IdSet, AgreesWithAnOrderedSet) {
+  std::mt19937_64 rng(70);
+  IdSet flat;
+  std::set<ElementId> ordered;
+  for (const int count : {0, 1, 31, 32, 33, 5000, 3}) {
+    for (int i = 0; i < count; ++i) {
+      const ElementId id = pick(rng, i);
+      ASSERT_EQ(flat.insert(id), ordered.insert(id).second) << "id " << id;
+    }
+    ASSERT_EQ(flat.size(), ordered.size());
+    EXPECT_EQ(flat.empty(), ordered.empty());
+    for (const ElementId id : ordered) ASSERT_TRUE(flat.contains(id)) << "id " << id;
+    for (int i = 0; i < 2000; ++i) {
+      const ElementId id = pick(rng, i);
+      ASSERT_EQ(flat.contains(id), ordered.contains(id)) << "id " << id;
+    }
+    const IdSet copy = flat;
+    EXPECT_TRUE(copy == flat);
+    EXPECT_EQ(copy.size(), flat.size());
+    for (const ElementId id : ordered) ASSERT_TRUE(copy.contains(id));
+    flat.clear();
+    EXPECT_TRUE(flat.empty());
+    for (const ElementId id : ordered) ASSERT_FALSE(flat.contains(id)) << "cleared, yet holds " << id;
+    ordered.clear();
+  }
+}
+
+// Ranges insert like single ids; what was already there is left alone.
+TEST(IdSet, InsertsARange) {
+  IdSet s;
+  s.insert(5);
+  const ElementId ids[] = {0, 5, 9, 9, ~ElementId{0}};
+  s.insert(std::begin(ids), std::end(ids));
+  EXPECT_EQ(s.size(), 4u);
+  for (const ElementId id : ids) EXPECT_TRUE(s.contains(id));
+  EXPECT_FALSE(s.contains(1));
+}
+
+// Equal sets hold the same ids, whatever order they came in and however far each table grew.
+TEST(IdSet, EqualityIsOnTheIdsAlone) {
+  IdSet grown;
+  for (ElementId id = 1; id <= 500; ++id) grown.insert(id);
+  grown.clear();
+  IdSet a, b;
+  for (const ElementId id : {ElementId{0}, ElementId{3}, ~ElementId{0}, ElementId{1} << 60}) a.insert(id);
+  for (const ElementId id : {ElementId{1} << 60, ~ElementId{0}, ElementId{3}, ElementId{0}}) grown.insert(id);
+  EXPECT_TRUE(a == grown);
+  EXPECT_FALSE(a == b);
+  b.insert(3);
+  b.insert(~ElementId{0});
+  b.insert(ElementId{1} << 60);
+  EXPECT_FALSE(a == b) << "the id 0 is missing from one";
+  b.insert(0);
+  EXPECT_TRUE(a == b);
+  b.clear();
+  for (const ElementId id : {ElementId{0}, ElementId{4}, ~ElementId{0}, ElementId{1} << 60}) b.insert(id);
+  EXPECT_FALSE(a == b) << "same size, one id differs";
+}
+
+}  // namespace
+}  // namespace ui::runtime
