@@ -255,6 +255,24 @@ TEST_F(ElementRecord, SettersChangeOneFieldEach) {
   EXPECT_FALSE(e.handlers) << "style setters make no handler record";
 }
 
+// A chain works on the one element it started from, and assigning its result back to that
+// element (as views do while collecting children) keeps all of it.
+TEST_F(ElementRecord, SettersHandBackTheElementTheyWereCalledOn) {
+  auto col = column<Action>(arena);
+  Element<Action>&& same = std::move(col).gap(1).child(text<Action>(arena, "a")).on_press(Action{"p"}).id("c");
+  EXPECT_EQ(&same, &col);
+  col = std::move(col).bold().child(std::optional(text<Action>(arena, "b"))).child(std::nullopt);
+  ASSERT_EQ(col.child_list().size(), 2u);
+  EXPECT_EQ(std::get<TextPayload>(col.child_list()[0].node().kind).text, "a");
+  EXPECT_EQ(std::get<TextPayload>(col.child_list()[1].node().kind).text, "b");
+  ASSERT_TRUE(col.handlers && col.handlers->press);
+  EXPECT_EQ(col.handlers->press->what, "p");
+  EXPECT_EQ(col.node().gap, 1.0f);
+  EXPECT_TRUE(col.node().style.bold);
+  EXPECT_EQ(col.node().id, element_id("c"));
+  EXPECT_EQ(arena.live_elements(), 3u) << "the chain left no element behind";
+}
+
 TEST_F(ElementRecord, KindSettersTouchOnlyTheirKind) {
   auto input = text_input<Action>(arena, "", [](std::string s) { return Action{s}; })
                    .placeholder("server")

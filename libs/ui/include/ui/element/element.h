@@ -17,9 +17,11 @@
 //   scroll(child)                            the child moves into its own heap allocation
 //   spacer canvas(paint) image(bitmap) icon(svg path data, stroke width)   icon: Fixed 4 x 2
 // Children (containers only; a leaf stops the program):
-//   child(optional element)   children(range of elements or optional elements)   child_list()
-// Setters: each takes the element by value (call on a temporary or std::move), changes one
-// field and returns it, so calls chain.
+//   child(element or optional element)   children(range of elements or optional elements)   child_list()
+// Setters: each is called on a temporary or std::move(e), changes one field and hands the same
+// element back as an rvalue, so calls chain without moving the element once per call. Keep the
+// result by value (`E e = text(...).bold();`), never in a reference: a temporary ends with its
+// full expression. `e = std::move(e).child(c);` is fine (assigning an element to itself keeps it).
 //   layout    width height padding gap align cross_align memo_key
 //   style     fg bg border shadow text_scale opacity transition slide_from font radius
 //             bold italic muted underline accent disabled focusable layer_exempt inherit_font
@@ -102,7 +104,16 @@ class Element final : public Node {
   std::unique_ptr<Handlers<Msg>> handlers;
 
   Element(Element&&) = default;
-  Element& operator=(Element&&) = default;
+  // A setter hands back the element it was called on, so `e = std::move(e).gap(1)` assigns e to
+  // itself: that must leave it whole.
+  Element& operator=(Element&& other) {
+    if (this != &other) {
+      Node::operator=(std::move(other));
+      handlers = std::move(other.handlers);
+      parts_ = std::move(other.parts_);
+    }
+    return *this;
+  }
   ~Element() = default;
 
   const Node& node() const { return *this; }
@@ -128,15 +139,20 @@ class Element final : public Node {
 
   // ---- children --------------------------------------------------------------------------------
   // Appends the child when present (an absent one changes nothing, whatever the kind).
-  [[nodiscard]] Element child(std::optional<Element> c) && {
+  [[nodiscard]] Element&& child(std::optional<Element> c) && {
     if (c) child_list().push_back(std::move(*c));
+    return std::move(*this);
+  }
+  // A present child goes straight into the list, without passing through an optional.
+  [[nodiscard]] Element&& child(Element&& c) && {
+    child_list().push_back(std::move(c));
     return std::move(*this);
   }
   // Appends every element the range hands out, in order, skipping absent ones; they are moved
   // out of the range. A leaf stops the program even when the range is empty.
   template <class R>
     requires ChildRange<R, Msg>
-  [[nodiscard]] Element children(R&& range) && {
+  [[nodiscard]] Element&& children(R&& range) && {
     ArenaVec<Element>& list = child_list();
     for (auto&& item : range) {
       if constexpr (std::is_same_v<std::remove_cvref_t<decltype(item)>, Element>) {
@@ -149,140 +165,140 @@ class Element final : public Node {
   }
 
   // ---- layout ----------------------------------------------------------------------------------
-  [[nodiscard]] Element width(SizeSpec s) && { return set(Node::width, s); }
-  [[nodiscard]] Element height(SizeSpec s) && { return set(Node::height, s); }
-  [[nodiscard]] Element padding(Padding p) && { return set(Node::padding, p); }
-  [[nodiscard]] Element gap(float g) && { return set(Node::gap, g); }
-  [[nodiscard]] Element align(Align a) && { return set(Node::align, a); }
-  [[nodiscard]] Element cross_align(CrossAlign a) && { return set(Node::cross_align, a); }
-  [[nodiscard]] Element memo_key(std::uint64_t k) && { return set(Node::memo_key, std::optional<std::uint64_t>(k)); }
+  [[nodiscard]] Element&& width(SizeSpec s) && { return set(Node::width, s); }
+  [[nodiscard]] Element&& height(SizeSpec s) && { return set(Node::height, s); }
+  [[nodiscard]] Element&& padding(Padding p) && { return set(Node::padding, p); }
+  [[nodiscard]] Element&& gap(float g) && { return set(Node::gap, g); }
+  [[nodiscard]] Element&& align(Align a) && { return set(Node::align, a); }
+  [[nodiscard]] Element&& cross_align(CrossAlign a) && { return set(Node::cross_align, a); }
+  [[nodiscard]] Element&& memo_key(std::uint64_t k) && { return set(Node::memo_key, std::optional<std::uint64_t>(k)); }
 
   // ---- style -----------------------------------------------------------------------------------
-  [[nodiscard]] Element fg(gfx::Rgba c) && { return set(style.fg, std::optional<gfx::Rgba>(c)); }
-  [[nodiscard]] Element bg(gfx::Rgba c) && { return set(style.bg, std::optional<gfx::Rgba>(c)); }
-  [[nodiscard]] Element border(gfx::Rgba c) && { return set(style.border, std::optional<gfx::Rgba>(c)); }
-  [[nodiscard]] Element shadow(gfx::Rgba colour, float blur, float dx, float dy) && {
+  [[nodiscard]] Element&& fg(gfx::Rgba c) && { return set(style.fg, std::optional<gfx::Rgba>(c)); }
+  [[nodiscard]] Element&& bg(gfx::Rgba c) && { return set(style.bg, std::optional<gfx::Rgba>(c)); }
+  [[nodiscard]] Element&& border(gfx::Rgba c) && { return set(style.border, std::optional<gfx::Rgba>(c)); }
+  [[nodiscard]] Element&& shadow(gfx::Rgba colour, float blur, float dx, float dy) && {
     return set(style.shadow, std::optional<Shadow>(Shadow{colour, blur, dx, dy}));
   }
-  [[nodiscard]] Element text_scale(float s) && { return set(style.text_scale, std::optional<float>(s)); }
-  [[nodiscard]] Element transition(float seconds) && { return set(style.transition, std::optional<float>(seconds)); }
-  [[nodiscard]] Element slide_from(gfx::Vec2 offset) && { return set(style.slide_from, std::optional<gfx::Vec2>(offset)); }
-  [[nodiscard]] Element font(gfx::FontId f) && { return set(style.font, std::optional<gfx::FontId>(f)); }
-  [[nodiscard]] Element radius(float r) && { return set(style.radius, r); }
+  [[nodiscard]] Element&& text_scale(float s) && { return set(style.text_scale, std::optional<float>(s)); }
+  [[nodiscard]] Element&& transition(float seconds) && { return set(style.transition, std::optional<float>(seconds)); }
+  [[nodiscard]] Element&& slide_from(gfx::Vec2 offset) && { return set(style.slide_from, std::optional<gfx::Vec2>(offset)); }
+  [[nodiscard]] Element&& font(gfx::FontId f) && { return set(style.font, std::optional<gfx::FontId>(f)); }
+  [[nodiscard]] Element&& radius(float r) && { return set(style.radius, r); }
   // Clamped to [0, 1]; a NaN counts as fully opaque rather than poisoning every alpha below.
-  [[nodiscard]] Element opacity(float o) && {
+  [[nodiscard]] Element&& opacity(float o) && {
     return set(style.opacity, std::optional<float>(o != o ? 1.0f : o < 0.0f ? 0.0f : o > 1.0f ? 1.0f : o));
   }
-  [[nodiscard]] Element bold(bool on = true) && { return set(style.bold, on); }
-  [[nodiscard]] Element italic(bool on = true) && { return set(style.italic, on); }
-  [[nodiscard]] Element muted(bool on = true) && { return set(style.muted, on); }
-  [[nodiscard]] Element underline(bool on = true) && { return set(style.underline, on); }
-  [[nodiscard]] Element accent(bool on = true) && { return set(style.accent, on); }
-  [[nodiscard]] Element disabled(bool on = true) && { return set(style.disabled, on); }
-  [[nodiscard]] Element focusable(bool on = true) && { return set(style.focusable, on); }
-  [[nodiscard]] Element layer_exempt(bool on = true) && { return set(style.layer_exempt, on); }
+  [[nodiscard]] Element&& bold(bool on = true) && { return set(style.bold, on); }
+  [[nodiscard]] Element&& italic(bool on = true) && { return set(style.italic, on); }
+  [[nodiscard]] Element&& muted(bool on = true) && { return set(style.muted, on); }
+  [[nodiscard]] Element&& underline(bool on = true) && { return set(style.underline, on); }
+  [[nodiscard]] Element&& accent(bool on = true) && { return set(style.accent, on); }
+  [[nodiscard]] Element&& disabled(bool on = true) && { return set(style.disabled, on); }
+  [[nodiscard]] Element&& focusable(bool on = true) && { return set(style.focusable, on); }
+  [[nodiscard]] Element&& layer_exempt(bool on = true) && { return set(style.layer_exempt, on); }
   // The font of every element of this subtree that has none.
-  [[nodiscard]] Element inherit_font(gfx::FontId f) && {
+  [[nodiscard]] Element&& inherit_font(gfx::FontId f) && {
     ui::element::inherit_font(node(), f);
     return std::move(*this);
   }
 
   // ---- kind flags (no effect on other kinds) ---------------------------------------------------
-  [[nodiscard]] Element placeholder(std::string_view text) && {
+  [[nodiscard]] Element&& placeholder(std::string_view text) && {
     if (auto* p = std::get_if<TextInputPayload>(&kind)) p->placeholder = arena.get().copy_text(text);
     return std::move(*this);
   }
-  [[nodiscard]] Element mask(char32_t c) && {
+  [[nodiscard]] Element&& mask(char32_t c) && {
     if (auto* p = std::get_if<TextInputPayload>(&kind)) p->mask = c;
     return std::move(*this);
   }
-  [[nodiscard]] Element multi_line(bool on = true) && { return set_kind(&TextInputPayload::multi_line, on); }
-  [[nodiscard]] Element enter_submits(bool on = true) && { return set_kind(&TextInputPayload::enter_submits, on); }
-  [[nodiscard]] Element horizontal(bool on = true) && { return set_kind(&ScrollPayload::horizontal, on); }
-  [[nodiscard]] Element bars_hidden(bool on = true) && { return set_kind(&ScrollPayload::bars_hidden, on); }
-  [[nodiscard]] Element still(bool on = true) && { return set_kind(&CanvasPayload::still, on); }
-  [[nodiscard]] Element wrap(bool on = true) && { return set_kind(&TextPayload::wrap, on); }
+  [[nodiscard]] Element&& multi_line(bool on = true) && { return set_kind(&TextInputPayload::multi_line, on); }
+  [[nodiscard]] Element&& enter_submits(bool on = true) && { return set_kind(&TextInputPayload::enter_submits, on); }
+  [[nodiscard]] Element&& horizontal(bool on = true) && { return set_kind(&ScrollPayload::horizontal, on); }
+  [[nodiscard]] Element&& bars_hidden(bool on = true) && { return set_kind(&ScrollPayload::bars_hidden, on); }
+  [[nodiscard]] Element&& still(bool on = true) && { return set_kind(&CanvasPayload::still, on); }
+  [[nodiscard]] Element&& wrap(bool on = true) && { return set_kind(&TextPayload::wrap, on); }
 
   // ---- ids (setting again replaces) ------------------------------------------------------------
-  [[nodiscard]] Element id(std::string_view a) && { return set_id(element_id(a)); }
-  [[nodiscard]] Element id2(std::string_view a, std::string_view b) && { return set_id(element_id(a, b)); }
-  [[nodiscard]] Element id3(std::string_view a, std::string_view b, std::string_view c) && {
+  [[nodiscard]] Element&& id(std::string_view a) && { return set_id(element_id(a)); }
+  [[nodiscard]] Element&& id2(std::string_view a, std::string_view b) && { return set_id(element_id(a, b)); }
+  [[nodiscard]] Element&& id3(std::string_view a, std::string_view b, std::string_view c) && {
     return set_id(element_id(a, b, c));
   }
-  [[nodiscard]] Element id_indexed(std::string_view a, std::uint64_t n) && { return set_id(element_id(a, n)); }
-  [[nodiscard]] Element id2_indexed(std::string_view a, std::string_view b, std::uint64_t n) && {
+  [[nodiscard]] Element&& id_indexed(std::string_view a, std::uint64_t n) && { return set_id(element_id(a, n)); }
+  [[nodiscard]] Element&& id2_indexed(std::string_view a, std::string_view b, std::uint64_t n) && {
     return set_id(element_id(a, b, n));
   }
 
   // ---- handlers (the first one creates the record) ---------------------------------------------
-  [[nodiscard]] Element on_press(Msg m) && { return set(record().press, std::optional<Msg>(std::move(m))); }
-  [[nodiscard]] Element on_secondary_click_message(Msg m) && {
+  [[nodiscard]] Element&& on_press(Msg m) && { return set(record().press, std::optional<Msg>(std::move(m))); }
+  [[nodiscard]] Element&& on_secondary_click_message(Msg m) && {
     return set(record().secondary_click, std::optional<Msg>(std::move(m)));
   }
-  [[nodiscard]] Element on_focus_gained(Msg m) && { return set(record().focus_gained, std::optional<Msg>(std::move(m))); }
-  [[nodiscard]] Element on_focus_lost(Msg m) && { return set(record().focus_lost, std::optional<Msg>(std::move(m))); }
-  [[nodiscard]] Element on_dismiss(Msg m) && { return set(record().dismiss, std::optional<Msg>(std::move(m))); }
+  [[nodiscard]] Element&& on_focus_gained(Msg m) && { return set(record().focus_gained, std::optional<Msg>(std::move(m))); }
+  [[nodiscard]] Element&& on_focus_lost(Msg m) && { return set(record().focus_lost, std::optional<Msg>(std::move(m))); }
+  [[nodiscard]] Element&& on_dismiss(Msg m) && { return set(record().dismiss, std::optional<Msg>(std::move(m))); }
 
   // Callbacks: any callable of the slot's signature (moved into a new share) or a shared one.
   template <class F>
     requires SharedFnSource<F, std::optional<Msg>(const gfx::window::InputEvent&)>
-  [[nodiscard]] Element on_key(F&& f) && {
+  [[nodiscard]] Element&& on_key(F&& f) && {
     return set_fn(record().on_key, std::forward<F>(f));
   }
   template <class F>
     requires SharedFnSource<F, std::optional<Msg>(std::string_view)>
-  [[nodiscard]] Element on_file_drop(F&& f) && {
+  [[nodiscard]] Element&& on_file_drop(F&& f) && {
     return set_fn(record().on_file_drop, std::forward<F>(f));
   }
   template <class F>
     requires SharedFnSource<F, std::optional<Msg>(float, float)>
-  [[nodiscard]] Element on_secondary_click(F&& f) && {
+  [[nodiscard]] Element&& on_secondary_click(F&& f) && {
     return set_fn(record().on_secondary_click, std::forward<F>(f));
   }
   template <class F>
     requires SharedFnSource<F, std::optional<Msg>(PointerEvent)>
-  [[nodiscard]] Element on_pointer(F&& f) && {
+  [[nodiscard]] Element&& on_pointer(F&& f) && {
     return set_fn(record().on_pointer, std::forward<F>(f));
   }
   template <class F>
     requires SharedFnSource<F, std::optional<Msg>(std::uint64_t, DragPhase)>
-  [[nodiscard]] Element on_drop_target(F&& f) && {
+  [[nodiscard]] Element&& on_drop_target(F&& f) && {
     return set_fn(record().on_drop_target, std::forward<F>(f));
   }
   template <class F>
     requires SharedFnSource<F, std::optional<Msg>(WheelEvent)>
-  [[nodiscard]] Element on_wheel(F&& f) && {
+  [[nodiscard]] Element&& on_wheel(F&& f) && {
     return set_fn(record().on_wheel, std::forward<F>(f));
   }
   template <class F>
     requires SharedFnSource<F, std::optional<Msg>(ScrollMetrics)>
-  [[nodiscard]] Element on_scroll(F&& f) && {
+  [[nodiscard]] Element&& on_scroll(F&& f) && {
     return set_fn(record().on_scroll, std::forward<F>(f));
   }
 
   // Bindings are appended without a duplicate check; the first match wins. A named key binds
   // without modifiers; F1 to F12 bind by their FunctionKey.
-  [[nodiscard]] Element bind_key(gfx::window::NamedKey key, Msg m) && {
+  [[nodiscard]] Element&& bind_key(gfx::window::NamedKey key, Msg m) && {
     return std::move(*this).bind(KeySpec::named(key), std::move(m));
   }
-  [[nodiscard]] Element bind_key(FunctionKey key, Msg m) && {
+  [[nodiscard]] Element&& bind_key(FunctionKey key, Msg m) && {
     return std::move(*this).bind(KeySpec::function_key(key), std::move(m));
   }
-  [[nodiscard]] Element bind_char(char32_t c, Msg m) && {
+  [[nodiscard]] Element&& bind_char(char32_t c, Msg m) && {
     return std::move(*this).bind(KeySpec::character(c), std::move(m));
   }
-  [[nodiscard]] Element bind(KeySpec key, Msg m) && {
+  [[nodiscard]] Element&& bind(KeySpec key, Msg m) && {
     record().key_bindings.emplace_back(key, std::move(m));
     return std::move(*this);
   }
-  [[nodiscard]] Element drag_payload(std::uint64_t p) && { return set(record().drag_payload, std::optional<std::uint64_t>(p)); }
-  [[nodiscard]] Element focus_token(std::uint64_t t) && { return set(record().focus_token, std::optional<std::uint64_t>(t)); }
-  [[nodiscard]] Element scroll_request(ScrollMode mode, gfx::Rect r) && {
+  [[nodiscard]] Element&& drag_payload(std::uint64_t p) && { return set(record().drag_payload, std::optional<std::uint64_t>(p)); }
+  [[nodiscard]] Element&& focus_token(std::uint64_t t) && { return set(record().focus_token, std::optional<std::uint64_t>(t)); }
+  [[nodiscard]] Element&& scroll_request(ScrollMode mode, gfx::Rect r) && {
     return set(record().scroll_request, std::optional<ScrollRequest>(ScrollRequest{mode, r.x, r.y, r.w, r.h}));
   }
-  [[nodiscard]] Element autofocus() && { return set(record().autofocus, true); }
-  [[nodiscard]] Element escape_blurs() && { return set(record().escape_blurs, true); }
-  [[nodiscard]] Element cursor(gfx::window::CursorKind k) && { return set(record().cursor, static_cast<std::uint8_t>(k)); }
+  [[nodiscard]] Element&& autofocus() && { return set(record().autofocus, true); }
+  [[nodiscard]] Element&& escape_blurs() && { return set(record().escape_blurs, true); }
+  [[nodiscard]] Element&& cursor(gfx::window::CursorKind k) && { return set(record().cursor, static_cast<std::uint8_t>(k)); }
 
   // ---- mapping (map.h) -------------------------------------------------------------------------
   // The same subtree for the message type f returns: stored messages converted now (children
@@ -307,21 +323,21 @@ class Element final : public Node {
       : Node(std::move(n)), handlers(std::move(h)), parts_(std::move(parts)) {}
 
   template <class Field, class V>
-  Element set(Field& field, V&& value) {
+  Element&& set(Field& field, V&& value) {
     field = std::forward<V>(value);
     return std::move(*this);
   }
   template <class P, class V>
-  Element set_kind(V P::*field, V value) {
+  Element&& set_kind(V P::*field, V value) {
     if (auto* p = std::get_if<P>(&kind)) p->*field = value;
     return std::move(*this);
   }
   template <class Sig, class F>
-  Element set_fn(SharedFn<Sig>& slot, F&& f) {
+  Element&& set_fn(SharedFn<Sig>& slot, F&& f) {
     slot = share_fn<Sig>(std::forward<F>(f));
     return std::move(*this);
   }
-  Element set_id(ElementId v) { return set(Node::id, std::optional<ElementId>(v)); }
+  Element&& set_id(ElementId v) { return set(Node::id, std::optional<ElementId>(v)); }
   Handlers<Msg>& record() {
     if (!handlers) handlers = std::make_unique<Handlers<Msg>>();
     return *handlers;
