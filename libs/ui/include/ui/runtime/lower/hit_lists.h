@@ -89,7 +89,8 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
                      std::optional<TextScroll> text_scroll = std::nullopt) {
   using element::KindTag;
   const bool disabled = e.style.disabled;
-  HitRecord<Msg> r;
+  // Filled where it stays: a record is large, and moving one in costs as much as filling it.
+  HitRecord<Msg>& r = out.records.emplace_back();
 
   const bool takes_focus = kind == HitKind::Button || kind == HitKind::Toggle || kind == HitKind::TextInput ||
                            (kind == HitKind::Plain && e.style.focusable);
@@ -153,7 +154,6 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
   r.extent_w = extent_w;
   r.extent_h = extent_h;
   r.kind = kind;
-  out.records.push_back(std::move(r));
 }
 
 }  // namespace ui::runtime::lower
