@@ -130,9 +130,9 @@ class Engine {
   using Sizes = LayoutScratch::Sizes;
   enum Answer : std::uint8_t { kIntrinsicW = 0, kIntrinsicH = 1, kMeasuredW = 2, kMeasuredH = 3 };
 
-  // The answers kept for a container (or scroll element) in this call, or null when none is.
-  const Sizes* kept(const Node& n) const;
-  Sizes& keep(const Node& n);
+  // The slot of a container's (or scroll element's) answers in this call, taken when it has
+  // none yet.
+  std::size_t keep(const Node& n);
   void grow();
   template <class Compute>
   float remembered(const Node& n, Answer which, float offered, Compute compute);

@@ -70,20 +70,9 @@ std::size_t slot_of(const Node& n, std::size_t mask) {
 }
 }  // namespace
 
-// At most half the slots are taken, so a probe always ends at a free one.
-const Engine::Sizes* Engine::kept(const Node& n) const {
-  const std::vector<Sizes>& table = scratch_.sizes;
-  if (table.empty()) return nullptr;
-  const std::size_t mask = table.size() - 1;
-  for (std::size_t i = slot_of(n, mask);; i = (i + 1) & mask) {
-    const Sizes& s = table[i];
-    if (s.call != scratch_.call) return nullptr;
-    if (s.node == &n) return &s;
-  }
-}
-
-// The reference is valid until the next keep (the table may grow).
-Engine::Sizes& Engine::keep(const Node& n) {
+// At most half the slots are taken, so a probe always ends at a free one. The index is valid
+// until the table grows or a new call starts.
+std::size_t Engine::keep(const Node& n) {
   if (2 * (scratch_.sizes_used + 1) > scratch_.sizes.size()) grow();
   std::vector<Sizes>& table = scratch_.sizes;
   const std::size_t mask = table.size() - 1;
@@ -94,9 +83,9 @@ Engine::Sizes& Engine::keep(const Node& n) {
       s.node = &n;
       s.call = scratch_.call;
       ++scratch_.sizes_used;
-      return s;
+      return i;
     }
-    if (s.node == &n) return s;
+    if (s.node == &n) return i;
   }
 }
 
@@ -199,11 +188,13 @@ template <class Compute>
 float Engine::remembered(const Node& n, Answer which, float offered, Compute compute) {
   const std::uint8_t bit = static_cast<std::uint8_t>(1u << which);
   const std::uint32_t key = bits(offered);
-  if (const Sizes* s = kept(n); s != nullptr && (s->known & bit) != 0 && s->offered[which] == key) {
-    return s->answer[which];
-  }
+  std::size_t at = keep(n);  // one probe finds the answers or the place for them
+  if (const Sizes& s = scratch_.sizes[at]; (s.known & bit) != 0 && s.offered[which] == key) return s.answer[which];
   const float value = compute();
-  Sizes& s = keep(n);
+  // Measuring the subtree may have grown the table, or a layout call made from inside this one
+  // may have started a new call: then the slot is looked for again.
+  if (const Sizes& s = scratch_.sizes[at]; s.node != &n || s.call != scratch_.call) at = keep(n);
+  Sizes& s = scratch_.sizes[at];
   s.known |= bit;
   s.offered[which] = key;
   s.answer[which] = value;
