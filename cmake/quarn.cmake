@@ -23,8 +23,22 @@ function(quarn_library name)
   endif()
 endfunction()
 
+# Test programs. A program runs the cases of many folders: ctest runs each folder's cases as one
+# entry, in one process (the program's --area switch, cmake/test_main.cpp), so a case pays no
+# process start of its own and a library links one program instead of one per folder.
+set(QUARN_TEST_TIMEOUT 1200 CACHE STRING "Seconds one ctest entry (a folder's cases) may run")
+
+# One ctest entry TEST running PROGRAM with ARGS, labelled LABELS (unit when empty).
+function(_quarn_test_entry test program args labels)
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  add_test(NAME ${test} COMMAND ${program} ${args})
+  set_tests_properties(${test} PROPERTIES LABELS "${labels}" TIMEOUT ${QUARN_TEST_TIMEOUT})
+endfunction()
+
 # quarn_test(NAME SOURCES ... [LIBS ...] [LABELS window|gpu ...])
-# A GoogleTest program; its cases show up in ctest as "NAME:Suite.Case", so `ctest -R NAME` selects them.
+# A GoogleTest program of its own, run by ctest as the one entry NAME (`ctest -R NAME`).
 # Tests labelled window or gpu are run by scripts/test under Xvfb.
 function(quarn_test name)
   if(NOT QUARN_TESTS)
@@ -32,17 +46,8 @@ function(quarn_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE QUARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                             QUARN_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(_labels unit)
-  if(ARG_LABELS)
-    set(_labels ${ARG_LABELS})
-  endif()
-  # Listing a test program's cases starts it under the sanitizers; on a busy machine that can take
-  # far longer than the default five seconds, which would fail the whole run.
-  gtest_discover_tests(${name} TEST_PREFIX "${name}:" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES LABELS "${_labels}" TIMEOUT 120)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} quarn_test_main)
+  _quarn_test_entry(${name} ${name} "" "${ARG_LABELS}")
 endfunction()
 
 # quarn_fuzz(NAME SOURCES ... [LIBS ...]): a libFuzzer target, built only in the fuzz build.
@@ -75,12 +80,20 @@ function(quarn_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benches)
 endfunction()
 
-# quarn_test_dirs(PREFIX LIBS ...): every folder under tests/ becomes one test program
-# PREFIX_<folder> built from the folder's *.cpp files. A file named LABELS in the folder lists
-# its CTest labels (window, gpu); the default label is unit. Tests also see the library's src/.
+# quarn_test_dirs(PREFIX LIBS ...): the test folders under tests/. Each folder is the ctest entry
+# PREFIX_<folder> (`ctest -R PREFIX_<folder>`, or `-R PREFIX` for all) and the target
+# PREFIX_<folder>, which takes the folder's own links, include folders and definitions as a
+# program would. The folders' cases make one program, PREFIX_tests (each folder an object
+# library in it); a folder with a file named LABELS (its CTest labels: window, gpu; or unit) is a
+# program of its own, for cases that need a process apart (a display, process-wide sanitizer
+# settings). Tests also see the library's src/, and each file its own folder.
 function(quarn_test_dirs prefix)
+  if(NOT QUARN_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/tests/*)
+  set(_shared_areas "")
   foreach(_dir IN LISTS _dirs)
     if(NOT IS_DIRECTORY ${_dir})
       continue()
@@ -90,13 +103,25 @@ function(quarn_test_dirs prefix)
     if(NOT _srcs)
       continue()
     endif()
-    set(_labels "")
     if(EXISTS ${_dir}/LABELS)
       file(STRINGS ${_dir}/LABELS _labels)
-    endif()
-    quarn_test(${prefix}_${_area} SOURCES ${_srcs} LIBS ${ARG_LIBS} LABELS ${_labels})
-    if(TARGET ${prefix}_${_area})
+      quarn_test(${prefix}_${_area} SOURCES ${_srcs} LIBS ${ARG_LIBS} LABELS ${_labels})
       target_include_directories(${prefix}_${_area} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${_dir})
+    else()
+      add_library(${prefix}_${_area} OBJECT ${_srcs})
+      target_link_libraries(${prefix}_${_area} PRIVATE ${ARG_LIBS} quarn_test_main)
+      target_include_directories(${prefix}_${_area} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+      set_property(SOURCE ${_srcs} APPEND PROPERTY INCLUDE_DIRECTORIES ${_dir})
+      list(APPEND _shared_areas ${_area})
     endif()
   endforeach()
+  if(_shared_areas)
+    # The folders' objects, and (through the object libraries) what each folder links.
+    list(TRANSFORM _shared_areas PREPEND ${prefix}_ OUTPUT_VARIABLE _objects)
+    add_executable(${prefix}_tests)
+    target_link_libraries(${prefix}_tests PRIVATE ${_objects} ${ARG_LIBS} quarn_test_main)
+    foreach(_area IN LISTS _shared_areas)
+      _quarn_test_entry(${prefix}_${_area} ${prefix}_tests --area=${_area} "")
+    endforeach()
+  endif()
 endfunction()

@@ -319,7 +319,7 @@ TEST_F(FakeServer, ListensOnLoopbackOnly) {
 
 // Runs the program with --port 0 and reads the port it prints.
 TEST(FakeServerProgram, PrintsItsPortAndServesTheDemo) {
-  const std::string exe = QUARN_BINARY_DIR "/tools/fake-server/quarn-fake-server";
+  const std::string exe = std::string(QUARN_BINARY_DIR) + "/tools/fake-server/quarn-fake-server";
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   posix_spawn_file_actions_t fa;
