@@ -168,17 +168,31 @@ TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
   EXPECT_EQ((*configs->as_array())[0].find("capital")->as_f64(), 50000.0);
 
   // ---- a second sweep, cancelled at once: nothing of it reaches the table afterwards
+  // The frame that starts the sweep also reads what the workers posted, and on a busy machine
+  // the new sweep's first runs may already be in: the table holds the new sweep's runs from
+  // its first one on (the server names them bt-1, bt-2, ... in every sweep), never the old
+  // sweep's three followed by new ones, and the count of completed runs agrees with it. What
+  // the table holds at the cancel stays.
+  const auto table_is_new_sweep = [&](const char* when) {
+    const BacktestState& bt = state.backtest;
+    EXPECT_EQ(bt.completed, bt.runs.size()) << when;
+    for (size_t i = 0; i < bt.runs.size(); ++i)
+      EXPECT_EQ(bt.runs[i].execution_id, "bt-" + std::to_string(i + 1)) << when << ", row " << i;
+  };
   act(backtest::Run{});
   EXPECT_TRUE(state.backtest.running);
-  EXPECT_TRUE(state.backtest.runs.empty()) << "a new sweep starts with an empty table";
+  table_is_new_sweep("a new sweep starts with an empty table");
   act(backtest::Cancel{});
   EXPECT_FALSE(state.backtest.running);
   EXPECT_FALSE(state.backtest.cancel);
+  table_is_new_sweep("at the cancel");
+  const size_t rows_at_cancel = state.backtest.runs.size();
+  const uint64_t completed_at_cancel = state.backtest.completed;
   quarndesk::testing::wait_for_workers();  // the stream sees the flag and ends
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_FALSE(state.backtest.running);
-  EXPECT_TRUE(state.backtest.runs.empty());
-  EXPECT_EQ(state.backtest.completed, 0u);
+  EXPECT_EQ(state.backtest.runs.size(), rows_at_cancel) << "no run arrives after the cancel";
+  EXPECT_EQ(state.backtest.completed, completed_at_cancel);
   EXPECT_FALSE(state.backtest.error);
   // The cancel acts before the request is sent or while it waits for the reply, so the
   // server may never have seen the second sweep.
