@@ -86,7 +86,9 @@ endfunction()
 # program would. The folders' cases make one program, PREFIX_tests (each folder an object
 # library in it); a folder with a file named LABELS (its CTest labels: window, gpu; or unit) is a
 # program of its own, for cases that need a process apart (a display, process-wide sanitizer
-# settings). Tests also see the library's src/, and each file its own folder.
+# settings), and a folder with a file named PROCESS_PER_CASE runs each case in a process of its
+# own (cases that rely on fresh process-wide state). Tests also see the library's src/, and each
+# file its own folder.
 function(quarn_test_dirs prefix)
   if(NOT QUARN_TESTS)
     return()
@@ -121,7 +123,11 @@ function(quarn_test_dirs prefix)
     add_executable(${prefix}_tests)
     target_link_libraries(${prefix}_tests PRIVATE ${_objects} ${ARG_LIBS} quarn_test_main)
     foreach(_area IN LISTS _shared_areas)
-      _quarn_test_entry(${prefix}_${_area} ${prefix}_tests --area=${_area} "")
+      set(_args --area=${_area})
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_area}/PROCESS_PER_CASE)
+        list(APPEND _args --process-per-case)
+      endif()
+      _quarn_test_entry(${prefix}_${_area} ${prefix}_tests "${_args}" "")
     endforeach()
   endif()
 endfunction()

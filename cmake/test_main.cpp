@@ -2,6 +2,10 @@
 //
 //   --area=NAME   runs only the cases defined in the files of tests/NAME/ (ctest runs each
 //                 folder of a program as one entry); --gtest_filter narrows it further.
+//   --process-per-case
+//                 runs each selected case in a child process of its own, one after the other,
+//                 for cases that rely on process-wide state being fresh (a folder with a file
+//                 PROCESS_PER_CASE); the failed ones are listed at the end.
 //
 // It also defines where the tests find the source and build trees (test_paths.h): here, in the
 // one file that sees the configured paths, so that every test source compiles the same in every
@@ -9,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,14 +76,58 @@ bool in_area(std::string_view file, std::string_view area) {
   return at != std::string_view::npos && (at == 0 || file[at - 1] == '/');
 }
 
+// The names of the cases the current filter selects, in the order they would run.
+std::vector<std::string> selected_cases() {
+  const std::string filter = GTEST_FLAG_GET(filter);
+  const testing::UnitTest& all = *testing::UnitTest::GetInstance();
+  std::vector<std::string> names;
+  for (int s = 0; s < all.total_test_suite_count(); ++s) {
+    const testing::TestSuite& suite = *all.GetTestSuite(s);
+    for (int t = 0; t < suite.total_test_count(); ++t) {
+      const std::string name = std::string(suite.name()) + "." + suite.GetTestInfo(t)->name();
+      if (passes(filter, name)) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// Runs each selected case in a forked child; 0 when all passed.
+int run_each_in_own_process() {
+  std::vector<std::string> failed;
+  const std::vector<std::string> names = selected_cases();
+  for (const std::string& name : names) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+      std::perror("fork");
+      return 1;
+    }
+    if (pid == 0) {
+      GTEST_FLAG_SET(filter, name);
+      std::exit(RUN_ALL_TESTS());
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed.push_back(name);
+  }
+  std::printf("[==========] %zu cases, each in a process of its own: %zu failed\n", names.size(), failed.size());
+  for (const std::string& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
+  return failed.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   std::string area;
+  bool process_per_case = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg.rfind("--area=", 0) == 0) {
+    if (arg == "--process-per-case") {
+      process_per_case = true;
+    } else if (arg.rfind("--area=", 0) == 0) {
       area = arg.substr(7);
     } else {
       std::fprintf(stderr, "%s: unknown argument %s\n", argv[0], argv[i]);
@@ -107,5 +159,6 @@ int main(int argc, char** argv) {
     // exactly these cases; an empty list (all filtered out) must still select none.
     GTEST_FLAG_SET(filter, names.empty() ? std::string("-*") : names);
   }
+  if (process_per_case) return run_each_in_own_process();
   return RUN_ALL_TESTS();
 }
