@@ -131,3 +131,63 @@ function(quarn_test_dirs prefix)
     endforeach()
   endif()
 endfunction()
+
+# The clang pass (QUARN_FUZZ): the fuzz targets and what they link are built for real; every
+# other target is only checked, so the tree keeps compiling warning-free with clang without a
+# second full build: its sources go through the compiler with -fsyntax-only and nothing is
+# linked (cmake/syntax-only.sh, cmake/no-link.sh).
+function(quarn_check_only_beyond)
+  _quarn_all_targets(${PROJECT_SOURCE_DIR} _all)
+  _quarn_link_closure(_built ${ARGN})
+  foreach(_t IN LISTS _all)
+    get_target_property(_type ${_t} TYPE)
+    if(_t IN_LIST _built OR NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    set_target_properties(${_t} PROPERTIES
+      C_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh
+      CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh
+      RULE_LAUNCH_LINK ${PROJECT_SOURCE_DIR}/cmake/no-link.sh)
+  endforeach()
+endfunction()
+
+# The targets defined in DIR and the folders below it.
+function(_quarn_all_targets dir out)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    _quarn_all_targets(${_sub} _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
+# The project's targets among ARGN and everything they link, directly or not.
+function(_quarn_link_closure out)
+  set(_seen "")
+  set(_todo ${ARGN})
+  while(_todo)
+    list(POP_FRONT _todo _t)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _t "${_t}")
+    if(NOT TARGET "${_t}" OR _t IN_LIST _seen)
+      continue()
+    endif()
+    get_target_property(_imported ${_t} IMPORTED)
+    if(_imported)
+      continue()
+    endif()
+    list(APPEND _seen ${_t})
+    get_target_property(_type ${_t} TYPE)
+    if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(_deps ${_t} LINK_LIBRARIES)
+      if(_deps)
+        list(APPEND _todo ${_deps})
+      endif()
+    endif()
+    get_target_property(_deps ${_t} INTERFACE_LINK_LIBRARIES)
+    if(_deps)
+      list(APPEND _todo ${_deps})
+    endif()
+  endwhile()
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()

@@ -37,8 +37,8 @@ const char* const kParagraphs[] = {
     "Some *emphasis*, **strong**, ***both***, ~~struck~~ and `code` with a [link](https://example.org \"t\").",
     "Inline math $x_1^2 + alpha$ and display $$sum(k, k:=1, n)$$ in text; see https://example.org/a).",
     "A [[Wiki Page|wiki link]], an image ![alt text](/none.png) and <b>bold raw html</b>.",
-    "Hostile: <img src=x onerror=alert(1)><script>alert(2)</script>[x](javascript:alert(3)) "
-    "<a href=\"&#106;avascript:alert(4)\">a</a><svg onload=alert(5)>",
+    ("Hostile: <img src=x onerror=alert(1)><script>alert(2)</script>[x](javascript:alert(3)) "
+     "<a href=\"&#106;avascript:alert(4)\">a</a><svg onload=alert(5)>"),
     "A broken formula $1 +$ shows its error.",
 };
 
