@@ -78,7 +78,6 @@ TEST(SliceSpans, PartsInsideTheRange) {
   EXPECT_TRUE(slice_spans(spans, 6, 9).empty());
 }
 
-const char* const kJsonLine = "{\"a\": 1}";
 std::vector<Run> json_line_runs() {
   return {run("{", "punctuation.bracket"), run("\"a\"", "property"), run(":", "punctuation.delimiter"),
           run(" ", nullptr), run("1", "number"), run("}", "punctuation.bracket")};

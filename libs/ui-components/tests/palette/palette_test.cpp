@@ -12,7 +12,7 @@ namespace {
 std::vector<PaletteItem> twelve() {
   std::vector<PaletteItem> items;
   const char* labels[] = {"Open File", "Save",     "Save As",  "Close Tab", "Toggle Theme", "Go to Line",
-                          "Find",      "Replace",  "Settings", "Quit",      "Reload",       "\xC3\x89" "diter"};
+                          "Find",      "Replace",  "Settings", "Quit",      "Reload",       "\u00C9diter"};
   for (const char* l : labels) items.push_back({l, ""});
   items[9].detail = "ctrl+q";
   return items;

@@ -15,7 +15,6 @@ namespace {
 
 struct Action {
   std::string text;
-  friend bool operator==(const Action&, const Action&) = default;
 };
 struct State {
   std::uint64_t revision = 0;
