@@ -68,16 +68,6 @@ Agent make_agent(bool streaming, const AgentTweaks& tweaks) {
   return a;
 }
 
-std::string_view method_name(Method m) {
-  switch (m) {
-    case Method::Get: return "GET";
-    case Method::Post: return "POST";
-    case Method::Put: return "PUT";
-    case Method::Delete: return "DELETE";
-  }
-  return "GET";
-}
-
 // One transfer: a curl easy handle driven by a multi handle, so the caller can read the body
 // in pieces and every time limit is checked by us between socket events.
 struct Response::Impl {

@@ -77,7 +77,6 @@ struct Agent {
 Agent make_agent(bool streaming, const AgentTweaks& tweaks = {});
 
 enum class Method { Get, Post, Put, Delete };
-std::string_view method_name(Method m);
 
 struct Request {
   Method method = Method::Get;
