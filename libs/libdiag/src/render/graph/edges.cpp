@@ -304,25 +304,27 @@ void put_corner(canvas::Canvas& canvas, uint64_t x, uint64_t y, char32_t corner)
   canvas.set(x, y, corner);
 }
 
-uint64_t clear_row_below(const layout::GraphLayout& l, uint64_t lo, uint64_t hi) {
-  uint64_t lowest = 0;
+namespace {
+
+// The first line past every box that overlaps [lo, hi) across: rows below the boxes when the
+// span is of columns (across_x), columns right of them when it is of rows.
+uint64_t clear_past(const layout::GraphLayout& l, uint64_t lo, uint64_t hi, bool across_x) {
+  uint64_t far = 0;
   for (const auto& [name, at] : l.positions) {
     const auto b = l.boxes.find(name);
     if (b == l.boxes.end()) continue;
-    if (at.x < hi && lo < add(at.x, b->second.width)) lowest = std::max(lowest, add(at.y, b->second.height));
+    const uint64_t start = across_x ? at.x : at.y, extent = across_x ? b->second.width : b->second.height;
+    const uint64_t base = across_x ? at.y : at.x, depth = across_x ? b->second.height : b->second.width;
+    if (start < hi && lo < add(start, extent)) far = std::max(far, add(base, depth));
   }
-  return add(lowest, 1);
+  return add(far, 1);
 }
 
-uint64_t clear_col_right(const layout::GraphLayout& l, uint64_t lo, uint64_t hi) {
-  uint64_t rightmost = 0;
-  for (const auto& [name, at] : l.positions) {
-    const auto b = l.boxes.find(name);
-    if (b == l.boxes.end()) continue;
-    if (at.y < hi && lo < add(at.y, b->second.height)) rightmost = std::max(rightmost, add(at.x, b->second.width));
-  }
-  return add(rightmost, 1);
-}
+}  // namespace
+
+uint64_t clear_row_below(const layout::GraphLayout& l, uint64_t lo, uint64_t hi) { return clear_past(l, lo, hi, true); }
+
+uint64_t clear_col_right(const layout::GraphLayout& l, uint64_t lo, uint64_t hi) { return clear_past(l, lo, hi, false); }
 
 std::optional<std::pair<Rect, Rect>> edge_ends(const layout::GraphLayout& l, const layout::LayoutEdge& e) {
   const auto sp = l.positions.find(e.from), tp = l.positions.find(e.to);
