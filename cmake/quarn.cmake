@@ -80,6 +80,19 @@ function(quarn_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benches)
 endfunction()
 
+# quarn_pch_flags(TARGET): what a target using a precompiled header needs. Clang's keeps no time
+# stamps, or one restored from the compiler cache would be refused as older than its sources; the
+# cache serves such sources only when told to trust the precompiled header.
+function(quarn_pch_flags target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+
 # quarn_test_dirs(PREFIX LIBS ...): the test folders under tests/. Each folder is the ctest entry
 # PREFIX_<folder> (`ctest -R PREFIX_<folder>`, or `-R PREFIX` for all) and the target
 # PREFIX_<folder>, which takes the folder's own links, include folders and definitions as a
@@ -113,6 +126,10 @@ function(quarn_test_dirs prefix)
       add_library(${prefix}_${_area} OBJECT ${_srcs})
       target_link_libraries(${prefix}_${_area} PRIVATE ${ARG_LIBS} quarn_test_main)
       target_include_directories(${prefix}_${_area} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+      if(TARGET quarn_test_pch)
+        target_precompile_headers(${prefix}_${_area} REUSE_FROM quarn_test_pch)
+        quarn_pch_flags(${prefix}_${_area})
+      endif()
       set_property(SOURCE ${_srcs} APPEND PROPERTY INCLUDE_DIRECTORIES ${_dir})
       list(APPEND _shared_areas ${_area})
     endif()
