@@ -14,8 +14,8 @@ namespace {
 using namespace libdiag;
 using namespace libdiag::render::graph;
 
-std::string draw(const std::string& text, uint64_t max_width = layout::kNoLimit) {
-  auto r = render_diagram_text(text, max_width, layout::kNoLimit);
+std::string draw(const std::string& text, uint64_t max_width = layout::kNoLimit, uint64_t max_height = layout::kNoLimit) {
+  auto r = render_diagram_text(text, max_width, max_height);
   EXPECT_TRUE(r.ok()) << text;
   return r.ok() ? *r : r.error();
 }
@@ -203,8 +203,155 @@ b -> a)",
   }
 }
 
-// Layouts never put an edge's two ends in one rank, so the stacked (H1) and side-by-side (V1)
-// routes only serve hand-made layouts: built here directly.
+// The long detour in every flow (down, up, right) with heads at both ends or at none, labelled
+// or not, and under the tight row gap of a short canvas (2 rows), where a box as tall as its band
+// has the route's turn on the cell next to it and the cell written last shows.
+TEST(DiagRoute, LongDetourEveryFlowAndHead) {
+  const struct {
+    const char* name;
+    const char* text;
+    uint64_t max_height;
+    const char* drawing;
+  } cases[] = {
+      {"down_both_heads_labelled", "a -> b -> c\na <-> c: long", layout::kNoLimit, R"(┌───┐
+│ a │
+└───┘
+  ^
+  ├───┐
+  v   │
+┌───┐ │
+│ b │ │
+└───┘ │
+  │   │
+ long─┘
+  v
+┌───┐
+│ c │
+└───┘)"},
+      {"down_no_heads", "a -> b -> c\na -- c", layout::kNoLimit, R"(┌───┐
+│ a │
+└───┘
+  │
+  ├───┐
+  v   │
+┌───┐ │
+│ b │ │
+└───┘ │
+  │   │
+  ├───┘
+  │
+┌───┐
+│ c │
+└───┘)"},
+      {"down_tight_turn_over_the_source_head", "a -> b -> c\na <-> c", 10, R"(┌───┐
+│ a │
+└───┘
+  └───┐
+  v   │
+┌───┐ │
+│ b │ │
+└───┘ │
+  ├───┘
+  v
+┌───┐
+│ c │
+└───┘)"},
+      {"up_both_heads_labelled", "dir: up\na -> b -> c\na <-> c: long", layout::kNoLimit, R"(┌───┐
+│ c │
+└───┘
+  ^
+ long─┐
+  │   │
+┌───┐ │
+│ b │ │
+└───┘ │
+  ^   │
+  ├───┘
+  v
+┌───┐
+│ a │
+└───┘)"},
+      {"up_no_heads", "dir: up\na -> b -> c\na -- c", layout::kNoLimit, R"(┌───┐
+│ c │
+└───┘
+  │
+  ├───┐
+  │   │
+┌───┐ │
+│ b │ │
+└───┘ │
+  ^   │
+  ├───┘
+  │
+┌───┐
+│ a │
+└───┘)"},
+      {"up_tight_run_over_the_target_turn", "dir: up\na -> b -> c\na -- c", 10, R"(┌───┐
+│ c │
+└───┘
+  │───┐
+  │   │
+┌───┐ │
+│ b │ │
+└───┘ │
+  ┌───┘
+  │
+┌───┐
+│ a │
+└───┘)"},
+      {"up_tight_head_over_the_target_turn", "dir: up\na -> b -> c\na <-> c", 10, R"(┌───┐
+│ c │
+└───┘
+  ^───┐
+  │   │
+┌───┐ │
+│ b │ │
+└───┘ │
+  ┌───┘
+  v
+┌───┐
+│ a │
+└───┘)"},
+      {"up_tight_taller_boxes_labelled", "dir: up\na -> b -> c -> d\na -> d: lbl\nc: \"1\\n2\\n3\"\na: \"x\\ny\\nz\"", 10,
+       R"(┌───┐
+│ d │
+└───┘
+  lbl─┐
+  │   │
+┌───┐ │
+│ 1 │ │
+│ 2 │ │
+│ 3 │ │
+└───┘ │
+  ^   │
+  │   │
+┌───┐ │
+│ b │ │
+└───┘ │
+  ┌───┘
+  │
+┌───┐
+│ x │
+│ y │
+│ z │
+└───┘)"},
+      {"right_both_heads_labelled", "dir: right\na -> b -> c\na <-> c: long", layout::kNoLimit,
+       R"(┌───┐      ┌───┐      ┌───┐
+│ a │<───┬>│ b │────┬>│ c │
+└───┘    │ └───┘    │ └───┘
+         │          │
+         └─long─────┘)"},
+      {"right_no_heads", "dir: right\na -> b -> c\na -- c", layout::kNoLimit, R"(┌───┐      ┌───┐      ┌───┐
+│ a │────┬>│ b │────┬─│ c │
+└───┘    │ └───┘    │ └───┘
+         │          │
+         └──────────┘)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(draw(c.text, layout::kNoLimit, c.max_height), c.drawing) << c.name;
+}
+
+// Layouts never put an edge's two ends in one rank, so the routes across the flow (stacked, side
+// by side) only serve hand-made layouts: built here directly.
 layout::GraphLayout hand_layout(bool horizontal, const std::vector<std::pair<std::string, layout::Cell>>& nodes,
                                 EdgeKind kind, std::optional<std::string> label) {
   layout::GraphLayout l;
