@@ -18,6 +18,20 @@ struct PendingLabel {
   std::string text;
 };
 
+// The pairs of glyphs a drawing exchanges when mirrored on its diagonal, and when mirrored
+// left to right; every other glyph stays.
+constexpr char32_t kTransposed[][2] = {{U'┐', U'└'}, {U'<', U'^'}, {U'>', U'v'}, {kH, kV}};
+constexpr char32_t kMirroredAlongMain[][2] = {{U'┌', U'┐'}, {U'└', U'┘'}, {U'<', U'>'}};
+
+template <size_t N>
+char32_t exchanged(char32_t c, const char32_t (&pairs)[N][2]) {
+  for (const auto& p : pairs) {
+    if (c == p[0]) return p[1];
+    if (c == p[1]) return p[0];
+  }
+  return c;
+}
+
 // Index of the last band start not greater than c (0 before the first).
 size_t band_of(uint64_t c, const std::vector<uint64_t>& starts) {
   const auto it = std::upper_bound(starts.begin(), starts.end(), c);
@@ -40,19 +54,19 @@ struct Axes {
   uint64_t cross_mid(const Rect& r) const { return vertical ? r.cx() : r.cy(); }
   const std::vector<uint64_t>& bands(const layout::GraphLayout& l) const { return vertical ? l.row_y : l.col_x; }
 
-  // A corner or arrow head as a right/left route names it, as it shows on this layout's canvas.
-  char32_t glyph(char32_t c) const {
-    if (!vertical) return c;
-    switch (c) {
-      case U'┐': return U'└';
-      case U'└': return U'┐';
-      case U'<': return U'^';
-      case U'^': return U'<';
-      case U'>': return U'v';
-      case U'v': return U'>';
-      default: return c;
-    }
-  }
+  // A corner, arrow head or run as a right/left route names it, as it shows on this layout's canvas.
+  char32_t glyph(char32_t c) const { return vertical ? exchanged(c, kTransposed) : c; }
+};
+
+// Which way a route runs along main: forward, toward larger coordinates, or rising, toward
+// smaller ones (an up layout's forward edges). A rising route is the forward one mirrored along
+// main, its corners and arrow heads too; Axes then transposes either.
+struct Flow {
+  bool rising = false;
+
+  uint64_t next(uint64_t m) const { return rising ? sub(m, 1) : add(m, 1); }  // one cell on
+  uint64_t prev(uint64_t m) const { return rising ? add(m, 1) : sub(m, 1); }  // one cell back
+  char32_t glyph(char32_t c) const { return rising ? exchanged(c, kMirroredAlongMain) : c; }
 };
 
 class Router {
@@ -105,6 +119,8 @@ class Router {
     ax_.vertical ? corner(c, m, ax_.glyph(ch)) : corner(m, c, ch);
   }
   void plain_at(uint64_t m, uint64_t c, char32_t ch) { ax_.vertical ? plain(c, m, ax_.glyph(ch)) : plain(m, c, ch); }
+  // The run from `from` on to `to` along the flow; none when `to` comes before `from`.
+  void along_flow(Flow f, uint64_t c, uint64_t from, uint64_t to) { f.rising ? along(c, to, from) : along(c, from, to); }
   // One blank line across the flow beyond every box overlapping main range (lo, hi): a row below
   // them in right/left layouts, a column right of them in down/up ones.
   uint64_t clear_beyond(uint64_t lo, uint64_t hi) const {
@@ -142,27 +158,34 @@ class Router {
     else label_at(add(std::max(m1, m2), 2), (c1 + c2) / 2);
   }
 
-  // Forward, two or more bands apart: into the gap after the source's band, along a detour
-  // beyond every box in between (a row below them, or a column right of them), back in the gap
-  // before the target's band.
-  void long_forward(const Rect& s, const Rect& t, size_t sb, size_t tb) {
+  // Two or more bands apart: out into the gap past the source's band, along a detour beyond every
+  // box in between (a row below them, or a column right of them), back in the gap before the
+  // target's band and on to the box, which sits further in when smaller than its band's largest.
+  void long_detour(const Rect& s, const Rect& t, size_t sb, size_t tb, Flow f) {
     const std::vector<uint64_t>& bands = ax_.bands(l_);
-    const uint64_t ca = ax_.cross_mid(s), cb = ax_.cross_mid(t), ma = ax_.main_after(s);
-    const uint64_t d = clear_beyond(std::min(ax_.main(s), ax_.main(t)), std::max(ma, ax_.main_after(t)));
-    const uint64_t m1 = sb + 1 < bands.size() ? std::max(sub(bands[sb + 1], 2), ma) : ma;
-    const uint64_t m2 = sub(bands[tb], 2);
-    along(ca, ma, sub(m1, 1));
-    if (src_head_) plain_at(ma, ca, U'<');
-    corner_at(m1, ca, U'┐');
+    const uint64_t ca = ax_.cross_mid(s), cb = ax_.cross_mid(t);
+    const uint64_t d = clear_beyond(std::min(ax_.main(s), ax_.main(t)), std::max(ax_.main_after(s), ax_.main_after(t)));
+    // The cells next to the boxes on the route's side of them.
+    const uint64_t leave = f.rising ? sub(ax_.main(s), 1) : ax_.main_after(s);
+    const uint64_t arrive = f.rising ? ax_.main_after(t) : sub(ax_.main(t), 1);
+    // The lines the route turns on: in the gap on band b's low side (toward smaller coordinates)
+    // or on its high side (`none` past the last band).
+    const auto gap_low = [&](size_t b) { return sub(bands[b], 2); };
+    const auto gap_high = [&](size_t b, uint64_t none) { return b + 1 < bands.size() ? sub(bands[b + 1], 2) : none; };
+    const uint64_t m1 = f.rising ? std::min(gap_low(sb), leave) : std::max(gap_high(sb, leave), leave);
+    const uint64_t m2 = f.rising ? gap_high(tb, arrive) : gap_low(tb);
+    along_flow(f, ca, leave, f.prev(m1));
+    if (src_head_) plain_at(leave, ca, f.glyph(U'<'));
+    corner_at(m1, ca, f.glyph(U'┐'));
     across(m1, add(ca, 1), sub(d, 1));
-    corner_at(m1, d, U'└');
-    along(d, add(m1, 1), sub(m2, 1));
-    corner_at(m2, d, U'┘');
+    corner_at(m1, d, f.glyph(U'└'));
+    along_flow(f, d, f.next(m1), f.prev(m2));
+    corner_at(m2, d, f.glyph(U'┘'));
     across(m2, add(cb, 1), sub(d, 1));
-    corner_at(m2, cb, U'┌');
-    // On to the box itself: a box smaller than its band's largest sits further in.
-    along(cb, add(m2, 1), sub(ax_.main(t), 1));
-    if (dst_head_ && ax_.main(t) > 0) plain_at(ax_.main(t) - 1, cb, U'>');
+    corner_at(m2, cb, f.glyph(U'┌'));
+    along_flow(f, cb, f.next(m2), arrive);
+    // The cell next to the target goes last, over a turn that may fall on it: the head, or the run.
+    if (arrive != ax_.main(t)) plain_at(arrive, cb, dst_head_ ? f.glyph(U'>') : kH);
     if (ax_.vertical) label_at(sub(d, add(label_chars(), 1)), m2);
     else label_at(add(m1, 2), d);
   }
@@ -197,7 +220,7 @@ class Router {
     if (t.x < add(s.x, s.w) && s.x < add(t.x, t.w) && s.y != t.y) return across_the_flow(s, t);
     if (t.x < s.x) return backward_below(s, t);
     const size_t sb = band_of(s.x, l_.col_x), tb = band_of(t.x, l_.col_x);
-    if (tb >= sb + 2) return long_forward(s, t, sb, tb);
+    if (tb >= sb + 2) return long_detour(s, t, sb, tb, Flow{});
     adjacent_forward(s, t, tb);
   }
 
@@ -224,8 +247,7 @@ class Router {
     if (std::max(sb, tb) - std::min(sb, tb) <= 1) {
       return s.y < t.y ? adjacent_forward(s, t, tb) : adjacent_rising(s, t, tb);
     }
-    if (s.y < t.y) long_forward(s, t, sb, tb);
-    else long_up(s, t, sb, tb);
+    long_detour(s, t, sb, tb, Flow{s.y >= t.y});
   }
 
   // Backward (against the flow): out to a detour column right of both boxes.
@@ -260,26 +282,6 @@ class Router {
     }
     if (src_head_) plain(x1, sub(s.y, 1), U'v');
     if (dst_head_) plain(x2, add(t.bottom(), 1), U'^');
-  }
-
-  // Forward in a reversed (upward) layout, two or more bands apart: the long detour, rising.
-  void long_up(const Rect& s, const Rect& t, size_t sb, size_t tb) {
-    const uint64_t x1 = s.cx(), x2 = t.cx();
-    const uint64_t d = clear_col_right(l_, std::min(s.y, t.y), std::max(add(s.y, s.h), add(t.y, t.h)));
-    const uint64_t ca = sub(l_.row_y[sb], 2);
-    const uint64_t cb = tb + 1 < l_.row_y.size() ? sub(l_.row_y[tb + 1], 2) : t.y + t.h;
-    vrun(x1, add(ca, 1), sub(s.y, 1));
-    if (src_head_) plain(x1, sub(s.y, 1), U'v');
-    corner(x1, ca, U'┌');
-    hrun(ca, add(x1, 1), sub(d, 1));
-    corner(d, ca, U'┘');
-    vrun(d, add(cb, 1), sub(ca, 1));
-    corner(d, cb, U'┐');
-    hrun(cb, add(x2, 1), sub(d, 1));
-    corner(x2, cb, U'└');
-    vrun(x2, t.y + t.h, sub(cb, 1));
-    plain(x2, t.y + t.h, dst_head_ ? U'^' : kV);
-    label_at(sub(d, add(label_chars(), 1)), cb);
   }
 
   canvas::Canvas& c_;
