@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 #include "digest.h"
 #include "files.h"
@@ -408,9 +409,7 @@ LoadResult<LoadedGrammar> load_or_build(std::string_view name) {
   if (!file_exists(lib)) {
     if (BuildStatus e = build(name)) return base::Fail{*e};
     set_phase(name, BuildPhase::Loading);
-    LoadResult<LoadedLibrary> r = load_library(name, lib);
-    if (!r) return base::Fail{r.error()};
-    opened = std::move(r).value();
+    opened = BASE_TRY(load_library(name, lib));
   } else {
     set_phase(name, BuildPhase::Loading);
     LoadResult<LoadedLibrary> r = load_library(name, lib);
@@ -437,9 +436,7 @@ LoadResult<LoadedGrammar> load_or_build(std::string_view name) {
     remove_quietly(lib);
     if (BuildStatus b = build(name)) return base::Fail{*b};
     set_phase(name, BuildPhase::Loading);
-    LoadResult<LoadedLibrary> r = load_library(name, lib);
-    if (!r) return base::Fail{r.error()};
-    opened = std::move(r).value();
+    opened = BASE_TRY(load_library(name, lib));
     if (BuildStatus p = check_parser_init(opened->language)) return base::Fail{*p};
     queries = query_sources(name);
     if (!queries) return base::Fail{invalid_query(queries.error().kind, queries.error().text)};

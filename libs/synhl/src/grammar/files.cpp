@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "base/file.h"
+#include "base/try.h"
 
 namespace synhl::grammar::files {
 
@@ -73,10 +74,9 @@ base::Result<std::optional<std::string>> read_if_present(const fs::path& path, s
 }
 
 base::Result<std::string> read_text(const fs::path& path, std::size_t max_bytes) {
-  base::Result<std::optional<std::string>> text = read_if_present(path, max_bytes);
-  if (!text) return base::Err(text.error());
-  if (!*text) return base::Err(errno_text(path, ENOENT));
-  return std::move(**text);
+  std::optional<std::string> text = BASE_TRY(read_if_present(path, max_bytes));
+  if (!text) return base::Err(errno_text(path, ENOENT));
+  return std::move(*text);
 }
 
 base::Status write_atomic(const fs::path& path, std::string_view text) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 #include "files.h"
 #include "seeding.h"
@@ -76,17 +77,14 @@ std::vector<std::string> manifest_names(const toml::table& doc) {
 }
 
 base::Status seed_manifest_file(const fs::path& path) {
-  base::Result<bool> present = files::exists(path);
-  if (!present) return base::Err(present.error());
-  if (!*present) return files::write_atomic(path, seed_manifest());
+  const bool present = BASE_TRY(files::exists(path));
+  if (!present) return files::write_atomic(path, seed_manifest());
 
-  base::Result<std::string> old_text = files::read_text(path, files::kMaxManifestBytes);
-  if (!old_text) return base::Err(old_text.error());
-  if (!base::utf8_is_valid(*old_text)) return base::Err(path.string() + ": stream did not contain valid UTF-8");
-  base::Result<toml::table> doc = parse_toml(*old_text);
-  if (!doc) return base::Err(doc.error());
-  const std::vector<std::string> names = manifest_names(*doc);
-  std::optional<std::string> merged = merged_manifest(*old_text, names, seed_manifest());
+  const std::string old_text = BASE_TRY(files::read_text(path, files::kMaxManifestBytes));
+  if (!base::utf8_is_valid(old_text)) return base::Err(path.string() + ": stream did not contain valid UTF-8");
+  const toml::table doc = BASE_TRY(parse_toml(old_text));
+  const std::vector<std::string> names = manifest_names(doc);
+  std::optional<std::string> merged = merged_manifest(old_text, names, seed_manifest());
   if (!merged) return {};
   // A document that defines "grammar" as an inline array or a plain table cannot take
   // [[grammar]] blocks: appending them would leave a manifest no later build can read.
@@ -101,26 +99,23 @@ base::Status seed_manifest_file(const fs::path& path) {
 
 base::Status seed_query_file(const fs::path& queries, const SeedFile& file) {
   const fs::path dest = queries / file.path;
-  if (base::Status s = files::create_dirs(dest.parent_path()); !s) return s;
-  base::Result<bool> present = files::exists(dest);
-  if (!present) return base::Err(present.error());
-  if (!*present) {
-    if (base::Status s = files::write_atomic(dest, file.text); !s) return s;
+  BASE_TRY(files::create_dirs(dest.parent_path()));
+  const bool present = BASE_TRY(files::exists(dest));
+  if (!present) {
+    BASE_TRY(files::write_atomic(dest, file.text));
     return write_seed_hash(queries, file.path, file.text);
   }
-  base::Result<std::string> current = files::read_text(dest, files::kMaxQueryBytes);
-  if (!current) return base::Err(current.error());
-  if (!base::utf8_is_valid(*current)) return base::Err(dest.string() + ": stream did not contain valid UTF-8");
-  const std::string d_cur = seed_digest(*current);
+  const std::string current = BASE_TRY(files::read_text(dest, files::kMaxQueryBytes));
+  if (!base::utf8_is_valid(current)) return base::Err(dest.string() + ": stream did not contain valid UTF-8");
+  const std::string d_cur = seed_digest(current);
   if (d_cur == seed_digest(file.text)) return write_seed_hash(queries, file.path, file.text);
 
-  base::Result<std::optional<std::string>> record =
-      files::read_if_present(seed_hash_path(queries, file.path), files::kMaxRecordBytes);
-  if (!record) return base::Err(record.error());
-  const std::string recorded(base::trim_white_space(record->value_or("")));
+  const std::optional<std::string> record =
+      BASE_TRY(files::read_if_present(seed_hash_path(queries, file.path), files::kMaxRecordBytes));
+  const std::string recorded(base::trim_white_space(record.value_or("")));
   const std::optional<std::string_view> old = superseded_digest(file.path);
   if (recorded == d_cur || (old && *old == d_cur)) {
-    if (base::Status s = files::write_atomic(dest, file.text); !s) return s;
+    BASE_TRY(files::write_atomic(dest, file.text));
     return write_seed_hash(queries, file.path, file.text);
   }
   return {};  // edited by the user: left alone, record included
@@ -221,13 +216,11 @@ std::optional<std::string> merged_manifest(std::string_view old_text, std::span<
 
 base::Status seed() {
   const fs::path home = scrivo_home();
-  if (base::Status s = files::create_dirs(home / "grammars"); !s) return s;
+  BASE_TRY(files::create_dirs(home / "grammars"));
   const fs::path queries = home / "queries";
-  if (base::Status s = files::create_dirs(queries); !s) return s;
-  if (base::Status s = seed_manifest_file(home / "grammars.toml"); !s) return s;
-  for (const SeedFile& file : seed_files()) {
-    if (base::Status s = seed_query_file(queries, file); !s) return s;
-  }
+  BASE_TRY(files::create_dirs(queries));
+  BASE_TRY(seed_manifest_file(home / "grammars.toml"));
+  for (const SeedFile& file : seed_files()) BASE_TRY(seed_query_file(queries, file));
   return {};
 }
 
@@ -238,7 +231,7 @@ fs::path seed_hash_path(const fs::path& queries_dir, std::string_view relative_p
 base::Status write_seed_hash(const fs::path& queries_dir, std::string_view relative_path,
                              std::string_view seed_text) {
   const fs::path path = seed_hash_path(queries_dir, relative_path);
-  if (base::Status s = files::create_dirs(path.parent_path()); !s) return s;
+  BASE_TRY(files::create_dirs(path.parent_path()));
   return files::write_atomic(path, seed_digest(seed_text));
 }
 
