@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "base/try.h"
 #include "runtime/clipboard_backend.h"
 
 namespace ui::runtime::clipboard {
@@ -137,11 +138,11 @@ base::Result<std::string> get_text() {
 }
 
 base::Status set_text(std::string_view text) {
-  base::Result<bool> done = with_handle<bool>(g_text_write, [text](Handle& h) -> base::Result<bool, Failure> {
+  const auto write = [text](Handle& h) -> base::Result<bool, Failure> {
     if (std::optional<Failure> f = h.set_text(text)) return base::Fail{std::move(*f)};
     return true;
-  });
-  if (!done) return base::Err(done.error());
+  };
+  BASE_TRY(with_handle<bool>(g_text_write, write));
   return {};
 }
 
