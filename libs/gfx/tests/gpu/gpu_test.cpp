@@ -11,6 +11,7 @@
 
 #include "gfx/renderer.h"
 #include "gfx/scene.h"
+#include "../device_tree.h"
 #include "window/gpu/choose.h"
 #include "gpu_fixture.h"
 
@@ -261,6 +262,61 @@ TEST_F(Gpu, OnlyASoftwareDeviceIsPassedOverUnlessAllowed) {
   setenv("VK_ICD_FILENAMES", icd.c_str(), 1);
   setenv("VK_DRIVER_FILES", drivers.c_str(), 1);
 #endif
+}
+
+// Where no node a hardware driver opens exists and a software device is not allowed, no
+// instance is made at all (it would load every installed driver for nothing): device choice's
+// error comes without one. With no driver installed, the instance's own error shows that the
+// probe ran.
+TEST_F(Gpu, TheProbeIsSkippedWhereNoAllowedDeviceCanExist) {
+  const DeviceTree none({"dri/card0", "null"});
+  const DeviceTree render({"dri/renderD128"});
+  const DeviceTree nvidia({"nvidiactl", "nvidia0"});
+  const std::string icd = std::getenv("VK_ICD_FILENAMES") ? std::getenv("VK_ICD_FILENAMES") : "";
+  const std::string drivers = std::getenv("VK_DRIVER_FILES") ? std::getenv("VK_DRIVER_FILES") : "";
+  constexpr const char* kRan = "Failed to create instance: ERROR_INCOMPATIBLE_DRIVER";
+  struct Case {
+    const char* drivers;  // VK_ICD_FILENAMES and VK_DRIVER_FILES
+    const char* allow;    // GFX_SOFTWARE_VULKAN; null: unset
+    const std::string& root;
+    const char* error;  // null: a renderer is made
+  } cases[] = {
+      {"/nonexistent", nullptr, none.root(), kNoSuitableDevice},
+      {"/nonexistent", "0", none.root(), kNoSuitableDevice},
+      {"/nonexistent", nullptr, render.root(), kRan},
+      {"/nonexistent", nullptr, nvidia.root(), kRan},
+      {"/nonexistent", "1", none.root(), kRan},
+#ifdef QUARN_LVP_ICD
+      // The software device needs no node; passed over, it gives the same error as no probe.
+      {QUARN_LVP_ICD, "1", none.root(), nullptr},
+      {QUARN_LVP_ICD, nullptr, render.root(), kNoSuitableDevice},
+#endif
+  };
+  for (const Case& c : cases) {
+    setenv("VK_ICD_FILENAMES", c.drivers, 1);
+    setenv("VK_DRIVER_FILES", c.drivers, 1);
+    if (c.allow) {
+      setenv(kSoftwareVulkanVariable, c.allow, 1);
+    } else {
+      unsetenv(kSoftwareVulkanVariable);
+    }
+    testing::internal::CaptureStderr();
+    auto r = create_gpu_renderer(window_, loader_names(), c.root.c_str());
+    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string what = std::string(c.drivers) + " allow " + (c.allow ? c.allow : "(unset)") + " in " + c.root;
+    if (c.error == nullptr) {
+      ASSERT_TRUE(r) << what << ": " << r.error();
+      EXPECT_EQ(printed, "gfx: renderer: gpu (vulkan)\n") << what;
+      (*r)->shutdown();
+    } else {
+      ASSERT_FALSE(r) << what;
+      EXPECT_EQ(r.error(), c.error) << what;
+      EXPECT_EQ(printed, "") << what;
+    }
+  }
+  setenv(kSoftwareVulkanVariable, "1", 1);
+  setenv("VK_ICD_FILENAMES", icd.c_str(), 1);
+  setenv("VK_DRIVER_FILES", drivers.c_str(), 1);
 }
 
 TEST_F(Gpu, SurfaceFactoryAndExtensionTables) {

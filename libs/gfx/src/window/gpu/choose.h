@@ -73,6 +73,8 @@ struct DevicePick {
 // `allow_software`: a machine whose only device is one gets the CPU renderer. Limits and
 // extensions are not consulted.
 std::optional<DevicePick> pick_device(std::span<const DeviceInfo> devices, bool allow_software);
+// The error of device choice when no device is picked.
+inline constexpr const char* kNoSuitableDevice = "Could not find suitable physical device";
 
 // The environment variable that lets the Vulkan renderer use a software device (tests on
 // Mesa's lavapipe, anyone curious): "1" or "true" allows one; anything else, or unset, does not.

@@ -7,6 +7,7 @@
 
 #include "base/try.h"
 #include "window/gpu/choose.h"
+#include "window/gpu/device_nodes.h"
 #include "window/gpu/startup_clock.h"
 
 namespace gfx::window::gpu {
@@ -256,7 +257,7 @@ base::Status create_instance(GpuContext& ctx, const GlobalFns& g, const char* su
   return {};
 }
 
-base::Status pick_physical_device(GpuContext& ctx) {
+base::Status pick_physical_device(GpuContext& ctx, bool allow_software) {
   uint32_t n = 0;
   std::vector<VkPhysicalDevice> devices;
   VkResult r = ctx.ifn.vkEnumeratePhysicalDevices(ctx.instance, &n, nullptr);
@@ -285,9 +286,8 @@ base::Status pick_physical_device(GpuContext& ctx) {
       fams.push_back({props[i].queueFlags, ok && supported == VK_TRUE});
     }
   }
-  const std::optional<DevicePick> pick =
-      pick_device(infos, software_device_allowed(std::getenv(kSoftwareVulkanVariable)));
-  if (!pick) return base::Err("Could not find suitable physical device");
+  const std::optional<DevicePick> pick = pick_device(infos, allow_software);
+  if (!pick) return base::Err(kNoSuitableDevice);
   ctx.physical = devices[pick->device];
   ctx.family = pick->family;
   return {};
@@ -422,7 +422,8 @@ base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<s
 }
 
 base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<shell::Window>& window,
-                                                         std::span<const char* const> loader) {
+                                                         std::span<const char* const> loader,
+                                                         const char* device_root) {
   auto library = load_vulkan(loader);
   if (!library) return base::Err(library.error());
   StartupClock clock(debug_startup());
@@ -438,13 +439,16 @@ base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<s
   auto extension = required_surface_extension(handles->display_kind);
   if (!extension) return base::Err("failed to create surface: " + extension.error());
 
+  // Creating an instance loads every installed driver: not where no allowed device can exist.
+  const bool allow_software = software_device_allowed(std::getenv(kSoftwareVulkanVariable));
+  BASE_TRY(vulkan_probe_check(allow_software, device_root));
   BASE_TRY(create_instance(*ctx, *global, *extension));
   clock.mark("instance");
   auto surface = create_surface(ctx->ifn, ctx->instance, *handles);
   if (!surface) return base::Err(surface.error());
   ctx->surface = *surface;
   clock.mark("surface");
-  BASE_TRY(pick_physical_device(*ctx));
+  BASE_TRY(pick_physical_device(*ctx, allow_software));
   BASE_TRY(create_device(*ctx));
   clock.mark("device");
 

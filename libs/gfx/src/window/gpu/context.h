@@ -4,6 +4,7 @@
 // single frame in flight (command pool and buffer, image-available semaphore, fence).
 //
 //   create_context(window)          everything above, in order; a failure rolls back what exists
+//                                   (no instance at all where no allowed device can exist)
 //   create_surface(...)             the surface for a (display, window) handle pair
 //   required_surface_extension(k)   the instance extension surfaces of display kind k need
 //   rebuild_swapchain(ctx, w, h)    transactional: on failure the context is unchanged
@@ -20,6 +21,7 @@
 
 #include "base/result.h"
 #include "gfx/shell_window.h"
+#include "window/gpu/device_nodes.h"
 #include "window/gpu/vk.h"
 #include "window/native_handles.h"
 
@@ -56,9 +58,11 @@ struct GpuContext {
 };
 
 base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<shell::Window>& window);
-// The same with the loader names to try (tests pass names that do not exist).
+// The same with the loader names to try (tests pass names that do not exist) and the device
+// folder that tells whether a hardware device can exist (tests pass a folder of their own).
 base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<shell::Window>& window,
-                                                         std::span<const char* const> loader);
+                                                         std::span<const char* const> loader,
+                                                         const char* device_root = kDeviceRoot);
 
 base::Result<VkSurfaceKHR> create_surface(const InstanceFns& ifn, VkInstance instance, const NativeHandles& handles);
 base::Result<const char*> required_surface_extension(DisplayKind kind);

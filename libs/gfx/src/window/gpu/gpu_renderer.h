@@ -106,6 +106,7 @@ base::Result<std::vector<VkFramebuffer>> create_framebuffers(DeviceRef dev, VkRe
 // The factory's body: create_gpu_renderer with the loader names, as a Renderer.
 base::Result<std::unique_ptr<Renderer>> create_renderer(const std::shared_ptr<shell::Window>& window);
 base::Result<std::unique_ptr<GpuRenderer>> create_gpu_renderer(const std::shared_ptr<shell::Window>& window,
-                                                               std::span<const char* const> loader);
+                                                               std::span<const char* const> loader,
+                                                               const char* device_root = kDeviceRoot);
 
 }  // namespace gfx::window::gpu

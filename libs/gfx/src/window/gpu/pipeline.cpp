@@ -280,9 +280,10 @@ base::Result<std::vector<VkFramebuffer>> create_framebuffers(DeviceRef dev, VkRe
 }
 
 base::Result<std::unique_ptr<GpuRenderer>> create_gpu_renderer(const std::shared_ptr<shell::Window>& window,
-                                                               std::span<const char* const> loader) {
+                                                               std::span<const char* const> loader,
+                                                               const char* device_root) {
   StartupClock clock(debug_startup());
-  auto ctx = create_context(window, loader);
+  auto ctx = create_context(window, loader, device_root);
   if (!ctx) return base::Err(ctx.error());
   auto renderer = std::make_unique<GpuRenderer>();
   renderer->ctx = std::move(*ctx);
