@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 
 namespace md_parser::math {
@@ -176,16 +177,12 @@ int operator_precedence(std::string_view op) {
 
 Result<MathNode> MathParser::parse_equation() {
   std::vector<MathNode> sides;
-  auto first = parse_binary();
-  if (!first) return Err(first.error());
-  sides.push_back(std::move(first->node));
+  sides.push_back(BASE_TRY(parse_binary()).node);
   skip_blanks();
   while (peek() == '=') {
     ++pos_;
     skip_blanks();
-    auto side = parse_binary();
-    if (!side) return Err(side.error());
-    sides.push_back(std::move(side->node));
+    sides.push_back(BASE_TRY(parse_binary()).node);
     skip_blanks();
   }
   skip_blanks();
@@ -201,8 +198,7 @@ Result<MathNode> MathParser::parse_equation() {
 // stops at the operator that would pass it. The stacks are the parser's own, shared by the
 // nested calls: each call works above what it found on them.
 Result<Parsed> MathParser::parse_binary() {
-  auto first = parse_unary();
-  if (!first) return first;
+  Parsed first = BASE_TRY(parse_unary());
   skip_blanks();
   std::string_view op = binary_operator();
   if (op.empty()) return first;
@@ -219,31 +215,23 @@ Result<Parsed> MathParser::parse_binary() {
     const std::string_view top = ops_.back();
     ops_.pop_back();
     const std::size_t h = std::max(left.height, right.height);
-    auto made = over(MathNode{node::Binary{std::string(top),
-                                           std::make_unique<MathNode>(std::move(left.node)),
-                                           std::make_unique<MathNode>(std::move(right.node))}},
-                     h);
-    if (!made) return Err(made.error());
-    operands_.push_back(std::move(*made));
+    MathNode binary{node::Binary{std::string(top), std::make_unique<MathNode>(std::move(left.node)),
+                                 std::make_unique<MathNode>(std::move(right.node))}};
+    operands_.push_back(BASE_TRY(over(std::move(binary), h)));
     return {};
   };
-  operands_.push_back(std::move(*first));
+  operands_.push_back(std::move(first));
   while (!op.empty()) {
     skip_blanks();
-    auto operand = parse_unary();
-    if (!operand) return operand;
+    Parsed operand = BASE_TRY(parse_unary());
     skip_blanks();
     const int prec = operator_precedence(op);
-    while (ops_.size() > op_base && operator_precedence(ops_.back()) >= prec) {
-      if (auto st = reduce(); !st) return Err(st.error());
-    }
-    operands_.push_back(std::move(*operand));
+    while (ops_.size() > op_base && operator_precedence(ops_.back()) >= prec) BASE_TRY(reduce());
+    operands_.push_back(std::move(operand));
     ops_.push_back(op);
     op = binary_operator();
   }
-  while (ops_.size() > op_base) {
-    if (auto st = reduce(); !st) return Err(st.error());
-  }
+  while (ops_.size() > op_base) BASE_TRY(reduce());
   if (operands_.size() == operand_base) return Err("Expected expression");
   Parsed result = std::move(operands_.back());
   operands_.pop_back();
@@ -269,24 +257,18 @@ Result<Parsed> MathParser::parse_unary() {
     }
   }
   if (!prefix.empty()) {
-    auto operand = parse_primary();
-    if (!operand) return operand;
-    const std::size_t h = operand->height;
-    return over(MathNode{node::Unary{std::string(prefix),
-                                     std::make_unique<MathNode>(std::move(operand->node)), true}},
-                h);
+    Parsed operand = BASE_TRY(parse_primary());
+    return over(MathNode{node::Unary{std::string(prefix), std::make_unique<MathNode>(std::move(operand.node)), true}},
+                operand.height);
   }
-  auto primary = parse_primary();
-  if (!primary) return primary;
+  Parsed primary = BASE_TRY(parse_primary());
   // The postfix operator follows its operand directly. A "!" directly before "=" is left for
   // the binary level: "a!=b" (and "a≠b", which preparation writes so) compares a with b.
   std::string_view postfix;
   if (!starts_with("!=")) postfix = read_operator(kPostfixOps.data(), kPostfixOps.size());
   if (postfix.empty()) return primary;
-  const std::size_t h = primary->height;
-  return over(MathNode{node::Unary{std::string(postfix),
-                                   std::make_unique<MathNode>(std::move(primary->node)), false}},
-              h);
+  return over(MathNode{node::Unary{std::string(postfix), std::make_unique<MathNode>(std::move(primary.node)), false}},
+              primary.height);
 }
 
 Result<Parsed> MathParser::parse_primary() {
@@ -296,13 +278,11 @@ Result<Parsed> MathParser::parse_primary() {
     ++pos_;
     if (!can_open()) return Err(std::string(kTooDeep));
     Deeper deeper(depth_);
-    auto inner = parse_binary();
-    if (!inner) return inner;
+    Parsed inner = BASE_TRY(parse_binary());
     skip_blanks();
     if (peek() != ')') return Err("Expected ')'");
     ++pos_;
-    const std::size_t h = inner->height;
-    return over(MathNode{node::Group{std::make_unique<MathNode>(std::move(inner->node))}}, h);
+    return over(MathNode{node::Group{std::make_unique<MathNode>(std::move(inner.node))}}, inner.height);
   }
   if (c == '{' || c == '[') {
     ++pos_;
@@ -321,8 +301,7 @@ Result<Parsed> MathParser::parse_primary() {
     }
     while (look < text_.size() && is_blank(peek(look))) ++look;
     if (peek(look) == '(') {
-      auto name = parse_identifier();
-      if (!name) return Err(name.error());
+      std::string name = BASE_TRY(parse_identifier());
       skip_blanks();
       ++pos_;  // the "("
       if (!can_open()) return Err(std::string(kTooDeep));
@@ -332,10 +311,9 @@ Result<Parsed> MathParser::parse_primary() {
       skip_blanks();
       if (peek() != ')') {
         for (;;) {
-          auto arg = parse_binary();
-          if (!arg) return arg;
-          h = std::max(h, arg->height);
-          args.push_back(std::move(arg->node));
+          Parsed arg = BASE_TRY(parse_binary());
+          h = std::max(h, arg.height);
+          args.push_back(std::move(arg.node));
           skip_blanks();
           if (peek() != ',' && peek() != ';') break;
           ++pos_;
@@ -344,11 +322,9 @@ Result<Parsed> MathParser::parse_primary() {
       }
       if (peek() != ')') return Err("Expected ')'");
       ++pos_;
-      return over(MathNode{node::Function{std::move(*name), std::move(args)}}, h);
+      return over(MathNode{node::Function{std::move(name), std::move(args)}}, h);
     }
-    auto name = parse_identifier();
-    if (!name) return Err(name.error());
-    return leaf(make(node::Identifier{std::move(*name)}));
+    return leaf(make(node::Identifier{BASE_TRY(parse_identifier())}));
   }
   if (is_digit(c)) {
     const std::size_t start = pos_;
@@ -368,10 +344,9 @@ Result<Parsed> MathParser::parse_list(char32_t close, bool braces) {
   skip_blanks();
   if (peek() != close) {
     for (;;) {
-      auto item = parse_binary();
-      if (!item) return item;
-      h = std::max(h, item->height);
-      items.push_back(std::move(item->node));
+      Parsed item = BASE_TRY(parse_binary());
+      h = std::max(h, item.height);
+      items.push_back(std::move(item.node));
       skip_blanks();
       if (peek() != ',') break;
       ++pos_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/try.h"
 #include "base/utf8.h"
 #include "math/tree.h"
 #include "md_parser/math_write.h"
@@ -236,9 +237,7 @@ class TextWriter {
 std::string to_text(const MathNode& node) { return TextWriter().text(node); }
 
 base::Result<std::string> to_unicode_text(std::string_view source) {
-  auto tree = parse(source);
-  if (!tree) return base::Err(tree.error());
-  return to_text(*tree);
+  return to_text(BASE_TRY(parse(source)));
 }
 
 }  // namespace md_parser::math
