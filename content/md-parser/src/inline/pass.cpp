@@ -79,7 +79,46 @@ std::size_t find_byte(std::string_view s, std::size_t from, char c) {
   return hit == nullptr ? s.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
 }
 
+// Buffers above this many bytes are given back when a parse ends, so that a thread that once
+// parsed a long text does not hold memory of its size.
+constexpr std::size_t kKeptBufferBytes = std::size_t{1} << 18;
+
+template <class T>
+void release_if_large(T& buffer) {
+  if (buffer.capacity() * sizeof(typename T::value_type) > kKeptBufferBytes) T().swap(buffer);
+}
+
+struct ThreadLevels {
+  std::vector<std::unique_ptr<LevelBuffers>> levels;
+  bool busy = false;
+};
+thread_local ThreadLevels t_levels;
+
 }  // namespace
+
+LevelSet::LevelSet() : levels_(t_levels.busy ? &own_ : &t_levels.levels) {
+  if (levels_ != &own_) t_levels.busy = true;
+}
+
+LevelSet::~LevelSet() {
+  if (levels_ == &own_) return;
+  for (const auto& b : *levels_) {
+    release_if_large(b->pending);
+    release_if_large(b->scratch);
+    release_if_large(b->squares);
+    release_if_large(b->rounds);
+    release_if_large(b->pairs);
+    release_if_large(b->ticks);
+    release_if_large(b->seen);
+  }
+  t_levels.busy = false;
+}
+
+LevelBuffers& LevelSet::level(std::size_t depth) {
+  auto& levels = *levels_;
+  while (levels.size() <= depth) levels.push_back(std::make_unique<LevelBuffers>());
+  return *levels[depth];
+}
 
 std::optional<std::string> parse_link_title(std::string_view source) {
   const std::string_view s = base::trim_white_space(source);

@@ -37,6 +37,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,19 +69,33 @@ struct LevelBuffers {
   std::vector<std::uint8_t> seen;  // per byte, one bit per emphasis search kind (see below)
 };
 
+// The buffers of every level a parse went down to. Each thread keeps one set between parses, so
+// that a document of many short blocks costs no allocation per block; a parse that starts while
+// another one runs on the same thread uses a set of its own.
+class LevelSet {
+ public:
+  LevelSet();
+  ~LevelSet();
+  LevelSet(const LevelSet&) = delete;
+  LevelSet& operator=(const LevelSet&) = delete;
+
+  // The buffers of one level, made when a parse first goes that deep.
+  LevelBuffers& level(std::size_t depth);
+
+ private:
+  std::vector<std::unique_ptr<LevelBuffers>> own_;
+  std::vector<std::unique_ptr<LevelBuffers>>* levels_;  // the thread's set, or own_
+};
+
 // State shared by a pass and every pass nested in it.
 template <class Sink>
 struct Context {
   explicit Context(Sink& s) : sink(s) {}
-  // The buffers of one level, made when a pass first goes that deep.
-  LevelBuffers& level(std::size_t depth) {
-    if (!levels[depth]) levels[depth].emplace();
-    return *levels[depth];
-  }
+  LevelBuffers& level(std::size_t depth) { return levels.level(depth); }
 
   Sink& sink;
   std::size_t steps = 0;  // bytes examined, for tests that check the cost grows linearly
-  std::array<std::optional<LevelBuffers>, kMaxInlineDepth> levels;
+  LevelSet levels;
 };
 
 template <class Sink>

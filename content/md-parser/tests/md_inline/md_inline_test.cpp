@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -226,6 +227,41 @@ TEST(MdInline, UnmatchedMarksStayLinear) {
     const auto [large, large_size] = steps_for(16000);
     EXPECT_LE(large, small * 5) << c.name << ": " << small << " then " << large;
     EXPECT_LE(large, large_size * 40) << c.name;
+  }
+}
+
+
+// A thread keeps the parser's buffers from one parse to the next: what a parse finds never
+// depends on what the same thread parsed before it (compared with a thread that parsed nothing),
+// whether long texts came first (their buffers are given back or kept) or short ones.
+TEST(MdInline, ParsesDoNotDependOnEarlierParsesOfTheThread) {
+  const std::vector<std::string> texts = {
+      std::string(300000, '*') + "a*",
+      "*a* b",
+      "[a](b) [c](d",
+      "`x` ``y`` `z",
+      "_a_ __b__ _ c_",
+      "$a$ $$b$$ $c",
+      "[[w|x]] [[y",
+      "**a *b* c** *d",
+      "![i *j*](k) [l]",
+      "",
+      "*",
+      std::string(2000, '[') + "a](b)" + std::string(2000, ']'),
+      "~~s~~ ~~t",
+      "<a href=x> <http://y> <z",
+      std::string(70000, '_') + " x_ " + std::string(4000, '`'),
+      "a\\*b*\\[c](d)",
+  };
+  std::vector<std::string> fresh;
+  for (const std::string& t : texts) {
+    std::thread([&] { fresh.push_back(dump(inline_::parse_text(t))); }).join();
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(dump(inline_::parse_text(texts[i])), fresh[i]) << "forward, text " << i;
+  }
+  for (std::size_t i = texts.size(); i-- > 0;) {
+    EXPECT_EQ(dump(inline_::parse_text(texts[i])), fresh[i]) << "backward, text " << i;
   }
 }
 
