@@ -51,10 +51,6 @@ std::string shown_char(char32_t c) {
   return s;
 }
 
-MathNode make(node::Identifier n) { return MathNode{std::move(n)}; }
-
-Result<Parsed> leaf(MathNode n) { return Parsed{std::move(n), 1}; }
-
 // A node over children of the given height, or the depth error.
 Result<Parsed> over(MathNode n, std::size_t child_height) {
   if (child_height + 1 > kMaxSideHeight) return Err(std::string(kTooDeep));
@@ -105,18 +101,12 @@ std::string_view prepare_source(std::string_view source, std::string& storage) {
   return storage;
 }
 
-char32_t MathParser::peek(std::size_t at) const {
-  if (at >= text_.size()) return 0;
-  if (static_cast<unsigned char>(text_[at]) < 0x80) return static_cast<unsigned char>(text_[at]);
+char32_t MathParser::peek_multibyte(std::size_t at) const {
   return base::utf8_next(text_, at).scalar;
 }
 
 std::string MathParser::found() const {
   return at_end() ? std::string("end of input") : shown_char(peek());
-}
-
-bool MathParser::starts_with(std::string_view s) const {
-  return text_.substr(pos_, s.size()) == s;
 }
 
 void MathParser::skip_blanks() {
@@ -165,10 +155,18 @@ std::string_view MathParser::binary_operator() {
 }
 
 int operator_precedence(std::string_view op) {
-  if (op == "_") return 7;
-  if (op == "*" || op == "/" || op == "^" || op == "**") return 6;
-  if (op == "+" || op == "-" || op == "pm" || op == "mp") return 5;
-  if (op == "<" || op == ">" || op == "<=" || op == ">=" || op == ":=") return 4;
+  if (op.size() == 1) {
+    switch (op[0]) {
+      case '_': return 7;
+      case '*': case '/': case '^': return 6;
+      case '+': case '-': return 5;
+      case '<': case '>': return 4;
+      default: return 0;
+    }
+  }
+  if (op == "**") return 6;
+  if (op == "pm" || op == "mp") return 5;
+  if (op == "<=" || op == ">=" || op == ":=") return 4;
   if (op == "==" || op == "!=") return 3;
   if (op == "&&" || op == "and" || op == "wedge" || op == "cap") return 2;
   if (op == "||" || op == "or" || op == "vee" || op == "cup") return 1;
@@ -204,20 +202,23 @@ Result<Parsed> MathParser::parse_binary() {
   if (op.empty()) return first;
   const std::size_t operand_base = operands_.size();
   const std::size_t op_base = ops_.size();
+  // The top two operands and the top operator become one operand, in the slot of the left one.
   auto reduce = [&]() -> base::Status {
-    if (operands_.size() == operand_base) return Err("Missing right operand");
-    Parsed right = std::move(operands_.back());
-    operands_.pop_back();
-    if (operands_.size() == operand_base) return Err("Missing left operand");
-    Parsed left = std::move(operands_.back());
-    operands_.pop_back();
+    const std::size_t n = operands_.size();
+    if (n == operand_base) return Err("Missing right operand");
+    if (n == operand_base + 1) return Err("Missing left operand");
     if (ops_.size() == op_base) return Err("Missing operator");
-    const std::string_view top = ops_.back();
-    ops_.pop_back();
+    Parsed& left = operands_[n - 2];
+    Parsed& right = operands_[n - 1];
     const std::size_t h = std::max(left.height, right.height);
-    MathNode binary{node::Binary{std::string(top), std::make_unique<MathNode>(std::move(left.node)),
-                                 std::make_unique<MathNode>(std::move(right.node))}};
-    operands_.push_back(BASE_TRY(over(std::move(binary), h)));
+    if (h + 1 > kMaxSideHeight) return Err(std::string(kTooDeep));
+    const std::string_view top = ops_.back().first;
+    ops_.pop_back();
+    auto l = std::make_unique<MathNode>(std::move(left.node));
+    auto r = std::make_unique<MathNode>(std::move(right.node));
+    operands_.pop_back();  // `left` stays valid: it is not the last element
+    left.node = MathNode{node::Binary{std::string(top), std::move(l), std::move(r)}};
+    left.height = h + 1;
     return {};
   };
   operands_.push_back(std::move(first));
@@ -226,9 +227,9 @@ Result<Parsed> MathParser::parse_binary() {
     Parsed operand = BASE_TRY(parse_unary());
     skip_blanks();
     const int prec = operator_precedence(op);
-    while (ops_.size() > op_base && operator_precedence(ops_.back()) >= prec) BASE_TRY(reduce());
+    while (ops_.size() > op_base && ops_.back().second >= prec) BASE_TRY(reduce());
     operands_.push_back(std::move(operand));
-    ops_.push_back(op);
+    ops_.emplace_back(op, prec);
     op = binary_operator();
   }
   while (ops_.size() > op_base) BASE_TRY(reduce());
@@ -256,19 +257,24 @@ Result<Parsed> MathParser::parse_unary() {
       prefix = read_operator(kSymbolPrefixes.data(), kSymbolPrefixes.size());
     }
   }
-  if (!prefix.empty()) {
-    Parsed operand = BASE_TRY(parse_primary());
-    return over(MathNode{node::Unary{std::string(prefix), std::make_unique<MathNode>(std::move(operand.node)), true}},
-                operand.height);
-  }
-  Parsed primary = BASE_TRY(parse_primary());
+  // One result, wrapped in place, is what every path returns (so it is not checked with
+  // BASE_TRY): the node is not moved from frame to frame.
+  Result<Parsed> result = parse_primary();
+  if (!result) return result;
   // The postfix operator follows its operand directly. A "!" directly before "=" is left for
   // the binary level: "a!=b" (and "a≠b", which preparation writes so) compares a with b.
-  std::string_view postfix;
-  if (!starts_with("!=")) postfix = read_operator(kPostfixOps.data(), kPostfixOps.size());
-  if (postfix.empty()) return primary;
-  return over(MathNode{node::Unary{std::string(postfix), std::make_unique<MathNode>(std::move(primary.node)), false}},
-              primary.height);
+  std::string_view op = prefix;
+  if (prefix.empty() && !starts_with("!=")) op = read_operator(kPostfixOps.data(), kPostfixOps.size());
+  if (op.empty()) return result;
+  Parsed& parsed = *result;
+  if (parsed.height + 1 > kMaxSideHeight) {
+    result = Err(std::string(kTooDeep));
+    return result;
+  }
+  parsed.node = MathNode{node::Unary{std::string(op), std::make_unique<MathNode>(std::move(parsed.node)),
+                                     !prefix.empty()}};
+  ++parsed.height;
+  return result;
 }
 
 Result<Parsed> MathParser::parse_primary() {
@@ -301,7 +307,7 @@ Result<Parsed> MathParser::parse_primary() {
     }
     while (look < text_.size() && is_blank(peek(look))) ++look;
     if (peek(look) == '(') {
-      std::string name = BASE_TRY(parse_identifier());
+      const std::string_view name = BASE_TRY(parse_identifier());
       skip_blanks();
       ++pos_;  // the "("
       if (!can_open()) return Err(std::string(kTooDeep));
@@ -322,9 +328,9 @@ Result<Parsed> MathParser::parse_primary() {
       }
       if (peek() != ')') return Err("Expected ')'");
       ++pos_;
-      return over(MathNode{node::Function{std::move(name), std::move(args)}}, h);
+      return over(MathNode{node::Function{std::string(name), std::move(args)}}, h);
     }
-    return leaf(make(node::Identifier{BASE_TRY(parse_identifier())}));
+    return Parsed{MathNode{node::Identifier{std::string(BASE_TRY(parse_identifier()))}}, 1};
   }
   if (is_digit(c)) {
     const std::size_t start = pos_;
@@ -333,7 +339,7 @@ Result<Parsed> MathParser::parse_primary() {
       ++pos_;
       while (is_digit(peek())) ++pos_;
     }
-    return leaf(MathNode{node::Number{std::string(text_.substr(start, pos_ - start))}});
+    return Parsed{MathNode{node::Number{std::string(text_.substr(start, pos_ - start))}}, 1};
   }
   return Err("Expected primary expression but found " + found());
 }
@@ -358,7 +364,7 @@ Result<Parsed> MathParser::parse_list(char32_t close, bool braces) {
   return over(MathNode{node::List{std::move(items), braces}}, h);
 }
 
-Result<std::string> MathParser::parse_identifier() {
+Result<std::string_view> MathParser::parse_identifier() {
   const char32_t c = peek();
   if (!is_letter(c)) return Err("Expected identifier but found " + found());
   const std::size_t start = pos_;
@@ -370,13 +376,17 @@ Result<std::string> MathParser::parse_identifier() {
     ++pos_;
     while (is_letter(peek()) || is_digit(peek())) ++pos_;
   }
-  return std::string(text_.substr(start, pos_ - start));
+  return text_.substr(start, pos_ - start);
 }
 
 base::Result<MathNode> parse(std::string_view source) {
+  thread_local ParseStacks stacks;
   std::string storage;
-  MathParser parser(prepare_source(source, storage));
-  return parser.parse_equation();
+  MathParser parser(prepare_source(source, storage), stacks);
+  auto tree = parser.parse_equation();
+  stacks.operands.clear();  // what a failed parse left there
+  stacks.ops.clear();
+  return tree;
 }
 
 }  // namespace md_parser::math

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "md_parser/math.h"
 
@@ -76,13 +77,29 @@ static_assert(std::adjacent_find(kSorted.begin(), kSorted.end(),
                                  }) == kSorted.end(),
               "symbol names are unique");
 
+// The names that start with byte b are kSorted[kFirst[b], kFirst[b + 1]): a lookup reads a
+// handful of entries, and compares the bytes only of those of the same length.
+constexpr std::array<std::uint8_t, 257> kFirst = [] {
+  static_assert(kSorted.size() < 256);
+  std::array<std::uint8_t, 257> t{};
+  std::size_t e = 0;
+  for (std::size_t b = 0; b < t.size(); ++b) {
+    while (e < kSorted.size() && static_cast<unsigned char>(kSorted[e].name[0]) < b) ++e;
+    t[b] = static_cast<std::uint8_t>(e);
+  }
+  return t;
+}();
+
 }  // namespace
 
 std::span<const SymbolEntry> symbol_table() { return kSorted; }
 
 std::string_view symbol_for_name(std::string_view name) {
-  const auto it = std::lower_bound(kSorted.begin(), kSorted.end(), SymbolEntry{name, {}}, by_name);
-  if (it != kSorted.end() && it->name == name) return it->symbol;
+  if (name.empty()) return name;
+  const auto b = static_cast<unsigned char>(name[0]);
+  for (std::size_t i = kFirst[b]; i < kFirst[b + 1]; ++i) {
+    if (kSorted[i].name.size() == name.size() && kSorted[i].name == name) return kSorted[i].symbol;
+  }
   return name;
 }
 

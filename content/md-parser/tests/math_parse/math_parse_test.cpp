@@ -3,7 +3,9 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
+#include <vector>
 
 #include "md_parser/math.h"
 
@@ -219,6 +221,53 @@ TEST(MathParse, DepthLimitCountsTreeLevels) {
   // A chain of operators is as deep as it is long.
   EXPECT_TRUE(m::parse(cat({"x", repeat("+x", deepest)})).ok());
   EXPECT_FALSE(m::parse(cat({"x", repeat("+x", deepest + 1)})).ok());
+  // A prefix or postfix operator is a level of its own.
+  const auto groups = [&](std::size_t n) { return repeat("(", n) + "x" + repeat(")", n); };
+  const struct { std::string source; bool ok; } unary[] = {
+      {"-" + groups(deepest - 1), true},  {"-" + groups(deepest), false},
+      {groups(deepest - 1) + "!", true},  {groups(deepest) + "!", false},
+      {"not " + groups(deepest - 1), true}, {groups(deepest) + "'", false},
+  };
+  for (const auto& c : unary) {
+    const auto r = m::parse(c.source);
+    EXPECT_EQ(r.ok(), c.ok) << c.source.substr(0, 8) << "..." << c.source.size();
+    if (!r.ok()) {
+      EXPECT_EQ(r.error(), "nesting too deep");
+    }
+  }
+}
+
+// A parse's tree or error never depends on what the thread parsed before, failed parses that
+// stopped inside a chain of operators included (compared with a thread that parsed nothing).
+TEST(MathParse, ParsesDoNotDependOnEarlierParsesOfTheThread) {
+  const std::string sources[] = {
+      "a + b * (c +",
+      "x^2 + y^2",
+      "1 + 2 * 3 ^ 4 - 5 / 6",
+      "f(a, b + c * ",
+      "[[a, b], [c, d]] + -x! * y'",
+      cat({"x", repeat(" + x * y", 300)}),
+      "sum(f(i), i:=1, n) = a < b && c || d",
+      "p -> q Rightarrow r <= s",
+      "(a + b",
+      "a + b c",
+      "sqrt(b^2 - 4*a*c) / (2*a)",
+      "",
+  };
+  const auto shown = [](const std::string& source) {
+    const auto r = m::parse(source);
+    return r.ok() ? sexpr(*r) : "error: " + r.error();
+  };
+  std::vector<std::string> fresh;
+  for (const std::string& source : sources) {
+    std::thread([&] { fresh.push_back(shown(source)); }).join();
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < std::size(sources); ++i) {
+      const std::size_t k = pass == 0 ? i : std::size(sources) - 1 - i;
+      EXPECT_EQ(shown(sources[k]), fresh[k]) << sources[k].substr(0, 40);
+    }
+  }
 }
 
 TEST(MathParse, PrecedenceLevels) {
@@ -226,7 +275,9 @@ TEST(MathParse, PrecedenceLevels) {
   const Case cases[] = {{"_", 7}, {"**", 6}, {"^", 6}, {"/", 6}, {"pm", 5}, {"-", 5},
                         {":=", 4}, {">=", 4}, {"!=", 3}, {"wedge", 2}, {"&&", 2},
                         {"vee", 1}, {"||", 1}, {"->", 0}, {"Rightarrow", 0}, {"=", 0},
-                        {"unknown", 0}};
+                        {"unknown", 0}, {"*", 6}, {"+", 5}, {"mp", 5}, {"<", 4}, {">", 4},
+                        {"<=", 4}, {"==", 3}, {"and", 2}, {"cap", 2}, {"or", 1}, {"cup", 1},
+                        {"", 0}, {"!", 0}, {"a", 0}, {"*+", 0}, {"__", 0}};
   for (const auto& c : cases) EXPECT_EQ(m::operator_precedence(c.op), c.level) << c.op;
 }
 

@@ -27,7 +27,7 @@ TEST(MathSymbols, NamesMapToTheirCharacters) {
 
 TEST(MathSymbols, OtherNamesComeBackUnchanged) {
   const char* misses[] = {"le", "lt", "neg", "to", "infinity", "Alphabet", "ALPHA", "",
-                          "sin", "alpha ", "Sum", "\u03B1"};
+                          "sin", "alpha ", "Sum", "\u03B1", "-", "->x", "zeta2", "\xFF", "~"};
   for (const char* name : misses) EXPECT_EQ(symbol_for_name(name), name) << name;
 }
 
