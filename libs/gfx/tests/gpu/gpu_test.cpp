@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -264,32 +265,38 @@ TEST_F(Gpu, OnlyASoftwareDeviceIsPassedOverUnlessAllowed) {
 #endif
 }
 
-// Where no node a hardware driver opens exists and a software device is not allowed, no
-// instance is made at all (it would load every installed driver for nothing): device choice's
-// error comes without one. With no driver installed, the instance's own error shows that the
-// probe ran.
+// Where no node a hardware driver opens exists and a software device is not allowed, neither the
+// loader nor an instance is made (the instance would load every installed driver for nothing):
+// device choice's error comes without them. A missing loader or driver shows that the probe ran.
 TEST_F(Gpu, TheProbeIsSkippedWhereNoAllowedDeviceCanExist) {
   const DeviceTree none({"dri/card0", "null"});
   const DeviceTree render({"dri/renderD128"});
   const DeviceTree nvidia({"nvidiactl", "nvidia0"});
   const std::string icd = std::getenv("VK_ICD_FILENAMES") ? std::getenv("VK_ICD_FILENAMES") : "";
   const std::string drivers = std::getenv("VK_DRIVER_FILES") ? std::getenv("VK_DRIVER_FILES") : "";
-  constexpr const char* kRan = "Failed to create instance: ERROR_INCOMPATIBLE_DRIVER";
+  static constexpr const char* kMissing[] = {"/nonexistent/libvulkan.so.1"};
+  const std::span<const char* const> installed = loader_names();
+  constexpr const char* kNoDriver = "Failed to create instance: ERROR_INCOMPATIBLE_DRIVER";
+  constexpr const char* kNoLoader = "Failed to load Vulkan entry: /nonexistent/libvulkan.so.1";
   struct Case {
+    std::span<const char* const> loader;
     const char* drivers;  // VK_ICD_FILENAMES and VK_DRIVER_FILES
     const char* allow;    // GFX_SOFTWARE_VULKAN; null: unset
     const std::string& root;
-    const char* error;  // null: a renderer is made
+    const char* error;  // the start of the error; null: a renderer is made
   } cases[] = {
-      {"/nonexistent", nullptr, none.root(), kNoSuitableDevice},
-      {"/nonexistent", "0", none.root(), kNoSuitableDevice},
-      {"/nonexistent", nullptr, render.root(), kRan},
-      {"/nonexistent", nullptr, nvidia.root(), kRan},
-      {"/nonexistent", "1", none.root(), kRan},
+      {installed, "/nonexistent", nullptr, none.root(), kNoSuitableDevice},
+      {installed, "/nonexistent", "0", none.root(), kNoSuitableDevice},
+      {kMissing, "/nonexistent", nullptr, none.root(), kNoSuitableDevice},
+      {installed, "/nonexistent", nullptr, render.root(), kNoDriver},
+      {installed, "/nonexistent", nullptr, nvidia.root(), kNoDriver},
+      {kMissing, "/nonexistent", nullptr, render.root(), kNoLoader},
+      {installed, "/nonexistent", "1", none.root(), kNoDriver},
+      {kMissing, "/nonexistent", "1", none.root(), kNoLoader},
 #ifdef QUARN_LVP_ICD
       // The software device needs no node; passed over, it gives the same error as no probe.
-      {QUARN_LVP_ICD, "1", none.root(), nullptr},
-      {QUARN_LVP_ICD, nullptr, render.root(), kNoSuitableDevice},
+      {installed, QUARN_LVP_ICD, "1", none.root(), nullptr},
+      {installed, QUARN_LVP_ICD, nullptr, render.root(), kNoSuitableDevice},
 #endif
   };
   for (const Case& c : cases) {
@@ -301,16 +308,17 @@ TEST_F(Gpu, TheProbeIsSkippedWhereNoAllowedDeviceCanExist) {
       unsetenv(kSoftwareVulkanVariable);
     }
     testing::internal::CaptureStderr();
-    auto r = create_gpu_renderer(window_, loader_names(), c.root.c_str());
+    auto r = create_gpu_renderer(window_, c.loader, c.root.c_str());
     const std::string printed = testing::internal::GetCapturedStderr();
-    const std::string what = std::string(c.drivers) + " allow " + (c.allow ? c.allow : "(unset)") + " in " + c.root;
+    const std::string what = std::string(c.loader.front()) + ", " + c.drivers + ", allow " +
+                             (c.allow ? c.allow : "(unset)") + ", in " + c.root;
     if (c.error == nullptr) {
       ASSERT_TRUE(r) << what << ": " << r.error();
       EXPECT_EQ(printed, "gfx: renderer: gpu (vulkan)\n") << what;
       (*r)->shutdown();
     } else {
       ASSERT_FALSE(r) << what;
-      EXPECT_EQ(r.error(), c.error) << what;
+      EXPECT_EQ(r.error().rfind(c.error, 0), 0u) << what << ": " << r.error();
       EXPECT_EQ(printed, "") << what;
     }
   }

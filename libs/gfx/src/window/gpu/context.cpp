@@ -424,6 +424,10 @@ base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<s
 base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<shell::Window>& window,
                                                          std::span<const char* const> loader,
                                                          const char* device_root) {
+  // Loading the loader costs milliseconds, creating an instance far more (it loads every installed
+  // driver): neither where no allowed device can exist.
+  const bool allow_software = software_device_allowed(std::getenv(kSoftwareVulkanVariable));
+  BASE_TRY(vulkan_probe_check(allow_software, device_root));
   auto library = load_vulkan(loader);
   if (!library) return base::Err(library.error());
   StartupClock clock(debug_startup());
@@ -439,9 +443,6 @@ base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<s
   auto extension = required_surface_extension(handles->display_kind);
   if (!extension) return base::Err("failed to create surface: " + extension.error());
 
-  // Creating an instance loads every installed driver: not where no allowed device can exist.
-  const bool allow_software = software_device_allowed(std::getenv(kSoftwareVulkanVariable));
-  BASE_TRY(vulkan_probe_check(allow_software, device_root));
   BASE_TRY(create_instance(*ctx, *global, *extension));
   clock.mark("instance");
   auto surface = create_surface(ctx->ifn, ctx->instance, *handles);

@@ -4,7 +4,7 @@
 // single frame in flight (command pool and buffer, image-available semaphore, fence).
 //
 //   create_context(window)          everything above, in order; a failure rolls back what exists
-//                                   (no instance at all where no allowed device can exist)
+//                                   (not even the loader where no allowed device can exist)
 //   create_surface(...)             the surface for a (display, window) handle pair
 //   required_surface_extension(k)   the instance extension surfaces of display kind k need
 //   rebuild_swapchain(ctx, w, h)    transactional: on failure the context is unchanged
