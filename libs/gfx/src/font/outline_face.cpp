@@ -1,15 +1,14 @@
 #include "gfx/outline_face.h"
 
+#include "base/try.h"
 #include "font/embedded.h"
 #include "font/face.h"
 
 namespace gfx::font {
 
 base::Result<OutlineFace> OutlineFace::parse(std::span<const std::uint8_t> bytes) {
-  auto face = Face::parse(bytes, nullptr);
-  if (!face) return base::Err(face.error());
   OutlineFace f;
-  f.face_ = std::shared_ptr<const Face>(std::move(*face));
+  f.face_ = std::shared_ptr<const Face>(BASE_TRY(Face::parse(bytes, nullptr)));
   return f;
 }
 

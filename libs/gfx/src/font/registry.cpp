@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/try.h"
 #include "font/embedded.h"
 #include "gfx/font.h"
 
@@ -92,9 +93,8 @@ base::Result<FontId> register_font(std::span<const std::uint8_t> bytes) {
   auto copy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
   std::span<const std::uint8_t> view(copy->data(), copy->size());
   // Parsed before the registry lock is taken, so a refused seventeenth font is still parsed.
-  auto face = parse_font_file(view, copy);
-  if (!face) return base::Err(face.error());
-  return registry().add(std::move(*face));
+  auto face = BASE_TRY(parse_font_file(view, copy));
+  return registry().add(std::move(face));
 }
 
 void set_bold_variant(FontId base, FontId bold) { bold_map().set(base, bold); }

@@ -8,6 +8,7 @@
 
 #include "base/floats.h"
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 #include "gfx/svg.h"
 
@@ -238,7 +239,7 @@ class Parser {
       } else {
         cmd = prev_;
       }
-      if (auto st = command(cmd); !st) return Err(st.error());
+      BASE_TRY(command(cmd));
     }
   }
 
@@ -247,12 +248,10 @@ class Parser {
 
   // Reads a coordinate pair, relative to `base` when the command is lower case.
   Result<Point> pair(bool rel, Point base) {
-    auto x = number();
-    if (!x) return Err(x.error());
-    auto y = number();
-    if (!y) return Err(y.error());
-    if (rel) return Point{base.x + *x, base.y + *y};
-    return Point{*x, *y};
+    const float x = BASE_TRY(number());
+    const float y = BASE_TRY(number());
+    if (rel) return Point{base.x + x, base.y + y};
+    return Point{x, y};
   }
 
   base::Status command(char32_t cmd) {
@@ -262,96 +261,78 @@ class Parser {
     bool cubic = false, quad = false;
     switch (up) {
       case U'M': {
-        auto q = pair(rel, p);
-        if (!q) return Err(q.error());
-        path_.move_to(q->x, q->y);
-        cur_ = start_ = *q;
+        const Point q = BASE_TRY(pair(rel, p));
+        path_.move_to(q.x, q.y);
+        cur_ = start_ = q;
         prev_ = rel ? U'l' : U'L';
         cubic_ = quad_ = false;
         return {};
       }
       case U'L': {
-        auto q = pair(rel, p);
-        if (!q) return Err(q.error());
-        path_.line_to(q->x, q->y);
-        cur_ = *q;
+        const Point q = BASE_TRY(pair(rel, p));
+        path_.line_to(q.x, q.y);
+        cur_ = q;
         break;
       }
       case U'H': {
-        auto x = number();
-        if (!x) return Err(x.error());
-        cur_ = Point{rel ? p.x + *x : *x, p.y};
+        const float x = BASE_TRY(number());
+        cur_ = Point{rel ? p.x + x : x, p.y};
         path_.line_to(cur_.x, cur_.y);
         break;
       }
       case U'V': {
-        auto y = number();
-        if (!y) return Err(y.error());
-        cur_ = Point{p.x, rel ? p.y + *y : *y};
+        const float y = BASE_TRY(number());
+        cur_ = Point{p.x, rel ? p.y + y : y};
         path_.line_to(cur_.x, cur_.y);
         break;
       }
       case U'C': {
-        auto c1 = pair(rel, p);
-        if (!c1) return Err(c1.error());
-        auto c2 = pair(rel, p);
-        if (!c2) return Err(c2.error());
-        auto e = pair(rel, p);
-        if (!e) return Err(e.error());
-        path_.cubic_to(c1->x, c1->y, c2->x, c2->y, e->x, e->y);
-        cubic_ctrl_ = *c2;
-        cur_ = *e;
+        const Point c1 = BASE_TRY(pair(rel, p));
+        const Point c2 = BASE_TRY(pair(rel, p));
+        const Point e = BASE_TRY(pair(rel, p));
+        path_.cubic_to(c1.x, c1.y, c2.x, c2.y, e.x, e.y);
+        cubic_ctrl_ = c2;
+        cur_ = e;
         cubic = true;
         break;
       }
       case U'S': {
-        auto c2 = pair(rel, p);
-        if (!c2) return Err(c2.error());
-        auto e = pair(rel, p);
-        if (!e) return Err(e.error());
+        const Point c2 = BASE_TRY(pair(rel, p));
+        const Point e = BASE_TRY(pair(rel, p));
         const Point c1 = cubic_ ? Point{2.0f * p.x - cubic_ctrl_.x, 2.0f * p.y - cubic_ctrl_.y} : p;
-        path_.cubic_to(c1.x, c1.y, c2->x, c2->y, e->x, e->y);
-        cubic_ctrl_ = *c2;
-        cur_ = *e;
+        path_.cubic_to(c1.x, c1.y, c2.x, c2.y, e.x, e.y);
+        cubic_ctrl_ = c2;
+        cur_ = e;
         cubic = true;
         break;
       }
       case U'Q': {
-        auto c = pair(rel, p);
-        if (!c) return Err(c.error());
-        auto e = pair(rel, p);
-        if (!e) return Err(e.error());
-        path_.quad_to(c->x, c->y, e->x, e->y);
-        quad_ctrl_ = *c;
-        cur_ = *e;
+        const Point c = BASE_TRY(pair(rel, p));
+        const Point e = BASE_TRY(pair(rel, p));
+        path_.quad_to(c.x, c.y, e.x, e.y);
+        quad_ctrl_ = c;
+        cur_ = e;
         quad = true;
         break;
       }
       case U'T': {
-        auto e = pair(rel, p);
-        if (!e) return Err(e.error());
+        const Point e = BASE_TRY(pair(rel, p));
         const Point c = quad_ ? Point{2.0f * p.x - quad_ctrl_.x, 2.0f * p.y - quad_ctrl_.y} : p;
-        path_.quad_to(c.x, c.y, e->x, e->y);
+        path_.quad_to(c.x, c.y, e.x, e.y);
         quad_ctrl_ = c;
-        cur_ = *e;
+        cur_ = e;
         quad = true;
         break;
       }
       case U'A': {
-        auto rx = number();
-        if (!rx) return Err(rx.error());
-        auto ry = number();
-        if (!ry) return Err(ry.error());
-        auto angle = number();
-        if (!angle) return Err(angle.error());
-        auto large = read_flag(s_, pos_);
-        if (!large) return Err(large.error());
-        auto sweep = read_flag(s_, pos_);
-        if (!sweep) return Err(sweep.error());
-        auto e = pair(rel, p);
-        if (!e) return Err(e.error());
-        append_arc(path_, p, *rx, *ry, *angle, *large, *sweep, *e);
-        cur_ = *e;  // exactly the end point, whatever float error the last piece carries
+        const float rx = BASE_TRY(number());
+        const float ry = BASE_TRY(number());
+        const float angle = BASE_TRY(number());
+        const bool large = BASE_TRY(read_flag(s_, pos_));
+        const bool sweep = BASE_TRY(read_flag(s_, pos_));
+        const Point e = BASE_TRY(pair(rel, p));
+        append_arc(path_, p, rx, ry, angle, large, sweep, e);
+        cur_ = e;  // exactly the end point, whatever float error the last piece carries
         break;
       }
       case U'Z':

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/floats.h"
+#include "base/try.h"
 
 namespace gfx::window::gpu {
 
@@ -47,10 +48,8 @@ uint32_t choose_image_count(const VkSurfaceCapabilitiesKHR& caps) {
 base::Result<SwapchainChoice> choose_swapchain(const VkSurfaceCapabilitiesKHR& caps,
                                                std::span<const VkSurfaceFormatKHR> formats,
                                                uint32_t width, uint32_t height) {
-  auto format = choose_format(formats);
-  if (!format) return base::Err(format.error());
   SwapchainChoice c;
-  c.format = *format;
+  c.format = BASE_TRY(choose_format(formats));
   c.pre_transform = choose_pre_transform(caps);
   c.extent = choose_extent(caps, c.pre_transform, width, height);
   c.image_count = choose_image_count(caps);

@@ -99,20 +99,19 @@ base::Result<NewSwapchain> create_swapchain(const GpuContext& ctx, uint32_t w, u
     formats.resize(n);
   }
   if (r != VK_SUCCESS && r != VK_INCOMPLETE) return vk_fail("Failed to get surface formats", r);
-  auto choice = choose_swapchain(caps, formats, w, h);
-  if (!choice) return base::Err(choice.error());
+  const SwapchainChoice choice = BASE_TRY(choose_swapchain(caps, formats, w, h));
 
   VkSwapchainCreateInfoKHR info{};
   info.sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR;
   info.surface = ctx.surface;
-  info.minImageCount = choice->image_count;
-  info.imageFormat = choice->format.format;
-  info.imageColorSpace = choice->format.colorSpace;
-  info.imageExtent = choice->extent;
+  info.minImageCount = choice.image_count;
+  info.imageFormat = choice.format.format;
+  info.imageColorSpace = choice.format.colorSpace;
+  info.imageExtent = choice.extent;
   info.imageArrayLayers = 1;
   info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
   info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
-  info.preTransform = choice->pre_transform;
+  info.preTransform = choice.pre_transform;
   info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
   info.presentMode = VK_PRESENT_MODE_FIFO_KHR;
   info.clipped = VK_TRUE;
@@ -132,9 +131,9 @@ base::Result<NewSwapchain> create_swapchain(const GpuContext& ctx, uint32_t w, u
     ctx.dfn.vkDestroySwapchainKHR(ctx.device, out.swapchain, nullptr);
     return vk_fail("Failed to get swapchain images", r);
   }
-  out.extent = choice->extent;
-  out.format = choice->format.format;
-  out.pre_transform = choice->pre_transform;
+  out.extent = choice.extent;
+  out.format = choice.format.format;
+  out.pre_transform = choice.pre_transform;
   return out;
 }
 
@@ -337,9 +336,7 @@ base::Status create_frame_objects(GpuContext& ctx) {
     ctx.command_buffer = VK_NULL_HANDLE;
     return vk_fail("Failed to allocate command buffers", r);
   }
-  auto available = create_semaphores(ctx, 1);
-  if (!available) return base::Err(available.error());
-  ctx.image_available = available->front();
+  ctx.image_available = BASE_TRY(create_semaphores(ctx, 1)).front();
   ctx.render_finished = BASE_TRY(create_semaphores(ctx, ctx.images.size()));
   VkFenceCreateInfo fence{};
   fence.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
@@ -428,12 +425,11 @@ base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<s
   // driver): neither where no allowed device can exist.
   const bool allow_software = software_device_allowed(std::getenv(kSoftwareVulkanVariable));
   BASE_TRY(vulkan_probe_check(allow_software, device_root));
-  auto library = load_vulkan(loader);
-  if (!library) return base::Err(library.error());
+  auto library = BASE_TRY(load_vulkan(loader));
   StartupClock clock(debug_startup());
   auto ctx = std::make_unique<GpuContext>();
   ctx->window = window;
-  ctx->library = std::move(*library);
+  ctx->library = std::move(library);
   auto global = load_global_fns(*ctx->library);
   if (!global) return base::Err("Failed to load Vulkan entry: " + global.error());
 
@@ -445,22 +441,19 @@ base::Result<std::unique_ptr<GpuContext>> create_context(const std::shared_ptr<s
 
   BASE_TRY(create_instance(*ctx, *global, *extension));
   clock.mark("instance");
-  auto surface = create_surface(ctx->ifn, ctx->instance, *handles);
-  if (!surface) return base::Err(surface.error());
-  ctx->surface = *surface;
+  ctx->surface = BASE_TRY(create_surface(ctx->ifn, ctx->instance, *handles));
   clock.mark("surface");
   BASE_TRY(pick_physical_device(*ctx, allow_software));
   BASE_TRY(create_device(*ctx));
   clock.mark("device");
 
   const auto [w, h] = window->inner_size();
-  auto sc = create_swapchain(*ctx, w, h, VK_NULL_HANDLE);
-  if (!sc) return base::Err(sc.error());
-  ctx->swapchain = sc->swapchain;
-  ctx->images = std::move(sc->images);
-  ctx->extent = sc->extent;
-  ctx->format = sc->format;
-  ctx->pre_transform = sc->pre_transform;
+  auto sc = BASE_TRY(create_swapchain(*ctx, w, h, VK_NULL_HANDLE));
+  ctx->swapchain = sc.swapchain;
+  ctx->images = std::move(sc.images);
+  ctx->extent = sc.extent;
+  ctx->format = sc.format;
+  ctx->pre_transform = sc.pre_transform;
   ctx->views = BASE_TRY(create_views(*ctx, ctx->images, ctx->format));
   clock.mark("swapchain");
 
@@ -473,29 +466,28 @@ base::Status rebuild_swapchain(GpuContext& ctx, uint32_t width, uint32_t height)
   if (VkResult r = ctx.dfn.vkDeviceWaitIdle(ctx.device); r != VK_SUCCESS) {
     return vk_fail("Failed waiting for device idle", r);
   }
-  auto sc = create_swapchain(ctx, width, height, ctx.swapchain);
-  if (!sc) return base::Err(sc.error());
-  auto views = create_views(ctx, sc->images, sc->format);
+  auto sc = BASE_TRY(create_swapchain(ctx, width, height, ctx.swapchain));
+  auto views = create_views(ctx, sc.images, sc.format);
   base::Result<std::vector<VkSemaphore>> sems = base::Err("");
   base::Status primed;
   if (views) {
-    sems = create_semaphores(ctx, sc->images.size());
-    if (sems) primed = prime_layouts(ctx, sc->images);
+    sems = create_semaphores(ctx, sc.images.size());
+    if (sems) primed = prime_layouts(ctx, sc.images);
   }
   if (!views || !sems || !primed) {
     const std::string error = !views ? views.error() : !sems ? sems.error() : primed.error();
     if (sems) destroy_semaphores(ctx, *sems);
     if (views) destroy_views(ctx, *views);
-    ctx.dfn.vkDestroySwapchainKHR(ctx.device, sc->swapchain, nullptr);
+    ctx.dfn.vkDestroySwapchainKHR(ctx.device, sc.swapchain, nullptr);
     return base::Err(error);
   }
   std::vector<VkImageView> old_views = std::exchange(ctx.views, std::move(*views));
   std::vector<VkSemaphore> old_sems = std::exchange(ctx.render_finished, std::move(*sems));
-  const VkSwapchainKHR old = std::exchange(ctx.swapchain, sc->swapchain);
-  ctx.images = std::move(sc->images);
-  ctx.extent = sc->extent;
-  ctx.format = sc->format;
-  ctx.pre_transform = sc->pre_transform;
+  const VkSwapchainKHR old = std::exchange(ctx.swapchain, sc.swapchain);
+  ctx.images = std::move(sc.images);
+  ctx.extent = sc.extent;
+  ctx.format = sc.format;
+  ctx.pre_transform = sc.pre_transform;
   destroy_views(ctx, old_views);
   ctx.dfn.vkDestroySwapchainKHR(ctx.device, old, nullptr);
   destroy_semaphores(ctx, old_sems);

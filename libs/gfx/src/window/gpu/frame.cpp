@@ -223,9 +223,7 @@ void GpuRenderer::shutdown() {
 }
 
 base::Result<std::unique_ptr<Renderer>> create_renderer(const std::shared_ptr<shell::Window>& window) {
-  auto r = create_gpu_renderer(window, loader_names());
-  if (!r) return base::Err(r.error());
-  return std::unique_ptr<Renderer>(std::move(*r));
+  return std::unique_ptr<Renderer>(BASE_TRY(create_gpu_renderer(window, loader_names())));
 }
 
 RendererFactory factory() { return &create_renderer; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "base/try.h"
 #include "gfx/atlas.h"
 #include "gfx/font.h"
 #include "window/gpu/startup_clock.h"
@@ -95,15 +96,14 @@ base::Status update_glyph_atlas(GpuResources& res, const Submitter& s, VkDescrip
   bytes.insert(bytes.end(), cell.bytes.begin(), cell.bytes.end());
   const size_t prop_bytes = size_t{cell.width} * (height - cell.height);
   bytes.insert(bytes.end(), prop.bytes.begin(), prop.bytes.begin() + static_cast<std::ptrdiff_t>(prop_bytes));
-  auto tex = create_texture_with_data(s, cell.width, height, bytes, VK_FORMAT_R8_UNORM, VK_FILTER_LINEAR);
-  if (!tex) return base::Err(tex.error());
+  auto tex = BASE_TRY(create_texture_with_data(s, cell.width, height, bytes, VK_FORMAT_R8_UNORM, VK_FILTER_LINEAR));
   const double upload_ms = clock.lap_ms();
   if (clock.on()) {
     std::fprintf(stderr, "gfx-startup: atlas: mono %.1fms (%zu glyphs), prop %.1fms (%zu keys), upload %.1fms\n",
                  mono_ms, plan->chars.size(), prop_ms, plan->keys.size(), upload_ms);
   }
   // The upload waited for the queue, so nothing reads the old texture any more.
-  res.glyph_texture = std::move(*tex);
+  res.glyph_texture = std::move(tex);
 
   GlyphAtlasRecord& rec = res.glyphs;
   rec.chars = std::move(plan->chars);

@@ -78,12 +78,10 @@ base::Status update_video(GpuResources& res, const Submitter& s, VkDescriptorSet
   drop_video(res, s, set);
   const uint32_t w = video->width(), h = video->height();
   if (want == Kind::Nv12) {
-    auto luma = create_texture(s.dev, *s.memory, w, h, VK_FORMAT_R8_UNORM, VK_FILTER_LINEAR);
-    if (!luma) return base::Err(luma.error());
-    auto chroma = create_texture(s.dev, *s.memory, w / 2, h / 2, VK_FORMAT_R8G8_UNORM, VK_FILTER_NEAREST);
-    if (!chroma) return base::Err(chroma.error());
-    v.first = std::move(*luma);
-    v.second = std::move(*chroma);
+    auto luma = BASE_TRY(create_texture(s.dev, *s.memory, w, h, VK_FORMAT_R8_UNORM, VK_FILTER_LINEAR));
+    auto chroma = BASE_TRY(create_texture(s.dev, *s.memory, w / 2, h / 2, VK_FORMAT_R8G8_UNORM, VK_FILTER_NEAREST));
+    v.first = std::move(luma);
+    v.second = std::move(chroma);
   } else {
     v.first = BASE_TRY(create_texture(s.dev, *s.memory, w, h, VK_FORMAT_R8G8B8A8_UNORM, VK_FILTER_LINEAR));
   }
@@ -152,11 +150,10 @@ base::Status update_images(GpuResources& res, const Submitter& s, VkDescriptorSe
   std::vector<UploadRegion> regions;
   if (plan.overflow) {
     const AtlasPacking pack = pack_image_atlas(atlas);
-    auto tex = create_texture_with_data(s, pack.width, pack.height, pack.pixels, VK_FORMAT_R8G8B8A8_UNORM,
-                                        VK_FILTER_LINEAR);
-    if (!tex) return base::Err(tex.error());
+    auto tex = BASE_TRY(
+        create_texture_with_data(s, pack.width, pack.height, pack.pixels, VK_FORMAT_R8G8B8A8_UNORM, VK_FILTER_LINEAR));
     retire_in_flight_work(s);
-    res.image_atlas = std::move(*tex);
+    res.image_atlas = std::move(tex);
     bind_atlas_where_no_video(res, set);
     res.image_keys = std::move(keys);
     res.image_uvs = pack.uvs;
@@ -171,8 +168,8 @@ base::Status update_images(GpuResources& res, const Submitter& s, VkDescriptorSe
     return update_video(res, s, set, video);
   }
   if (plan.grew) {
-    auto tex = create_texture(s.dev, *s.memory, alloc.width, alloc.height, VK_FORMAT_R8G8B8A8_UNORM, VK_FILTER_LINEAR);
-    if (!tex) return base::Err(tex.error());
+    auto tex =
+        BASE_TRY(create_texture(s.dev, *s.memory, alloc.width, alloc.height, VK_FORMAT_R8G8B8A8_UNORM, VK_FILTER_LINEAR));
     for (const Bitmap* b : atlas) {
       if (auto it = alloc.placements.find(b->id()); it != alloc.placements.end()) {
         regions.push_back(region(it->second, 4, placement_bytes(*b, it->second, resampled)));
@@ -180,9 +177,9 @@ base::Status update_images(GpuResources& res, const Submitter& s, VkDescriptorSe
     }
     // The new texture is bound only once its pixels are on their way, so a failed upload
     // leaves the old atlas in use.
-    if (auto st = upload_regions(res, s, tex->image, regions, VK_IMAGE_LAYOUT_UNDEFINED); !st) return st;
+    if (auto st = upload_regions(res, s, tex.image, regions, VK_IMAGE_LAYOUT_UNDEFINED); !st) return st;
     retire_in_flight_work(s);
-    res.image_atlas = std::move(*tex);
+    res.image_atlas = std::move(tex);
     bind_atlas_where_no_video(res, set);
   } else {
     std::unordered_map<uint64_t, const Bitmap*> by_id;

@@ -283,10 +283,9 @@ base::Result<std::unique_ptr<GpuRenderer>> create_gpu_renderer(const std::shared
                                                                std::span<const char* const> loader,
                                                                const char* device_root) {
   StartupClock clock(debug_startup());
-  auto ctx = create_context(window, loader, device_root);
-  if (!ctx) return base::Err(ctx.error());
+  auto ctx = BASE_TRY(create_context(window, loader, device_root));
   auto renderer = std::make_unique<GpuRenderer>();
-  renderer->ctx = std::move(*ctx);
+  renderer->ctx = std::move(ctx);
   clock.lap_ms();  // t1: the pipeline time starts after the context
   GpuContext& c = *renderer->ctx;
   const DeviceRef dev = renderer->dev();
@@ -295,9 +294,7 @@ base::Result<std::unique_ptr<GpuRenderer>> create_gpu_renderer(const std::shared
   // On any failure below, dropping the renderer releases the pipeline objects in their order,
   // then the context.
   // Starting from the presentation layout keeps the pixels outside the render area.
-  auto pass = create_render_pass(dev, c.format, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
-  if (!pass) return base::Err(pass.error());
-  p.render_pass = *pass;
+  p.render_pass = BASE_TRY(create_render_pass(dev, c.format, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR));
   BASE_TRY(create_layouts(p));
   BASE_TRY(create_pipelines(p));
   p.framebuffers = BASE_TRY(create_framebuffers(dev, p.render_pass, c.views, c.extent.width, c.extent.height));
@@ -305,9 +302,7 @@ base::Result<std::unique_ptr<GpuRenderer>> create_gpu_renderer(const std::shared
   const double pipeline_ms = clock.lap_ms();
 
   c.ifn.vkGetPhysicalDeviceMemoryProperties(c.physical, &renderer->memory);
-  auto res = create_resources(renderer->submitter(), p.descriptor_set);
-  if (!res) return base::Err(res.error());
-  renderer->res = std::move(*res);
+  renderer->res = BASE_TRY(create_resources(renderer->submitter(), p.descriptor_set));
   VkPhysicalDeviceProperties props{};
   c.ifn.vkGetPhysicalDeviceProperties(c.physical, &props);
   renderer->res->max_image_side = props.limits.maxImageDimension2D;

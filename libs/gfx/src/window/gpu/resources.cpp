@@ -224,9 +224,8 @@ base::Result<Texture> create_texture_with_data(const Submitter& s, uint32_t widt
   if (bytes.empty()) return base::Err("Failed to create image: no texel data");
   auto texture = create_texture(dev, *s.memory, width, height, format, filter);
   if (!texture) return texture;
-  auto staging = create_buffer(dev, *s.memory, bytes.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
-  if (!staging) return base::Err(staging.error());
-  BASE_TRY(write_mapped(dev, *staging, bytes, "Failed to map staging memory"));
+  auto staging = BASE_TRY(create_buffer(dev, *s.memory, bytes.size(), VK_BUFFER_USAGE_TRANSFER_SRC_BIT));
+  BASE_TRY(write_mapped(dev, staging, bytes, "Failed to map staging memory"));
 
   OneShotCommands one{dev, s.pool};
   VkCommandBufferAllocateInfo alloc{};
@@ -248,7 +247,7 @@ base::Result<Texture> create_texture_with_data(const Submitter& s, uint32_t widt
           image_barrier(texture->image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
                          VK_ACCESS_TRANSFER_WRITE_BIT));
   const VkBufferImageCopy region = copy_region(0, 0, 0, width, height);
-  dev.fn->vkCmdCopyBufferToImage(one.cmd, staging->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+  dev.fn->vkCmdCopyBufferToImage(one.cmd, staging.buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
                                  &region);
   barrier(dev, one.cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
           image_barrier(texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
@@ -264,8 +263,8 @@ base::Result<Texture> create_texture_with_data(const Submitter& s, uint32_t widt
   if (VkResult r = dev.fn->vkQueueWaitIdle(s.queue); r != VK_SUCCESS) {
     // The copy may still be pending: keep its buffers alive rather than free them under it.
     one.cmd = VK_NULL_HANDLE;
-    staging->buffer = VK_NULL_HANDLE;
-    staging->memory = VK_NULL_HANDLE;
+    staging.buffer = VK_NULL_HANDLE;
+    staging.memory = VK_NULL_HANDLE;
     return vk_fail("Failed to wait queue idle", r);
   }
   return texture;
@@ -328,14 +327,13 @@ base::Status upload_regions(GpuResources& res, const Submitter& s, VkImage image
 
   if (slot.buffer.capacity < layout.total) {
     slot.buffer.reset();
-    auto staging = create_buffer(dev, *s.memory, layout.total, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
-    if (!staging) return base::Err(staging.error());
+    auto staging = BASE_TRY(create_buffer(dev, *s.memory, layout.total, VK_BUFFER_USAGE_TRANSFER_SRC_BIT));
     void* p = nullptr;
-    if (VkResult r = dev.fn->vkMapMemory(dev.device, staging->memory, 0, layout.total, 0, &p); r != VK_SUCCESS) {
+    if (VkResult r = dev.fn->vkMapMemory(dev.device, staging.memory, 0, layout.total, 0, &p); r != VK_SUCCESS) {
       return vk_fail("Failed to map staging memory", r);
     }
-    staging->mapped = p;
-    slot.buffer = std::move(*staging);
+    staging.mapped = p;
+    slot.buffer = std::move(staging);
   }
   std::vector<VkBufferImageCopy> copies;
   copies.reserve(regions.size());
@@ -437,9 +435,8 @@ base::Result<std::unique_ptr<GpuResources>> create_resources(const Submitter& s,
 
   const std::vector<char32_t> ascii = font::ascii_charset();
   const font::CellAtlas atlas = font::build_cell_atlas(ascii, 4);
-  auto glyphs = create_texture_with_data(s, atlas.width, atlas.height, atlas.bytes, VK_FORMAT_R8_UNORM, VK_FILTER_LINEAR);
-  if (!glyphs) return base::Err(glyphs.error());
-  res->glyph_texture = std::move(*glyphs);
+  res->glyph_texture =
+      BASE_TRY(create_texture_with_data(s, atlas.width, atlas.height, atlas.bytes, VK_FORMAT_R8_UNORM, VK_FILTER_LINEAR));
   res->glyphs.chars = ascii;
   res->glyphs.cell_slots = font::cell_atlas_slots(ascii).slots;
   res->glyphs.cols = atlas.slots_per_row;
