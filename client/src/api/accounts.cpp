@@ -9,6 +9,7 @@
 #include "api/private_file.h"
 #include "api/secret.h"
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 #include "json/decode.h"
 #include "json/record.h"
@@ -88,11 +89,10 @@ Loaded load_file(const std::string& path) {
 }
 
 base::Status save_account(Account account) {
-  auto path = accounts_path();
-  if (!path) return base::Err(path.error());
-  const std::string dir = dir_of(*path);
+  const std::string path = BASE_TRY(accounts_path());
+  const std::string dir = dir_of(path);
 
-  Loaded loaded = load_file(*path);
+  Loaded loaded = load_file(path);
   AccountsFile file;
   // Only a missing file counts as empty; anything else is kept for the user, not overwritten.
   const bool keep_aside = !loaded.file && loaded.read.kind != Kind::Missing;
@@ -101,9 +101,8 @@ base::Status save_account(Account account) {
   if (auto made = private_file::make_private_dir(dir); !made)
     return base::Err("failed to create " + dir + ": " + made.error());
 
-  auto key_file = key_path();
-  if (!key_file) return base::Err(key_file.error());
-  auto secret_key = secret::load_or_create_key(*key_file);
+  const std::string key_file = BASE_TRY(key_path());
+  auto secret_key = secret::load_or_create_key(key_file);
   if (!secret_key) return base::Err("failed to protect the password: " + secret_key.error());
   auto protect = [&](Account& a) -> base::Status {
     // A protected value stays as it is, also one that no longer decrypts here: it is never sent.
@@ -113,7 +112,7 @@ base::Status save_account(Account account) {
     a.password = std::move(*stored);
     return {};
   };
-  if (auto p = protect(account); !p) return p;
+  BASE_TRY(protect(account));
 
   const std::string key = account_key(account.username, account.url);
   bool replaced = false;
@@ -121,8 +120,8 @@ base::Status save_account(Account account) {
     if (!replaced && account_key(a.username, a.url) == key) {
       a = account;
       replaced = true;
-    } else if (auto p = protect(a); !p) {
-      return p;
+    } else {
+      BASE_TRY(protect(a));
     }
   }
   if (!replaced) file.accounts.push_back(std::move(account));
@@ -132,10 +131,10 @@ base::Status save_account(Account account) {
   if (!text) return base::Err("failed to serialize accounts: " + text.error());
 
   if (keep_aside) {
-    if (auto aside = private_file::keep_aside(*path); !aside)
+    if (auto aside = private_file::keep_aside(path); !aside)
       return base::Err("failed to write accounts file: cannot move the unreadable file aside: " + aside.error());
   }
-  if (auto w = private_file::replace_private_file(*path, *text); !w)
+  if (auto w = private_file::replace_private_file(path, *text); !w)
     return base::Err("failed to write accounts file: " + w.error());
   private_file::sync_dir(dir);
   return {};
@@ -207,21 +206,20 @@ std::optional<Connection> restore_connection(ResultsSender results) {
 
 base::Status sign_in(std::string_view url, std::string_view username, std::string_view password,
                      const AgentTweaks& tweaks) {
-  auto normalized = normalize_server_url(url);
-  if (!normalized) return base::Err(normalized.error());
+  const std::string normalized = BASE_TRY(normalize_server_url(url));
   // Saved as typed, it would stand in clear text in the file, and curl would send it itself.
-  if (url_has_credentials(*normalized)) return base::Err("server URL must not contain a user name or password");
+  if (url_has_credentials(normalized)) return base::Err("server URL must not contain a user name or password");
   if (username.empty()) return base::Err("username is required");
   if (password.empty()) return base::Err("password is required");
 
-  Target target{*normalized, basic_auth_value(username, password), tweaks};
+  Target target{normalized, basic_auth_value(username, password), tweaks};
   auto sent = send_request(target, Method::Get, "/healthcheck");
   if (!sent) return base::Err("connection failed: " + sent.error());
   const int status = sent->status();
   if (status == 401) return base::Err("invalid username or password");
   if (status < 200 || status > 299) return base::Err("server returned HTTP " + std::to_string(status));
 
-  return save_account(Account{*normalized, std::string(username), std::string(password)});
+  return save_account(Account{normalized, std::string(username), std::string(password)});
 }
 
 base::Result<std::string> write_accounts_text(const AccountsFile& file) {

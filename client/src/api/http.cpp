@@ -312,10 +312,9 @@ std::string head_too_large_text() {
 
 base::Result<Response> send(const Agent& agent, const Request& request, const StopCheck& stop) {
   // check_url loads libcurl on the first request.
-  auto first = check_url(request.url);
-  if (!first) return base::Err(first.error());
-  std::string url = first->url;
-  std::string scheme = first->scheme;
+  const CheckedUrl first = BASE_TRY(check_url(request.url));
+  std::string url = first.url;
+  std::string scheme = first.scheme;
   Request req = request;
   const Clock::time_point call_start = Clock::now();
   for (int hop = 0;; ++hop) {

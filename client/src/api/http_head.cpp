@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "api/curl_lib.h"
+#include "base/try.h"
 
 namespace quarndesk::api {
 namespace {
@@ -68,7 +69,7 @@ std::optional<std::string> redirect_location(const ResponseHead& head) {
 }
 
 base::Result<CheckedUrl> check_url(const std::string& url, const std::string* base) {
-  if (auto loaded = load_curl(); !loaded) return base::Err(loaded.error());
+  BASE_TRY(load_curl());
   UrlHandle u;
   if (!u.h) return base::Err("out of memory");
   if (base && curl().url_set(u.h, CURLUPART_URL, base->c_str(), 0) != CURLUE_OK) return base::Err("invalid URL");

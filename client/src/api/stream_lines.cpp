@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 
 namespace quarndesk::api {
@@ -72,10 +73,9 @@ base::Result<StreamEnd> read_events(const ByteSource& source, const StreamCaps& 
     event.clear();
   };
   for (;;) {
-    auto got = lines.next(line);
-    if (!got) return base::Err(got.error());
-    if (*got == LineSplitter::Got::Stopped) return StreamEnd::Stopped;
-    if (*got == LineSplitter::Got::End) {
+    const LineSplitter::Got got = BASE_TRY(lines.next(line));
+    if (got == LineSplitter::Got::Stopped) return StreamEnd::Stopped;
+    if (got == LineSplitter::Got::End) {
       dispatch();
       return StreamEnd::Ended;
     }
