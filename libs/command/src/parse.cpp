@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/try.h"
 #include "command/help.h"
 
 namespace command {
@@ -87,9 +88,7 @@ struct Prepared {
 };
 
 Outcome<Prepared> prepare(std::span<const std::string> args, const Command& root) {
-  Outcome<ResolvedPath> resolved = resolve_path(args, root);
-  if (!resolved) return resolved.error();
-  const ResolvedPath& at = resolved.value();
+  const ResolvedPath at = BASE_TRY(resolve_path(args, root));
   const Command& cmd = *at.command;
   const std::span<const std::string> rest = args.subspan(at.consumed);
 
@@ -97,14 +96,12 @@ Outcome<Prepared> prepare(std::span<const std::string> args, const Command& root
     print_help(cmd);
     return HelpShown{};
   }
-  if (Outcome<void> r = require_subcommand(cmd); !r) return r.error();
+  BASE_TRY(require_subcommand(cmd));
 
-  Outcome<FlagsAndArgs> read = parse_flags(cmd, rest);
-  if (!read) return read.error();
-  FlagsAndArgs got = std::move(read).value();
+  FlagsAndArgs got = BASE_TRY(parse_flags(cmd, rest));
 
-  if (Outcome<void> r = validate_flags(cmd, got.flags); !r) return r.error();
-  if (Outcome<void> r = check_positional_count(cmd, got.positional.size()); !r) return r.error();
+  BASE_TRY(validate_flags(cmd, got.flags));
+  BASE_TRY(check_positional_count(cmd, got.positional.size()));
   mirror_flag_aliases(cmd, got.flags);
 
   return Prepared{&cmd, ParsedCommand{at.path, std::move(got.positional), std::move(got.flags)}};
