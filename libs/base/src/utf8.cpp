@@ -1,5 +1,7 @@
 #include "base/utf8.h"
 
+#include "base/try.h"
+
 namespace base {
 namespace {
 
@@ -77,7 +79,7 @@ size_t utf8_valid_up_to(std::string_view s) {
 bool utf8_is_valid(std::string_view s) { return utf8_valid_up_to(s) == s.size(); }
 
 Result<std::u32string> utf8_decode(std::string_view s) {
-  if (auto st = utf8_validate(s); !st) return Err(st.error());
+  BASE_TRY(utf8_validate(s));
   std::u32string out;
   out.reserve(s.size());
   for (size_t pos = 0; pos < s.size();) {

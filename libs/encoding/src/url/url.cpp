@@ -1,6 +1,7 @@
 #include "encoding/url.h"
 
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 
 namespace encoding::url {
@@ -77,7 +78,7 @@ base::Result<std::string> percent_decode(std::string_view text) {
       out.push_back(ch);
     }
   }
-  if (auto valid = base::utf8_validate(out); !valid) return base::Err(valid.error());
+  BASE_TRY(base::utf8_validate(out));
   return out;
 }
 
