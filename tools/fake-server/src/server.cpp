@@ -20,6 +20,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/try.h"
 #include "demo.h"
 #include "tls.h"
 
@@ -487,9 +488,7 @@ base::Result<std::unique_ptr<Server>> Server::start(Options options) {
   impl->authorization = "Basic " + base64(impl->options.user + ":" + impl->options.password);
   impl->demo = std::make_unique<Demo>(impl->options.stream_pause);
   if (impl->options.tls) {
-    auto ctx = make_server_context(*impl->options.tls);
-    if (!ctx) return base::Err(ctx.error());
-    impl->ssl_ctx = *ctx;
+    impl->ssl_ctx = BASE_TRY(make_server_context(*impl->options.tls));
   }
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return base::Err(std::string("socket: ") + std::strerror(errno));
