@@ -151,8 +151,10 @@ base::Status SdlFrameBuffer::resize(uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
     return base::Err("size " + std::to_string(width) + "x" + std::to_string(height) + " outside 1..=16384");
   }
-  if (width == width_ && height == height_ && !pixels_.empty()) return {};
-  pixels_.assign(size_t{width} * height, 0);
+  if (width == width_ && height == height_ && pixels_) return {};
+  Pixels fresh(static_cast<uint32_t*>(std::calloc(size_t{width} * height, sizeof(uint32_t))));
+  if (!fresh) return base::Err("no memory for " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
+  pixels_ = std::move(fresh);
   width_ = width;
   height_ = height;
   age_ = 0;
@@ -165,7 +167,7 @@ base::Status SdlFrameBuffer::present() {
 }
 
 base::Status SdlFrameBuffer::present_rects(std::span<const shell::PixelRect> rects) {
-  if (pixels_.empty()) return base::Err("nothing drawn yet");
+  if (!pixels_) return base::Err("nothing drawn yet");
   SDL_Window* win = window_->raw();
   SDL_Surface* surf = SDL_GetWindowSurface(win);
   if (surf == nullptr) return base::Err(std::string("SDL window surface: ") + SDL_GetError());
@@ -185,7 +187,7 @@ base::Status SdlFrameBuffer::present_rects(std::span<const shell::PixelRect> rec
     const uint32_t x1 = std::min(r.x + std::min(r.w, width_), std::min(width_, sw));
     const uint32_t y1 = std::min(r.y + std::min(r.h, height_), std::min(height_, sh));
     if (x1 <= x0 || y1 <= y0) continue;
-    const uint32_t* src = pixels_.data() + size_t{y0} * width_ + x0;
+    const uint32_t* src = pixels_.get() + size_t{y0} * width_ + x0;
     auto* dst = static_cast<uint8_t*>(surf->pixels) + static_cast<size_t>(y0) * static_cast<size_t>(surf->pitch) +
                 size_t{x0} * surf->format->BytesPerPixel;
     if (SDL_ConvertPixels(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), SDL_PIXELFORMAT_RGB888, src,

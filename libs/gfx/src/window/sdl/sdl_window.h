@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -73,7 +74,7 @@ class SdlFrameBuffer final : public shell::FrameBuffer {
   base::Status resize(uint32_t width, uint32_t height) override;
   uint32_t width() const override { return width_; }
   uint32_t height() const override { return height_; }
-  std::span<uint32_t> pixels() override { return pixels_; }
+  std::span<uint32_t> pixels() override { return {pixels_.get(), pixels_ ? size_t{width_} * height_ : 0}; }
   uint32_t age() const override { return age_; }
   base::Status present() override;
   base::Status present_rects(std::span<const shell::PixelRect> rects) override;
@@ -81,7 +82,13 @@ class SdlFrameBuffer final : public shell::FrameBuffer {
  private:
   friend class SdlWindow;
   std::shared_ptr<SdlWindow> window_;
-  std::vector<uint32_t> pixels_;
+  // From calloc: a new buffer's pages come zeroed from the system and are first touched when
+  // drawn, not written twice (a full-window buffer is hundreds of page faults).
+  struct FreeDeleter {
+    void operator()(uint32_t* p) const { std::free(p); }
+  };
+  using Pixels = std::unique_ptr<uint32_t[], FreeDeleter>;
+  Pixels pixels_;
   uint32_t width_ = 0, height_ = 0;
   uint32_t age_ = 0;
   bool surface_stale_ = true;
