@@ -193,8 +193,8 @@ Result<MathNode> MathParser::parse_equation() {
 // Operator-precedence parsing with two stacks; equal precedence groups to the left for every
 // operator, "^" included: 2^3^2 is (2^3)^2. Each operator reduces the stacks as it arrives (the
 // same tree as reducing after the whole chain is read), so a chain too long for the depth limit
-// stops at the operator that would pass it. The stacks are the parser's own, shared by the
-// nested calls: each call works above what it found on them.
+// stops at the operator that would pass it. The stacks (ParseStacks) are shared by the nested
+// calls: each call works above what it found on them.
 Result<Parsed> MathParser::parse_binary() {
   Parsed first = BASE_TRY(parse_unary());
   skip_blanks();
