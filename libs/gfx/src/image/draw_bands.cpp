@@ -140,7 +140,7 @@ std::vector<std::pair<int32_t, int32_t>> plan_bands(int32_t row0, int32_t row1, 
 
 base::Status draw_bands(const Scene& scene, std::span<uint32_t> pixels, uint32_t width, int32_t height,
                         uint32_t zoom, const Rect& area, const BandOptions& options) {
-  if (auto st = check_frame(pixels, width, height); !st) return st;
+  BASE_TRY(check_frame(pixels, width, height));
   const float s = 4.0f * static_cast<float>(zoom);
   const int32_t first = std::clamp(base::sat_i32(std::floor(area.y * s)), 0, height);
   const int32_t end = std::max(first, std::min(base::sat_i32(std::ceil((area.y + area.h) * s)), height));
@@ -221,7 +221,7 @@ base::Status draw_scene_zoomed(const Scene& scene, std::span<uint32_t> pixels, u
 
 base::Status draw_scene_region(const Scene& scene, std::span<uint32_t> pixels, uint32_t width, int32_t height,
                                uint32_t zoom, const Rect& region, const BandOptions& options) {
-  if (auto st = check_frame(pixels, width, height); !st) return st;
+  BASE_TRY(check_frame(pixels, width, height));
   const float cw = 2.0f * static_cast<float>(zoom), ch = 4.0f * static_cast<float>(zoom);
   const Rect all{0.0f, 0.0f, static_cast<float>(width) / cw, static_cast<float>(height) / ch};
   const Rect r = scene::intersect_clip(all, region);

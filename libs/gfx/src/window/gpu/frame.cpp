@@ -37,7 +37,7 @@ base::Status GpuRenderer::rebuild(uint32_t w, uint32_t h) {
   requested_width = w;
   requested_height = h;
   transform_checks = 0;
-  if (auto st = rebuild_swapchain(*ctx, w, h); !st) return st;
+  BASE_TRY(rebuild_swapchain(*ctx, w, h));
   pipe->destroy_framebuffers();
   pipe->framebuffers =
       BASE_TRY(create_framebuffers(dev(), pipe->render_pass, ctx->views, ctx->extent.width, ctx->extent.height));
@@ -149,8 +149,8 @@ base::Status GpuRenderer::draw_frame(const Scene& scene, uint32_t image, const V
   const Submitter s = submitter();
   const VkDescriptorSet set = pipe->descriptor_set;
   collect_frame_lists(scene.commands, lists);
-  if (auto st = update_glyph_atlas(*res, s, set, z, lists.chars, lists.keys); !st) return st;
-  if (auto st = update_images(*res, s, set, lists.bitmaps); !st) return st;
+  BASE_TRY(update_glyph_atlas(*res, s, set, z, lists.chars, lists.keys));
+  BASE_TRY(update_images(*res, s, set, lists.bitmaps));
   trace.entry("atlas+images");
 
   TessSources sources;
@@ -169,12 +169,12 @@ base::Status GpuRenderer::draw_frame(const Scene& scene, uint32_t image, const V
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(list.data()), list.size() * sizeof list[0]);
   };
   const Clock::time_point now = Clock::now();
-  if (auto st = upload_geometry(*res, memory, bytes(tess.vertices), bytes(tess.indices), now); !st) return st;
+  BASE_TRY(upload_geometry(*res, memory, bytes(tess.vertices), bytes(tess.indices), now));
   trim_lists(now);
 
   const FrameUniforms u = frame_uniforms(ctx->pre_transform, ctx->extent, static_cast<float>(w), static_cast<float>(h));
   std::memcpy(res->uniform_buffer.mapped, &u, sizeof u);
-  if (auto st = record_frame(*this, image, area, scene.background); !st) return st;
+  BASE_TRY(record_frame(*this, image, area, scene.background));
   trace.entry("record");
   return {};
 }

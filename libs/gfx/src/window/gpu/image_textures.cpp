@@ -54,7 +54,7 @@ base::Status upload_video(GpuResources& res, const Submitter& s, const Bitmap& b
   const Placement whole{0, 0, b.width(), b.height()};
   if (b.is_nv12()) {
     const UploadRegion luma = region(whole, 1, *b.luma());
-    if (auto st = upload_regions(res, s, res.video.first.image, std::span(&luma, 1), old_layout); !st) return st;
+    BASE_TRY(upload_regions(res, s, res.video.first.image, std::span(&luma, 1), old_layout));
     const UploadRegion chroma = region({0, 0, b.width() / 2, b.height() / 2}, 2, b.data());
     return upload_regions(res, s, res.video.second.image, std::span(&chroma, 1), old_layout);
   }
@@ -71,7 +71,7 @@ base::Status update_video(GpuResources& res, const Submitter& s, VkDescriptorSet
   VideoTextures& v = res.video;
   if (v.kind == want && v.key.id == video->id() && v.width == video->width() && v.height == video->height()) {
     if (v.key.version == video->version()) return {};
-    if (auto st = upload_video(res, s, *video, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL); !st) return st;
+    BASE_TRY(upload_video(res, s, *video, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL));
     v.key.version = video->version();
     return {};
   }
@@ -177,7 +177,7 @@ base::Status update_images(GpuResources& res, const Submitter& s, VkDescriptorSe
     }
     // The new texture is bound only once its pixels are on their way, so a failed upload
     // leaves the old atlas in use.
-    if (auto st = upload_regions(res, s, tex.image, regions, VK_IMAGE_LAYOUT_UNDEFINED); !st) return st;
+    BASE_TRY(upload_regions(res, s, tex.image, regions, VK_IMAGE_LAYOUT_UNDEFINED));
     retire_in_flight_work(s);
     res.image_atlas = std::move(tex);
     bind_atlas_where_no_video(res, set);

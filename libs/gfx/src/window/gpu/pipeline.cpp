@@ -74,8 +74,8 @@ base::Status create_module(const DeviceRef& dev, std::span<const uint32_t> code,
 
 base::Status create_pipelines(PipelineObjects& p) {
   ShaderModules modules{p.dev};
-  if (auto st = create_module(p.dev, kVertexShader, modules.vert); !st) return st;
-  if (auto st = create_module(p.dev, kFragmentShader, modules.frag); !st) return st;
+  BASE_TRY(create_module(p.dev, kVertexShader, modules.vert));
+  BASE_TRY(create_module(p.dev, kFragmentShader, modules.frag));
 
   std::array<VkPipelineShaderStageCreateInfo, 2> stages{};
   stages[0].sType = stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;

@@ -399,10 +399,10 @@ base::Status upload_geometry(GpuResources& res, const VkPhysicalDeviceMemoryProp
   };
   if (now - res.last_shrink_check >= std::chrono::seconds(10)) {
     if (auto t = shrink_target(res.vertex_buffer.capacity, res.peak_vertex_bytes, kVertexFloor)) {
-      if (auto st = replace(res.vertex_buffer, *t, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT); !st) return st;
+      BASE_TRY(replace(res.vertex_buffer, *t, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT));
     }
     if (auto t = shrink_target(res.index_buffer.capacity, res.peak_index_bytes, kIndexFloor)) {
-      if (auto st = replace(res.index_buffer, *t, VK_BUFFER_USAGE_INDEX_BUFFER_BIT); !st) return st;
+      BASE_TRY(replace(res.index_buffer, *t, VK_BUFFER_USAGE_INDEX_BUFFER_BIT));
     }
     res.peak_vertex_bytes = v;
     res.peak_index_bytes = i;
@@ -419,10 +419,10 @@ base::Status upload_geometry(GpuResources& res, const VkPhysicalDeviceMemoryProp
     }
   }
   if (v > 0) {
-    if (auto st = write_mapped(res.dev, res.vertex_buffer, vertices, "Failed to map vertex memory"); !st) return st;
+    BASE_TRY(write_mapped(res.dev, res.vertex_buffer, vertices, "Failed to map vertex memory"));
   }
   if (i > 0) {
-    if (auto st = write_mapped(res.dev, res.index_buffer, indices, "Failed to map index memory"); !st) return st;
+    BASE_TRY(write_mapped(res.dev, res.index_buffer, indices, "Failed to map index memory"));
   }
   return {};
 }
