@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/try.h"
+
 namespace loglib::detail {
 
 std::string os_error(int err) { return std::strerror(err); }
@@ -67,9 +69,7 @@ base::Status LogFile::flush() {
 
 base::Status LogFile::write_line(std::string_view line) {
   const std::size_t need = line.size() + 1;
-  if (buf_.size() + need > kWriteBufferBytes) {
-    if (base::Status r = flush(); !r) return r;
-  }
+  if (buf_.size() + need > kWriteBufferBytes) BASE_TRY(flush());
   if (need >= kWriteBufferBytes) {
     // Too large for the buffer: straight to the file, in one write where possible.
     std::string whole;
