@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gfx/font.h"
 #include "ui/element/element.h"
@@ -38,6 +39,8 @@ using ui::element::Align;
 using ui::element::CrossAlign;
 using ui::element::Padding;
 using ui::element::SizeSpec;
+using ui::layout::Box;
+using ui::layout::BoxList;
 using ui::layout::LayoutBox;
 using ui::layout::LayoutMemo;
 using ui::layout::Rect;
@@ -173,12 +176,14 @@ void BM_RowsHit(benchmark::State& state) { run(state, Keys::Rows); }
 void BM_RowsHitContentRows(benchmark::State& state) { run(state, Keys::Rows, false); }
 void BM_RootHit(benchmark::State& state) { run(state, Keys::Root); }
 
-LayoutBox floor_walk(const ui::element::Node& n, float y) {
-  LayoutBox b{{}, Rect{0, y, 10, 1}, {10, 1}};
+// n's box into boxes[at], its children side by side at the end of `boxes` (room for the whole
+// tree reserved), as a layout lays its boxes out.
+void floor_walk(const ui::element::Node& n, float y, std::vector<Box>& boxes, std::size_t at) {
   const std::size_t c = n.child_count();
-  b.children.reserve(c);
-  for (std::size_t i = 0; i < c; ++i) b.children.push_back(floor_walk(n.child_node(i), y + static_cast<float>(i)));
-  return b;
+  const std::size_t first = boxes.size();
+  boxes.resize(first + c);
+  for (std::size_t i = 0; i < c; ++i) floor_walk(n.child_node(i), y + static_cast<float>(i), boxes, first + i);
+  boxes[at] = Box{c == 0 ? BoxList() : BoxList(boxes.data() + first, c), Rect{0, y, 10, 1}, {10, 1}};
 }
 
 void BM_Floor(benchmark::State& state) {
@@ -186,8 +191,11 @@ void BM_Floor(benchmark::State& state) {
   const E page = build_page(arena, Keys::None, 0);
   const std::size_t elements = count(page);
   for (auto _ : state) {
-    LayoutBox box = floor_walk(page, 0);
-    benchmark::DoNotOptimize(box);
+    std::vector<Box> boxes;
+    boxes.reserve(elements);
+    boxes.resize(1);
+    floor_walk(page, 0, boxes, 0);
+    benchmark::DoNotOptimize(boxes.data());
   }
   per_element(state, elements);
 }

@@ -153,7 +153,7 @@ TEST(BacktestPage, ButtonsFollowVariantsAndStreaming) {
 }
 
 // The layout box of the element with the id: the element and layout trees walked together.
-const ui::layout::LayoutBox* box_of(const test::El& e, const ui::layout::LayoutBox& box, ui::element::ElementId id) {
+const ui::layout::Box* box_of(const test::El& e, const ui::layout::Box& box, ui::element::ElementId id) {
   if (e.node().id && *e.node().id == id) return &box;
   if (const auto* child = e.scroll_child()) return box.children.empty() ? nullptr : box_of(*child, box.children[0], id);
   if (!e.node().is_container()) return nullptr;

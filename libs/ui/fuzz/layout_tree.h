@@ -94,7 +94,7 @@ inline bool same_value(float a, float b) {
   return std::fabs(a - b) <= 1e-3f * std::fmax(1.0f, std::fmax(std::fabs(a), std::fabs(b)));
 }
 
-inline bool same_boxes(const LayoutBox& a, const LayoutBox& b) {
+inline bool same_boxes(const Box& a, const Box& b) {
   if (a.children.size() != b.children.size()) return false;
   if (!same_value(a.rect.x, b.rect.x) || !same_value(a.rect.y, b.rect.y) || !same_value(a.rect.w, b.rect.w) ||
       !same_value(a.rect.h, b.rect.h) || !same_value(a.content_size.w, b.content_size.w) ||
@@ -108,7 +108,7 @@ inline bool same_boxes(const LayoutBox& a, const LayoutBox& b) {
 }
 
 // One box per element, one child box per child element.
-inline bool same_shape(const element::Node& n, const LayoutBox& b) {
+inline bool same_shape(const element::Node& n, const Box& b) {
   if (n.child_count() != b.children.size()) return false;
   for (std::size_t i = 0; i < b.children.size(); ++i) {
     if (!same_shape(n.child_node(i), b.children[i])) return false;

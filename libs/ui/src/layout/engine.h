@@ -3,7 +3,8 @@
 // the wrap code (wrap.cpp).
 //
 //   LayoutScratch   the memory a call works in, one per thread, kept from call to call
-//   Engine      the call: offsets, snap, memo and the scratch
+//   Boxes       the boxes of the arrangement being made, one array
+//   Engine      the call: offsets, snap, memo, the scratch and the boxes
 //   Scratch     a frame of n floats on the scratch stack, released when it goes out of scope
 //   Children    a node's children fetched once, on the scratch's stack of node pointers
 //   Helpers     size rules, padding sums, gaps
@@ -63,6 +64,29 @@ class Children {
   std::size_t count_;
 };
 
+// The boxes of one arrangement as they are made: each box's children are a block of the one
+// array, taken before they are arranged and filled in child order. A box's list is made from
+// its block's place once the block is filled; growing the array moves the lists of the boxes
+// already in it along, so only a box not yet stored may hold a list across a block().
+class Boxes {
+ public:
+  explicit Boxes(std::size_t expected = 0) : expected_(expected) {}
+
+  std::size_t block(std::size_t n);  // the place of n new boxes, at the end
+  void set(std::size_t i, const Box& b) { all_[i] = b; }
+  BoxList list(std::size_t first, std::size_t n) const {
+    return n == 0 ? BoxList() : BoxList(all_.data() + first, n);
+  }
+  // The tree under `from` (which lies outside this array), every rect moved by (dx, dy).
+  Box copy(const Box& from, float dx, float dy);
+  std::size_t size() const { return all_.size(); }
+  std::vector<Box> take() { return std::move(all_); }
+
+ private:
+  std::vector<Box> all_;
+  std::size_t expected_;  // the room taken at the first block
+};
+
 // Stacks of floats and child pointers for the passes, and the sizes found so far in the call.
 // Kept from call to call, so a frame's layout allocates nothing for them once warm.
 struct LayoutScratch {
@@ -79,6 +103,7 @@ struct LayoutScratch {
   std::vector<Sizes> sizes;  // open addressing on the node's address; a power of two long
   std::size_t sizes_used = 0;
   std::uint32_t call = 0;
+  std::size_t boxes = 0;  // the most boxes an arrangement on this thread has had
 };
 
 // This thread's scratch. A layout call made from inside another (by a scroll offset function)
@@ -118,9 +143,10 @@ class Engine {
   float measure_w(const Node& n, float available);
   float measure_h(const Node& n, float available);
 
-  // Arranging pass.
-  LayoutBox arrange(const Node& n, Rect rect);
-  LayoutBox arrange_memo(const Node& n, Rect rect);
+  // Arranging pass: the box of n, its descendants in boxes_ (finish() hands them over).
+  Box arrange(const Node& n, Rect rect);
+  Box arrange_memo(const Node& n, Rect rect);
+  LayoutBox finish(const Box& root);
 
   float centre(float free) const;  // max(free / 2, 0), rounded down with snap
   std::vector<float>& floats() { return scratch_.floats; }
@@ -147,18 +173,19 @@ class Engine {
   // Each child's main size in a row (is_row: widths, content children at their intrinsic
   // width, shrunk to fit) or in a column (heights, content children measured at inner_w).
   Shares shares(const Node& n, const Children& kids, bool is_row, float main_size, float inner_w, Scratch& out);
-  LayoutBox arrange_line(const Node& n, Rect rect, bool is_row);
-  LayoutBox arrange_scroll(const Node& n, Rect rect);
+  Box arrange_line(const Node& n, Rect rect, bool is_row);
+  Box arrange_scroll(const Node& n, Rect rect);
 
   // wrap.cpp
   float measure_wrap_w(const Node& n, float inner);
   float measure_wrap_h(const Node& n, float inner);
-  LayoutBox arrange_wrap(const Node& n, Rect rect);
+  Box arrange_wrap(const Node& n, Rect rect);
 
   ScrollOffsetFn offsets_;
   bool snap_;
   LayoutMemo* memo_;
   LayoutScratch& scratch_;
+  Boxes boxes_;
 };
 
 // The answers of elements with children are kept: those are what a parent measures and its

@@ -2,7 +2,9 @@
 // are in wrap.cpp, the memo in memo.cpp.
 #include "ui/layout/layout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string_view>
 #include <variant>
 
@@ -53,8 +55,35 @@ LayoutScratch& thread_scratch() {
   return scratch;
 }
 
+std::size_t Boxes::block(std::size_t n) {
+  const std::size_t first = all_.size();
+  if (first + n > all_.capacity()) {
+    // The lists point into the old array until they are moved along here.
+    std::vector<Box> bigger;
+    bigger.reserve(std::max({2 * all_.capacity(), first + n, expected_, std::size_t{16}}));
+    const Box* old = all_.data();
+    for (const Box& b : all_) {
+      const BoxList moved = b.children.empty() ? BoxList() : BoxList(bigger.data() + (b.children.begin() - old), b.children.size());
+      bigger.emplace_back(moved, b.rect, b.content_size);
+    }
+    all_.swap(bigger);
+  }
+  all_.resize(first + n);
+  return first;
+}
+
+Box Boxes::copy(const Box& from, float dx, float dy) {
+  Box out{{}, Rect{from.rect.x + dx, from.rect.y + dy, from.rect.w, from.rect.h}, from.content_size};
+  const std::size_t n = from.children.size();
+  if (n == 0) return out;
+  const std::size_t first = block(n);
+  for (std::size_t i = 0; i < n; ++i) set(first + i, copy(from.children[i], dx, dy));
+  out.children = list(first, n);
+  return out;
+}
+
 Engine::Engine(ScrollOffsetFn offsets, bool snap, LayoutMemo* memo, LayoutScratch& scratch)
-    : offsets_(offsets), snap_(snap), memo_(memo), scratch_(scratch) {
+    : offsets_(offsets), snap_(snap), memo_(memo), scratch_(scratch), boxes_(scratch.boxes) {
   // A new call number frees every slot of the calls before; when it wraps, the slots are
   // freed one by one.
   if (++scratch_.call == 0) {
@@ -346,7 +375,7 @@ Shares Engine::shares(const Node& n, const Children& kids, bool is_row, float ma
   return Shares{remaining, flex_total > 0.0f};
 }
 
-LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
+Box Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
   const Children kids = children(n);
   const std::size_t count = kids.size();
   const float inner_w = max_f(rect.w - hpad(n), 0.0f);
@@ -372,8 +401,8 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
     }
   }
 
-  LayoutBox box{{}, rect, Size{rect.w, rect.h}};
-  box.children.reserve(count);
+  Box box{{}, rect, Size{rect.w, rect.h}};
+  const std::size_t first = boxes_.block(count);
   float cursor = main_origin + lead;
   for (std::size_t i = 0; i < count; ++i) {
     const Node& child = kids[i];
@@ -394,15 +423,16 @@ LayoutBox Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
       cross_pos += max_f(cross_size - t, 0.0f);
     }
     const Rect r = is_row ? Rect{cursor, cross_pos, s, t} : Rect{cross_pos, cursor, t, s};
-    box.children.push_back(arrange_memo(child, r));
+    boxes_.set(first + i, arrange_memo(child, r));
     cursor = cursor + s + n.gap;
   }
+  box.children = boxes_.list(first, count);
   return box;
 }
 
-LayoutBox Engine::arrange_scroll(const Node& n, Rect rect) {
+Box Engine::arrange_scroll(const Node& n, Rect rect) {
   if (memo_) memo_->mark_scroll();
-  LayoutBox box{{}, rect, Size{rect.w, rect.h}};
+  Box box{{}, rect, Size{rect.w, rect.h}};
   if (n.child_count() == 0) return box;
   const Node& child = n.child_node(0);
   const bool horizontal = std::get<element::ScrollPayload>(n.kind).horizontal;
@@ -413,13 +443,14 @@ LayoutBox Engine::arrange_scroll(const Node& n, Rect rect) {
   }
   const float ch = measure_h(child, lw);
   const gfx::Vec2 offset = offsets_(n, ScrollArea{rect, cw, ch}, cw, ch);
-  box.children.reserve(1);
-  box.children.push_back(arrange_memo(child, Rect{rect.x - offset.x, rect.y - offset.y, lw, max_f(ch, rect.h)}));
+  const std::size_t first = boxes_.block(1);
+  boxes_.set(first, arrange_memo(child, Rect{rect.x - offset.x, rect.y - offset.y, lw, max_f(ch, rect.h)}));
+  box.children = boxes_.list(first, 1);
   box.content_size = Size{cw, ch};
   return box;
 }
 
-LayoutBox Engine::arrange(const Node& n, Rect rect) {
+Box Engine::arrange(const Node& n, Rect rect) {
   switch (n.tag()) {
     case KindTag::Column:
       return arrange_line(n, rect, false);
@@ -428,23 +459,24 @@ LayoutBox Engine::arrange(const Node& n, Rect rect) {
     case KindTag::Wrap:
       return arrange_wrap(n, rect);
     case KindTag::Stack: {
-      LayoutBox box{{}, rect, Size{rect.w, rect.h}};
+      Box box{{}, rect, Size{rect.w, rect.h}};
       const std::size_t count = n.child_count();
-      box.children.reserve(count);
-      for (std::size_t i = 0; i < count; ++i) box.children.push_back(arrange_memo(n.child_node(i), rect));
+      const std::size_t first = boxes_.block(count);
+      for (std::size_t i = 0; i < count; ++i) boxes_.set(first + i, arrange_memo(n.child_node(i), rect));
+      box.children = boxes_.list(first, count);
       return box;
     }
     case KindTag::Scroll:
       return arrange_scroll(n, rect);
     default:
-      return LayoutBox{{}, rect, Size{rect.w, rect.h}};
+      return Box{{}, rect, Size{rect.w, rect.h}};
   }
 }
 
-LayoutBox Engine::arrange_memo(const Node& n, Rect rect) {
+Box Engine::arrange_memo(const Node& n, Rect rect) {
   if (memo_ == nullptr || !n.memo_key) return arrange(n, rect);
   const std::uint64_t key = *n.memo_key;
-  if (std::optional<LayoutBox> hit = memo_->lookup(key, rect, snap_, n)) return std::move(*hit);
+  if (const Box* hit = memo_->find(key, rect, snap_, n)) return boxes_.copy(*hit, rect.x, rect.y);
   // The mark is popped even when arranging throws, so the stack stays balanced.
   struct Mark {
     LayoutMemo& memo;
@@ -458,13 +490,57 @@ LayoutBox Engine::arrange_memo(const Node& n, Rect rect) {
     }
   } mark{*memo_};
   memo_->push_mark();
-  LayoutBox box = arrange(n, rect);
+  const Box box = arrange(n, rect);
   const bool holds_scroll = mark.pop();
   memo_->insert(key, rect, snap_, box, holds_scroll, n);
   return box;
 }
 
+LayoutBox Engine::finish(const Box& root) {
+  scratch_.boxes = std::max(scratch_.boxes, boxes_.size());
+  return LayoutBox(root, boxes_.take());
+}
+
 }  // namespace detail
+
+const Box& BoxList::at(std::size_t i) const {
+  if (i >= count_) throw std::out_of_range("BoxList::at");
+  return first_[i];
+}
+
+bool operator==(const Box& a, const Box& b) {
+  if (!(a.rect == b.rect) || !(a.content_size == b.content_size) || a.children.size() != b.children.size()) return false;
+  for (std::size_t i = 0; i < a.children.size(); ++i) {
+    if (!(a.children[i] == b.children[i])) return false;
+  }
+  return true;
+}
+
+LayoutBox::LayoutBox(const Box& root, gfx::Vec2 offset) {
+  detail::Boxes boxes;
+  static_cast<Box&>(*this) = boxes.copy(root, offset.x, offset.y);
+  below_ = boxes.take();
+}
+
+LayoutBox::LayoutBox(const LayoutBox& other) : LayoutBox(static_cast<const Box&>(other)) {}
+
+LayoutBox::LayoutBox(LayoutBox&& other) noexcept : Box(static_cast<const Box&>(other)), below_(std::move(other.below_)) {
+  other.children = BoxList();
+}
+
+LayoutBox& LayoutBox::operator=(const LayoutBox& other) {
+  if (this != &other) *this = LayoutBox(other);
+  return *this;
+}
+
+LayoutBox& LayoutBox::operator=(LayoutBox&& other) noexcept {
+  if (this != &other) {
+    static_cast<Box&>(*this) = static_cast<const Box&>(other);
+    below_ = std::move(other.below_);
+    other.children = BoxList();
+  }
+  return *this;
+}
 
 Size intrinsic_size(const element::Node& node) {
   detail::Engine e(ScrollOffsetFn::none(), false, nullptr, detail::thread_scratch());
@@ -477,11 +553,13 @@ Size measure(const element::Node& node, float available_width) {
 }
 
 LayoutBox arrange(const element::Node& node, Rect rect, ScrollOffsetFn offsets, bool snap, LayoutMemo* memo) {
-  return detail::Engine(offsets, snap, memo, detail::thread_scratch()).arrange(node, rect);
+  detail::Engine e(offsets, snap, memo, detail::thread_scratch());
+  return e.finish(e.arrange(node, rect));
 }
 
 LayoutBox arrange_memo(const element::Node& node, Rect rect, ScrollOffsetFn offsets, bool snap, LayoutMemo* memo) {
-  return detail::Engine(offsets, snap, memo, detail::thread_scratch()).arrange_memo(node, rect);
+  detail::Engine e(offsets, snap, memo, detail::thread_scratch());
+  return e.finish(e.arrange_memo(node, rect));
 }
 
 }  // namespace ui::layout

@@ -6,16 +6,6 @@
 namespace ui::layout {
 namespace {
 
-// A copy of the box tree with every rect moved by (dx, dy); content sizes are kept.
-LayoutBox moved(const LayoutBox& box, float dx, float dy) {
-  LayoutBox out{{}, Rect{box.rect.x + dx, box.rect.y + dy, box.rect.w, box.rect.h}, box.content_size};
-  if (!box.children.empty()) {
-    out.children.reserve(box.children.size());
-    for (const LayoutBox& c : box.children) out.children.push_back(moved(c, dx, dy));
-  }
-  return out;
-}
-
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
   return h * 0xBF58476D1CE4E5B9ULL;
@@ -33,45 +23,55 @@ std::uint64_t shape_of(const element::Node& node, std::uint64_t h) {
 std::uint64_t shape_fingerprint(const element::Node& node) { return shape_of(node, 0x6A09E667F3BCC908ULL); }
 
 template <class Shape>
-std::optional<LayoutBox> LayoutMemo::lookup_with(std::uint64_t key, Rect rect, bool snap, Shape shape) {
+const Box* LayoutMemo::find_with(std::uint64_t key, Rect rect, bool snap, Shape shape) {
   ++counter_;
   const auto it = entries_.find(key);
-  if (it == entries_.end()) return std::nullopt;
+  if (it == entries_.end()) return nullptr;
   MemoEntry& e = it->second;
   e.last_use = counter_;
-  if (!e.box || e.width != rect.w || e.height != rect.h || e.snap != snap || e.shape != shape()) return std::nullopt;
-  return moved(*e.box, rect.x, rect.y);
+  if (!e.box || e.width != rect.w || e.height != rect.h || e.snap != snap || e.shape != shape()) return nullptr;
+  return &*e.box;
 }
 
 template <class Shape>
-void LayoutMemo::insert_with(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll,
-                             Shape shape) {
+void LayoutMemo::insert_with(std::uint64_t key, Rect rect, bool snap, const Box& box, bool holds_scroll, Shape shape) {
   MemoEntry& e = find_or_add(key);
   if (holds_scroll) {
     e.box.reset();
     return;
   }
-  e.box = moved(box, -rect.x, -rect.y);
+  e.box = LayoutBox(box, gfx::Vec2{-rect.x, -rect.y});
   e.width = rect.w;
   e.height = rect.h;
   e.snap = snap;
   e.shape = shape();
 }
 
+namespace {
+std::optional<LayoutBox> moved_to(const Box* stored, Rect rect) {
+  if (stored == nullptr) return std::nullopt;
+  return LayoutBox(*stored, gfx::Vec2{rect.x, rect.y});
+}
+}  // namespace
+
 std::optional<LayoutBox> LayoutMemo::lookup(std::uint64_t key, Rect rect, bool snap, std::uint64_t shape) {
-  return lookup_with(key, rect, snap, [shape] { return shape; });
+  return moved_to(find_with(key, rect, snap, [shape] { return shape; }), rect);
 }
 
 std::optional<LayoutBox> LayoutMemo::lookup(std::uint64_t key, Rect rect, bool snap, const element::Node& subtree) {
-  return lookup_with(key, rect, snap, [&subtree] { return shape_fingerprint(subtree); });
+  return moved_to(find(key, rect, snap, subtree), rect);
 }
 
-void LayoutMemo::insert(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll,
+const Box* LayoutMemo::find(std::uint64_t key, Rect rect, bool snap, const element::Node& subtree) {
+  return find_with(key, rect, snap, [&subtree] { return shape_fingerprint(subtree); });
+}
+
+void LayoutMemo::insert(std::uint64_t key, Rect rect, bool snap, const Box& box, bool holds_scroll,
                         std::uint64_t shape) {
   insert_with(key, rect, snap, box, holds_scroll, [shape] { return shape; });
 }
 
-void LayoutMemo::insert(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll,
+void LayoutMemo::insert(std::uint64_t key, Rect rect, bool snap, const Box& box, bool holds_scroll,
                         const element::Node& subtree) {
   insert_with(key, rect, snap, box, holds_scroll, [&subtree] { return shape_fingerprint(subtree); });
 }

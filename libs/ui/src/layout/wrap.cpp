@@ -83,12 +83,13 @@ float Engine::measure_wrap_h(const Node& n, float inner) {
   return height + n.gap * static_cast<float>(lines - 1);
 }
 
-LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
+Box Engine::arrange_wrap(const Node& n, Rect rect) {
   const Children kids = children(n);
   const std::size_t count = kids.size();
-  LayoutBox box{{}, rect, Size{rect.w, rect.h}};
+  Box box{{}, rect, Size{rect.w, rect.h}};
   if (count == 0) return box;
-  box.children.reserve(count);
+  const std::size_t block = boxes_.block(count);
+  std::size_t placed = 0;
   const float inner_w = max_f(rect.w - hpad(n), 0.0f);
   const float left = rect.x + n.padding.left;
   float top = rect.y + n.padding.top;
@@ -135,13 +136,14 @@ LayoutBox Engine::arrange_wrap(const Node& n, Rect rect) {
       if (n.cross_align == element::CrossAlign::Centre) offset = centre(line_h - t);
       if (n.cross_align == element::CrossAlign::End) offset = max_f(line_h - t, 0.0f);
       const float w = s[count + i];
-      box.children.push_back(arrange_memo(child, Rect{x, top + offset, w, t}));
+      boxes_.set(block + placed++, arrange_memo(child, Rect{x, top + offset, w, t}));
       x = x + w + n.gap;
     }
     top = top + line_h + n.gap;
     first = end;
   }
-  if (box.children.size() != count) base::fatal("every child arranged");
+  if (placed != count) base::fatal("every child arranged");
+  box.children = boxes_.list(block, count);
   return box;
 }
 

@@ -44,7 +44,7 @@ class Layout : public ::testing::Test {
   element::Arena arena;
 };
 
-void expect_rect(const LayoutBox& b, Rect want, const char* what = "") {
+void expect_rect(const Box& b, Rect want, const char* what = "") {
   EXPECT_EQ(b.rect.x, want.x) << what;
   EXPECT_EQ(b.rect.y, want.y) << what;
   EXPECT_EQ(b.rect.w, want.w) << what;

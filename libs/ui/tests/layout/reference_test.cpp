@@ -212,9 +212,16 @@ gfx::Vec2 ref_offset(const Node&, const ScrollArea& area, float w, float h) {
 }
 const auto offsets = [](const Node& n, const ScrollArea& area, float w, float h) { return ref_offset(n, area, w, h); };
 
-LayoutBox ref_arrange(const Node& n, Rect rect, bool snap);
+// The reference's own box tree: every box holds its children.
+struct RefBox {
+  std::vector<RefBox> children;
+  Rect rect;
+  Size content_size;
+};
 
-LayoutBox ref_line(const Node& n, Rect rect, bool snap, bool is_row) {
+RefBox ref_arrange(const Node& n, Rect rect, bool snap);
+
+RefBox ref_line(const Node& n, Rect rect, bool snap, bool is_row) {
   const std::size_t count = n.child_count();
   const float inner_w = mx(rect.w - hpad(n), 0.0f), inner_h = mx(rect.h - vpad(n), 0.0f);
   const float main_size = is_row ? inner_w : inner_h, cross_size = is_row ? inner_h : inner_w;
@@ -241,7 +248,7 @@ LayoutBox ref_line(const Node& n, Rect rect, bool snap, bool is_row) {
   float lead = 0.0f;
   if (!(flex_total > 0.0f) && n.align == element::Align::Centre) lead = centred(remaining, snap);
   if (!(flex_total > 0.0f) && n.align == element::Align::End) lead = remaining;
-  LayoutBox box{{}, rect, Size{rect.w, rect.h}};
+  RefBox box{{}, rect, Size{rect.w, rect.h}};
   float cursor = main_origin + lead;
   for (std::size_t i = 0; i < count; ++i) {
     const Node& c = n.child_node(i);
@@ -265,9 +272,9 @@ LayoutBox ref_line(const Node& n, Rect rect, bool snap, bool is_row) {
   return box;
 }
 
-LayoutBox ref_wrap(const Node& n, Rect rect, bool snap) {
+RefBox ref_wrap(const Node& n, Rect rect, bool snap) {
   const std::size_t count = n.child_count();
-  LayoutBox box{{}, rect, Size{rect.w, rect.h}};
+  RefBox box{{}, rect, Size{rect.w, rect.h}};
   const float inner_w = mx(rect.w - hpad(n), 0.0f);
   std::vector<float> natural;
   for (std::size_t i = 0; i < count; ++i) natural.push_back(ref_intrinsic(n.child_node(i)).w);
@@ -314,13 +321,13 @@ LayoutBox ref_wrap(const Node& n, Rect rect, bool snap) {
   return box;
 }
 
-LayoutBox ref_arrange(const Node& n, Rect rect, bool snap) {
+RefBox ref_arrange(const Node& n, Rect rect, bool snap) {
   switch (n.tag()) {
     case KindTag::Column: return ref_line(n, rect, snap, false);
     case KindTag::Row: return ref_line(n, rect, snap, true);
     case KindTag::Wrap: return ref_wrap(n, rect, snap);
     case KindTag::Stack: {
-      LayoutBox box{{}, rect, Size{rect.w, rect.h}};
+      RefBox box{{}, rect, Size{rect.w, rect.h}};
       for (std::size_t i = 0; i < n.child_count(); ++i) box.children.push_back(ref_arrange(n.child_node(i), rect, snap));
       return box;
     }
@@ -331,18 +338,18 @@ LayoutBox ref_arrange(const Node& n, Rect rect, bool snap) {
       const float lw = horizontal ? mx(cw, rect.w) : rect.w;
       const float ch = ref_measure(c, lw).h;
       const gfx::Vec2 o = ref_offset(n, ScrollArea{rect, cw, ch}, cw, ch);
-      LayoutBox box{{}, rect, Size{cw, ch}};
+      RefBox box{{}, rect, Size{cw, ch}};
       box.children.push_back(ref_arrange(c, Rect{rect.x - o.x, rect.y - o.y, lw, mx(ch, rect.h)}, snap));
       return box;
     }
-    default: return LayoutBox{{}, rect, Size{rect.w, rect.h}};
+    default: return RefBox{{}, rect, Size{rect.w, rect.h}};
   }
 }
 
 bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 // The first box (in depth-first order) where the two trees differ, or "" when they agree.
-std::string first_difference(const LayoutBox& a, const LayoutBox& b, const std::string& path = "root") {
+std::string first_difference(const RefBox& a, const Box& b, const std::string& path = "root") {
   const Rect& r = a.rect;
   const Rect& q = b.rect;
   if (!(same(r.x, q.x) && same(r.y, q.y) && same(r.w, q.w) && same(r.h, q.h) &&

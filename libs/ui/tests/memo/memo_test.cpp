@@ -31,7 +31,7 @@ class Memo : public ::testing::Test {
     return arrange_memo(n, r, ScrollOffsetFn::none(), snap, &memo);
   }
   // The width the column's text was given: 3 when arranged from "abc", 6 from "abcdef".
-  static float text_width(const LayoutBox& b) { return b.children.at(0).rect.w; }
+  static float text_width(const Box& b) { return b.children.at(0).rect.w; }
 
   element::Arena arena;
   LayoutMemo memo;
@@ -159,7 +159,7 @@ TEST_F(Memo, LookupCountsAndRefreshesEvenOnAMiss) {
 }
 
 TEST_F(Memo, The513thKeyEvictsTheLeastRecentlyUsed) {
-  const LayoutBox box{{}, Rect{0, 0, 1, 1}, Size{1, 1}};
+  const Box box{{}, Rect{0, 0, 1, 1}, Size{1, 1}};
   for (std::uint64_t k = 1; k <= LayoutMemo::kCapacity; ++k) memo.insert(k, Rect{0, 0, 1, 1}, false, box, false, 0);
   EXPECT_EQ(memo.size(), 512u);
   EXPECT_TRUE(memo.lookup(1, Rect{5, 5, 1, 1}, false, 0).has_value());  // key 1 is now recent

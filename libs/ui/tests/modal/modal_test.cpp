@@ -13,6 +13,7 @@
 namespace ui::element {
 namespace {
 
+using layout::Box;
 using layout::LayoutBox;
 using layout::Rect;
 using layout::ScrollOffsetFn;
@@ -24,14 +25,14 @@ class Overlay : public ::testing::Test {
   Element<int> panel_content(float w, float h) {
     return column<int>(arena).width(SizeSpec::fixed(w)).height(SizeSpec::fixed(h));
   }
-  static const LayoutBox& panel_box(const LayoutBox& modal) { return modal.children.at(1).children.at(1); }
+  static const Box& panel_box(const Box& modal) { return modal.children.at(1).children.at(1); }
   Arena arena;
 };
 
 TEST_F(Overlay, ModalWithoutFixedTopSplitsFreeHeightOneToTwo) {
   const Element<int> m = modal<int>(arena, theme(), "finder-modal", false, 2.0f, panel_content(20, 9));
   const LayoutBox b = layout::arrange_memo(m, Rect{0, 0, 80, 30}, ScrollOffsetFn::none(), false);
-  const LayoutBox& panel = panel_box(b);
+  const Box& panel = panel_box(b);
   EXPECT_FLOAT_EQ(panel.rect.y, 7.0f);
   EXPECT_FLOAT_EQ(panel.rect.h, 9.0f);
   EXPECT_FLOAT_EQ(b.children.at(2).rect.h, 14.0f);

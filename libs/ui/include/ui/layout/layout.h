@@ -1,7 +1,9 @@
 #pragma once
 // The layout engine: places a frame's element tree on the grid of character cells.
 //
-//   LayoutBox        one placed element: child boxes in child order, rect, content size
+//   Box              one placed element: its child boxes in child order, rect, content size
+//   BoxList          a box's children: a read-only range of boxes
+//   LayoutBox        an arrangement: the root's Box and the memory of every box below it
 //   ScrollArea       what a scroll element asks its offset with: placed rect, content size
 //   ScrollOffsetFn   non-owning callable: (scroll node, area, content w, content h) -> offset
 //   intrinsic_size(node)          the size it wants with no width limit (text never wrapped)
@@ -18,10 +20,15 @@
 // content sits and lays the content out at full height.
 // `snap` rounds every centring offset down to a whole cell; nothing else is rounded.
 //
+// A Box refers into the LayoutBox it came from: its children, and theirs, are valid while that
+// LayoutBox lives and is not assigned to. The boxes of one arrangement are one array (a box's
+// children are side by side in it), so arranging makes no allocation per box.
+//
 // Pure functions of the tree, the rect, the offsets and the flag (the memo and the text
 // caches aside). NaN and infinite sizes never fault: maxima and minima ignore a NaN operand,
 // a NaN available width counts as 0.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -34,12 +41,71 @@
 namespace ui::layout {
 
 class LayoutMemo;
+class LayoutBox;
+namespace detail {
+class Engine;
+}
 
-struct LayoutBox {
-  std::vector<LayoutBox> children;  // one per child element; exactly one for a scroll element
-  Rect rect;                        // where the element was placed
-  Size content_size;                // a scroll element's scrolled content; else the rect's size
-  friend bool operator==(const LayoutBox&, const LayoutBox&) = default;
+struct Box;
+
+// A box's children, side by side in their arrangement's memory.
+class BoxList {
+ public:
+  BoxList() = default;
+  BoxList(const Box* first, std::size_t count) noexcept : first_(first), count_(count) {}
+
+  std::size_t size() const noexcept { return count_; }
+  bool empty() const noexcept { return count_ == 0; }
+  const Box* begin() const noexcept { return first_; }
+  const Box* end() const noexcept;
+  const Box& operator[](std::size_t i) const noexcept;
+  const Box& at(std::size_t i) const;  // throws std::out_of_range past the end
+  const Box& front() const noexcept { return *first_; }
+  const Box& back() const noexcept;
+
+ private:
+  const Box* first_ = nullptr;
+  std::size_t count_ = 0;
+};
+
+struct Box {
+  BoxList children;   // one per child element; exactly one for a scroll element
+  Rect rect;          // where the element was placed
+  Size content_size;  // a scroll element's scrolled content; else the rect's size
+
+  Box() = default;
+  Box(BoxList c, Rect r, Size s) noexcept : children(c), rect(r), content_size(s) {}
+  // Keeping the root of a temporary arrangement would leave its children dangling.
+  Box(LayoutBox&&) = delete;
+};
+
+inline const Box* BoxList::end() const noexcept { return first_ + count_; }
+inline const Box& BoxList::operator[](std::size_t i) const noexcept { return first_[i]; }
+inline const Box& BoxList::back() const noexcept { return first_[count_ - 1]; }
+
+// Equal rects and content sizes throughout both trees, child by child.
+bool operator==(const Box& a, const Box& b);
+
+// An arrangement: its root box, and the memory of every box below it. Copies are deep; a move
+// keeps the boxes where they are (a Box of the source now refers into the target).
+class LayoutBox : public Box {
+ public:
+  LayoutBox() = default;
+  // A copy of the tree under `root` (from any arrangement), every rect moved by `offset`.
+  explicit LayoutBox(const Box& root, gfx::Vec2 offset = {});
+  LayoutBox(const LayoutBox& other);
+  LayoutBox(LayoutBox&& other) noexcept;
+  LayoutBox& operator=(const LayoutBox& other);
+  LayoutBox& operator=(LayoutBox&& other) noexcept;
+  ~LayoutBox() = default;
+
+  std::size_t box_count() const { return 1 + below_.size(); }  // the root and every box below it
+
+ private:
+  friend class detail::Engine;
+  LayoutBox(const Box& root, std::vector<Box>&& below) noexcept : Box(root), below_(std::move(below)) {}
+
+  std::vector<Box> below_;  // every box but the root; the lists point into it
 };
 
 // A scroll element as layout sees it when asking for its offset.

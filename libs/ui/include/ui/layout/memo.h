@@ -6,6 +6,7 @@
 //   LayoutMemo             at most 512 entries keyed by memo key, least recently used evicted
 //     lookup(key, rect, snap, shape or subtree)   a copy of the stored boxes moved to rect,
 //                                      or nothing
+//     find(key, rect, snap, subtree)   the same hit's stored boxes themselves, at (0, 0), or null
 //     insert(key, rect, snap, box, holds_scroll, shape or subtree)   stores box (or, holding
 //                                      a scroll, an entry that never hits)
 //     push_mark / pop_mark / mark_scroll   which memoised subtrees being arranged hold a scroll
@@ -47,12 +48,14 @@ class LayoutMemo {
   static constexpr std::size_t kCapacity = 512;
 
   std::optional<LayoutBox> lookup(std::uint64_t key, Rect rect, bool snap, std::uint64_t shape);
-  void insert(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll, std::uint64_t shape);
+  void insert(std::uint64_t key, Rect rect, bool snap, const Box& box, bool holds_scroll, std::uint64_t shape);
   // The same with the subtree itself: its shape is worked out only when everything else
   // matches (lookup) or when a box is stored (insert), since that walks the whole subtree.
   std::optional<LayoutBox> lookup(std::uint64_t key, Rect rect, bool snap, const element::Node& subtree);
-  void insert(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll,
+  void insert(std::uint64_t key, Rect rect, bool snap, const Box& box, bool holds_scroll,
               const element::Node& subtree);
+  // A hit as lookup gives it, without the copy: valid until the memo is next used.
+  const Box* find(std::uint64_t key, Rect rect, bool snap, const element::Node& subtree);
 
   // One mark per memoised subtree being arranged, innermost last.
   void push_mark() { marks_.push_back(false); }
@@ -69,9 +72,9 @@ class LayoutMemo {
  private:
   MemoEntry& find_or_add(std::uint64_t key);
   template <class Shape>
-  std::optional<LayoutBox> lookup_with(std::uint64_t key, Rect rect, bool snap, Shape shape);
+  const Box* find_with(std::uint64_t key, Rect rect, bool snap, Shape shape);
   template <class Shape>
-  void insert_with(std::uint64_t key, Rect rect, bool snap, const LayoutBox& box, bool holds_scroll, Shape shape);
+  void insert_with(std::uint64_t key, Rect rect, bool snap, const Box& box, bool holds_scroll, Shape shape);
 
   std::vector<bool> marks_;
   std::unordered_map<std::uint64_t, MemoEntry> entries_;

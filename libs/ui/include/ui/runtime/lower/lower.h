@@ -63,11 +63,11 @@ struct LowerCtx {
 };
 
 template <class Msg>
-void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::LayoutBox& box, ElementId fallback,
+void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Box& box, ElementId fallback,
            gfx::Rect clip, float alpha);
 
 template <class Msg>
-void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::LayoutBox& box,
+void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Box& box,
                   ElementId fallback, gfx::Rect clip, float inherited_alpha) {
   using element::KindTag;
   UiState& s = ctx.state;
@@ -190,7 +190,7 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
 // step at once); otherwise its painting is recorded in a MemoScope and stored. Without a memo,
 // or without a key, the element is simply painted.
 template <class Msg>
-bool lower_untransitioned(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::LayoutBox& box,
+bool lower_untransitioned(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Box& box,
                           ElementId fallback, gfx::Rect clip, float alpha) {
   const std::optional<std::uint64_t>& key = e.node().memo_key;
   if (!ctx.memo || !key) {
@@ -209,7 +209,7 @@ bool lower_untransitioned(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, co
 }
 
 template <class Msg>
-void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::LayoutBox& box, ElementId fallback,
+void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Box& box, ElementId fallback,
            gfx::Rect clip, float alpha) {
   constexpr float kStill = 0.01f;  // cells: a displacement up to this is drawn in place
   const std::size_t start = ctx.scene.commands.size();
@@ -232,7 +232,7 @@ void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Lay
       paint_widget(ctx, e, box, fallback, clip, alpha);
     } else if (e.tag() == element::KindTag::Spacer) {
       // Only spacers take their animated size.
-      layout::LayoutBox animated{{}, displayed, box.content_size};
+      layout::Box animated{{}, displayed, box.content_size};
       paint_widget(ctx, e, animated, fallback, clip, alpha);
     } else {
       // Everything else moves in whole cells, at its layout size.
@@ -270,7 +270,7 @@ void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Lay
 template <class Msg>
 void lower_tree(UiState& state, gfx::Scene& scene, HitLists<Msg> hits, IdSet& painted,
                 IdMap<TransitionRecord>& transitions, const element::Element<Msg>& root,
-                const layout::LayoutBox& box, gfx::Vec2 viewport, LowerMemo<Msg>* memo = nullptr,
+                const layout::Box& box, gfx::Vec2 viewport, LowerMemo<Msg>* memo = nullptr,
                 bool window_unfocused = false) {
   state.drag_image.reset();
   state.drag_image_owner.reset();
