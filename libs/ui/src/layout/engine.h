@@ -13,7 +13,9 @@
 // element wants to be; the arranging pass (arrange*) places each element and asks the measuring
 // pass about its children. A container's answers are kept for the rest of the call, so a
 // subtree measured for its parent is not measured again when it is arranged, nor for each of
-// its ancestors.
+// its ancestors. Arranging an element notes where its children go; a loop then arranges the
+// noted children in tree order, so arranging a deep nest is no deeper a recursion than a flat
+// list (only a memoised subtree, stored once it is whole, is arranged by a call of its own).
 
 #include <bit>
 #include <cstddef>
@@ -74,8 +76,13 @@ class Boxes {
 
   std::size_t block(std::size_t n);  // the place of n new boxes, at the end
   void set(std::size_t i, const Box& b) { all_[i] = b; }
+  const Box& operator[](std::size_t i) const { return all_[i]; }
   BoxList list(std::size_t first, std::size_t n) const {
     return n == 0 ? BoxList() : BoxList(all_.data() + first, n);
+  }
+  // Where a list made by list() starts, while the array has not grown since.
+  std::size_t place_of(const BoxList& l) const {
+    return l.empty() ? 0 : static_cast<std::size_t>(l.begin() - all_.data());
   }
   // The tree under `from` (which lies outside this array), every rect moved by (dx, dy).
   Box copy(const Box& from, float dx, float dy);
@@ -98,8 +105,15 @@ struct LayoutScratch {
     std::uint32_t offered[4] = {};  // the bits of the width each answer was found for
     float answer[4] = {};
   };
+  // A child whose box is to be made: in `rect`, into the box array's slot `slot`.
+  struct Pending {
+    const Node* node;
+    Rect rect;
+    std::size_t slot;
+  };
   std::vector<float> floats;
   std::vector<const Node*> nodes;
+  std::vector<Pending> pending;  // the last is arranged next
   std::vector<Sizes> sizes;  // open addressing on the node's address; a power of two long
   std::size_t sizes_used = 0;
   std::uint32_t call = 0;
@@ -125,6 +139,24 @@ inline float gaps(const Node& n, std::size_t count) {
 // Containers and scroll elements are stretched across the cross axis.
 inline bool stretches(const Node& n) { return n.is_container() || n.tag() == element::KindTag::Scroll; }
 
+// The children of one box, noted in any order for arranging later in child order: the pending
+// stack is arranged from its end, so child i goes (count - 1 - i) places above the first.
+class Later {
+ public:
+  Later(std::vector<LayoutScratch::Pending>& pending, std::size_t first_slot, std::size_t count)
+      : pending_(pending), top_(pending.size() + count - 1), first_slot_(first_slot) {
+    pending.resize(pending.size() + count);
+  }
+  void note(std::size_t i, const Node& child, Rect rect) {
+    pending_[top_ - i] = LayoutScratch::Pending{&child, rect, first_slot_ + i};
+  }
+
+ private:
+  std::vector<LayoutScratch::Pending>& pending_;
+  std::size_t top_;
+  std::size_t first_slot_;
+};
+
 // How a row's or column's children share its main axis.
 struct Shares {
   float remaining = 0.0f;  // main size left after fixed and content children and gaps, >= 0
@@ -143,9 +175,9 @@ class Engine {
   float measure_w(const Node& n, float available);
   float measure_h(const Node& n, float available);
 
-  // Arranging pass: the box of n, its descendants in boxes_ (finish() hands them over).
-  Box arrange(const Node& n, Rect rect);
-  Box arrange_memo(const Node& n, Rect rect);
+  // Arranging pass: the box of n and every box below it, in boxes_ (finish() hands them over);
+  // memo_root: the memo is asked about n itself too.
+  Box arrange_tree(const Node& n, Rect rect, bool memo_root);
   LayoutBox finish(const Box& root);
 
   float centre(float free) const;  // max(free / 2, 0), rounded down with snap
@@ -173,8 +205,12 @@ class Engine {
   // Each child's main size in a row (is_row: widths, content children at their intrinsic
   // width, shrunk to fit) or in a column (heights, content children measured at inner_w).
   Shares shares(const Node& n, const Children& kids, bool is_row, float main_size, float inner_w, Scratch& out);
+  // The box of n, its children noted for later (a memoised subtree is arranged whole).
+  Box arrange(const Node& n, Rect rect);
+  Box arrange_memo(const Node& n, Rect rect);
   Box arrange_line(const Node& n, Rect rect, bool is_row);
   Box arrange_scroll(const Node& n, Rect rect);
+  Later later(std::size_t first_slot, std::size_t count) { return Later(scratch_.pending, first_slot, count); }
 
   // wrap.cpp
   float measure_wrap_w(const Node& n, float inner);

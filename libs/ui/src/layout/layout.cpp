@@ -63,8 +63,9 @@ std::size_t Boxes::block(std::size_t n) {
     bigger.reserve(std::max({2 * all_.capacity(), first + n, expected_, std::size_t{16}}));
     const Box* old = all_.data();
     for (const Box& b : all_) {
-      const BoxList moved = b.children.empty() ? BoxList() : BoxList(bigger.data() + (b.children.begin() - old), b.children.size());
-      bigger.emplace_back(moved, b.rect, b.content_size);
+      const std::size_t count = b.children.size();
+      bigger.emplace_back(count == 0 ? BoxList() : BoxList(bigger.data() + (b.children.begin() - old), count), b.rect,
+                          b.content_size);
     }
     all_.swap(bigger);
   }
@@ -403,6 +404,7 @@ Box Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
 
   Box box{{}, rect, Size{rect.w, rect.h}};
   const std::size_t first = boxes_.block(count);
+  Later placed = later(first, count);
   float cursor = main_origin + lead;
   for (std::size_t i = 0; i < count; ++i) {
     const Node& child = kids[i];
@@ -423,7 +425,7 @@ Box Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
       cross_pos += max_f(cross_size - t, 0.0f);
     }
     const Rect r = is_row ? Rect{cursor, cross_pos, s, t} : Rect{cross_pos, cursor, t, s};
-    boxes_.set(first + i, arrange_memo(child, r));
+    placed.note(i, child, r);
     cursor = cursor + s + n.gap;
   }
   box.children = boxes_.list(first, count);
@@ -444,7 +446,7 @@ Box Engine::arrange_scroll(const Node& n, Rect rect) {
   const float ch = measure_h(child, lw);
   const gfx::Vec2 offset = offsets_(n, ScrollArea{rect, cw, ch}, cw, ch);
   const std::size_t first = boxes_.block(1);
-  boxes_.set(first, arrange_memo(child, Rect{rect.x - offset.x, rect.y - offset.y, lw, max_f(ch, rect.h)}));
+  later(first, 1).note(0, child, Rect{rect.x - offset.x, rect.y - offset.y, lw, max_f(ch, rect.h)});
   box.children = boxes_.list(first, 1);
   box.content_size = Size{cw, ch};
   return box;
@@ -462,7 +464,8 @@ Box Engine::arrange(const Node& n, Rect rect) {
       Box box{{}, rect, Size{rect.w, rect.h}};
       const std::size_t count = n.child_count();
       const std::size_t first = boxes_.block(count);
-      for (std::size_t i = 0; i < count; ++i) boxes_.set(first + i, arrange_memo(n.child_node(i), rect));
+      Later placed = later(first, count);
+      for (std::size_t i = 0; i < count; ++i) placed.note(i, n.child_node(i), rect);
       box.children = boxes_.list(first, count);
       return box;
     }
@@ -490,10 +493,31 @@ Box Engine::arrange_memo(const Node& n, Rect rect) {
     }
   } mark{*memo_};
   memo_->push_mark();
-  const Box box = arrange(n, rect);
+  const Box box = arrange_tree(n, rect, false);
   const bool holds_scroll = mark.pop();
   memo_->insert(key, rect, snap_, box, holds_scroll, n);
   return box;
+}
+
+Box Engine::arrange_tree(const Node& n, Rect rect, bool memo_root) {
+  std::vector<LayoutScratch::Pending>& pending = scratch_.pending;
+  const std::size_t base = pending.size();
+  // What was noted is dropped when arranging throws, so the stack stays balanced.
+  struct Drop {
+    std::vector<LayoutScratch::Pending>& pending;
+    std::size_t base;
+    ~Drop() { pending.resize(base); }
+  } drop{pending, base};
+  Box root = memo_root ? arrange_memo(n, rect) : arrange(n, rect);
+  const std::size_t first = boxes_.place_of(root.children);
+  while (pending.size() > base) {
+    const LayoutScratch::Pending next = pending.back();
+    pending.pop_back();
+    boxes_.set(next.slot, arrange_memo(*next.node, next.rect));
+  }
+  // Arranging the boxes below may have grown the array the root's list points into.
+  root.children = boxes_.list(first, root.children.size());
+  return root;
 }
 
 LayoutBox Engine::finish(const Box& root) {
@@ -509,7 +533,8 @@ const Box& BoxList::at(std::size_t i) const {
 }
 
 bool operator==(const Box& a, const Box& b) {
-  if (!(a.rect == b.rect) || !(a.content_size == b.content_size) || a.children.size() != b.children.size()) return false;
+  if (!(a.rect == b.rect) || !(a.content_size == b.content_size)) return false;
+  if (a.children.size() != b.children.size()) return false;
   for (std::size_t i = 0; i < a.children.size(); ++i) {
     if (!(a.children[i] == b.children[i])) return false;
   }
@@ -524,7 +549,8 @@ LayoutBox::LayoutBox(const Box& root, gfx::Vec2 offset) {
 
 LayoutBox::LayoutBox(const LayoutBox& other) : LayoutBox(static_cast<const Box&>(other)) {}
 
-LayoutBox::LayoutBox(LayoutBox&& other) noexcept : Box(static_cast<const Box&>(other)), below_(std::move(other.below_)) {
+LayoutBox::LayoutBox(LayoutBox&& other) noexcept
+    : Box(static_cast<const Box&>(other)), below_(std::move(other.below_)) {
   other.children = BoxList();
 }
 
@@ -554,12 +580,12 @@ Size measure(const element::Node& node, float available_width) {
 
 LayoutBox arrange(const element::Node& node, Rect rect, ScrollOffsetFn offsets, bool snap, LayoutMemo* memo) {
   detail::Engine e(offsets, snap, memo, detail::thread_scratch());
-  return e.finish(e.arrange(node, rect));
+  return e.finish(e.arrange_tree(node, rect, false));
 }
 
 LayoutBox arrange_memo(const element::Node& node, Rect rect, ScrollOffsetFn offsets, bool snap, LayoutMemo* memo) {
   detail::Engine e(offsets, snap, memo, detail::thread_scratch());
-  return e.finish(e.arrange_memo(node, rect));
+  return e.finish(e.arrange_tree(node, rect, true));
 }
 
 }  // namespace ui::layout

@@ -89,6 +89,7 @@ Box Engine::arrange_wrap(const Node& n, Rect rect) {
   Box box{{}, rect, Size{rect.w, rect.h}};
   if (count == 0) return box;
   const std::size_t block = boxes_.block(count);
+  Later noted = later(block, count);
   std::size_t placed = 0;
   const float inner_w = max_f(rect.w - hpad(n), 0.0f);
   const float left = rect.x + n.padding.left;
@@ -136,7 +137,7 @@ Box Engine::arrange_wrap(const Node& n, Rect rect) {
       if (n.cross_align == element::CrossAlign::Centre) offset = centre(line_h - t);
       if (n.cross_align == element::CrossAlign::End) offset = max_f(line_h - t, 0.0f);
       const float w = s[count + i];
-      boxes_.set(block + placed++, arrange_memo(child, Rect{x, top + offset, w, t}));
+      noted.note(placed++, child, Rect{x, top + offset, w, t});
       x = x + w + n.gap;
     }
     top = top + line_h + n.gap;

@@ -32,7 +32,8 @@ static_assert(std::is_trivially_copyable_v<Box>);
 E boxes_test_tree(element::Arena& a, int width, int depth) {
   E inner = element::column<int>(a).gap(1);
   for (int i = 0; i < width; ++i) {
-    inner = std::move(inner).child(element::row<int>(a).child(element::text<int>(a, "ab")).child(element::text<int>(a, "c")));
+    E row = element::row<int>(a).child(element::text<int>(a, "ab")).child(element::text<int>(a, "c"));
+    inner = std::move(inner).child(std::move(row));
   }
   for (int i = 0; i < depth; ++i) {
     inner = i % 2 == 0 ? element::stack<int>(a).child(std::move(inner)).child(element::spacer<int>(a))
