@@ -107,7 +107,7 @@ struct LayoutScratch {
   };
   // A child whose box is to be made: in `rect`, into the box array's slot `slot`.
   struct Pending {
-    const Node* node;
+    const Node* node;  // null: nothing left to make (a leaf made when it was noted)
     Rect rect;
     std::size_t slot;
   };
@@ -140,19 +140,28 @@ inline float gaps(const Node& n, std::size_t count) {
 inline bool stretches(const Node& n) { return n.is_container() || n.tag() == element::KindTag::Scroll; }
 
 // The children of one box, noted in any order for arranging later in child order: the pending
-// stack is arranged from its end, so child i goes (count - 1 - i) places above the first.
+// stack is arranged from its end, so child i goes (count - 1 - i) places above the first. A
+// leaf's box is its rect, so it is made at once (unless the memo is to be asked about it) and
+// its place on the stack stays empty.
 class Later {
  public:
-  Later(std::vector<LayoutScratch::Pending>& pending, std::size_t first_slot, std::size_t count)
-      : pending_(pending), top_(pending.size() + count - 1), first_slot_(first_slot) {
+  Later(std::vector<LayoutScratch::Pending>& pending, Boxes& boxes, bool memo, std::size_t first_slot,
+        std::size_t count)
+      : pending_(pending), boxes_(boxes), memo_(memo), top_(pending.size() + count - 1), first_slot_(first_slot) {
     pending.resize(pending.size() + count);
   }
   void note(std::size_t i, const Node& child, Rect rect) {
-    pending_[top_ - i] = LayoutScratch::Pending{&child, rect, first_slot_ + i};
+    if (!stretches(child) && !(memo_ && child.memo_key)) {
+      boxes_.set(first_slot_ + i, Box{{}, rect, Size{rect.w, rect.h}});
+    } else {
+      pending_[top_ - i] = LayoutScratch::Pending{&child, rect, first_slot_ + i};
+    }
   }
 
  private:
   std::vector<LayoutScratch::Pending>& pending_;
+  Boxes& boxes_;
+  bool memo_;
   std::size_t top_;
   std::size_t first_slot_;
 };
@@ -210,7 +219,9 @@ class Engine {
   Box arrange_memo(const Node& n, Rect rect);
   Box arrange_line(const Node& n, Rect rect, bool is_row);
   Box arrange_scroll(const Node& n, Rect rect);
-  Later later(std::size_t first_slot, std::size_t count) { return Later(scratch_.pending, first_slot, count); }
+  Later later(std::size_t first_slot, std::size_t count) {
+    return Later(scratch_.pending, boxes_, memo_ != nullptr, first_slot, count);
+  }
 
   // wrap.cpp
   float measure_wrap_w(const Node& n, float inner);

@@ -513,7 +513,7 @@ Box Engine::arrange_tree(const Node& n, Rect rect, bool memo_root) {
   while (pending.size() > base) {
     const LayoutScratch::Pending next = pending.back();
     pending.pop_back();
-    boxes_.set(next.slot, arrange_memo(*next.node, next.rect));
+    if (next.node != nullptr) boxes_.set(next.slot, arrange_memo(*next.node, next.rect));
   }
   // Arranging the boxes below may have grown the array the root's list points into.
   root.children = boxes_.list(first, root.children.size());
