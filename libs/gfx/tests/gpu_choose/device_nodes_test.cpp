@@ -69,7 +69,9 @@ TEST(GpuDeviceNodes, TheProbeRunsWhenAnAllowedDeviceCanTurnUp) {
   for (const Case& c : cases) {
     const base::Status st = vulkan_probe_check(c.allow_software, c.root);
     EXPECT_EQ(st.ok(), c.runs) << (c.root ? c.root : "(null)") << " allow " << c.allow_software;
-    if (!st) EXPECT_EQ(st.error(), kNoSuitableDevice);
+    if (!st) {
+      EXPECT_EQ(st.error(), kNoSuitableDevice);
+    }
   }
 }
 
