@@ -146,7 +146,8 @@ TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
 
   act(backtest::Run{});
   ASSERT_FALSE(state.backtest.error) << *state.backtest.error;
-  EXPECT_TRUE(state.backtest.running);
+  // A slow frame (a loaded machine) can take in the whole stream before it ends.
+  EXPECT_TRUE(state.backtest.running || state.backtest.completed == 3u);
   ASSERT_TRUE(frames_until([&] { return !state.backtest.running; }));
   EXPECT_FALSE(state.backtest.error) << *state.backtest.error;
   EXPECT_EQ(state.backtest.completed, 3u);

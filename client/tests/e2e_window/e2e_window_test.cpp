@@ -368,7 +368,8 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
     const Record* r = record(element_id("run-stream"));
     return s.backtest.variants.is_loaded() && r && r->press;  // enabled
   }));
-  steps.push_back(wait("sweep started", [&] { return s.backtest.running; }));
+  // Between two looks at the state a slow frame (a loaded machine) can take in the whole stream.
+  steps.push_back(wait("sweep started", [&] { return s.backtest.running || s.backtest.completed == 3; }));
   steps.push_back(wait("sweep done", [&] { return !s.backtest.running && s.backtest.total == 3; }));
 
   // ---- the Kite login link copied from the brokers page
