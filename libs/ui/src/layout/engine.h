@@ -13,9 +13,12 @@
 // element wants to be; the arranging pass (arrange*) places each element and asks the measuring
 // pass about its children. A container's answers are kept for the rest of the call, so a
 // subtree measured for its parent is not measured again when it is arranged, nor for each of
-// its ancestors. Arranging an element notes where its children go; a loop then arranges the
-// noted children in tree order, so arranging a deep nest is no deeper a recursion than a flat
-// list (only a memoised subtree, stored once it is whole, is arranged by a call of its own).
+// its ancestors. Measuring a container walks its subtree with a stack of open containers
+// instead of a call per level (a row measured for its width and a wrap container still ask
+// about their children by calls). Arranging an element notes where its children go; a loop
+// then arranges the noted children in tree order, so arranging a deep nest is no deeper a
+// recursion than a flat list (only a memoised subtree, stored once it is whole, is arranged by
+// a call of its own).
 
 #include <bit>
 #include <cstddef>
@@ -33,6 +36,14 @@ namespace ui::layout::detail {
 using element::Node;
 using element::SizeSpec;
 
+// Floats on the scratch stack from `base` on: valid while the stack grows, as they are found by
+// index.
+struct FloatsAt {
+  std::vector<float>* stack;
+  std::size_t base;
+  float& operator[](std::size_t i) const { return (*stack)[base + i]; }
+};
+
 class Scratch {
  public:
   Scratch(std::vector<float>& stack, std::size_t n) : stack_(stack), base_(stack.size()) { stack.resize(base_ + n); }
@@ -40,6 +51,7 @@ class Scratch {
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
   float& operator[](std::size_t i) { return stack_[base_ + i]; }
+  FloatsAt at() const { return FloatsAt{&stack_, base_}; }
 
  private:
   std::vector<float>& stack_;
@@ -111,8 +123,27 @@ struct LayoutScratch {
     Rect rect;
     std::size_t slot;
   };
+  // A container being measured: its children are visited one by one, each answer folded into
+  // `sum` (their sum, their maximum or the one child's, as the container's kind and the answer
+  // want). What closing it needs of the element is copied here, so the walk back up does not
+  // touch the elements again.
+  struct Open {
+    const Node* node;
+    std::size_t slot;    // its answers' place in `sizes`, while the table has not grown
+    std::size_t widths;  // a row measured for its height: its children's widths on `floats`
+    std::size_t next;    // the child to visit next
+    std::size_t count;
+    float offered;  // the width it was offered
+    float inner;    // the width its children are offered
+    float sum;
+    float gaps;     // added to a sum
+    float padding;  // along the answer's axis
+    std::uint8_t fold;
+    bool row;  // a row measured for its height: each child is offered its own width
+  };
   std::vector<float> floats;
   std::vector<const Node*> nodes;
+  std::vector<Open> open;
   std::vector<Pending> pending;  // the last is arranged next
   std::vector<Sizes> sizes;  // open addressing on the node's address; a power of two long
   std::size_t sizes_used = 0;
@@ -176,6 +207,9 @@ struct Shares {
 // intrinsic widths and the width offered), so an axis is never computed where it is not used.
 class Engine {
  public:
+  // The four sizes kept for a container (bit and index in LayoutScratch::Sizes).
+  enum Answer : std::uint8_t { kIntrinsicW = 0, kIntrinsicH = 1, kMeasuredW = 2, kMeasuredH = 3 };
+
   Engine(ScrollOffsetFn offsets, bool snap, LayoutMemo* memo, LayoutScratch& scratch);
 
   // Measuring pass: sizes with the element's own rules applied (fixed values, padding).
@@ -195,25 +229,37 @@ class Engine {
 
  private:
   using Sizes = LayoutScratch::Sizes;
-  enum Answer : std::uint8_t { kIntrinsicW = 0, kIntrinsicH = 1, kMeasuredW = 2, kMeasuredH = 3 };
 
   // The slot of a container's (or scroll element's) answers in this call, taken when it has
   // none yet.
   std::size_t keep(const Node& n);
   void grow();
-  template <class Compute>
-  float remembered(const Node& n, Answer which, float offered, Compute compute);
+  // The answer `which` for n offered a width (0 for the intrinsic ones): a fixed rule's value,
+  // a leaf's, a kept one, else n's subtree is walked.
+  template <Answer which>
+  float answer(const Node& n, float offered);
+  // True with the answer in `out` when it needs no walk; else `slot` is where n's answers go.
+  template <Answer which>
+  bool known(const Node& n, float offered, std::size_t& slot, float& out);
+  // Walks the subtree of the container n whose answer is not kept yet.
+  template <Answer which>
+  float walk(const Node& n, float offered, std::size_t slot);
+  // Opens n for a walk (true), or works its answer out at once and keeps it (false, in `out`).
+  template <Answer which>
+  bool open(const Node& n, float offered, std::size_t slot, float& out);
+  // The answer of the container on top of the walk, kept; its frame is closed.
+  template <Answer which>
+  float close();
+  float kept(const Node& n, std::size_t slot, Answer which, float offered, float value);
 
-  // Content sizes (rules not applied).
-  float intrinsic_content_w(const Node& n);
-  float intrinsic_content_h(const Node& n);
-  // Measured sizes of an element without a fixed rule, worked out afresh (measure_w and
-  // measure_h keep a container's).
-  float measure_content_w(const Node& n, float available);
-  float measure_content_h(const Node& n, float available);
+  // A leaf's sizes (rules not applied for the intrinsic ones; measured ones with padding).
+  float leaf_intrinsic_w(const Node& n);
+  float leaf_intrinsic_h(const Node& n);
+  float leaf_measure_w(const Node& n, float available);
+  float leaf_measure_h(const Node& n, float available);
   // Each child's main size in a row (is_row: widths, content children at their intrinsic
   // width, shrunk to fit) or in a column (heights, content children measured at inner_w).
-  Shares shares(const Node& n, const Children& kids, bool is_row, float main_size, float inner_w, Scratch& out);
+  Shares shares(const Node& n, const Children& kids, bool is_row, float main_size, float inner_w, FloatsAt out);
   // The box of n, its children noted for later (a memoised subtree is arranged whole).
   Box arrange(const Node& n, Rect rect);
   Box arrange_memo(const Node& n, Rect rect);

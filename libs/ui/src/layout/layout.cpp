@@ -136,21 +136,9 @@ float Engine::centre(float free) const {
   return snap_ ? std::floor(lead) : lead;
 }
 
-float Engine::intrinsic_content_w(const Node& n) {
-  const std::size_t count = n.child_count();
+// Leaves only: a container's sizes come from walking it.
+float Engine::leaf_intrinsic_w(const Node& n) {
   switch (n.tag()) {
-    case KindTag::Column:
-    case KindTag::Stack: {
-      float w = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) w = max_f(w, intrinsic_w(n.child_node(i)));
-      return w;
-    }
-    case KindTag::Row:
-    case KindTag::Wrap: {
-      float w = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) w += intrinsic_w(n.child_node(i));
-      return w + gaps(n, count);
-    }
     case KindTag::Text:
       return measure_block(std::get<element::TextPayload>(n.kind).text, resolved_font(n), text_scale(n)).w;
     case KindTag::RichText:
@@ -162,33 +150,17 @@ float Engine::intrinsic_content_w(const Node& n) {
     case KindTag::TextInput:
     case KindTag::Canvas:
       return 20.0f;
-    case KindTag::Scroll:
-      return count > 0 ? intrinsic_w(n.child_node(0)) : 0.0f;
-    case KindTag::Spacer:
-      return 0.0f;
     case KindTag::Image:
       return static_cast<float>(std::get<element::ImagePayload>(n.kind).image.width()) / 8.0f;
     case KindTag::Icon:
       return 4.0f;
+    default:  // spacers
+      return 0.0f;
   }
-  return 0.0f;
 }
 
-float Engine::intrinsic_content_h(const Node& n) {
-  const std::size_t count = n.child_count();
+float Engine::leaf_intrinsic_h(const Node& n) {
   switch (n.tag()) {
-    case KindTag::Column: {
-      float h = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) h += intrinsic_h(n.child_node(i));
-      return h + gaps(n, count);
-    }
-    case KindTag::Row:
-    case KindTag::Wrap:
-    case KindTag::Stack: {
-      float h = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) h = max_f(h, intrinsic_h(n.child_node(i)));
-      return h;
-    }
     case KindTag::Text:
       return block_height(std::get<element::TextPayload>(n.kind).text, text_scale(n));
     case KindTag::RichText:
@@ -198,149 +170,224 @@ float Engine::intrinsic_content_h(const Node& n) {
       return 1.0f;
     case KindTag::TextInput:
       return std::get<element::TextInputPayload>(n.kind).multi_line ? 5.0f : 2.0f;
-    case KindTag::Scroll:
-      return count > 0 ? intrinsic_h(n.child_node(0)) : 0.0f;
-    case KindTag::Spacer:
-      return 0.0f;
     case KindTag::Canvas:
       return 10.0f;
     case KindTag::Image:
       return static_cast<float>(std::get<element::ImagePayload>(n.kind).image.height()) / 16.0f;
     case KindTag::Icon:
       return 2.0f;
+    default:  // spacers
+      return 0.0f;
   }
-  return 0.0f;
 }
 
-// The answer kept for n in this call (for the same bits of the width offered: a NaN's too, as
-// the same bits give the same answer), else compute()'s, kept.
-template <class Compute>
-float Engine::remembered(const Node& n, Answer which, float offered, Compute compute) {
-  const std::uint8_t bit = static_cast<std::uint8_t>(1u << which);
-  const std::uint32_t key = bits(offered);
-  std::size_t at = keep(n);  // one probe finds the answers or the place for them
-  if (const Sizes& s = scratch_.sizes[at]; (s.known & bit) != 0 && s.offered[which] == key) return s.answer[which];
-  const float value = compute();
-  // Measuring the subtree may have grown the table, or a layout call made from inside this one
-  // may have started a new call: then the slot is looked for again.
-  if (const Sizes& s = scratch_.sizes[at]; s.node != &n || s.call != scratch_.call) at = keep(n);
-  Sizes& s = scratch_.sizes[at];
-  s.known |= bit;
-  s.offered[which] = key;
-  s.answer[which] = value;
-  return value;
-}
-
-// A fixed rule is the size whatever the content, so the content is not looked at.
-float Engine::intrinsic_w(const Node& n) {
-  if (is_fixed(n.width)) return n.width.value;
-  if (!keeps_sizes(n)) return intrinsic_content_w(n) + hpad(n);
-  return remembered(n, kIntrinsicW, 0.0f, [&] { return intrinsic_content_w(n) + hpad(n); });
-}
-
-float Engine::intrinsic_h(const Node& n) {
-  if (is_fixed(n.height)) return n.height.value;
-  if (!keeps_sizes(n)) return intrinsic_content_h(n) + vpad(n);
-  return remembered(n, kIntrinsicH, 0.0f, [&] { return intrinsic_content_h(n) + vpad(n); });
-}
-
-float Engine::measure_w(const Node& n, float available) {
-  if (is_fixed(n.width)) return n.width.value;
-  if (!keeps_sizes(n)) return measure_content_w(n, available);
-  return remembered(n, kMeasuredW, available, [&] { return measure_content_w(n, available); });
-}
-
-float Engine::measure_h(const Node& n, float available) {
-  if (is_fixed(n.height)) return n.height.value;
-  if (!keeps_sizes(n)) return measure_content_h(n, available);
-  return remembered(n, kMeasuredH, available, [&] { return measure_content_h(n, available); });
-}
-
-// The measured width, padding included, of an element without a fixed width.
-float Engine::measure_content_w(const Node& n, float available) {
+// Padding included; only a text measures otherwise than its intrinsic size.
+float Engine::leaf_measure_w(const Node& n, float available) {
+  if (n.tag() != KindTag::Text) return intrinsic_w(n);
+  const auto& p = std::get<element::TextPayload>(n.kind);
+  float w = measure_block(p.text, resolved_font(n), text_scale(n)).w;
   // fmax turns a NaN into 0.
   const float inner = max_f(available - hpad(n), 0.0f);
-  const std::size_t count = n.child_count();
-  float w = 0.0f;
-  switch (n.tag()) {
-    case KindTag::Text: {
-      const auto& p = std::get<element::TextPayload>(n.kind);
-      w = measure_block(p.text, resolved_font(n), text_scale(n)).w;
-      if (p.wrap && !(w <= inner + kFitTolerance)) w = inner;  // wrapped: as wide as offered
-      break;
-    }
-    case KindTag::Column:
-    case KindTag::Stack:
-      for (std::size_t i = 0; i < count; ++i) w = max_f(w, measure_w(n.child_node(i), inner));
-      break;
-    case KindTag::Row: {
-      const Children kids = children(n);
-      Scratch widths(floats(), count);
-      shares(n, kids, true, inner, inner, widths);
-      float sum = 0.0f;
-      for (std::size_t i = 0; i < count; ++i) sum += widths[i];
-      w = gaps(n, count) + sum;
-      break;
-    }
-    case KindTag::Wrap:
-      w = measure_wrap_w(n, inner);
-      break;
-    case KindTag::Scroll:
-      w = count > 0 ? measure_w(n.child_node(0), inner) : 0.0f;
-      break;
-    default:
-      return intrinsic_w(n);
-  }
+  if (p.wrap && !(w <= inner + kFitTolerance)) w = inner;  // wrapped: as wide as offered
   return w + hpad(n);
 }
 
-// The measured height, padding included, of an element without a fixed height.
-float Engine::measure_content_h(const Node& n, float available) {
+float Engine::leaf_measure_h(const Node& n, float available) {
+  if (n.tag() != KindTag::Text) return intrinsic_h(n);
+  const auto& p = std::get<element::TextPayload>(n.kind);
+  const float scale = text_scale(n);
+  if (!p.wrap) return block_height(p.text, scale) + vpad(n);
   const float inner = max_f((is_fixed(n.width) ? n.width.value : available) - hpad(n), 0.0f);
-  const std::size_t count = n.child_count();
-  float h = 0.0f;
-  switch (n.tag()) {
-    case KindTag::Text: {
-      const auto& p = std::get<element::TextPayload>(n.kind);
-      const float scale = text_scale(n);
-      if (!p.wrap) return block_height(p.text, scale) + vpad(n);
-      const gfx::FontId font = resolved_font(n);
-      const Size block = measure_block(p.text, font, scale);
-      h = block.h;
-      if (!(block.w <= inner + kFitTolerance)) {
-        h = static_cast<float>(wrap_to_width(p.text, inner / scale, font)->size()) * rows_per_line(scale);
-      }
-      break;
-    }
-    case KindTag::Column:
-      for (std::size_t i = 0; i < count; ++i) h += measure_h(n.child_node(i), inner);
-      h += gaps(n, count);
-      break;
-    case KindTag::Stack:
-      for (std::size_t i = 0; i < count; ++i) h = max_f(h, measure_h(n.child_node(i), inner));
-      break;
-    case KindTag::Row: {
-      const Children kids = children(n);
-      Scratch widths(floats(), count);
-      shares(n, kids, true, inner, inner, widths);
-      for (std::size_t i = 0; i < count; ++i) h = max_f(h, measure_h(kids[i], widths[i]));
-      break;
-    }
-    case KindTag::Wrap:
-      h = measure_wrap_h(n, inner);
-      break;
-    case KindTag::Scroll:
-      h = count > 0 ? measure_h(n.child_node(0), inner) : 0.0f;
-      break;
-    default:
-      return intrinsic_h(n);
+  const gfx::FontId font = resolved_font(n);
+  const Size block = measure_block(p.text, font, scale);
+  float h = block.h;
+  if (!(block.w <= inner + kFitTolerance)) {
+    h = static_cast<float>(wrap_to_width(p.text, inner / scale, font)->size()) * rows_per_line(scale);
   }
   return h + vpad(n);
 }
 
+namespace {
+
+constexpr bool is_width(Engine::Answer which) { return which == Engine::kIntrinsicW || which == Engine::kMeasuredW; }
+
+// How a container's children's answers make its own: their sum (along its axis), their maximum
+// (across it), or its one child's (a scroll element).
+enum class Fold : std::uint8_t { Sum, Max, Only };
+
+constexpr Fold fold_of(KindTag tag, bool width) {
+  switch (tag) {
+    case KindTag::Column:
+      return width ? Fold::Max : Fold::Sum;
+    case KindTag::Row:
+    case KindTag::Wrap:
+      return width ? Fold::Sum : Fold::Max;
+    case KindTag::Scroll:
+      return Fold::Only;
+    default:
+      return Fold::Max;
+  }
+}
+
+void fold(LayoutScratch::Open& o, float v) {
+  switch (static_cast<Fold>(o.fold)) {
+    case Fold::Sum:
+      o.sum = o.sum + v;
+      break;
+    case Fold::Max:
+      o.sum = max_f(o.sum, v);
+      break;
+    case Fold::Only:
+      o.sum = v;
+      break;
+  }
+}
+
+}  // namespace
+
+float Engine::kept(const Node& n, std::size_t slot, Answer which, float offered, float value) {
+  // Measuring the subtree may have grown the table, or a layout call made from inside this one
+  // may have started a new call: then the slot is looked for again.
+  if (const Sizes& s = scratch_.sizes[slot]; s.node != &n || s.call != scratch_.call) slot = keep(n);
+  Sizes& s = scratch_.sizes[slot];
+  s.known |= static_cast<std::uint8_t>(1u << which);
+  s.offered[which] = bits(offered);
+  s.answer[which] = value;
+  return value;
+}
+
+// A kept answer counts for the same bits of the width offered (a NaN's too, as the same bits
+// give the same answer). A fixed rule is the size whatever the content, so the content is not
+// looked at.
+template <Engine::Answer which>
+bool Engine::known(const Node& n, float offered, std::size_t& slot, float& out) {
+  const SizeSpec& rule = is_width(which) ? n.width : n.height;
+  if (is_fixed(rule)) {
+    out = rule.value;
+    return true;
+  }
+  if (!keeps_sizes(n)) {
+    if constexpr (which == kIntrinsicW) out = leaf_intrinsic_w(n) + hpad(n);
+    if constexpr (which == kIntrinsicH) out = leaf_intrinsic_h(n) + vpad(n);
+    if constexpr (which == kMeasuredW) out = leaf_measure_w(n, offered);
+    if constexpr (which == kMeasuredH) out = leaf_measure_h(n, offered);
+    return true;
+  }
+  slot = keep(n);  // one probe finds the answers or the place for them
+  const Sizes& s = scratch_.sizes[slot];
+  if ((s.known & (1u << which)) != 0 && s.offered[which] == bits(offered)) {
+    out = s.answer[which];
+    return true;
+  }
+  return false;
+}
+
+template <Engine::Answer which>
+float Engine::answer(const Node& n, float offered) {
+  float out = 0.0f;
+  std::size_t slot = 0;
+  return known<which>(n, offered, slot, out) ? out : walk<which>(n, offered, slot);
+}
+
+float Engine::intrinsic_w(const Node& n) { return answer<kIntrinsicW>(n, 0.0f); }
+float Engine::intrinsic_h(const Node& n) { return answer<kIntrinsicH>(n, 0.0f); }
+float Engine::measure_w(const Node& n, float available) { return answer<kMeasuredW>(n, available); }
+float Engine::measure_h(const Node& n, float available) { return answer<kMeasuredH>(n, available); }
+
+template <Engine::Answer which>
+bool Engine::open(const Node& n, float offered, std::size_t slot, float& out) {
+  const KindTag tag = n.tag();
+  std::size_t count = n.child_count();
+  float inner = 0.0f;
+  if constexpr (which == kMeasuredW) inner = max_f(offered - hpad(n), 0.0f);  // fmax turns a NaN into 0
+  if constexpr (which == kMeasuredH) inner = max_f((is_fixed(n.width) ? n.width.value : offered) - hpad(n), 0.0f);
+  if constexpr (which == kMeasuredW) {
+    if (tag == KindTag::Row) {
+      const Children kids = children(n);
+      Scratch widths(floats(), count);
+      shares(n, kids, true, inner, inner, widths.at());
+      float sum = 0.0f;
+      for (std::size_t i = 0; i < count; ++i) sum += widths[i];
+      out = kept(n, slot, which, offered, gaps(n, count) + sum + hpad(n));
+      return false;
+    }
+    if (tag == KindTag::Wrap) {
+      out = kept(n, slot, which, offered, measure_wrap_w(n, inner) + hpad(n));
+      return false;
+    }
+  }
+  if constexpr (which == kMeasuredH) {
+    if (tag == KindTag::Wrap) {
+      out = kept(n, slot, which, offered, measure_wrap_h(n, inner) + vpad(n));
+      return false;
+    }
+  }
+  const std::size_t widths = floats().size();
+  const bool row = which == kMeasuredH && tag == KindTag::Row;
+  if (row) {
+    // Its children's widths stay on the float stack until it is closed.
+    floats().resize(widths + count);
+    const Children kids = children(n);
+    shares(n, kids, true, inner, inner, FloatsAt{&floats(), widths});
+  }
+  const Fold how = fold_of(tag, is_width(which));
+  scratch_.open.push_back(LayoutScratch::Open{&n, slot, widths, 0, how == Fold::Only ? std::min<std::size_t>(count, 1) : count,
+                                              offered, inner, 0.0f, how == Fold::Sum ? gaps(n, count) : 0.0f,
+                                              is_width(which) ? hpad(n) : vpad(n), static_cast<std::uint8_t>(how), row});
+  return true;
+}
+
+template <Engine::Answer which>
+float Engine::close() {
+  const LayoutScratch::Open& o = scratch_.open.back();
+  float v = o.sum;
+  if (static_cast<Fold>(o.fold) == Fold::Sum) v = v + o.gaps;
+  v = kept(*o.node, o.slot, which, o.offered, v + o.padding);
+  floats().resize(o.widths);
+  scratch_.open.pop_back();
+  return v;
+}
+
+// Each container open on the walk visits its children in order; a child that needs a walk of
+// its own is opened above it, and folded into it once closed.
+template <Engine::Answer which>
+float Engine::walk(const Node& n, float offered, std::size_t slot) {
+  std::vector<LayoutScratch::Open>& stack = scratch_.open;
+  // What the walk opened is dropped when measuring throws, so the stacks stay balanced.
+  struct Unwind {
+    LayoutScratch& scratch;
+    std::size_t open, floats;
+    ~Unwind() {
+      scratch.open.resize(open);
+      scratch.floats.resize(floats);
+    }
+  } unwind{scratch_, stack.size(), floats().size()};
+  float out = 0.0f;
+  if (!open<which>(n, offered, slot, out)) return out;
+  for (;;) {
+    LayoutScratch::Open& top = stack.back();
+    if (top.next < top.count) {
+      const std::size_t i = top.next++;
+      const Node& child = top.node->child_node(i);
+      float child_offered = 0.0f;
+      if constexpr (which == kMeasuredW) child_offered = top.inner;
+      if constexpr (which == kMeasuredH) child_offered = top.row ? floats()[top.widths + i] : top.inner;
+      std::size_t at = 0;
+      float v = 0.0f;
+      // Opening may move the stack, so the top is found again.
+      if (!known<which>(child, child_offered, at, v) && open<which>(child, child_offered, at, v)) continue;
+      fold(stack.back(), v);
+    } else {
+      out = close<which>();
+      if (stack.size() == unwind.open) return out;
+      fold(stack.back(), out);
+    }
+  }
+}
+
 // Flex children share what fixed and content children and the gaps leave, by weight; in a row
 // content children shrink together, never below zero, when they do not fit.
-Shares Engine::shares(const Node& n, const Children& kids, bool is_row, float main_size, float inner_w, Scratch& out) {
+Shares Engine::shares(const Node& n, const Children& kids, bool is_row, float main_size, float inner_w, FloatsAt out) {
   const std::size_t count = kids.size();
   float used = gaps(n, count), content_total = 0.0f, flex_total = 0.0f;
   for (std::size_t i = 0; i < count; ++i) {
@@ -387,7 +434,7 @@ Box Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
   const float cross_origin = is_row ? rect.y + n.padding.top : rect.x + n.padding.left;
 
   Scratch size(floats(), count);
-  const Shares share = shares(n, kids, is_row, main_size, inner_w, size);
+  const Shares share = shares(n, kids, is_row, main_size, inner_w, size.at());
   float lead = 0.0f;
   if (!share.has_flex) {
     switch (n.align) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -348,6 +349,12 @@ RefBox ref_arrange(const Node& n, Rect rect, bool snap) {
 
 bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
+std::size_t count_of(const Node& n) {
+  std::size_t c = 1;
+  for (std::size_t i = 0; i < n.child_count(); ++i) c += count_of(n.child_node(i));
+  return c;
+}
+
 // The first box (in depth-first order) where the two trees differ, or "" when they agree.
 std::string first_difference(const RefBox& a, const Box& b, const std::string& path = "root") {
   const Rect& r = a.rect;
@@ -428,6 +435,91 @@ TEST(Reference, DeepNestingMatchesThePlainReading) {
     }
     const LayoutBox got = arrange(tree, Rect{0, 0, 60, 20}, offsets, true);
     EXPECT_EQ(first_difference(ref_arrange(tree, Rect{0, 0, 60, 20}, true), got), "") << "kind " << static_cast<int>(kind);
+  }
+}
+
+// A spine of `depth` containers of random kinds, rules, paddings and gaps, each holding the next
+// among random small siblings, some levels a wide fan of leaves, around a random subtree.
+element::Element<int> deep_spine(element::Arena& arena, std::uint32_t seed, int depth) {
+  using namespace element;
+  std::mt19937 rng(seed);
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(depth) * 400 + 500);
+  for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+  testing::TreeBytes in{data};
+  const bool odd = seed % 2 == 1;
+  std::uint64_t key = 1;
+  Element<int> inner = testing::random_tree<int>(arena, in, odd, 2, key);
+  for (int level = 0; level < depth; ++level) {
+    const std::uint8_t kind = in.next() % 5;
+    if (kind == 4) {
+      inner = scroll<int>(arena, std::move(inner)).horizontal(in.next() & 1);
+    } else {
+      Element<int> box = kind == 0 ? column<int>(arena) : kind == 1 ? row<int>(arena) : kind == 2 ? wrap<int>(arena) : stack<int>(arena);
+      const int before = level % 25 == 7 ? 30 : in.next() % 3, after = in.next() % 3;
+      for (int i = 0; i < before; ++i) box = std::move(box).child(testing::random_tree<int>(arena, in, odd, i % 2, key));
+      box = std::move(box).child(std::move(inner));
+      for (int i = 0; i < after; ++i) box = std::move(box).child(testing::random_tree<int>(arena, in, odd, 1, key));
+      inner = std::move(box);
+    }
+    // Fixed heights are rare, so most levels' heights are measured through the whole spine.
+    const std::uint8_t flags = in.next();
+    if (flags & 1) inner = std::move(inner).width(testing::tree_rule(in, odd));
+    if ((flags & 6) == 6) inner = std::move(inner).height(testing::tree_rule(in, odd));
+    if (flags & 8) {
+      inner = std::move(inner).padding(element::Padding{testing::tree_value(in, odd), testing::tree_value(in, odd),
+                                                        testing::tree_value(in, odd), testing::tree_value(in, odd)});
+    }
+    if (flags & 16) inner = std::move(inner).gap(testing::tree_value(in, odd));
+    if (flags & 32) inner = std::move(inner).cross_align(static_cast<element::CrossAlign>(in.next() % 3));
+  }
+  return inner;
+}
+
+// Measuring walks a container's subtree with a stack of its own, which grows with the depth and
+// the size table under it: on fresh threads (everything grows from empty during the walk) deep
+// spines of every kind with wide levels measure as the plain reading does, at the root and all
+// the way down, and arrange to the same boxes.
+TEST(Reference, DeepAndWideTreesMatchThePlainReadingOnAFreshThread) {
+  const float widths[] = {7.5f, 60, std::nanf(""), INFINITY};
+  for (std::uint32_t seed = 0; seed < 16; ++seed) {
+    element::Arena arena;
+    const int depth = seed % 8 == 0 ? 300 : 60;
+    const element::Element<int> tree = deep_spine(arena, seed, depth);
+    std::string failure;
+    std::thread([&] {
+      // The plain reading is slow on the whole of a deep spine: the first levels are compared,
+      // then each 50th.
+      const Node* n = &static_cast<const Node&>(tree);
+      for (int level = 0; failure.empty() && n != nullptr; ++level) {
+        if (level < 2 || level % 50 == 0) {
+          for (float w : widths) {
+            const Size ri = ref_intrinsic(*n), gi = intrinsic_size(*n);
+            const Size rm = ref_measure(*n, w), gm = measure(*n, w);
+            if (!(same(ri.w, gi.w) && same(ri.h, gi.h) && same(rm.w, gm.w) && same(rm.h, gm.h))) {
+              failure = "level " + std::to_string(level) + ", width " + std::to_string(w) + ": intrinsic " +
+                        std::to_string(ri.w) + " x " + std::to_string(ri.h) + " vs " + std::to_string(gi.w) + " x " +
+                        std::to_string(gi.h) + ", measured " + std::to_string(rm.w) + " x " + std::to_string(rm.h) +
+                        " vs " + std::to_string(gm.w) + " x " + std::to_string(gm.h);
+              break;
+            }
+          }
+        }
+        // Down the spine: the container child with the most elements below it.
+        const Node* next = nullptr;
+        for (std::size_t i = 0; i < n->child_count(); ++i) {
+          const Node& c = n->child_node(i);
+          if (c.child_count() > 0 && (next == nullptr || count_of(c) > count_of(*next))) next = &c;
+        }
+        n = next;
+      }
+      if (failure.empty() && depth <= 60) {
+        for (const Rect& rect : {Rect{0, 0, 80, 24}, Rect{1, 2, 300, 40}}) {
+          failure = first_difference(ref_arrange(tree, rect, true), arrange(tree, rect, offsets, true));
+          if (!failure.empty()) break;
+        }
+      }
+    }).join();
+    EXPECT_EQ(failure, "") << "seed " << seed;
   }
 }
 
