@@ -20,9 +20,11 @@
 // recursion than a flat list (only a memoised subtree, stored once it is whole, is arranged by
 // a call of its own).
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "base/floats.h"
@@ -36,46 +38,78 @@ namespace ui::layout::detail {
 using element::Node;
 using element::SizeSpec;
 
+// A stack of plain values kept from call to call: places taken at the top are not cleared
+// (whoever takes them fills them), and its memory only grows, so taking and giving back places
+// costs no call once warm.
+template <class T>
+class Stack {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return all_[i]; }
+  T& back() { return all_[size_ - 1]; }
+  // The place of n new values at the top.
+  std::size_t take(std::size_t n) {
+    const std::size_t first = size_;
+    if (n > all_.size() - first) all_.resize(std::max({2 * all_.size(), first + n, std::size_t{64}}));
+    size_ = first + n;
+    return first;
+  }
+  void push_back(const T& v) {
+    const std::size_t at = take(1);
+    all_[at] = v;
+  }
+  void pop_back() { --size_; }
+  void drop_to(std::size_t n) { size_ = n; }  // n <= size()
+
+ private:
+  std::vector<T> all_;
+  std::size_t size_ = 0;
+};
+
 // Floats on the scratch stack from `base` on: valid while the stack grows, as they are found by
 // index.
 struct FloatsAt {
-  std::vector<float>* stack;
+  Stack<float>* stack;
   std::size_t base;
   float& operator[](std::size_t i) const { return (*stack)[base + i]; }
 };
 
 class Scratch {
  public:
-  Scratch(std::vector<float>& stack, std::size_t n) : stack_(stack), base_(stack.size()) { stack.resize(base_ + n); }
-  ~Scratch() { stack_.resize(base_); }
+  Scratch(Stack<float>& stack, std::size_t n) : stack_(stack), base_(stack.take(n)) {
+    for (std::size_t i = 0; i < n; ++i) stack[base_ + i] = 0.0f;
+  }
+  ~Scratch() { stack_.drop_to(base_); }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
   float& operator[](std::size_t i) { return stack_[base_ + i]; }
   FloatsAt at() const { return FloatsAt{&stack_, base_}; }
 
  private:
-  std::vector<float>& stack_;
+  Stack<float>& stack_;
   std::size_t base_;
 };
 
 // The children of a node fetched once (child access is a virtual call). Recursion pushes frames
-// above its caller's; indexes stay valid while the vector grows, pointers do not.
+// above its caller's; indexes stay valid while the stack grows, pointers do not.
 class Children {
  public:
-  Children(std::vector<const Node*>& stack, const Node& n) : stack_(stack), base_(stack.size()), count_(n.child_count()) {
-    stack.resize(base_ + count_);
+  Children(Stack<const Node*>& stack, const Node& n)
+      : stack_(stack), count_(n.child_count()), base_(stack.take(count_)) {
     for (std::size_t i = 0; i < count_; ++i) stack[base_ + i] = &n.child_node(i);
   }
-  ~Children() { stack_.resize(base_); }
+  ~Children() { stack_.drop_to(base_); }
   Children(const Children&) = delete;
   Children& operator=(const Children&) = delete;
   std::size_t size() const { return count_; }
   const Node& operator[](std::size_t i) const { return *stack_[base_ + i]; }
 
  private:
-  std::vector<const Node*>& stack_;
-  std::size_t base_;
+  Stack<const Node*>& stack_;
   std::size_t count_;
+  std::size_t base_;
 };
 
 // The boxes of one arrangement as they are made: each box's children are a block of the one
@@ -86,7 +120,13 @@ class Boxes {
  public:
   explicit Boxes(std::size_t expected = 0) : expected_(expected) {}
 
-  std::size_t block(std::size_t n);  // the place of n new boxes, at the end
+  // The place of n new boxes, at the end.
+  std::size_t block(std::size_t n) {
+    const std::size_t first = used_;
+    if (n > all_.size() - first) grow(n);
+    used_ = first + n;
+    return first;
+  }
   void set(std::size_t i, const Box& b) { all_[i] = b; }
   const Box& operator[](std::size_t i) const { return all_[i]; }
   BoxList list(std::size_t first, std::size_t n) const {
@@ -98,11 +138,17 @@ class Boxes {
   }
   // The tree under `from` (which lies outside this array), every rect moved by (dx, dy).
   Box copy(const Box& from, float dx, float dy);
-  std::size_t size() const { return all_.size(); }
-  std::vector<Box> take() { return std::move(all_); }
+  std::size_t size() const { return used_; }
+  std::vector<Box> take() {
+    all_.resize(used_);
+    return std::move(all_);
+  }
 
  private:
-  std::vector<Box> all_;
+  void grow(std::size_t n);
+
+  std::vector<Box> all_;  // the first used_ are the arrangement's, the rest room for more
+  std::size_t used_ = 0;
   std::size_t expected_;  // the room taken at the first block
 };
 
@@ -141,10 +187,10 @@ struct LayoutScratch {
     std::uint8_t fold;
     bool row;  // a row measured for its height: each child is offered its own width
   };
-  std::vector<float> floats;
-  std::vector<const Node*> nodes;
-  std::vector<Open> open;
-  std::vector<Pending> pending;  // the last is arranged next
+  Stack<float> floats;
+  Stack<const Node*> nodes;
+  Stack<Open> open;
+  Stack<Pending> pending;  // the last is arranged next
   std::vector<Sizes> sizes;  // open addressing on the node's address; a power of two long
   std::size_t sizes_used = 0;
   std::uint32_t call = 0;
@@ -176,12 +222,11 @@ inline bool stretches(const Node& n) { return n.is_container() || n.tag() == ele
 // its place on the stack stays empty.
 class Later {
  public:
-  Later(std::vector<LayoutScratch::Pending>& pending, Boxes& boxes, bool memo, std::size_t first_slot,
-        std::size_t count)
-      : pending_(pending), boxes_(boxes), memo_(memo), top_(pending.size() + count - 1), first_slot_(first_slot) {
-    pending.resize(pending.size() + count);
+  Later(Stack<LayoutScratch::Pending>& pending, Boxes& boxes, bool memo, std::size_t first_slot, std::size_t count)
+      : pending_(pending), boxes_(boxes), memo_(memo), top_(pending.take(count) + count - 1), first_slot_(first_slot) {
+    for (std::size_t i = 0; i < count; ++i) pending[top_ - i].node = nullptr;
   }
-  void note(std::size_t i, const Node& child, Rect rect) {
+  void note(std::size_t i, const Node& child, const Rect& rect) {
     if (!stretches(child) && !(memo_ && child.memo_key)) {
       boxes_.set(first_slot_ + i, Box{{}, rect, Size{rect.w, rect.h}});
     } else {
@@ -190,7 +235,7 @@ class Later {
   }
 
  private:
-  std::vector<LayoutScratch::Pending>& pending_;
+  Stack<LayoutScratch::Pending>& pending_;
   Boxes& boxes_;
   bool memo_;
   std::size_t top_;
@@ -220,11 +265,11 @@ class Engine {
 
   // Arranging pass: the box of n and every box below it, in boxes_ (finish() hands them over);
   // memo_root: the memo is asked about n itself too.
-  Box arrange_tree(const Node& n, Rect rect, bool memo_root);
+  Box arrange_tree(const Node& n, const Rect& rect, bool memo_root);
   LayoutBox finish(const Box& root);
 
   float centre(float free) const;  // max(free / 2, 0), rounded down with snap
-  std::vector<float>& floats() { return scratch_.floats; }
+  Stack<float>& floats() { return scratch_.floats; }
   Children children(const Node& n) { return Children(scratch_.nodes, n); }
 
  private:
@@ -261,10 +306,10 @@ class Engine {
   // width, shrunk to fit) or in a column (heights, content children measured at inner_w).
   Shares shares(const Node& n, const Children& kids, bool is_row, float main_size, float inner_w, FloatsAt out);
   // The box of n, its children noted for later (a memoised subtree is arranged whole).
-  Box arrange(const Node& n, Rect rect);
-  Box arrange_memo(const Node& n, Rect rect);
-  Box arrange_line(const Node& n, Rect rect, bool is_row);
-  Box arrange_scroll(const Node& n, Rect rect);
+  Box arrange(const Node& n, const Rect& rect);
+  Box arrange_memo(const Node& n, const Rect& rect);
+  Box arrange_line(const Node& n, const Rect& rect, bool is_row);
+  Box arrange_scroll(const Node& n, const Rect& rect);
   Later later(std::size_t first_slot, std::size_t count) {
     return Later(scratch_.pending, boxes_, memo_ != nullptr, first_slot, count);
   }
@@ -272,7 +317,7 @@ class Engine {
   // wrap.cpp
   float measure_wrap_w(const Node& n, float inner);
   float measure_wrap_h(const Node& n, float inner);
-  Box arrange_wrap(const Node& n, Rect rect);
+  Box arrange_wrap(const Node& n, const Rect& rect);
 
   ScrollOffsetFn offsets_;
   bool snap_;

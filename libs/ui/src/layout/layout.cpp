@@ -55,22 +55,17 @@ LayoutScratch& thread_scratch() {
   return scratch;
 }
 
-std::size_t Boxes::block(std::size_t n) {
-  const std::size_t first = all_.size();
-  if (first + n > all_.capacity()) {
-    // The lists point into the old array until they are moved along here.
-    std::vector<Box> bigger;
-    bigger.reserve(std::max({2 * all_.capacity(), first + n, expected_, std::size_t{16}}));
-    const Box* old = all_.data();
-    for (const Box& b : all_) {
-      const std::size_t count = b.children.size();
-      bigger.emplace_back(count == 0 ? BoxList() : BoxList(bigger.data() + (b.children.begin() - old), count), b.rect,
-                          b.content_size);
-    }
-    all_.swap(bigger);
+void Boxes::grow(std::size_t n) {
+  // The lists point into the old array until they are moved along here.
+  std::vector<Box> bigger(std::max({2 * all_.size(), used_ + n, expected_, std::size_t{16}}));
+  const Box* old = all_.data();
+  for (std::size_t i = 0; i < used_; ++i) {
+    const Box& b = all_[i];
+    const std::size_t count = b.children.size();
+    bigger[i] = Box(count == 0 ? BoxList() : BoxList(bigger.data() + (b.children.begin() - old), count), b.rect,
+                    b.content_size);
   }
-  all_.resize(first + n);
-  return first;
+  all_.swap(bigger);
 }
 
 Box Boxes::copy(const Box& from, float dx, float dy) {
@@ -326,7 +321,7 @@ bool Engine::open(const Node& n, float offered, std::size_t slot, float& out) {
   const bool row = which == kMeasuredH && tag == KindTag::Row;
   if (row) {
     // Its children's widths stay on the float stack until it is closed.
-    floats().resize(widths + count);
+    floats().take(count);
     const Children kids = children(n);
     shares(n, kids, true, inner, inner, FloatsAt{&floats(), widths});
   }
@@ -343,7 +338,7 @@ float Engine::close() {
   float v = o.sum;
   if (static_cast<Fold>(o.fold) == Fold::Sum) v = v + o.gaps;
   v = kept(*o.node, o.slot, which, o.offered, v + o.padding);
-  floats().resize(o.widths);
+  floats().drop_to(o.widths);
   scratch_.open.pop_back();
   return v;
 }
@@ -352,14 +347,14 @@ float Engine::close() {
 // its own is opened above it, and folded into it once closed.
 template <Engine::Answer which>
 float Engine::walk(const Node& n, float offered, std::size_t slot) {
-  std::vector<LayoutScratch::Open>& stack = scratch_.open;
+  Stack<LayoutScratch::Open>& stack = scratch_.open;
   // What the walk opened is dropped when measuring throws, so the stacks stay balanced.
   struct Unwind {
     LayoutScratch& scratch;
     std::size_t open, floats;
     ~Unwind() {
-      scratch.open.resize(open);
-      scratch.floats.resize(floats);
+      scratch.open.drop_to(open);
+      scratch.floats.drop_to(floats);
     }
   } unwind{scratch_, stack.size(), floats().size()};
   float out = 0.0f;
@@ -423,7 +418,7 @@ Shares Engine::shares(const Node& n, const Children& kids, bool is_row, float ma
   return Shares{remaining, flex_total > 0.0f};
 }
 
-Box Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
+Box Engine::arrange_line(const Node& n, const Rect& rect, bool is_row) {
   const Children kids = children(n);
   const std::size_t count = kids.size();
   const float inner_w = max_f(rect.w - hpad(n), 0.0f);
@@ -479,7 +474,7 @@ Box Engine::arrange_line(const Node& n, Rect rect, bool is_row) {
   return box;
 }
 
-Box Engine::arrange_scroll(const Node& n, Rect rect) {
+Box Engine::arrange_scroll(const Node& n, const Rect& rect) {
   if (memo_) memo_->mark_scroll();
   Box box{{}, rect, Size{rect.w, rect.h}};
   if (n.child_count() == 0) return box;
@@ -499,7 +494,7 @@ Box Engine::arrange_scroll(const Node& n, Rect rect) {
   return box;
 }
 
-Box Engine::arrange(const Node& n, Rect rect) {
+Box Engine::arrange(const Node& n, const Rect& rect) {
   switch (n.tag()) {
     case KindTag::Column:
       return arrange_line(n, rect, false);
@@ -523,7 +518,7 @@ Box Engine::arrange(const Node& n, Rect rect) {
   }
 }
 
-Box Engine::arrange_memo(const Node& n, Rect rect) {
+Box Engine::arrange_memo(const Node& n, const Rect& rect) {
   if (memo_ == nullptr || !n.memo_key) return arrange(n, rect);
   const std::uint64_t key = *n.memo_key;
   if (const Box* hit = memo_->find(key, rect, snap_, n)) return boxes_.copy(*hit, rect.x, rect.y);
@@ -546,14 +541,14 @@ Box Engine::arrange_memo(const Node& n, Rect rect) {
   return box;
 }
 
-Box Engine::arrange_tree(const Node& n, Rect rect, bool memo_root) {
-  std::vector<LayoutScratch::Pending>& pending = scratch_.pending;
+Box Engine::arrange_tree(const Node& n, const Rect& rect, bool memo_root) {
+  Stack<LayoutScratch::Pending>& pending = scratch_.pending;
   const std::size_t base = pending.size();
   // What was noted is dropped when arranging throws, so the stack stays balanced.
   struct Drop {
-    std::vector<LayoutScratch::Pending>& pending;
+    Stack<LayoutScratch::Pending>& pending;
     std::size_t base;
-    ~Drop() { pending.resize(base); }
+    ~Drop() { pending.drop_to(base); }
   } drop{pending, base};
   Box root = memo_root ? arrange_memo(n, rect) : arrange(n, rect);
   const std::size_t first = boxes_.place_of(root.children);

@@ -83,7 +83,7 @@ float Engine::measure_wrap_h(const Node& n, float inner) {
   return height + n.gap * static_cast<float>(lines - 1);
 }
 
-Box Engine::arrange_wrap(const Node& n, Rect rect) {
+Box Engine::arrange_wrap(const Node& n, const Rect& rect) {
   const Children kids = children(n);
   const std::size_t count = kids.size();
   Box box{{}, rect, Size{rect.w, rect.h}};
