@@ -127,14 +127,13 @@ class Boxes {
     used_ = first + n;
     return first;
   }
-  void set(std::size_t i, const Box& b) { all_[i] = b; }
-  const Box& operator[](std::size_t i) const { return all_[i]; }
+  // The slot of the arrangement's root, whose box is kept apart from the array (and its list
+  // moved along with the array all the same).
+  static constexpr std::size_t kRoot = static_cast<std::size_t>(-1);
+  void set(std::size_t i, const Box& b) { (i == kRoot ? root_ : all_[i]) = b; }
+  const Box& operator[](std::size_t i) const { return i == kRoot ? root_ : all_[i]; }
   BoxList list(std::size_t first, std::size_t n) const {
     return n == 0 ? BoxList() : BoxList(all_.data() + first, n);
-  }
-  // Where a list made by list() starts, while the array has not grown since.
-  std::size_t place_of(const BoxList& l) const {
-    return l.empty() ? 0 : static_cast<std::size_t>(l.begin() - all_.data());
   }
   // The tree under `from` (which lies outside this array), every rect moved by (dx, dy).
   Box copy(const Box& from, float dx, float dy);
@@ -149,6 +148,7 @@ class Boxes {
 
   std::vector<Box> all_;  // the first used_ are the arrangement's, the rest room for more
   std::size_t used_ = 0;
+  Box root_;
   std::size_t expected_;  // the room taken at the first block
 };
 
@@ -263,10 +263,9 @@ class Engine {
   float measure_w(const Node& n, float available);
   float measure_h(const Node& n, float available);
 
-  // Arranging pass: the box of n and every box below it, in boxes_ (finish() hands them over);
-  // memo_root: the memo is asked about n itself too.
-  Box arrange_tree(const Node& n, const Rect& rect, bool memo_root);
-  LayoutBox finish(const Box& root);
+  // Arranging pass: the box of n and every box below it; memo_root: the memo is asked about n
+  // itself too.
+  LayoutBox layout(const Node& n, const Rect& rect, bool memo_root);
 
   float centre(float free) const;  // max(free / 2, 0), rounded down with snap
   Stack<float>& floats() { return scratch_.floats; }
@@ -305,11 +304,14 @@ class Engine {
   // Each child's main size in a row (is_row: widths, content children at their intrinsic
   // width, shrunk to fit) or in a column (heights, content children measured at inner_w).
   Shares shares(const Node& n, const Children& kids, bool is_row, float main_size, float inner_w, FloatsAt out);
-  // The box of n, its children noted for later (a memoised subtree is arranged whole).
-  Box arrange(const Node& n, const Rect& rect);
-  Box arrange_memo(const Node& n, const Rect& rect);
-  Box arrange_line(const Node& n, const Rect& rect, bool is_row);
-  Box arrange_scroll(const Node& n, const Rect& rect);
+  // The box of n and every box below it, into boxes_[slot].
+  void arrange_tree(const Node& n, const Rect& rect, bool memo_root, std::size_t slot);
+  // The box of n into boxes_[slot], its children noted for later (a memoised subtree is
+  // arranged whole).
+  void arrange(const Node& n, const Rect& rect, std::size_t slot);
+  void arrange_memo(const Node& n, const Rect& rect, std::size_t slot);
+  void arrange_line(const Node& n, const Rect& rect, bool is_row, std::size_t slot);
+  void arrange_scroll(const Node& n, const Rect& rect, std::size_t slot);
   Later later(std::size_t first_slot, std::size_t count) {
     return Later(scratch_.pending, boxes_, memo_ != nullptr, first_slot, count);
   }
@@ -317,7 +319,7 @@ class Engine {
   // wrap.cpp
   float measure_wrap_w(const Node& n, float inner);
   float measure_wrap_h(const Node& n, float inner);
-  Box arrange_wrap(const Node& n, const Rect& rect);
+  void arrange_wrap(const Node& n, const Rect& rect, std::size_t slot);
 
   ScrollOffsetFn offsets_;
   bool snap_;

@@ -59,12 +59,14 @@ void Boxes::grow(std::size_t n) {
   // The lists point into the old array until they are moved along here.
   std::vector<Box> bigger(std::max({2 * all_.size(), used_ + n, expected_, std::size_t{16}}));
   const Box* old = all_.data();
+  const auto moved = [&](const BoxList& l) {
+    return l.empty() ? BoxList() : BoxList(bigger.data() + (l.begin() - old), l.size());
+  };
   for (std::size_t i = 0; i < used_; ++i) {
     const Box& b = all_[i];
-    const std::size_t count = b.children.size();
-    bigger[i] = Box(count == 0 ? BoxList() : BoxList(bigger.data() + (b.children.begin() - old), count), b.rect,
-                    b.content_size);
+    bigger[i] = Box(moved(b.children), b.rect, b.content_size);
   }
+  root_.children = moved(root_.children);
   all_.swap(bigger);
 }
 
@@ -418,7 +420,7 @@ Shares Engine::shares(const Node& n, const Children& kids, bool is_row, float ma
   return Shares{remaining, flex_total > 0.0f};
 }
 
-Box Engine::arrange_line(const Node& n, const Rect& rect, bool is_row) {
+void Engine::arrange_line(const Node& n, const Rect& rect, bool is_row, std::size_t slot) {
   const Children kids = children(n);
   const std::size_t count = kids.size();
   const float inner_w = max_f(rect.w - hpad(n), 0.0f);
@@ -444,7 +446,6 @@ Box Engine::arrange_line(const Node& n, const Rect& rect, bool is_row) {
     }
   }
 
-  Box box{{}, rect, Size{rect.w, rect.h}};
   const std::size_t first = boxes_.block(count);
   Later placed = later(first, count);
   float cursor = main_origin + lead;
@@ -470,14 +471,15 @@ Box Engine::arrange_line(const Node& n, const Rect& rect, bool is_row) {
     placed.note(i, child, r);
     cursor = cursor + s + n.gap;
   }
-  box.children = boxes_.list(first, count);
-  return box;
+  boxes_.set(slot, Box{boxes_.list(first, count), rect, Size{rect.w, rect.h}});
 }
 
-Box Engine::arrange_scroll(const Node& n, const Rect& rect) {
+void Engine::arrange_scroll(const Node& n, const Rect& rect, std::size_t slot) {
   if (memo_) memo_->mark_scroll();
-  Box box{{}, rect, Size{rect.w, rect.h}};
-  if (n.child_count() == 0) return box;
+  if (n.child_count() == 0) {
+    boxes_.set(slot, Box{{}, rect, Size{rect.w, rect.h}});
+    return;
+  }
   const Node& child = n.child_node(0);
   const bool horizontal = std::get<element::ScrollPayload>(n.kind).horizontal;
   float cw = rect.w, lw = rect.w;
@@ -489,39 +491,35 @@ Box Engine::arrange_scroll(const Node& n, const Rect& rect) {
   const gfx::Vec2 offset = offsets_(n, ScrollArea{rect, cw, ch}, cw, ch);
   const std::size_t first = boxes_.block(1);
   later(first, 1).note(0, child, Rect{rect.x - offset.x, rect.y - offset.y, lw, max_f(ch, rect.h)});
-  box.children = boxes_.list(first, 1);
-  box.content_size = Size{cw, ch};
-  return box;
+  boxes_.set(slot, Box{boxes_.list(first, 1), rect, Size{cw, ch}});
 }
 
-Box Engine::arrange(const Node& n, const Rect& rect) {
+void Engine::arrange(const Node& n, const Rect& rect, std::size_t slot) {
   switch (n.tag()) {
     case KindTag::Column:
-      return arrange_line(n, rect, false);
+      return arrange_line(n, rect, false, slot);
     case KindTag::Row:
-      return arrange_line(n, rect, true);
+      return arrange_line(n, rect, true, slot);
     case KindTag::Wrap:
-      return arrange_wrap(n, rect);
+      return arrange_wrap(n, rect, slot);
     case KindTag::Stack: {
-      Box box{{}, rect, Size{rect.w, rect.h}};
       const std::size_t count = n.child_count();
       const std::size_t first = boxes_.block(count);
       Later placed = later(first, count);
       for (std::size_t i = 0; i < count; ++i) placed.note(i, n.child_node(i), rect);
-      box.children = boxes_.list(first, count);
-      return box;
+      return boxes_.set(slot, Box{boxes_.list(first, count), rect, Size{rect.w, rect.h}});
     }
     case KindTag::Scroll:
-      return arrange_scroll(n, rect);
+      return arrange_scroll(n, rect, slot);
     default:
-      return Box{{}, rect, Size{rect.w, rect.h}};
+      return boxes_.set(slot, Box{{}, rect, Size{rect.w, rect.h}});
   }
 }
 
-Box Engine::arrange_memo(const Node& n, const Rect& rect) {
-  if (memo_ == nullptr || !n.memo_key) return arrange(n, rect);
+void Engine::arrange_memo(const Node& n, const Rect& rect, std::size_t slot) {
+  if (memo_ == nullptr || !n.memo_key) return arrange(n, rect, slot);
   const std::uint64_t key = *n.memo_key;
-  if (const Box* hit = memo_->find(key, rect, snap_, n)) return boxes_.copy(*hit, rect.x, rect.y);
+  if (const Box* hit = memo_->find(key, rect, snap_, n)) return boxes_.set(slot, boxes_.copy(*hit, rect.x, rect.y));
   // The mark is popped even when arranging throws, so the stack stays balanced.
   struct Mark {
     LayoutMemo& memo;
@@ -535,13 +533,12 @@ Box Engine::arrange_memo(const Node& n, const Rect& rect) {
     }
   } mark{*memo_};
   memo_->push_mark();
-  const Box box = arrange_tree(n, rect, false);
+  arrange_tree(n, rect, false, slot);
   const bool holds_scroll = mark.pop();
-  memo_->insert(key, rect, snap_, box, holds_scroll, n);
-  return box;
+  memo_->insert(key, rect, snap_, boxes_[slot], holds_scroll, n);
 }
 
-Box Engine::arrange_tree(const Node& n, const Rect& rect, bool memo_root) {
+void Engine::arrange_tree(const Node& n, const Rect& rect, bool memo_root, std::size_t slot) {
   Stack<LayoutScratch::Pending>& pending = scratch_.pending;
   const std::size_t base = pending.size();
   // What was noted is dropped when arranging throws, so the stack stays balanced.
@@ -550,19 +547,21 @@ Box Engine::arrange_tree(const Node& n, const Rect& rect, bool memo_root) {
     std::size_t base;
     ~Drop() { pending.drop_to(base); }
   } drop{pending, base};
-  Box root = memo_root ? arrange_memo(n, rect) : arrange(n, rect);
-  const std::size_t first = boxes_.place_of(root.children);
+  if (memo_root) {
+    arrange_memo(n, rect, slot);
+  } else {
+    arrange(n, rect, slot);
+  }
   while (pending.size() > base) {
     const LayoutScratch::Pending next = pending.back();
     pending.pop_back();
-    if (next.node != nullptr) boxes_.set(next.slot, arrange_memo(*next.node, next.rect));
+    if (next.node != nullptr) arrange_memo(*next.node, next.rect, next.slot);
   }
-  // Arranging the boxes below may have grown the array the root's list points into.
-  root.children = boxes_.list(first, root.children.size());
-  return root;
 }
 
-LayoutBox Engine::finish(const Box& root) {
+LayoutBox Engine::layout(const Node& n, const Rect& rect, bool memo_root) {
+  arrange_tree(n, rect, memo_root, Boxes::kRoot);
+  const Box root = boxes_[Boxes::kRoot];
   scratch_.boxes = std::max(scratch_.boxes, boxes_.size());
   return LayoutBox(root, boxes_.take());
 }
@@ -622,12 +621,12 @@ Size measure(const element::Node& node, float available_width) {
 
 LayoutBox arrange(const element::Node& node, Rect rect, ScrollOffsetFn offsets, bool snap, LayoutMemo* memo) {
   detail::Engine e(offsets, snap, memo, detail::thread_scratch());
-  return e.finish(e.arrange_tree(node, rect, false));
+  return e.layout(node, rect, false);
 }
 
 LayoutBox arrange_memo(const element::Node& node, Rect rect, ScrollOffsetFn offsets, bool snap, LayoutMemo* memo) {
   detail::Engine e(offsets, snap, memo, detail::thread_scratch());
-  return e.finish(e.arrange_tree(node, rect, true));
+  return e.layout(node, rect, true);
 }
 
 }  // namespace ui::layout

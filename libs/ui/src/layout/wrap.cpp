@@ -83,11 +83,10 @@ float Engine::measure_wrap_h(const Node& n, float inner) {
   return height + n.gap * static_cast<float>(lines - 1);
 }
 
-Box Engine::arrange_wrap(const Node& n, const Rect& rect) {
+void Engine::arrange_wrap(const Node& n, const Rect& rect, std::size_t slot) {
   const Children kids = children(n);
   const std::size_t count = kids.size();
-  Box box{{}, rect, Size{rect.w, rect.h}};
-  if (count == 0) return box;
+  if (count == 0) return boxes_.set(slot, Box{{}, rect, Size{rect.w, rect.h}});
   const std::size_t block = boxes_.block(count);
   Later noted = later(block, count);
   std::size_t placed = 0;
@@ -144,8 +143,7 @@ Box Engine::arrange_wrap(const Node& n, const Rect& rect) {
     first = end;
   }
   if (placed != count) base::fatal("every child arranged");
-  box.children = boxes_.list(block, count);
-  return box;
+  boxes_.set(slot, Box{boxes_.list(block, count), rect, Size{rect.w, rect.h}});
 }
 
 }  // namespace detail
