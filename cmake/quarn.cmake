@@ -149,16 +149,27 @@ function(quarn_test_dirs prefix)
   endif()
 endfunction()
 
-# The clang pass (QUARN_FUZZ): the fuzz targets and what they link are built for real; every
-# other target is only checked, so the tree keeps compiling warning-free with clang without a
-# second full build: its sources go through the compiler with -fsyntax-only and nothing is
-# linked (cmake/syntax-only.sh, cmake/no-link.sh).
-function(quarn_check_only_beyond)
-  _quarn_all_targets(${PROJECT_SOURCE_DIR} _all)
+# quarn_fuzz_instrument(FUZZERS ...): the fuzz targets and everything they link carry the
+# fuzzer's coverage instrumentation and are optimised as fuzzing wants (-O1), in the same build
+# as the tests: the libraries are compiled once for both. A test program linking an instrumented
+# library runs as usual (the sanitizer runtime answers the coverage hooks).
+function(quarn_fuzz_instrument)
   _quarn_link_closure(_built ${ARGN})
+  foreach(_t IN LISTS _built)
+    get_target_property(_type ${_t} TYPE)
+    if(_type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      target_compile_options(${_t} PRIVATE -fsanitize=fuzzer-no-link -O1)
+    endif()
+  endforeach()
+endfunction()
+
+# quarn_check_only(): every target is only checked: its sources go through the compiler with
+# -fsyntax-only and nothing is linked (cmake/syntax-only.sh, cmake/no-link.sh).
+function(quarn_check_only)
+  _quarn_all_targets(${PROJECT_SOURCE_DIR} _all)
   foreach(_t IN LISTS _all)
     get_target_property(_type ${_t} TYPE)
-    if(_t IN_LIST _built OR NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+    if(NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
     set_target_properties(${_t} PROPERTIES
