@@ -6,6 +6,10 @@
 // The Markdown HTML is HTML, not XML: its void elements <br> and <hr> are closed before the
 // parse. Generated documents hold no raw tag of the allow-list, which the writer passes as the
 // author wrote it (balanced or not); every other raw tag is written as text.
+//
+// The generators draw their random numbers one statement at a time: the order in which a compiler
+// evaluates the operands of "+" or a call's arguments is its own, and the documents must be the
+// same whichever compiler built the test.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -138,7 +142,12 @@ class Generator {
     switch (kind) {
       case 0:
       case 1: s = pick(kAtoms); break;
-      case 2: s = formula(depth - 1) + pick(kOps) + formula(depth - 1); break;
+      case 2: {
+        s = formula(depth - 1);
+        s += pick(kOps);
+        s += formula(depth - 1);
+        break;
+      }
       case 3: s = "(" + formula(depth - 1) + ")"; break;
       case 4:
       case 5: {
@@ -153,20 +162,40 @@ class Generator {
         s = braces ? "{" : "[";
         const std::size_t n = below(4);
         for (std::size_t i = 0; i < n; ++i) {
-          s += (i > 0 ? ", " : "") + (below(2) == 0 ? "[" + formula(depth - 1) + "]" : formula(depth - 1));
+          if (i > 0) s += ", ";
+          if (below(2) == 0) s += "[" + formula(depth - 1) + "]";
+          else s += formula(depth - 1);
         }
         s += braces ? "}" : "]";
         break;
       }
-      case 7: s = std::string(below(2) == 0 ? "-" : "not ") + formula(depth - 1); break;
-      default: s = formula(depth - 1) + pick(std::vector<std::string>{"!", "'", "++", "--"});
+      case 7: {
+        s = below(2) == 0 ? "-" : "not ";
+        s += formula(depth - 1);
+        break;
+      }
+      default: {
+        s = formula(depth - 1);
+        s += pick(std::vector<std::string>{"!", "'", "++", "--"});
+      }
     }
-    if (below(12) == 0) s.insert(below(s.size() + 1), pick(kHostile));
+    if (below(12) == 0) {
+      const std::size_t at = below(s.size() + 1);
+      s.insert(at, pick(kHostile));
+    }
     return s;
   }
 
-  // Inline Markdown built from pieces of every construct, hostile characters among them.
+  // Inline Markdown built from pieces of every construct, hostile characters among them. Pieces
+  // can meet as a raw tag of the allow-list ("<" before "a_ij ... >"): such a text is drawn again.
   std::string markdown() {
+    for (;;) {
+      std::string s = markdown_pieces();
+      if (render::filter_raw_html(s).find('<') == std::string::npos) return s;
+    }
+  }
+
+  std::string markdown_pieces() {
     static const std::vector<std::string> kPieces = {
         "word ", "x", "*", "**", "***", "_", "__", "`", "``", "~~", "~", "$", "$$", "[", "]",
         "(", ")", "![", "!", "\\", "\n", "  \n", "[[", "]]", "|", "http://a.b/c?d=1&e ",
@@ -194,13 +223,19 @@ class Generator {
     std::string s = "dir: " + pick(kDirections) + "\n";
     const std::size_t nodes = 1 + below(5);
     for (std::size_t i = 0; i < nodes; ++i) {
-      s += "n" + std::to_string(i) + "[" + pick(kShapes) + "]: \"" + label() + "\"\n";
+      s += "n" + std::to_string(i) + "[" + pick(kShapes) + "]: \"";
+      s += label() + "\"\n";
     }
     for (std::size_t i = 0; i < nodes; ++i) {
-      s += "n" + std::to_string(below(nodes)) + " " + pick(kArrows) + " n" +
-           std::to_string(below(nodes)) + ": \"" + label() + "\"\n";
+      s += "n" + std::to_string(below(nodes)) + " ";
+      s += pick(kArrows) + " n";
+      s += std::to_string(below(nodes)) + ": \"";
+      s += label() + "\"\n";
     }
-    if (below(2) == 0) s += "g: \"" + label() + "\" {\n  m: \"" + label() + "\"\n  m -> n0\n}\n";
+    if (below(2) == 0) {
+      s += "g: \"" + label() + "\" {\n  m: \"";
+      s += label() + "\"\n  m -> n0\n}\n";
+    }
     return s;
   }
 

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <math.h>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -14,17 +15,22 @@
 namespace ui::runtime::lower {
 namespace {
 
+// The library's own functions, called: a compiler may put its built-in in place of a direct call,
+// and IEEE leaves the sign of max(+0, -0) to it (clang's differs from the library's).
+float (*volatile lib_fmax)(float, float) = ::fmaxf;
+float (*volatile lib_fmin)(float, float) = ::fminf;
+
 gfx::Rect reference_visible(gfx::Rect r, gfx::Rect clip) {
-  const float left = std::fmax(r.x, clip.x);
-  const float top = std::fmax(r.y, clip.y);
-  const float right = std::fmin(r.x + r.w, clip.x + clip.w);
-  const float bottom = std::fmin(r.y + r.h, clip.y + clip.h);
-  return gfx::Rect{left, top, std::fmax(right - left, 0.0f), std::fmax(bottom - top, 0.0f)};
+  const float left = lib_fmax(r.x, clip.x);
+  const float top = lib_fmax(r.y, clip.y);
+  const float right = lib_fmin(r.x + r.w, clip.x + clip.w);
+  const float bottom = lib_fmin(r.y + r.h, clip.y + clip.h);
+  return gfx::Rect{left, top, lib_fmax(right - left, 0.0f), lib_fmax(bottom - top, 0.0f)};
 }
 
 bool reference_overlaps(gfx::Rect r, gfx::Rect c) {
-  const float w = std::fmin(r.x + r.w, c.x + c.w) - std::fmax(r.x, c.x);
-  const float h = std::fmin(r.y + r.h, c.y + c.h) - std::fmax(r.y, c.y);
+  const float w = lib_fmin(r.x + r.w, c.x + c.w) - lib_fmax(r.x, c.x);
+  const float h = lib_fmin(r.y + r.h, c.y + c.h) - lib_fmax(r.y, c.y);
   return w > 0.0f && h > 0.0f;
 }
 
