@@ -37,13 +37,13 @@ std::vector<Edge> shape_edges(int shape, int n) {
 
 std::string diag_text(int shape, int n) {
   std::string t;
-  for (const Edge& e : shape_edges(shape, n)) t += "n" + std::to_string(e.from) + " -> n" + std::to_string(e.to) + "\n";
+  for (const Edge& e : shape_edges(shape, n)) t += std::string("n") + std::to_string(e.from) + " -> n" + std::to_string(e.to) + "\n";
   return t;
 }
 
 std::string dot_text(int shape, int n) {
   std::string t = "digraph g {\n";
-  for (const Edge& e : shape_edges(shape, n)) t += "n" + std::to_string(e.from) + " -> n" + std::to_string(e.to) + ";\n";
+  for (const Edge& e : shape_edges(shape, n)) t += std::string("n") + std::to_string(e.from) + " -> n" + std::to_string(e.to) + ";\n";
   return t + "}\n";
 }
 

@@ -172,7 +172,9 @@ Script invalid_utf8() {
 Script long_line(size_t size) {
   Script s = head();
   s.send("data: " + result_frame(1, 2) + "\n\n");
-  std::string text = "\"" + std::string(size > 2 ? size - 2 : 0, 'x') + "\"";
+  std::string text(size > 2 ? size - 2 : 0, 'x');
+  text.insert(text.begin(), '"');
+  text += '"';
   s.send("data: " + text + "\n\n");
   s.send("data: " + done_frame(2, 2) + "\n\n");
   return s;

@@ -85,7 +85,7 @@ std::optional<OutlineSymbol> atx_heading(string_view line, std::size_t index) {
   while (!title.empty() && title.back() == '#') title.remove_suffix(1);
   title = base::trim_white_space(title);
   if (title.empty()) return std::nullopt;
-  return OutlineSymbol{std::string(title), "h" + std::to_string(hashes), index, leading_space_bytes(line)};
+  return OutlineSymbol{std::string(title), std::string("h") + std::to_string(hashes), index, leading_space_bytes(line)};
 }
 
 std::vector<OutlineSymbol> markdown_headings(const std::vector<std::string>& lines, std::size_t count) {
