@@ -17,7 +17,9 @@
 // Viewport: 240 x 67 cells, which is 1920 x 1080 pixels at zoom 1; ImGui gets the same pixels.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -49,24 +51,25 @@ constexpr float kRowsInView = 67.0f;
 constexpr std::uint32_t kWidthPx = 1920;
 constexpr std::int32_t kHeightPx = 1080;
 
-// The page as a view builds it every frame. Keyed: each part whose drawing depends on its own
+// The page as a view builds it every frame, each child list sized once from the counts it knows. Keyed: each part whose drawing depends on its own
 // content only carries a memo key (the texts never change here, so the keys stay).
 E view(Arena& a, bool keyed) {
   using namespace ui::element;
   const Data& d = data();
   auto key = [&](E e, std::uint64_t k) { return keyed ? std::move(e).memo_key(k) : std::move(e); };
 
-  E header = row<int>(a).padding(Padding{0, 1, 0, 1}).gap(2).cross_align(CrossAlign::Centre).height(SizeSpec::fixed(3));
+  constexpr std::size_t kTabCount = std::size(kTabs);
+  E header = row<int>(a).reserve(kTabCount + 3).padding(Padding{0, 1, 0, 1}).gap(2).cross_align(CrossAlign::Centre).height(SizeSpec::fixed(3));
   header = std::move(header).child(text<int>(a, "quarndesk").bold());
   header = std::move(header).child(spacer<int>(a).width(SizeSpec::flex(1)));
   for (const char* tab : kTabs) header = std::move(header).child(button<int>(a, tab, 1));
   header = std::move(header).child(toggle<int>(a, "dark", true, 2));
   header = key(std::move(header), 1);
 
-  E side = column<int>(a).width(SizeSpec::fixed(28)).padding(Padding::all(1)).gap(1);
+  E side = column<int>(a).reserve(d.watch.size()).width(SizeSpec::fixed(28)).padding(Padding::all(1)).gap(1);
   for (const std::string& w : d.watch) {
     side = std::move(side).child(
-        row<int>(a).gap(1).child(text<int>(a, w)).child(spacer<int>(a).width(SizeSpec::flex(1))).child(button<int>(a, "open", 3)));
+        row<int>(a).reserve(3).gap(1).child(text<int>(a, w)).child(spacer<int>(a).width(SizeSpec::flex(1))).child(button<int>(a, "open", 3)));
   }
   side = key(std::move(side), 2);
 
@@ -74,25 +77,25 @@ E view(Arena& a, bool keyed) {
     E e = text<int>(a, t).padding(Padding{0, 1, 0, 0});
     return std::move(e).width(kWidths[c] > 0 ? SizeSpec::fixed(kWidths[c]) : SizeSpec::flex(1));
   };
-  E head = row<int>(a).height(SizeSpec::fixed(1));
+  E head = row<int>(a).reserve(kColumns).height(SizeSpec::fixed(1));
   for (int c = 0; c < kColumns; ++c) head = std::move(head).child(cell(kHeads[c], c).bold());
-  E lines = column<int>(a);
+  E lines = column<int>(a).reserve(kRows);
   for (int r = 0; r < kRows; ++r) {
-    E line = row<int>(a).height(SizeSpec::fixed(1));
+    E line = row<int>(a).reserve(kColumns).height(SizeSpec::fixed(1));
     for (int c = 0; c < kColumns; ++c) line = std::move(line).child(cell(d.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], c));
     lines = std::move(lines).child(key(std::move(line), 100 + static_cast<std::uint64_t>(r)));
   }
-  E table = column<int>(a).width(SizeSpec::flex(1)).child(std::move(head)).child(
+  E table = column<int>(a).reserve(2).width(SizeSpec::flex(1)).child(std::move(head)).child(
       scroll<int>(a, std::move(lines)).height(SizeSpec::flex(1)));
 
-  E prose = column<int>(a).width(SizeSpec::fixed(50)).padding(Padding::all(1)).gap(1);
+  E prose = column<int>(a).reserve(kParagraphs + 1).width(SizeSpec::fixed(50)).padding(Padding::all(1)).gap(1);
   for (int i = 0; i < kParagraphs; ++i) prose = std::move(prose).child(text_wrapped<int>(a, kParagraph));
-  E chips = wrap<int>(a).gap(1);
+  E chips = wrap<int>(a).reserve(d.tags.size()).gap(1);
   for (const std::string& t : d.tags) chips = std::move(chips).child(button<int>(a, t, 4));
   prose = key(std::move(prose).child(std::move(chips)), 3);
 
-  E body = row<int>(a).height(SizeSpec::flex(1)).gap(1).child(std::move(side)).child(std::move(table)).child(std::move(prose));
-  return column<int>(a).child(std::move(header)).child(std::move(body));
+  E body = row<int>(a).reserve(3).height(SizeSpec::flex(1)).gap(1).child(std::move(side)).child(std::move(table)).child(std::move(prose));
+  return column<int>(a).reserve(2).child(std::move(header)).child(std::move(body));
 }
 
 // Everything a frame build keeps between frames for view -> layout -> lowering.

@@ -1,7 +1,5 @@
 #include "ui/element/arena.h"
 
-#include <cstring>
-
 #include "base/fatal.h"
 
 namespace ui::element {
@@ -15,13 +13,6 @@ Arena::~Arena() {
 }
 
 void Arena::overflow() { base::fatal("capacity overflow"); }
-
-std::string_view Arena::copy_text(std::string_view text) {
-  if (text.empty()) return {};
-  char* out = static_cast<char*>(allocate(text.size(), 1));
-  std::memcpy(out, text.data(), text.size());
-  return {out, text.size()};
-}
 
 void* Arena::do_allocate(std::size_t bytes, std::size_t align) {
   if (align == 0 || (align & (align - 1)) != 0) align = alignof(std::max_align_t);
@@ -52,6 +43,8 @@ void Arena::add_chunk(std::size_t at_least) {
   if (size < at_least) size = at_least;
   auto* data = static_cast<std::byte*>(upstream_->allocate(size, alignof(std::max_align_t)));
   chunks_.push_back(Chunk{data, size});
+  top_ = data;
+  top_size_ = size;
   offset_ = 0;
   ++stats_.chunk_allocations;
   stats_.capacity += size;
@@ -61,6 +54,8 @@ void Arena::add_chunk(std::size_t at_least) {
 void Arena::release_chunks() {
   for (const Chunk& c : chunks_) upstream_->deallocate(c.data, c.size, alignof(std::max_align_t));
   chunks_.clear();
+  top_ = nullptr;
+  top_size_ = 0;
   stats_.capacity = 0;
   stats_.chunks = 0;
 }

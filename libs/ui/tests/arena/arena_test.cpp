@@ -171,6 +171,52 @@ TEST(ArenaVec, GrowsToTwiceItsCapacityFromOneAndDestroysInOrder) {
   EXPECT_EQ(none.capacity(), 0u);
 }
 
+TEST(ArenaVec, ReserveSizesTheListOnceAndKeepsWhatItHolds) {
+  // (held before, reserve to, pushed after) -> capacity after the reserve, after the pushes
+  struct Case {
+    std::size_t held, reserve, pushed, cap_reserved, cap_end;
+  } cases[] = {
+      {0, 0, 0, 0, 0},   // nothing asked: no storage
+      {0, 5, 5, 5, 5},   // filled to the size it was given: never regrown
+      {0, 5, 6, 5, 10},  // one past it: the usual doubling
+      {3, 2, 0, 4, 4},   // less than it holds: unchanged
+      {3, 9, 6, 9, 9},   // grown with elements in it
+      {1, 1, 1, 1, 2},
+  };
+  for (const Case& c : cases) {
+    Arena arena;
+    std::vector<int> destroyed;
+    struct Probe {
+      int n;
+      std::vector<int>* log;
+      Probe(int v, std::vector<int>* l) : n(v), log(l) {}
+      Probe(Probe&& o) noexcept : n(o.n), log(o.log) { o.n = -1; }
+      ~Probe() {
+        if (n >= 0) log->push_back(n);
+      }
+    };
+    {
+      ArenaVec<Probe> v(arena);
+      int next = 0;
+      for (std::size_t i = 0; i < c.held; ++i) v.push_back(Probe(next++, &destroyed));
+      const std::size_t used = arena.stats().used;
+      v.reserve(c.reserve);
+      EXPECT_EQ(v.capacity(), c.cap_reserved) << c.held << " held, reserve " << c.reserve;
+      if (c.reserve <= c.held) EXPECT_EQ(arena.stats().used, used) << "no block taken for nothing";
+      const std::size_t used_reserved = arena.stats().used;
+      for (std::size_t i = 0; i < c.pushed; ++i) v.push_back(Probe(next++, &destroyed));
+      EXPECT_EQ(v.capacity(), c.cap_end) << c.held << " held, reserve " << c.reserve << ", " << c.pushed << " pushed";
+      if (c.held + c.pushed <= c.cap_reserved) EXPECT_EQ(arena.stats().used, used_reserved) << "filled in place";
+      ASSERT_EQ(v.size(), c.held + c.pushed);
+      for (std::size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].n, static_cast<int>(i));
+      EXPECT_TRUE(destroyed.empty()) << "reserving moves, it does not drop";
+    }
+    std::vector<int> in_order(c.held + c.pushed);
+    for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = static_cast<int>(i);
+    EXPECT_EQ(destroyed, in_order);
+  }
+}
+
 TEST(ArenaDeath, ResetOrDropUnderALiveTreeStops) {
   EXPECT_DEATH(
       {

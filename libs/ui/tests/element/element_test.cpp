@@ -167,6 +167,36 @@ TEST_F(ElementRecord, ChildrenFromARangeSkipAbsentOnes) {
   EXPECT_EQ(empty.child_list().capacity(), 0u) << "an empty list takes no storage";
 }
 
+TEST_F(ElementRecord, ReservedChildListsFillInPlaceAndStillGrowPastTheirSize) {
+  // Each row: reserve n, then add k children one by one.
+  struct Case {
+    std::size_t reserve, added, capacity;
+  } cases[] = {{8, 8, 8}, {8, 3, 8}, {2, 3, 4}, {0, 2, 2}, {1, 5, 8}};
+  for (const Case& c : cases) {
+    auto col = column<Action>(arena).reserve(c.reserve).gap(2);
+    const ArenaVec<Element<Action>>& list = col.child_list();
+    const Element<Action>* first = c.reserve > 0 ? list.begin() : nullptr;
+    for (std::size_t i = 0; i < c.added; ++i) col = std::move(col).child(text<Action>(arena, std::to_string(i)));
+    ASSERT_EQ(col.child_list().size(), c.added);
+    EXPECT_EQ(col.child_list().capacity(), c.capacity) << "reserve " << c.reserve << ", " << c.added << " added";
+    if (c.added <= c.reserve) EXPECT_EQ(col.child_list().begin(), first) << "never moved";
+    for (std::size_t i = 0; i < c.added; ++i) {
+      EXPECT_EQ(std::get<TextPayload>(col.child_list()[i].node().kind).text, std::to_string(i));
+    }
+    EXPECT_EQ(col.node().gap, 2.0f) << "reserving changes nothing else";
+  }
+}
+
+TEST_F(ElementRecord, ChildrenFromASizedRangeTakeOneBlockForAll) {
+  std::vector<Element<Action>> items;
+  for (int i = 0; i < 6; ++i) items.push_back(text<Action>(arena, std::to_string(i)));
+  auto r = row<Action>(arena).child(text<Action>(arena, "head")).children(std::move(items));
+  ASSERT_EQ(r.child_list().size(), 7u);
+  EXPECT_EQ(r.child_list().capacity(), 7u) << "the range's size is taken at once, not doubled up to";
+  EXPECT_EQ(std::get<TextPayload>(r.child_list()[0].node().kind).text, "head");
+  EXPECT_EQ(std::get<TextPayload>(r.child_list()[6].node().kind).text, "5");
+}
+
 TEST_F(ElementRecord, AnAbsentChildOnALeafChangesNothing) {
   auto t = text<Action>(arena, "leaf").child(std::nullopt);
   EXPECT_EQ(t.node().tag(), KindTag::Text);
@@ -178,6 +208,7 @@ TEST_F(ElementRecordDeath, ALeafNeverCollectsChildren) {
   EXPECT_DEATH((void)text<Action>(arena, "leaf").child(text<Action>(arena, "x")), msg);
   EXPECT_DEATH((void)button<Action>(arena, "b", Action{}).children(std::vector<Element<Action>>{}), msg);
   EXPECT_DEATH((void)scroll(arena, column<Action>(arena)).child_list(), msg);
+  EXPECT_DEATH((void)text<Action>(arena, "leaf").reserve(4), msg);
 }
 
 TEST_F(ElementRecord, IconsParseTheirPathOrDrawNothing) {

@@ -7,7 +7,8 @@
 //     copy_text(text)          a byte-exact copy of a UTF-8 text, valid until reset()
 //     reset()                  ends the frame: everything handed out is gone at once
 //     stats()                  bytes used this frame, the peak, chunks held, chunks obtained
-//   ArenaVec<T>       a growable list whose storage lives in an arena (child lists)
+//   ArenaVec<T>       a growable list whose storage lives in an arena (child lists); reserve(n)
+//                     sizes it once for a known length
 //   ArenaRef          the element's `arena` field: which arena, and a count of live elements
 //
 // Steady state costs nothing from the heap: reset() keeps the chunks and, after a frame that
@@ -20,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
 #include <new>
 #include <string_view>
@@ -50,14 +52,19 @@ class Arena final : public std::pmr::memory_resource {
   Arena& operator=(const Arena&) = delete;
 
   // A copy of the text's bytes in the arena (never re-encoded or trimmed); empty stays empty.
-  std::string_view copy_text(std::string_view text);
+  std::string_view copy_text(std::string_view text) {
+    if (text.empty()) return {};
+    char* out = static_cast<char*>(bump(text.size(), 1));
+    std::memcpy(out, text.data(), text.size());
+    return {out, text.size()};
+  }
 
   // Uninitialised storage for n objects of T; stops with "capacity overflow" when n objects
   // cannot be addressed.
   template <class T>
   T* allocate_array(std::size_t n) {
     if (n > max_count(sizeof(T))) overflow();
-    return static_cast<T*>(allocate(n * sizeof(T), alignof(T)));
+    return static_cast<T*>(bump(n * sizeof(T), alignof(T)));
   }
 
   // Ends the frame. Stops the program while elements built in the arena are still alive.
@@ -79,6 +86,18 @@ class Arena final : public std::pmr::memory_resource {
     std::size_t size;
   };
 
+  // A view builds thousands of texts and lists a frame: taking them from the chunk being
+  // filled stays inline, and only a new chunk goes through the out-of-line path.
+  void* bump(std::size_t bytes, std::size_t align) {
+    const auto base = reinterpret_cast<std::uintptr_t>(top_);
+    const std::size_t start = ((base + offset_ + align - 1) & ~(std::uintptr_t{align} - 1)) - base;
+    if (top_ != nullptr && start <= top_size_ && bytes <= top_size_ - start) {
+      stats_.used += start + bytes - offset_;
+      offset_ = start + bytes;
+      return top_ + start;
+    }
+    return Arena::do_allocate(bytes, align);
+  }
   void* do_allocate(std::size_t bytes, std::size_t align) override;
   void do_deallocate(void*, std::size_t, std::size_t) override {}  // released by reset()
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
@@ -88,6 +107,8 @@ class Arena final : public std::pmr::memory_resource {
   std::pmr::memory_resource* upstream_;
   std::size_t first_chunk_;
   std::vector<Chunk> chunks_;  // the last one is the one being filled
+  std::byte* top_ = nullptr;   // the last chunk's storage and size (none before the first)
+  std::size_t top_size_ = 0;
   std::size_t offset_ = 0;     // bytes used in the last chunk
   std::size_t live_ = 0;       // elements alive that were built in this arena
   ArenaStats stats_;
@@ -154,6 +175,12 @@ class ArenaVec {
     ++len_;
   }
 
+  // Room for at least n elements in all: a list whose length is known is filled without
+  // regrowing (each regrowth moves every element and leaves the old block behind).
+  void reserve(std::size_t n) {
+    if (n > cap_) relocate(n);
+  }
+
   std::size_t size() const { return len_; }
   std::size_t capacity() const { return cap_; }
   bool empty() const { return len_ == 0; }
@@ -171,14 +198,16 @@ class ArenaVec {
     const std::size_t want = cap_ > len_ + 1 ? cap_ : len_ + 1;
     if (cap_ > Arena::max_count(sizeof(T)) / 2) Arena::overflow();
     const std::size_t doubled = 2 * cap_;
-    const std::size_t next = doubled > want ? doubled : want;
-    T* fresh = arena_->allocate_array<T>(next);
+    relocate(doubled > want ? doubled : want);
+  }
+  void relocate(std::size_t capacity) {
+    T* fresh = arena_->allocate_array<T>(capacity);
     for (std::size_t i = 0; i < len_; ++i) {
       ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
       data_[i].~T();
     }
     data_ = fresh;
-    cap_ = next;
+    cap_ = capacity;
   }
   void destroy_all() noexcept {
     for (std::size_t i = 0; i < len_; ++i) data_[i].~T();

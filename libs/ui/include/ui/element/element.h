@@ -18,6 +18,7 @@
 //   spacer canvas(paint) image(bitmap) icon(svg path data, stroke width)   icon: Fixed 4 x 2
 // Children (containers only; a leaf stops the program):
 //   child(element or optional element)   children(range of elements or optional elements)   child_list()
+//   reserve(n)   room for n children at once (children(range) takes it itself for a sized range)
 // Setters: each is called on a temporary or std::move(e), changes one field and hands the same
 // element back as an rvalue, so calls chain without moving the element once per call. Keep the
 // result by value (`E e = text(...).bold();`), never in a reference: a temporary ends with its
@@ -154,6 +155,7 @@ class Element final : public Node {
     requires ChildRange<R, Msg>
   [[nodiscard]] Element&& children(R&& range) && {
     ArenaVec<Element>& list = child_list();
+    if constexpr (requires { std::size(range); }) list.reserve(list.size() + static_cast<std::size_t>(std::size(range)));
     for (auto&& item : range) {
       if constexpr (std::is_same_v<std::remove_cvref_t<decltype(item)>, Element>) {
         list.push_back(std::move(item));
@@ -161,6 +163,13 @@ class Element final : public Node {
         list.push_back(std::move(*item));
       }
     }
+    return std::move(*this);
+  }
+
+  // Room for n children in all, taken once: a view that knows how many children it is about to
+  // add spares the list its regrowths. Changes nothing else; a leaf stops the program.
+  [[nodiscard]] Element&& reserve(std::size_t n) && {
+    child_list().reserve(n);
     return std::move(*this);
   }
 
