@@ -5,7 +5,9 @@
 //   LayoutScratch   the memory a call works in, one per thread, kept from call to call
 //   Boxes       the boxes of the arrangement being made, one array
 //   Engine      the call: offsets, snap, memo, the scratch and the boxes
+//   Stack       a stack of plain values whose memory is kept (the scratch's stacks)
 //   Scratch     a frame of n floats on the scratch stack, released when it goes out of scope
+//   FloatsAt    floats on the scratch stack found by index, for a frame kept past a scope
 //   Children    a node's children fetched once, on the scratch's stack of node pointers
 //   Helpers     size rules, padding sums, gaps
 //
