@@ -142,18 +142,21 @@ TEST(Arena, TextsAreCopiedByteForByte) {
   EXPECT_TRUE(arena.copy_text("").empty());
 }
 
+// A list element that logs its number when destroyed (a moved-from one logs nothing).
+struct ArenaVecProbe {
+  int n;
+  std::vector<int>* log;
+  ArenaVecProbe(int v, std::vector<int>* l) : n(v), log(l) {}
+  ArenaVecProbe(ArenaVecProbe&& o) noexcept : n(o.n), log(o.log) { o.n = -1; }
+  ~ArenaVecProbe() {
+    if (n >= 0) log->push_back(n);
+  }
+};
+
 TEST(ArenaVec, GrowsToTwiceItsCapacityFromOneAndDestroysInOrder) {
+  using Probe = ArenaVecProbe;
   Arena arena;
   std::vector<int> destroyed;
-  struct Probe {
-    int n;
-    std::vector<int>* log;
-    Probe(int v, std::vector<int>* l) : n(v), log(l) {}
-    Probe(Probe&& o) noexcept : n(o.n), log(o.log) { o.n = -1; }
-    ~Probe() {
-      if (n >= 0) log->push_back(n);
-    }
-  };
   {
     ArenaVec<Probe> v(arena);
     std::vector<std::size_t> caps;
@@ -183,18 +186,10 @@ TEST(ArenaVec, ReserveSizesTheListOnceAndKeepsWhatItHolds) {
       {3, 9, 6, 9, 9},   // grown with elements in it
       {1, 1, 1, 1, 2},
   };
+  using Probe = ArenaVecProbe;
   for (const Case& c : cases) {
     Arena arena;
     std::vector<int> destroyed;
-    struct Probe {
-      int n;
-      std::vector<int>* log;
-      Probe(int v, std::vector<int>* l) : n(v), log(l) {}
-      Probe(Probe&& o) noexcept : n(o.n), log(o.log) { o.n = -1; }
-      ~Probe() {
-        if (n >= 0) log->push_back(n);
-      }
-    };
     {
       ArenaVec<Probe> v(arena);
       int next = 0;
@@ -202,11 +197,15 @@ TEST(ArenaVec, ReserveSizesTheListOnceAndKeepsWhatItHolds) {
       const std::size_t used = arena.stats().used;
       v.reserve(c.reserve);
       EXPECT_EQ(v.capacity(), c.cap_reserved) << c.held << " held, reserve " << c.reserve;
-      if (c.reserve <= c.held) EXPECT_EQ(arena.stats().used, used) << "no block taken for nothing";
+      if (c.reserve <= c.held) {
+        EXPECT_EQ(arena.stats().used, used) << "no block taken for nothing";
+      }
       const std::size_t used_reserved = arena.stats().used;
       for (std::size_t i = 0; i < c.pushed; ++i) v.push_back(Probe(next++, &destroyed));
       EXPECT_EQ(v.capacity(), c.cap_end) << c.held << " held, reserve " << c.reserve << ", " << c.pushed << " pushed";
-      if (c.held + c.pushed <= c.cap_reserved) EXPECT_EQ(arena.stats().used, used_reserved) << "filled in place";
+      if (c.held + c.pushed <= c.cap_reserved) {
+        EXPECT_EQ(arena.stats().used, used_reserved) << "filled in place";
+      }
       ASSERT_EQ(v.size(), c.held + c.pushed);
       for (std::size_t i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].n, static_cast<int>(i));
       EXPECT_TRUE(destroyed.empty()) << "reserving moves, it does not drop";

@@ -179,7 +179,9 @@ TEST_F(ElementRecord, ReservedChildListsFillInPlaceAndStillGrowPastTheirSize) {
     for (std::size_t i = 0; i < c.added; ++i) col = std::move(col).child(text<Action>(arena, std::to_string(i)));
     ASSERT_EQ(col.child_list().size(), c.added);
     EXPECT_EQ(col.child_list().capacity(), c.capacity) << "reserve " << c.reserve << ", " << c.added << " added";
-    if (c.added <= c.reserve) EXPECT_EQ(col.child_list().begin(), first) << "never moved";
+    if (c.added <= c.reserve) {
+      EXPECT_EQ(col.child_list().begin(), first) << "never moved";
+    }
     for (std::size_t i = 0; i < c.added; ++i) {
       EXPECT_EQ(std::get<TextPayload>(col.child_list()[i].node().kind).text, std::to_string(i));
     }
