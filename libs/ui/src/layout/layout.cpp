@@ -56,25 +56,18 @@ LayoutScratch& thread_scratch() {
 }
 
 void Boxes::grow(std::size_t n) {
-  const std::size_t need = used_ + n;
-  if (need > all_.capacity()) {
-    // The lists point into the old array until they are moved along here.
-    std::vector<Box> bigger;
-    bigger.reserve(std::max({2 * all_.capacity(), need, expected_, std::size_t{16}}));
-    const Box* old = all_.data();
-    const auto moved = [&](const BoxList& l) {
-      return l.empty() ? BoxList() : BoxList(bigger.data() + (l.begin() - old), l.size());
-    };
-    for (std::size_t i = 0; i < used_; ++i) {
-      const Box& b = all_[i];
-      bigger.emplace_back(moved(b.children), b.rect, b.content_size);
-    }
-    root_.children = moved(root_.children);
-    all_.swap(bigger);
+  // The lists point into the old array until they are moved along here.
+  std::vector<Box> bigger(std::max({2 * all_.size(), used_ + n, expected_, std::size_t{16}}));
+  const Box* old = all_.data();
+  const auto moved = [&](const BoxList& l) {
+    return l.empty() ? BoxList() : BoxList(bigger.data() + (l.begin() - old), l.size());
+  };
+  for (std::size_t i = 0; i < used_; ++i) {
+    const Box& b = all_[i];
+    bigger[i] = Box(moved(b.children), b.rect, b.content_size);
   }
-  // Room is made ready in doublings, not all at once: the room reserved is the most boxes an
-  // arrangement on this thread has had, far more than a small one needs.
-  all_.resize(std::min(all_.capacity(), std::max(need, 2 * all_.size())));
+  root_.children = moved(root_.children);
+  all_.swap(bigger);
 }
 
 Box Boxes::copy(const Box& from, float dx, float dy) {
