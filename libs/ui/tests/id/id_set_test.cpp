@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <list>
 #include <random>
 #include <set>
+#include <vector>
 
 namespace ui::runtime {
 namespace {
@@ -61,6 +63,38 @@ TEST(IdSet, InsertsARange) {
   EXPECT_EQ(s.size(), 4u);
   for (const ElementId id : ids) EXPECT_TRUE(s.contains(id));
   EXPECT_FALSE(s.contains(1));
+}
+
+// Ranges of every length around the look-ahead window, into empty, small and grown sets, from
+// random-access and from list iterators: the same ids as an ordered set given the same ranges.
+TEST(IdSet, RangesAgreeWithAnOrderedSet) {
+  std::mt19937_64 rng(71);
+  for (const std::size_t held : {0u, 3u, 40u, 3000u}) {
+    for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 17u, 100u, 5000u}) {
+      IdSet flat, from_list;
+      std::set<ElementId> ordered;
+      for (std::size_t i = 0; i < held; ++i) {
+        const ElementId id = pick(rng, static_cast<int>(i));
+        flat.insert(id);
+        from_list.insert(id);
+        ordered.insert(id);
+      }
+      std::vector<ElementId> range;
+      for (std::size_t i = 0; i < length; ++i) range.push_back(pick(rng, static_cast<int>(i)));
+      if (!ordered.empty() && length > 0) range[length / 2] = *ordered.begin();  // already held
+      flat.insert(range.begin(), range.end());
+      const std::list<ElementId> list(range.begin(), range.end());
+      from_list.insert(list.begin(), list.end());
+      ordered.insert(range.begin(), range.end());
+      ASSERT_EQ(flat.size(), ordered.size()) << held << " held, " << length << " inserted";
+      EXPECT_TRUE(flat == from_list);
+      for (const ElementId id : ordered) ASSERT_TRUE(flat.contains(id)) << "id " << id;
+      for (int i = 0; i < 500; ++i) {
+        const ElementId id = pick(rng, i);
+        ASSERT_EQ(flat.contains(id), ordered.contains(id)) << "id " << id;
+      }
+    }
+  }
 }
 
 // Equal sets hold the same ids, whatever order they came in and however far each table grew.

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "base/hash_mix.h"
@@ -21,21 +22,21 @@ namespace ui::runtime {
 class IdSet {
  public:
   bool insert(element::ElementId id) {
-    if (id == 0) {
-      if (has_zero_) return false;
-      has_zero_ = true;
-      ++size_;
-      return true;
-    }
-    if (2 * (size_ + 1) > slots_.size()) grow();
+    if (id != 0 && 2 * (size_ + 1) > slots_.size()) grow();
+    return insert_with_room(id);
+  }
+  // A replayed drawing hands over all its ids at once: room is made once for all of them, and
+  // the slot of an id a few places ahead is fetched while this one is placed.
+  template <class It>
+    requires std::random_access_iterator<It>
+  void insert(It first, It last) {
+    const auto n = static_cast<std::size_t>(last - first);
+    while (2 * (size_ + n) > slots_.size()) grow();
+    constexpr std::size_t kAhead = 8;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = slot_of(id, mask);; i = (i + 1) & mask) {
-      if (slots_[i] == id) return false;
-      if (slots_[i] == 0) {
-        slots_[i] = id;
-        ++size_;
-        return true;
-      }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) __builtin_prefetch(&slots_[slot_of(first[static_cast<std::ptrdiff_t>(i + kAhead)], mask)]);
+      insert_with_room(first[static_cast<std::ptrdiff_t>(i)]);
     }
   }
   template <class It>
@@ -69,6 +70,24 @@ class IdSet {
   }
 
  private:
+  // The table has room for one more id.
+  bool insert_with_room(element::ElementId id) {
+    if (id == 0) {
+      if (has_zero_) return false;
+      has_zero_ = true;
+      ++size_;
+      return true;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slot_of(id, mask);; i = (i + 1) & mask) {
+      if (slots_[i] == id) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = id;
+        ++size_;
+        return true;
+      }
+    }
+  }
   static std::size_t slot_of(element::ElementId id, std::size_t mask) {
     return static_cast<std::size_t>(base::mix64(id)) & mask;
   }

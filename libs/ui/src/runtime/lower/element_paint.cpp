@@ -20,34 +20,6 @@ constexpr float kFloatEpsilon = 1.1920929e-7f;
 constexpr float kIconBox = 24.0f;  // icon paths are drawn in a 24 x 24 unit box
 }  // namespace
 
-ElementId fallback_id(ElementId parent, std::uint64_t index) {
-  constexpr std::uint64_t kOffset = 0xCBF29CE484222325ULL;
-  constexpr std::uint64_t kPrime = 0x100000001B3ULL;
-  return (((parent ^ kOffset) * kPrime) ^ index) * kPrime;
-}
-
-namespace {
-// std::fmax and std::fmin without a call into the C library (every element is culled and
-// clipped with them): the same answers, a NaN giving the other operand and a tie the second.
-inline float max_of(float a, float b) { return b != b ? a : (a > b ? a : b); }
-inline float min_of(float a, float b) { return b != b ? a : (a < b ? a : b); }
-}  // namespace
-
-gfx::Rect visible_rect(gfx::Rect r, gfx::Rect clip) {
-  const float left = max_of(r.x, clip.x);
-  const float top = max_of(r.y, clip.y);
-  const float right = min_of(r.x + r.w, clip.x + clip.w);
-  const float bottom = min_of(r.y + r.h, clip.y + clip.h);
-  return gfx::Rect{left, top, max_of(right - left, 0.0f), max_of(bottom - top, 0.0f)};
-}
-
-bool overlaps(gfx::Rect r, gfx::Rect c) {
-  // Written so that a NaN edge counts as no overlap.
-  const float w = min_of(r.x + r.w, c.x + c.w) - max_of(r.x, c.x);
-  const float h = min_of(r.y + r.h, c.y + c.h) - max_of(r.y, c.y);
-  return w > 0.0f && h > 0.0f;
-}
-
 double appear_start(UiState& state, double now, ElementId id, float d) {
   double start;
   if (auto it = state.appear_starts.find(id); it != state.appear_starts.end()) {

@@ -8,6 +8,7 @@
 //   fallback_id(parent, i)   the id of child i of `parent` when it has none of its own
 //   visible_rect(r, clip)    r within the clip (never negative in size)
 //   overlaps(r, clip)        whether r and the clip share any area
+//   max_of(a, b) min_of(a, b)   std::fmax and std::fmin, inline, with the same bits
 //   scale_alpha(c, a)        c with its alpha multiplied by a
 //   appear_start(...)        when an element with a transition began to appear
 //   appear_factor(now, s, d) how far its fade-in has gone, 0..1
@@ -47,10 +48,32 @@ struct Paint {
   bool pressable = false; // its handler record holds a press message
 };
 
-ElementId fallback_id(ElementId parent, std::uint64_t index);
+// Every element of a frame is given an id, clipped and culled with these: they stay inline.
+inline ElementId fallback_id(ElementId parent, std::uint64_t index) {
+  constexpr std::uint64_t kOffset = 0xCBF29CE484222325ULL;
+  constexpr std::uint64_t kPrime = 0x100000001B3ULL;
+  return (((parent ^ kOffset) * kPrime) ^ index) * kPrime;
+}
 
-gfx::Rect visible_rect(gfx::Rect r, gfx::Rect clip);
-bool overlaps(gfx::Rect r, gfx::Rect clip);
+// std::fmax and std::fmin without a call into the C library: the same answers, a NaN giving the
+// other operand and a tie the second.
+inline float max_of(float a, float b) { return b != b ? a : (a > b ? a : b); }
+inline float min_of(float a, float b) { return b != b ? a : (a < b ? a : b); }
+
+inline gfx::Rect visible_rect(gfx::Rect r, gfx::Rect clip) {
+  const float left = max_of(r.x, clip.x);
+  const float top = max_of(r.y, clip.y);
+  const float right = min_of(r.x + r.w, clip.x + clip.w);
+  const float bottom = min_of(r.y + r.h, clip.y + clip.h);
+  return gfx::Rect{left, top, max_of(right - left, 0.0f), max_of(bottom - top, 0.0f)};
+}
+
+inline bool overlaps(gfx::Rect r, gfx::Rect c) {
+  // Written so that a NaN edge counts as no overlap.
+  const float w = min_of(r.x + r.w, c.x + c.w) - max_of(r.x, c.x);
+  const float h = min_of(r.y + r.h, c.y + c.h) - max_of(r.y, c.y);
+  return w > 0.0f && h > 0.0f;
+}
 
 inline gfx::Rgba scale_alpha(gfx::Rgba c, float a) { return gfx::Rgba{c.r, c.g, c.b, c.a * a}; }
 

@@ -11,7 +11,6 @@
 // Records are appended in paint order, so a later record is drawn above an earlier one where
 // they overlap.
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "gfx/geom.h"
 #include "ui/element/element.h"
 #include "ui/runtime/hit_record.h"
+#include "ui/runtime/lower/element_paint.h"
 
 namespace ui::runtime::lower {
 
@@ -150,7 +150,7 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
   r.focusable = e.style.focusable;
   r.id = id;
   // The intersection with the clip can come out negative; a record is never smaller than empty.
-  r.rect = gfx::Rect{visible.x, visible.y, std::fmax(visible.w, 0.0f), std::fmax(visible.h, 0.0f)};
+  r.rect = gfx::Rect{visible.x, visible.y, max_of(visible.w, 0.0f), max_of(visible.h, 0.0f)};
   r.extent_w = extent_w;
   r.extent_h = extent_h;
   r.kind = kind;

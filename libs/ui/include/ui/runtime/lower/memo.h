@@ -38,6 +38,7 @@
 
 #include "gfx/geom.h"
 #include "gfx/scene.h"
+#include "ui/runtime/lower/element_paint.h"
 #include "ui/runtime/lower/hit_lists.h"
 #include "ui/runtime/theme.h"
 #include "ui/runtime/ui_state.h"
@@ -171,12 +172,6 @@ class LowerMemo {
     std::uint64_t last_use = 0;
     Theme theme{};
   };
-
-  static bool overlaps(const gfx::Rect& r, const gfx::Rect& c) {
-    const float w = std::fmin(r.x + r.w, c.x + c.w) - std::fmax(r.x, c.x);
-    const float h = std::fmin(r.y + r.h, c.y + c.h) - std::fmax(r.y, c.y);
-    return w > 0.0f && h > 0.0f;
-  }
 
   template <class It>
   static bool holds_payload(It first, It last, std::uint64_t payload) {
