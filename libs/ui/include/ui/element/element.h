@@ -327,7 +327,11 @@ class Element final : public Node {
   enum PartIndex : std::size_t { kNone = 0, kChildren = 1, kMessage = 2, kChange = 3, kScrollChild = 4 };
   using Parts = std::variant<std::monostate, ArenaVec<Element>, Msg, ChangeFn<Msg>, std::unique_ptr<Element>>;
 
-  Element(Arena& a, ElementKind k, Parts parts) : Node(a, std::move(k)), parts_(std::move(parts)) {}
+  // Kind and message part built in place: a view constructs thousands of elements a frame, and
+  // moving a ready-made variant into each costs a dispatch on its alternative.
+  template <class Payload, std::size_t I, class... Args>
+  Element(Arena& a, Payload payload, std::in_place_index_t<I> part, Args&&... args)
+      : Node(a, std::in_place_type<Payload>, std::move(payload)), parts_(part, std::forward<Args>(args)...) {}
   Element(Node&& n, Parts parts, std::unique_ptr<Handlers<Msg>> h)
       : Node(std::move(n)), handlers(std::move(h)), parts_(std::move(parts)) {}
 
@@ -371,34 +375,27 @@ struct ElementAccess {
   template <class Msg, class Payload>
   static Element<Msg> make(Arena& arena, Payload payload) {
     using E = Element<Msg>;
-    typename E::Parts parts;
     if constexpr (std::is_same_v<Payload, ColumnPayload> || std::is_same_v<Payload, RowPayload> ||
                   std::is_same_v<Payload, WrapPayload> || std::is_same_v<Payload, StackPayload>) {
-      parts.template emplace<E::kChildren>(arena);
+      return E(arena, std::move(payload), std::in_place_index<E::kChildren>, arena);
+    } else {
+      return E(arena, std::move(payload), std::in_place_index<E::kNone>);
     }
-    return E(arena, kind_of(std::move(payload)), std::move(parts));
   }
   template <class Msg, class Payload>
   static Element<Msg> with_message(Arena& arena, Payload payload, Msg message) {
     using E = Element<Msg>;
-    return E(arena, kind_of(std::move(payload)), typename E::Parts(std::in_place_index<E::kMessage>, std::move(message)));
+    return E(arena, std::move(payload), std::in_place_index<E::kMessage>, std::move(message));
   }
   template <class Msg>
   static Element<Msg> with_change(Arena& arena, TextInputPayload payload, ChangeFn<Msg> change) {
     using E = Element<Msg>;
-    return E(arena, kind_of(std::move(payload)), typename E::Parts(std::in_place_index<E::kChange>, std::move(change)));
+    return E(arena, std::move(payload), std::in_place_index<E::kChange>, std::move(change));
   }
   template <class Msg>
   static Element<Msg> with_child(Arena& arena, Element<Msg> child) {
     using E = Element<Msg>;
-    return E(arena, kind_of(ScrollPayload{}),
-             typename E::Parts(std::in_place_index<E::kScrollChild>, std::make_unique<E>(std::move(child))));
-  }
-
- private:
-  template <class Payload>
-  static ElementKind kind_of(Payload payload) {
-    return ElementKind(std::in_place_type<Payload>, std::move(payload));
+    return E(arena, ScrollPayload{}, std::in_place_index<E::kScrollChild>, std::make_unique<E>(std::move(child)));
   }
 };
 }  // namespace detail

@@ -147,7 +147,9 @@ class Node {
   Node& child_node(std::size_t i) { return node_child(i); }
 
  protected:
-  Node(Arena& a, ElementKind k) : kind(std::move(k)), arena(a) {}
+  // The kind built where it stays, not moved in from a variant made beforehand.
+  template <class Payload>
+  Node(Arena& a, std::in_place_type_t<Payload> k, Payload payload) : kind(k, std::move(payload)), arena(a) {}
   Node(const Node&) = default;
   Node(Node&&) = default;
   Node& operator=(const Node&) = default;
