@@ -1,5 +1,5 @@
 #!/bin/sh
-# Compiler launcher of the clang pass for what no fuzz target links: the compiler checks the
+# Compiler launcher of the gcc check (QUARN_CHECK_ONLY): the compiler checks the
 # source and reports its warnings (-fsyntax-only, with the dependency file as usual) but makes
 # no code; the object it was asked for is left empty, for the build tool's records. A
 # precompiled header is built for real: the sources checked against it read it.
