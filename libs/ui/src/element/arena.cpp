@@ -17,24 +17,10 @@ void Arena::overflow() { base::fatal("capacity overflow"); }
 void* Arena::do_allocate(std::size_t bytes, std::size_t align) {
   if (align == 0 || (align & (align - 1)) != 0) align = alignof(std::max_align_t);
   if (bytes > static_cast<std::size_t>(PTRDIFF_MAX) - align) overflow();
-  if (!chunks_.empty()) {
-    Chunk& c = chunks_.back();
-    const auto base = reinterpret_cast<std::uintptr_t>(c.data);
-    const std::size_t start = ((base + offset_ + align - 1) & ~(std::uintptr_t{align} - 1)) - base;
-    if (start <= c.size && bytes <= c.size - start) {
-      stats_.used += start + bytes - offset_;
-      offset_ = start + bytes;
-      return c.data + start;
-    }
-    stats_.used += c.size - offset_;  // the tail of a full chunk is spent for this frame
-  }
+  if (void* p = take_from_top(bytes, align)) return p;
+  if (top_ != nullptr) stats_.used += top_size_ - offset_;  // the tail of a full chunk is spent for this frame
   add_chunk(bytes + align);
-  Chunk& c = chunks_.back();
-  const auto base = reinterpret_cast<std::uintptr_t>(c.data);
-  const std::size_t start = ((base + align - 1) & ~(std::uintptr_t{align} - 1)) - base;
-  stats_.used += start + bytes;
-  offset_ = start + bytes;
-  return c.data + start;
+  return take_from_top(bytes, align);  // a fresh chunk of at least bytes + align always has room
 }
 
 void Arena::add_chunk(std::size_t at_least) {

@@ -89,14 +89,18 @@ class Arena final : public std::pmr::memory_resource {
   // A view builds thousands of texts and lists a frame: taking them from the chunk being
   // filled stays inline, and only a new chunk goes through the out-of-line path.
   void* bump(std::size_t bytes, std::size_t align) {
+    if (void* p = take_from_top(bytes, align)) return p;
+    return Arena::do_allocate(bytes, align);
+  }
+  // The next `bytes` at `align` (a power of two) of the chunk being filled, or null when it has
+  // no room for them.
+  void* take_from_top(std::size_t bytes, std::size_t align) {
     const auto base = reinterpret_cast<std::uintptr_t>(top_);
     const std::size_t start = ((base + offset_ + align - 1) & ~(std::uintptr_t{align} - 1)) - base;
-    if (top_ != nullptr && start <= top_size_ && bytes <= top_size_ - start) {
-      stats_.used += start + bytes - offset_;
-      offset_ = start + bytes;
-      return top_ + start;
-    }
-    return Arena::do_allocate(bytes, align);
+    if (top_ == nullptr || start > top_size_ || bytes > top_size_ - start) return nullptr;
+    stats_.used += start + bytes - offset_;
+    offset_ = start + bytes;
+    return top_ + start;
   }
   void* do_allocate(std::size_t bytes, std::size_t align) override;
   void do_deallocate(void*, std::size_t, std::size_t) override {}  // released by reset()
