@@ -55,7 +55,7 @@ std::vector<std::pair<std::string, std::string>> bindings(const LowerHarness& h,
   if (!r) return out;
   const std::pair<NamedKey, const char*> names[] = {
       {NamedKey::Escape, "Escape"}, {NamedKey::Up, "Up"}, {NamedKey::Down, "Down"}, {NamedKey::Enter, "Enter"}};
-  for (const auto& [key, msg] : r->key_bindings) {
+  for (const auto& [key, msg] : r->key_bindings()) {
     std::string name = "?";
     for (const auto& [k, n] : names) {
       if (key == KeySpec::named(k)) name = n;
@@ -123,7 +123,7 @@ TEST(PaletteView, OpenWithAnEmptyQueryShowsTenRowsHintAndItemCount) {
   // The card: 52 cells wide in a 60-cell window, dismissal closes.
   bool card = false;
   for (const auto& r : h.records) {
-    if (r.dismiss == TestMsg{"close"}) {
+    if (r.dismiss() == TestMsg{"close"}) {
       card = true;
       EXPECT_EQ(r.rect.w, 52.0f);
     }
@@ -171,7 +171,7 @@ TEST(PaletteView, ANarrowWindowGetsTheNarrowestCardAndAShortList) {
   const auto it = items();
   show_palette(h, {"", 0, true}, it, 20, 12);
   for (const auto& r : h.records) {
-    if (r.dismiss) { EXPECT_EQ(r.rect.w, 20.0f); }
+    if (r.dismiss()) { EXPECT_EQ(r.rect.w, 20.0f); }
   }
   EXPECT_EQ(h.record(element_id("palette-rows"))->rect.h, 3.0f);  // max(12 - 10, 3)
 }

@@ -64,7 +64,7 @@ struct Screen : LowerHarness {
   // The records with a pointer handler whose rect is exactly w x h, top layer first.
   const ui::runtime::HitRecord<TestMsg>* pointer_record(float w, float hgt) const {
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
-      if (it->on_pointer && it->rect.w == w && it->rect.h == hgt) return &*it;
+      if (it->on_pointer() && it->rect.w == w && it->rect.h == hgt) return &*it;
     }
     return nullptr;
   }
@@ -77,8 +77,8 @@ struct Screen : LowerHarness {
 };
 
 std::string fire(const ui::runtime::HitRecord<TestMsg>* r, PointerPhase phase, float x) {
-  if (!r || !r->on_pointer) return "no handler";
-  const auto got = (*r->on_pointer)(PointerEvent{x, 0.0f, phase});
+  if (!r || !r->on_pointer()) return "no handler";
+  const auto got = (*r->on_pointer())(PointerEvent{x, 0.0f, phase});
   return got ? got->text : "";
 }
 
@@ -216,7 +216,7 @@ TEST(PlayerLayers, CentreButtonInTheChromeOrAloneAndTheVideoAreaUnderneath) {
   // The chrome's middle presses like the video; its release is measured inside the padding.
   const ui::runtime::HitRecord<TestMsg>* middle = nullptr;
   for (const auto& rec : s.records) {
-    if (rec.on_pointer && rec.rect.w == 76) middle = &rec;
+    if (rec.on_pointer() && rec.rect.w == 76) middle = &rec;
   }
   EXPECT_EQ(fire(middle, PointerPhase::Press, 3), "press");
   EXPECT_EQ(fire(middle, PointerPhase::Release, 38), "release 0.500000");

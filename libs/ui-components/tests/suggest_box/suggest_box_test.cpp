@@ -49,8 +49,8 @@ struct Box : LowerHarness {
   // What the input's key callback raises for a named key ("" for nothing).
   std::string key(NamedKey k) const {
     const auto* r = record(element_id("sym"));
-    if (!r || !r->on_key) return "no input";
-    const auto got = (*r->on_key)(gfx::window::InputEvent{gfx::window::ev::Key{{k, 0}, {}}});
+    if (!r || !r->on_key()) return "no input";
+    const auto got = (*r->on_key())(gfx::window::InputEvent{gfx::window::ev::Key{{k, 0}, {}}});
     return got ? got->text : "";
   }
 };
@@ -82,7 +82,7 @@ TEST(SuggestBox, KeysFollowTheStateOfThisFrame) {
     EXPECT_EQ(got, c.enter_tab_escape_up_down_left) << c.what;
     // Characters never reach the callback's messages.
     const auto* r = b.record(element_id("sym"));
-    EXPECT_FALSE((*r->on_key)(gfx::window::InputEvent{gfx::window::ev::Char{{}, U'x'}})) << c.what;
+    EXPECT_FALSE((*r->on_key())(gfx::window::InputEvent{gfx::window::ev::Char{{}, U'x'}})) << c.what;
     // The popup exists only while active.
     EXPECT_EQ(b.record(element_id("sym", "suggest", 0)) != nullptr, c.what == std::string("selected beyond the list") ||
                                                                         c.what == std::string("first"))
@@ -95,12 +95,12 @@ TEST(SuggestBox, InputRaisesEditsAndFocusChangesAsHovered) {
   b.show(SuggestState{}, {}, "ab");
   const auto* r = b.record(element_id("sym"));
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->text, "ab");
-  ASSERT_TRUE(r->on_change);
-  EXPECT_EQ((*r->on_change)("abc").text, "edited abc");
-  ASSERT_TRUE(r->focus_gained && r->focus_lost);
-  EXPECT_EQ(r->focus_gained->text, "hovered in");
-  EXPECT_EQ(r->focus_lost->text, "hovered out");
+  EXPECT_EQ(r->text(), "ab");
+  ASSERT_TRUE(r->on_change());
+  EXPECT_EQ((*r->on_change())("abc").text, "edited abc");
+  ASSERT_TRUE(r->focus_gained() && r->focus_lost());
+  EXPECT_EQ(r->focus_gained()->text, "hovered in");
+  EXPECT_EQ(r->focus_lost()->text, "hovered out");
   EXPECT_EQ(r->rect.h, 2.0f);
 }
 

@@ -84,7 +84,7 @@ struct TableFrame : LowerHarness {
                                                      {KeySpec::named(NamedKey::Down), "Down"},
                                                      {KeySpec::named(NamedKey::Enter), "Enter"},
                                                      {KeySpec::character(U'/'), "/"}};
-    for (const auto& [key, msg] : r->key_bindings) {
+    for (const auto& [key, msg] : r->key_bindings()) {
       std::string name = "?";
       for (const auto& [k, n] : names) {
         if (key == k) name = n;
@@ -213,9 +213,9 @@ TEST(TableView, ToolbarHeaderAndRowsReadBackFromTheScene) {
   EXPECT_EQ(f.press_of(element_id("trades", "sort", 1)), "sort 1");
   const auto* input = f.record(element_id("trades", "query"));
   ASSERT_NE(input, nullptr);
-  EXPECT_EQ(input->text, "symbol:o");
-  ASSERT_TRUE(input->on_change);
-  EXPECT_EQ((*input->on_change)("x").text, "filter x");
+  EXPECT_EQ(input->text(), "symbol:o");
+  ASSERT_TRUE(input->on_change());
+  EXPECT_EQ((*input->on_change())("x").text, "filter x");
 }
 
 TEST(TableView, PressesSelectThenOpenOrOpenAtOnce) {
@@ -256,7 +256,7 @@ TEST(TableView, NavigationKeysFollowTheSelection) {
     // "/" lives on the navigation area, so the filter input types it as text.
     const auto* input = f.record(element_id("trades", "query"));
     ASSERT_NE(input, nullptr);
-    EXPECT_TRUE(input->key_bindings.empty());
+    EXPECT_TRUE(input->key_bindings().empty());
   }
 }
 
@@ -286,9 +286,9 @@ TEST(TableCompletions, TheListFloatsUnderTheToolbarAndLeavesTheTableUsable) {
   // Tab in the filter input takes the highlighted (first) completion.
   const auto* input = f.record(element_id("trades", "query"));
   ASSERT_NE(input, nullptr);
-  EXPECT_TRUE(input->key_bindings.empty());
-  ASSERT_TRUE(input->on_key);
-  const auto tab = (*input->on_key)(gfx::window::InputEvent{gfx::window::ev::Key{{NamedKey::Tab, 0}, {}}});
+  EXPECT_TRUE(input->key_bindings().empty());
+  ASSERT_TRUE(input->on_key());
+  const auto tab = (*input->on_key())(gfx::window::InputEvent{gfx::window::ev::Key{{NamedKey::Tab, 0}, {}}});
   ASSERT_TRUE(tab);
   EXPECT_EQ(tab->text, "filter kind:buy");
   // The list does not shut off the table below it: rows and inputs stay on the top layer.
@@ -307,7 +307,7 @@ TEST(TableCompletions, NoListWithoutSuggestOrWithoutCompletions) {
     TableFrame f;
     f.show(config(suggest), s, rows, 60, 14);
     EXPECT_EQ(f.record(element_id("trades", "suggest", 0)), nullptr) << filter;
-    EXPECT_TRUE(f.record(element_id("trades", "query"))->key_bindings.empty()) << filter;
+    EXPECT_TRUE(f.record(element_id("trades", "query"))->key_bindings().empty()) << filter;
   }
 }
 

@@ -16,15 +16,15 @@ using element::PointerPhase;
 // A record that answers every kind of event that goes to records by position or by path.
 Record answering(runtime::ElementId id, gfx::Rect r, const std::string& name) {
   Record h = rec(id, r);
-  h.on_secondary_click = cb<float, float>(
+  h.own_extras().on_secondary_click = cb<float, float>(
       [name](float x, float y) -> std::optional<Msg> { return name + " secondary " + std::to_string(int(x)) + "," + std::to_string(int(y)); });
-  h.on_wheel = cb<element::WheelEvent>(
+  h.own_extras().on_wheel = cb<element::WheelEvent>(
       [name](element::WheelEvent w) -> std::optional<Msg> { return name + " wheel " + std::to_string(int(w.dy)); });
-  h.on_key = cb<const InputEvent&>([name](const InputEvent& e) -> std::optional<Msg> {
+  h.own_extras().on_key = cb<const InputEvent&>([name](const InputEvent& e) -> std::optional<Msg> {
     if (std::holds_alternative<wev::Pinch>(e)) return name + " pinch";
     return std::nullopt;
   });
-  h.on_file_drop = cb<std::string_view>(
+  h.own_extras().on_file_drop = cb<std::string_view>(
       [name](std::string_view p) -> std::optional<Msg> { return name + " drop " + std::string(p); });
   return h;
 }
@@ -77,9 +77,9 @@ TEST(Dispatch, OnlyExemptRecordsLeaveTheTopLayerAtZero) {
 TEST(Dispatch, SecondaryClickTriesCallbackThenMessageThenTheRecordBelow) {
   DispatchBench b;
   Record bottom = rec(1, {0, 0, 20, 10});
-  bottom.secondary_click = "bottom menu";
+  bottom.own_extras().secondary_click = "bottom menu";
   Record middle = rec(2, {0, 0, 20, 10});
-  middle.on_secondary_click =
+  middle.own_extras().on_secondary_click =
       cb<float, float>([](float, float) -> std::optional<Msg> { return std::nullopt; });
   Record top = rec(3, {0, 0, 20, 10}, HitKind::TextBlock);
   b.add(bottom);
@@ -92,12 +92,12 @@ TEST(Dispatch, SecondaryClickTriesCallbackThenMessageThenTheRecordBelow) {
 TEST(Dispatch, FocusedKeyCallbackSeesKeysFirstAndStopsThem) {
   DispatchBench b;
   Record input = text_input(1, {0, 0, 20, 1}, "ab");
-  input.on_key = cb<const InputEvent&>([](const InputEvent& e) -> std::optional<Msg> {
+  input.own_extras().on_key = cb<const InputEvent&>([](const InputEvent& e) -> std::optional<Msg> {
     if (const auto* c = std::get_if<wev::Char>(&e); c && c->ch == U'x') return "took x";
     if (const auto* t = std::get_if<wev::Text>(&e)) return "took text " + t->text;
     return std::nullopt;
   });
-  input.key_bindings.push_back({element::KeySpec::character(U'x'), "binding"});
+  input.own_extras().key_bindings.push_back({element::KeySpec::character(U'x'), "binding"});
   b.add(input);
   b.state.focus = 1;
   EXPECT_EQ(b.send({ch(U'x')}), V{"took x"});
@@ -113,7 +113,7 @@ TEST(Dispatch, CommandVOffersTheClipboardToAKeyCallback) {
   std::vector<std::string> seen;
   auto make = [&](bool answer_text) {
     Record r = rec(1, {0, 0, 20, 5});
-    r.on_key = cb<const InputEvent&>([&seen, answer_text](const InputEvent& e) -> std::optional<Msg> {
+    r.own_extras().on_key = cb<const InputEvent&>([&seen, answer_text](const InputEvent& e) -> std::optional<Msg> {
       if (const auto* t = std::get_if<wev::Text>(&e)) {
         seen.push_back("text " + t->text);
         if (answer_text) return "pasted " + t->text;
@@ -154,7 +154,7 @@ TEST(Dispatch, PinchNeedsAKnownPointerAndGoesToTheTopmostThatAnswers) {
   DispatchBench b;
   b.add(answering(1, {0, 0, 20, 10}, "lower"));
   Record silent = rec(2, {0, 0, 20, 10});
-  silent.on_key = cb<const InputEvent&>([](const InputEvent&) -> std::optional<Msg> { return std::nullopt; });
+  silent.own_extras().on_key = cb<const InputEvent&>([](const InputEvent&) -> std::optional<Msg> { return std::nullopt; });
   b.add(silent);
   EXPECT_EQ(b.send({pinch(1.1)}), V{});
   EXPECT_EQ(b.send({move(5, 5), pinch(1.1)}), V{"lower pinch"});
@@ -195,7 +195,7 @@ TEST(Dispatch, HoverFollowsWhatReactsToThePointer) {
 TEST(Dispatch, HoverCallsThePointerCallbackWithItsLocalPosition) {
   DispatchBench b;
   Record canvas = rec(4, {10, 2, 20, 10}, HitKind::Canvas);
-  canvas.on_pointer = cb<PointerEvent>([](PointerEvent e) -> std::optional<Msg> {
+  canvas.own_extras().on_pointer = cb<PointerEvent>([](PointerEvent e) -> std::optional<Msg> {
     return "at " + std::to_string(e.x) + "," + std::to_string(e.y) + " phase " + std::to_string(int(e.phase));
   });
   b.add(canvas);
@@ -213,9 +213,9 @@ struct EnvVar {
 TEST(Dispatch, DebugHoverLinesAreExact) {
   DispatchBench b;
   Record a = rec(7, {1, 2, 10, 1});
-  a.on_pointer = cb<PointerEvent>([](PointerEvent) -> std::optional<Msg> { return std::nullopt; });
+  a.own_extras().on_pointer = cb<PointerEvent>([](PointerEvent) -> std::optional<Msg> { return std::nullopt; });
   Record c = on_layer(rec(9, {30.5f, 4, 2.25f, 3}), 2, true);
-  c.on_pointer = cb<PointerEvent>([](PointerEvent) -> std::optional<Msg> { return "hi"; });
+  c.own_extras().on_pointer = cb<PointerEvent>([](PointerEvent) -> std::optional<Msg> { return "hi"; });
   b.add(a);
   b.add(rec(8, {0, 10, 5, 5}));
   b.add(c);
@@ -241,9 +241,9 @@ TEST(Dispatch, DebugHoverLinesAreExact) {
 TEST(Dispatch, FocusChangeIsAnnouncedAtTheEndOfTheCall) {
   DispatchBench b;
   Record one = button(1, {0, 0, 10, 1}, "one");
-  one.focus_lost = "one lost";
+  one.own_extras().focus_lost = "one lost";
   Record two = button(2, {0, 2, 10, 1}, "two");
-  two.focus_gained = "two gained";
+  two.own_extras().focus_gained = "two gained";
   b.add(one);
   b.add(two);
   b.state.focus = 1;

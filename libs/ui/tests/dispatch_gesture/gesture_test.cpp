@@ -23,7 +23,7 @@ const char* phase_name(PointerPhase p) {
 // Answers every phase but Hover with "<name> <phase> x,y"; on press only when `capture`.
 Record pointer_record(runtime::ElementId id, gfx::Rect r, std::string name, bool capture = true) {
   Record h = rec(id, r);
-  h.on_pointer = cb<PointerEvent>([name, capture](PointerEvent e) -> std::optional<Msg> {
+  h.own_extras().on_pointer = cb<PointerEvent>([name, capture](PointerEvent e) -> std::optional<Msg> {
     if (e.phase == PointerPhase::Hover) return std::nullopt;
     if (e.phase == PointerPhase::Press && !capture) return std::nullopt;
     char buf[64];
@@ -35,7 +35,7 @@ Record pointer_record(runtime::ElementId id, gfx::Rect r, std::string name, bool
 
 Record drop_target(runtime::ElementId id, gfx::Rect r, std::string name) {
   Record h = rec(id, r);
-  h.on_drop_target = cb<std::uint64_t, DragPhase>([name](std::uint64_t payload, DragPhase p) -> std::optional<Msg> {
+  h.own_extras().on_drop_target = cb<std::uint64_t, DragPhase>([name](std::uint64_t payload, DragPhase p) -> std::optional<Msg> {
     const char* phases[] = {"enter", "leave", "drop"};
     return name + " " + phases[int(p)] + " " + std::to_string(payload);
   });
@@ -58,10 +58,10 @@ TEST(Gesture, ReleaseOutsideDismissesTheTopmostRecordElsewhere) {
   Record scrim = on_layer(rec(2, {0, 0, 80, 25}), 1);
   b.add(scrim);
   Record panel = on_layer(rec(3, {20, 5, 20, 10}), 1);
-  panel.dismiss = "close panel";
+  panel.own_extras().dismiss = "close panel";
   b.add(panel);
   Record menu = on_layer(rec(4, {60, 0, 10, 5}), 1);
-  menu.dismiss = "close menu";
+  menu.own_extras().dismiss = "close menu";
   b.add(menu);
   b.add(on_layer(button(5, {22, 6, 6, 1}, "save"), 1));
   // Press on the modal's button, release beside it but inside the panel: the panel contains the

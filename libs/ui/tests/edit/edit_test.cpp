@@ -37,7 +37,7 @@ TEST(Edit, EmptyField) {
   EXPECT_EQ(b.anchor(), 0u);
   EXPECT_EQ(b.caret(), 0u);
   // Not consumed: Backspace at 0 reaches a binding.
-  b.records[0].key_bindings.push_back({element::KeySpec::named(NamedKey::Backspace), "back"});
+  b.records[0].own_extras().key_bindings.push_back({element::KeySpec::named(NamedKey::Backspace), "back"});
   EXPECT_EQ(b.send({key(NamedKey::Backspace)}), V{"back"});
 }
 
@@ -54,7 +54,7 @@ TEST(Edit, CommandBackspaceRemovesWordByWord) {
   InputBench b("Hello world");
   EXPECT_EQ(b.send({key(NamedKey::Backspace, kCmd)}), V{"change:Hello "});
   EXPECT_EQ(b.caret(), 6u);
-  b.records[0].text = "Hello ";
+  b.records[0].own_extras().text = "Hello ";
   EXPECT_EQ(b.send({key(NamedKey::Backspace, kCmd)}), V{"change:"});
   EXPECT_EQ(b.caret(), 0u);
 }
@@ -97,7 +97,7 @@ TEST(Edit, ShiftArrowsSelectAndPlainArrowsCollapse) {
 TEST(Edit, EnterInSingleAndMultiLineFields) {
   InputBench single("a");
   single.add(rec(9, {0, 0, 80, 25}));
-  single.records[1].key_bindings.push_back({element::KeySpec::named(NamedKey::Enter), "submit"});
+  single.records[1].own_extras().key_bindings.push_back({element::KeySpec::named(NamedKey::Enter), "submit"});
   EXPECT_EQ(single.send({key(NamedKey::Enter)}), V{"submit"});
 
   InputBench multi("a", true, {0, 0, 20, 5});
@@ -143,9 +143,9 @@ TEST(Edit, MaskedFieldNeverHandsItsTextToTheClipboard) {
   ClipboardFake clip;
   InputBench b("hunter2");
   b.records[0].masked = true;
-  b.records[0].key_bindings.clear();
+  b.records[0].own_extras().key_bindings.clear();
   b.add(rec(9, {0, 0, 80, 25}));
-  b.records[1].key_bindings = {{element::KeySpec::command_char(U'c'), "page copy"},
+  b.records[1].own_extras().key_bindings = {{element::KeySpec::command_char(U'c'), "page copy"},
                                {element::KeySpec::command_char(U'x'), "page cut"}};
   b.send({ch(U'a', kCmd)});
   EXPECT_EQ(b.send({ch(U'c', kCmd), ch(U'x', kCmd)}), V{});

@@ -93,7 +93,7 @@ TEST(TextInputPaint, MaskedValueShowsMaskCharactersButTheRecordHoldsTheValue) {
   LowerHarness hs;
   paint(hs, {"hunt2", 12, 1, false, U'*'});
   EXPECT_EQ(texts(hs.scene), Strings{"2 *****"});
-  EXPECT_EQ(hs.record(kId)->text, "hunt2");
+  EXPECT_EQ(hs.record(kId)->text(), "hunt2");
   EXPECT_TRUE(hs.record(kId)->masked);
 }
 

@@ -128,20 +128,20 @@ TEST_F(HitRecords, AnEnabledButtonKeepsEverythingAndPressesItsOwnMessage) {
   const Record& r = push(b, 42, HitKind::Button);
   EXPECT_EQ(r.press, Msg{"own"}) << "a button's own message, not the handler slot";
   EXPECT_EQ(r.drag_payload, 77u);
-  ASSERT_EQ(r.key_bindings.size(), 1u);
-  EXPECT_EQ(r.key_bindings[0].second, Msg{"bound"});
-  EXPECT_EQ(r.secondary_click, Msg{"menu"});
-  EXPECT_EQ(r.focus_gained, Msg{"gained"});
-  EXPECT_EQ(r.focus_lost, Msg{"lost"});
-  EXPECT_EQ(r.dismiss, Msg{"dismiss"});
-  for (const void* fn : {static_cast<const void*>(r.on_secondary_click.get()), static_cast<const void*>(r.on_key.get()),
-                         static_cast<const void*>(r.on_file_drop.get()), static_cast<const void*>(r.on_pointer.get()),
-                         static_cast<const void*>(r.on_drop_target.get()), static_cast<const void*>(r.on_wheel.get()),
-                         static_cast<const void*>(r.on_scroll.get())}) {
+  ASSERT_EQ(r.key_bindings().size(), 1u);
+  EXPECT_EQ(r.key_bindings()[0].second, Msg{"bound"});
+  EXPECT_EQ(r.secondary_click(), Msg{"menu"});
+  EXPECT_EQ(r.focus_gained(), Msg{"gained"});
+  EXPECT_EQ(r.focus_lost(), Msg{"lost"});
+  EXPECT_EQ(r.dismiss(), Msg{"dismiss"});
+  for (const void* fn : {static_cast<const void*>(r.on_secondary_click().get()), static_cast<const void*>(r.on_key().get()),
+                         static_cast<const void*>(r.on_file_drop().get()), static_cast<const void*>(r.on_pointer().get()),
+                         static_cast<const void*>(r.on_drop_target().get()), static_cast<const void*>(r.on_wheel().get()),
+                         static_cast<const void*>(r.on_scroll().get())}) {
     EXPECT_NE(fn, nullptr);
   }
-  EXPECT_EQ(r.on_pointer, b.handlers->on_pointer) << "callbacks are shared, not copied";
-  EXPECT_EQ(r.on_pointer.use_count(), 2);
+  EXPECT_EQ(r.on_pointer(), b.handlers->on_pointer) << "callbacks are shared, not copied";
+  EXPECT_EQ(r.on_pointer().use_count(), 2);
   EXPECT_TRUE(r.escape_blurs);
   EXPECT_EQ(r.cursor, static_cast<std::uint8_t>(gfx::window::CursorKind::Text));
   EXPECT_EQ(r.id, 42u);
@@ -150,13 +150,13 @@ TEST_F(HitRecords, AnEnabledButtonKeepsEverythingAndPressesItsOwnMessage) {
   EXPECT_EQ(r.kind, HitKind::Button);
   EXPECT_TRUE(r.in_focus_order);
   EXPECT_EQ(focus, (std::vector<FocusEntry>{{42, 0}}));
-  EXPECT_TRUE(r.text.empty());
+  EXPECT_TRUE(r.text().empty());
 
   // Clones: changing the element's messages afterwards leaves the record alone.
   b.handlers->key_bindings[0].second.text = "changed";
   b.handlers->dismiss->text = "changed";
-  EXPECT_EQ(records.back().key_bindings[0].second, Msg{"bound"});
-  EXPECT_EQ(records.back().dismiss, Msg{"dismiss"});
+  EXPECT_EQ(records.back().key_bindings()[0].second, Msg{"bound"});
+  EXPECT_EQ(records.back().dismiss(), Msg{"dismiss"});
 }
 
 TEST_F(HitRecords, ADisabledButtonKeepsItsPlaceButTakesNoInputThatActs) {
@@ -167,19 +167,19 @@ TEST_F(HitRecords, ADisabledButtonKeepsItsPlaceButTakesNoInputThatActs) {
   EXPECT_EQ(r.kind, HitKind::Button);
   EXPECT_FALSE(r.press);
   EXPECT_FALSE(r.drag_payload);
-  EXPECT_TRUE(r.key_bindings.empty());
-  EXPECT_FALSE(r.secondary_click);
-  EXPECT_EQ(r.on_secondary_click, nullptr);
-  EXPECT_EQ(r.on_key, nullptr);
-  EXPECT_EQ(r.on_file_drop, nullptr);
-  EXPECT_EQ(r.on_drop_target, nullptr);
+  EXPECT_TRUE(r.key_bindings().empty());
+  EXPECT_FALSE(r.secondary_click());
+  EXPECT_EQ(r.on_secondary_click(), nullptr);
+  EXPECT_EQ(r.on_key(), nullptr);
+  EXPECT_EQ(r.on_file_drop(), nullptr);
+  EXPECT_EQ(r.on_drop_target(), nullptr);
   // What stays: pointer, wheel and scroll callbacks, focus and dismiss messages, cursor, Escape.
-  EXPECT_NE(r.on_pointer, nullptr);
-  EXPECT_NE(r.on_wheel, nullptr);
-  EXPECT_NE(r.on_scroll, nullptr);
-  EXPECT_EQ(r.focus_gained, Msg{"gained"});
-  EXPECT_EQ(r.focus_lost, Msg{"lost"});
-  EXPECT_EQ(r.dismiss, Msg{"dismiss"});
+  EXPECT_NE(r.on_pointer(), nullptr);
+  EXPECT_NE(r.on_wheel(), nullptr);
+  EXPECT_NE(r.on_scroll(), nullptr);
+  EXPECT_EQ(r.focus_gained(), Msg{"gained"});
+  EXPECT_EQ(r.focus_lost(), Msg{"lost"});
+  EXPECT_EQ(r.dismiss(), Msg{"dismiss"});
   EXPECT_TRUE(r.escape_blurs);
   EXPECT_EQ(r.cursor, static_cast<std::uint8_t>(gfx::window::CursorKind::Text));
   EXPECT_FALSE(r.in_focus_order);
@@ -234,24 +234,123 @@ TEST_F(HitRecords, ATextInputCarriesItsRealValueTheMaskFlagAndItsScroll) {
   auto change = [](std::string s) { return Msg{"changed to " + s}; };
   E pw = text_input<Msg>(arena, "hunter2", change).mask(U'•').multi_line().enter_submits();
   const Record& r = push(pw, 5, HitKind::TextInput, {0, 0, 10, 1}, lower::TextScroll{3, 7});
-  EXPECT_EQ(r.text, "hunter2") << "the value, not its mask";
+  EXPECT_EQ(r.text(), "hunter2") << "the value, not its mask";
   EXPECT_TRUE(r.masked);
   EXPECT_TRUE(r.multi_line);
   EXPECT_TRUE(r.enter_submits);
   EXPECT_EQ(r.scroll_column, 3u);
   EXPECT_EQ(r.scroll_line, 7u);
-  ASSERT_NE(r.on_change, nullptr);
-  EXPECT_EQ((*r.on_change)("abc"), Msg{"changed to abc"});
+  ASSERT_NE(r.on_change(), nullptr);
+  EXPECT_EQ((*r.on_change())("abc"), Msg{"changed to abc"});
 
   const Record& plain = push(text_input<Msg>(arena, "x", change), 6, HitKind::TextInput);
   EXPECT_FALSE(plain.masked);
   EXPECT_EQ(plain.scroll_column, 0u) << "no note: (0, 0)";
-  EXPECT_EQ(push(text_input<Msg>(arena, "x", change).disabled(), 7, HitKind::TextInput).on_change, nullptr);
+  EXPECT_EQ(push(text_input<Msg>(arena, "x", change).disabled(), 7, HitKind::TextInput).on_change(), nullptr);
   // Flags of other kinds never leak into a record.
   const Record& t = push(text<Msg>(arena, "words"), 8, HitKind::TextBlock, {0, 0, 5, 1}, lower::TextScroll{4, 4});
-  EXPECT_TRUE(t.text.empty());
+  EXPECT_TRUE(t.text().empty());
   EXPECT_EQ(t.scroll_column, 0u);
   EXPECT_FALSE(t.masked);
+}
+
+// Most of a frame's records (text, plain elements, buttons) carry none of the rarely present
+// members; they must hold no block, or copying them out of the lowering memo costs an
+// allocation's worth each. Each member alone makes one, and the reader finds it there.
+TEST_F(HitRecords, OnlyElementsWithARarelyPresentMemberGetTheSharedBlock) {
+  auto change = [](std::string s) { return Msg{s}; };
+  struct Case {
+    const char* name;
+    std::function<E(Arena&)> make;
+    HitKind kind;
+    std::function<bool(const Record&)> sees;  // null: the record holds no block
+  } cases[] = {
+      {"text", [](Arena& a) { return text<Msg>(a, "t"); }, HitKind::TextBlock, nullptr},
+      {"button", [](Arena& a) { return button<Msg>(a, "b", Msg{"go"}); }, HitKind::Button, nullptr},
+      {"pressable, focusable, draggable column",
+       [](Arena& a) { return column<Msg>(a).on_press(Msg{}).focusable().drag_payload(3).escape_blurs(); },
+       HitKind::Plain, nullptr},
+      {"disabled button with only what a disabled element drops",
+       [](Arena& a) {
+         return button<Msg>(a, "b", Msg{})
+             .bind_char(U'k', Msg{})
+             .on_secondary_click_message(Msg{})
+             .on_key(yields<const gfx::window::InputEvent&>(""))
+             .on_file_drop(yields<std::string_view>(""))
+             .disabled();
+       },
+       HitKind::Button, nullptr},
+      {"text input with an empty value, disabled",
+       [&](Arena& a) { return text_input<Msg>(a, "", change).disabled(); }, HitKind::TextInput, nullptr},
+      {"binding", [](Arena& a) { return row<Msg>(a).bind_char(U'x', Msg{"b"}); }, HitKind::Plain,
+       [](const Record& r) { return r.key_bindings().size() == 1; }},
+      {"text", [&](Arena& a) { return text_input<Msg>(a, "v", change).disabled(); }, HitKind::TextInput,
+       [](const Record& r) { return r.text() == "v"; }},
+      {"change callback", [&](Arena& a) { return text_input<Msg>(a, "", change); }, HitKind::TextInput,
+       [](const Record& r) { return r.on_change() != nullptr && r.text().empty(); }},
+      {"secondary click message", [](Arena& a) { return row<Msg>(a).on_secondary_click_message(Msg{"m"}); },
+       HitKind::Plain, [](const Record& r) { return r.secondary_click() == Msg{"m"}; }},
+      {"focus gained", [](Arena& a) { return row<Msg>(a).on_focus_gained(Msg{"g"}); }, HitKind::Plain,
+       [](const Record& r) { return r.focus_gained() == Msg{"g"}; }},
+      {"focus lost", [](Arena& a) { return row<Msg>(a).on_focus_lost(Msg{"l"}); }, HitKind::Plain,
+       [](const Record& r) { return r.focus_lost() == Msg{"l"}; }},
+      {"dismiss, disabled", [](Arena& a) { return row<Msg>(a).on_dismiss(Msg{"d"}).disabled(); }, HitKind::Plain,
+       [](const Record& r) { return r.dismiss() == Msg{"d"}; }},
+      {"secondary click callback",
+       [](Arena& a) { return row<Msg>(a).on_secondary_click([](float, float) -> std::optional<Msg> { return {}; }); },
+       HitKind::Plain, [](const Record& r) { return r.on_secondary_click() != nullptr; }},
+      {"key callback", [](Arena& a) { return row<Msg>(a).on_key(yields<const gfx::window::InputEvent&>("")); },
+       HitKind::Plain, [](const Record& r) { return r.on_key() != nullptr; }},
+      {"file drop", [](Arena& a) { return row<Msg>(a).on_file_drop(yields<std::string_view>("")); }, HitKind::Plain,
+       [](const Record& r) { return r.on_file_drop() != nullptr; }},
+      {"pointer, disabled", [](Arena& a) { return row<Msg>(a).on_pointer(yields<PointerEvent>("")).disabled(); },
+       HitKind::Plain, [](const Record& r) { return r.on_pointer() != nullptr; }},
+      {"drop target",
+       [](Arena& a) {
+         return row<Msg>(a).on_drop_target([](std::uint64_t, DragPhase) -> std::optional<Msg> { return {}; });
+       },
+       HitKind::Plain, [](const Record& r) { return r.on_drop_target() != nullptr; }},
+      {"wheel", [](Arena& a) { return row<Msg>(a).on_wheel(yields<WheelEvent>("")); }, HitKind::Plain,
+       [](const Record& r) { return r.on_wheel() != nullptr; }},
+      {"scroll callback", [](Arena& a) { return scroll(a, column<Msg>(a)).on_scroll(yields<ScrollMetrics>("")); },
+       HitKind::Scroll, [](const Record& r) { return r.on_scroll() != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    const Record& r = push(c.make(arena), 1, c.kind);
+    if (!c.sees) {
+      EXPECT_EQ(r.extras, nullptr) << c.name;
+      // An absent block reads as absent members.
+      EXPECT_TRUE(r.key_bindings().empty() && r.text().empty()) << c.name;
+      EXPECT_FALSE(r.secondary_click() || r.focus_gained() || r.focus_lost() || r.dismiss()) << c.name;
+      EXPECT_FALSE(r.on_secondary_click() || r.on_change() || r.on_key() || r.on_file_drop() || r.on_pointer() ||
+                   r.on_drop_target() || r.on_wheel() || r.on_scroll())
+          << c.name;
+    } else {
+      EXPECT_NE(r.extras, nullptr) << c.name;
+      EXPECT_TRUE(c.sees(r)) << c.name;
+    }
+  }
+  EXPECT_EQ(records[1].press, Msg{"go"}) << "the press stays in the record";
+  EXPECT_EQ(records[2].drag_payload, 3u);
+}
+
+TEST_F(HitRecords, CopiesShareTheBlockAndAChangeThroughOneReachesOnlyIt) {
+  const Record original = push(loaded(button<Msg>(arena, "go", Msg{"own"})), 1, HitKind::Button);
+  Record copy = original;
+  EXPECT_EQ(copy.extras, original.extras) << "one block for both, not a copy";
+  copy.own_extras().key_bindings.clear();
+  copy.own_extras().dismiss = Msg{"other"};
+  EXPECT_TRUE(copy.key_bindings().empty());
+  EXPECT_EQ(copy.dismiss(), Msg{"other"});
+  ASSERT_EQ(original.key_bindings().size(), 1u);
+  EXPECT_EQ(original.key_bindings()[0].second, Msg{"bound"});
+  EXPECT_EQ(original.dismiss(), Msg{"dismiss"});
+  EXPECT_EQ(copy.on_pointer(), original.on_pointer()) << "the callbacks stay shared";
+
+  Record bare = push(text<Msg>(arena, "t"), 2, HitKind::TextBlock);
+  bare.own_extras().text = "written";
+  EXPECT_EQ(bare.text(), "written");
+  EXPECT_EQ(records.back().extras, nullptr) << "the pushed record is untouched";
 }
 
 TEST_F(HitRecords, ScrollRecordsCarryBarsHiddenAndTheVisiblePartOfTheirRectangle) {
@@ -274,7 +373,7 @@ TEST_F(HitRecords, AMappedWidgetsCallbacksKeepTheirMapperAliveInTheRecord) {
     push(mapped, 3, HitKind::Button);
   }  // the tree is gone; the record still holds the wrapped callback and its mapper
   EXPECT_EQ(records.back().press, Msg{"mapped 1"});
-  EXPECT_EQ((*records.back().on_pointer)(PointerEvent{4, 0, PointerPhase::Press}), Msg{"mapped 4"});
+  EXPECT_EQ((*records.back().on_pointer())(PointerEvent{4, 0, PointerPhase::Press}), Msg{"mapped 4"});
 }
 
 // A minimal paint walk: records in paint order, stacks layering their children as lowering does.

@@ -10,7 +10,7 @@ using V = std::vector<Msg>;
 using element::KeySpec;
 
 Record bound(Record r, KeySpec k, Msg m) {
-  r.key_bindings.push_back({k, std::move(m)});
+  r.own_extras().key_bindings.push_back({k, std::move(m)});
   return r;
 }
 
@@ -37,7 +37,7 @@ TEST(Keys, ShiftBindingFallsBackToThePlainOne) {
   DispatchBench b;
   b.add(bound(rec(1, {0, 0, 80, 25}), KeySpec::named(NamedKey::F, 5), "refresh"));
   EXPECT_EQ(b.send({key(NamedKey::F, kShift, 5), key(NamedKey::F, {}, 6)}), V{"refresh"});
-  b.records[0].key_bindings.push_back({KeySpec::shift_named(NamedKey::F, 5), "hard refresh"});
+  b.records[0].own_extras().key_bindings.push_back({KeySpec::shift_named(NamedKey::F, 5), "hard refresh"});
   EXPECT_EQ(b.send({key(NamedKey::F, kShift, 5), key(NamedKey::F, {}, 5)}), (V{"hard refresh", "refresh"}));
 }
 
@@ -52,7 +52,7 @@ TEST(Keys, UpOnAFocusedListOrMovesTheFocusWrapping) {
   b.state.focus = 1;
   EXPECT_EQ(b.send({key(NamedKey::Up)}), V{});
   EXPECT_EQ(b.state.focus, 3u);  // from the first to the last
-  b.records[2].key_bindings.push_back({KeySpec::named(NamedKey::Up), "list up"});
+  b.records[2].own_extras().key_bindings.push_back({KeySpec::named(NamedKey::Up), "list up"});
   EXPECT_EQ(b.send({key(NamedKey::Up)}), V{"list up"});
   EXPECT_EQ(b.state.focus, 3u);
   EXPECT_EQ(b.send({key(NamedKey::Down), key(NamedKey::Down)}), V{});
@@ -93,7 +93,7 @@ TEST(Keys, ExemptOverlayBindingsAnswerOnlyWhileFocused) {
 TEST(Keys, CommandEnterInATextInputNeverReachesABindingAltEnterDoes) {
   DispatchBench b;
   Record page = rec(1, {0, 0, 80, 25});
-  page.key_bindings = {{KeySpec::named(NamedKey::Enter), "plain enter"}, {KeySpec::alt_named(NamedKey::Enter), "alt enter"}};
+  page.own_extras().key_bindings = {{KeySpec::named(NamedKey::Enter), "plain enter"}, {KeySpec::alt_named(NamedKey::Enter), "alt enter"}};
   b.add(page);
   b.add(text_input(2, {0, 0, 20, 1}, "abc"));
   b.state.focus = 2;
@@ -149,7 +149,7 @@ TEST(Keys, CycleFocusKeepsToTheTopLayer) {
 TEST(Keys, AltCharacterAndCommandCharacterBindings) {
   DispatchBench b;
   Record page = rec(1, {0, 0, 80, 25});
-  page.key_bindings = {{KeySpec::alt_char(U'1'), "alt 1"}, {KeySpec::command_char(U'k'), "palette"},
+  page.own_extras().key_bindings = {{KeySpec::alt_char(U'1'), "alt 1"}, {KeySpec::command_char(U'k'), "palette"},
                        {KeySpec::command_char(U'x'), "cmd x"}};
   b.add(page);
   b.add(text_input(2, {0, 0, 20, 1}, "abc"));

@@ -38,7 +38,7 @@ struct Scroller {
   HitRecord<Msg> make(ElementId id, gfx::Rect rect, float content_h, bool with_message = true) {
     HitRecord<Msg> r = record(id, rect, HitKind::Scroll);
     r.extent_h = content_h;
-    r.on_scroll = element::share_fn<std::optional<Msg>(ScrollMetrics)>(
+    r.own_extras().on_scroll = element::share_fn<std::optional<Msg>(ScrollMetrics)>(
         [this, id, with_message](ScrollMetrics m) -> std::optional<Msg> {
           calls.push_back(m);
           if (!with_message) return std::nullopt;
@@ -127,7 +127,7 @@ TEST(ScrollNotifications, AnElementThatDoesNotScrollReportsThePartInView) {
     HitRecord<Msg> r = record(4, visible, kind);
     r.hidden = hidden;
     r.extent_h = full_h;
-    r.on_scroll = element::share_fn<std::optional<Msg>(ScrollMetrics)>([&](ScrollMetrics m) -> std::optional<Msg> {
+    r.own_extras().on_scroll = element::share_fn<std::optional<Msg>(ScrollMetrics)>([&](ScrollMetrics m) -> std::optional<Msg> {
       calls.push_back(m);
       return std::nullopt;
     });
@@ -163,8 +163,8 @@ TEST(ScrollNotifications, APrunedEntryIsAnnouncedAgain) {
 // Records with focus messages: "<id> lost" and "<id> gained".
 HitRecord<Msg> focusable(ElementId id, bool lost = true, bool gained = true) {
   HitRecord<Msg> r = record(id, {0, static_cast<float>(id), 10, 1}, HitKind::Button);
-  if (lost) r.focus_lost = std::to_string(id) + " lost";
-  if (gained) r.focus_gained = std::to_string(id) + " gained";
+  if (lost) r.own_extras().focus_lost = std::to_string(id) + " lost";
+  if (gained) r.own_extras().focus_gained = std::to_string(id) + " gained";
   return r;
 }
 

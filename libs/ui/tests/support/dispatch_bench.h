@@ -56,10 +56,10 @@ inline Record button(runtime::ElementId id, gfx::Rect r, Msg press) {
 
 inline Record text_input(runtime::ElementId id, gfx::Rect r, std::string value, bool multi_line = false) {
   Record h = rec(id, r, HitKind::TextInput);
-  h.text = std::move(value);
+  h.own_extras().text = std::move(value);
   h.multi_line = multi_line;
   h.in_focus_order = true;
-  h.on_change = element::share_fn<Msg(std::string)>([](std::string t) { return "change:" + t; });
+  h.own_extras().on_change = element::share_fn<Msg(std::string)>([](std::string t) { return "change:" + t; });
   return h;
 }
 

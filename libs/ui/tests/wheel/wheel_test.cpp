@@ -139,8 +139,8 @@ TEST(Wheel, PreciseSidewaysSwipeSendsAltArrowOncePerGesture) {
     DispatchBench b;
     Record page = rec(9, {0, 0, 80, 25});
     if (c.bound) {
-      page.key_bindings.push_back({element::KeySpec::alt_named(NamedKey::Right), "forward"});
-      page.key_bindings.push_back({element::KeySpec::alt_named(NamedKey::Left), "back"});
+      page.own_extras().key_bindings.push_back({element::KeySpec::alt_named(NamedKey::Right), "forward"});
+      page.own_extras().key_bindings.push_back({element::KeySpec::alt_named(NamedKey::Left), "back"});
     }
     b.add(page);
     b.add(scroller(1, {0, 0, 20, 10}, 20, 40));  // scrolls, but not sideways
@@ -167,7 +167,7 @@ TEST(Wheel, OnlyAPreciseMostlySidewaysDeltaIsASwipe) {
   for (const Case& c : cases) {
     DispatchBench b;
     Record page = rec(9, {0, 0, 80, 25});
-    page.key_bindings.push_back({element::KeySpec::alt_named(NamedKey::Right), "forward"});
+    page.own_extras().key_bindings.push_back({element::KeySpec::alt_named(NamedKey::Right), "forward"});
     b.add(page);
     b.state.swipe = runtime::Swipe{10, 0.0, runtime::Swipe::kAccumulating};
     EXPECT_EQ(b.send({c.event}), V{}) << c.name;

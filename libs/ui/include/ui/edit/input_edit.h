@@ -61,7 +61,7 @@ FieldKind kind_of(const HitRecord<Msg>& r) {
 template <class Msg>
 void commit_text_edit(DispatchCtx<Msg>& ctx, const HitRecord<Msg>& r, std::string text) {
   ctx.state.shown_texts[r.id] = text;
-  if (r.on_change) ctx.out.push_back((*r.on_change)(text));
+  if (r.on_change()) ctx.out.push_back((*r.on_change())(text));
   ctx.pending_texts[r.id] = std::move(text);
 }
 

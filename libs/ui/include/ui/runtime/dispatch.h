@@ -39,7 +39,7 @@ namespace ev = gfx::window::ev;
 
 template <class Msg>
 bool call_key(const HitRecord<Msg>& r, const gfx::window::InputEvent& e, DispatchCtx<Msg>& ctx) {
-  return ctx.emit((*r.on_key)(e));
+  return ctx.emit((*r.on_key())(e));
 }
 
 // The focused record's key callback; true when it answered.
@@ -48,7 +48,7 @@ bool focused_key_callback(DispatchCtx<Msg>& ctx, const gfx::window::InputEvent& 
   const std::size_t kind = e.index();
   if (kind > 2 || !ctx.state.focus || ctx.records.empty()) return false;
   const HitRecord<Msg>* r = ctx.focused();
-  if (!r || !r->on_key) return false;
+  if (!r || !r->on_key()) return false;
   if (const auto* c = std::get_if<ev::Char>(&e)) {
     const bool paste = c->modifiers.command && !c->modifiers.alt && (c->ch == U'v' || c->ch == U'V');
     if (paste && r->kind != HitKind::TextInput) {
@@ -67,12 +67,12 @@ void secondary_click(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   hit::RecordsAt<Msg> at = ctx.under(p);
   while (const HitRecord<Msg>* r = at.next()) {
     if (!ctx.reachable(*r)) continue;
-    if (r->on_secondary_click) {
+    if (r->on_secondary_click()) {
       const gfx::Vec2 l = DispatchCtx<Msg>::local(*r, p);
-      if (ctx.emit((*r->on_secondary_click)(l.x, l.y))) return;
+      if (ctx.emit((*r->on_secondary_click())(l.x, l.y))) return;
     }
-    if (r->secondary_click) {
-      ctx.out.push_back(*r->secondary_click);
+    if (r->secondary_click()) {
+      ctx.out.push_back(*r->secondary_click());
       return;
     }
   }
@@ -81,9 +81,9 @@ void secondary_click(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
 template <class Msg>
 void wheel(DispatchCtx<Msg>& ctx, const ev::Wheel& w) {
   const bool precise = w.unit == gfx::window::WheelUnit::Pixels;
-  if (const HitRecord<Msg>* r = ctx.first_under(w.pos, [](const HitRecord<Msg>& h) { return h.on_wheel != nullptr; })) {
+  if (const HitRecord<Msg>* r = ctx.first_under(w.pos, [](const HitRecord<Msg>& h) { return h.on_wheel() != nullptr; })) {
     const gfx::Vec2 l = DispatchCtx<Msg>::local(*r, w.pos);
-    if (ctx.emit((*r->on_wheel)(element::WheelEvent{l.x, l.y, w.delta.x, w.delta.y, precise}))) return;
+    if (ctx.emit((*r->on_wheel())(element::WheelEvent{l.x, l.y, w.delta.x, w.delta.y, precise}))) return;
   }
   pointer_scroll::wheel_scroll(ctx, w.pos, w.delta, precise);
 }
@@ -93,14 +93,14 @@ void pinch(DispatchCtx<Msg>& ctx, const gfx::window::InputEvent& e) {
   if (!ctx.state.pointer) return;
   hit::RecordsAt<Msg> at = ctx.under(*ctx.state.pointer);
   while (const HitRecord<Msg>* r = at.next()) {
-    if (ctx.reachable(*r) && r->on_key && call_key(*r, e, ctx)) return;
+    if (ctx.reachable(*r) && r->on_key() && call_key(*r, e, ctx)) return;
   }
 }
 
 template <class Msg>
 void file_drop(DispatchCtx<Msg>& ctx, const std::string& path) {
   for (auto r = ctx.records.rbegin(); r != ctx.records.rend(); ++r) {
-    if (ctx.reachable(*r) && r->on_file_drop && ctx.emit((*r->on_file_drop)(path))) return;
+    if (ctx.reachable(*r) && r->on_file_drop() && ctx.emit((*r->on_file_drop())(path))) return;
   }
 }
 

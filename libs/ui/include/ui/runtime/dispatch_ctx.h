@@ -65,7 +65,7 @@ struct DispatchCtx {
 
   const std::string& text_of(const HitRecord<Msg>& r) const {
     auto it = pending_texts.find(r.id);
-    return it != pending_texts.end() ? it->second : r.text;
+    return it != pending_texts.end() ? it->second : r.text();
   }
 
   static gfx::Vec2 local(const HitRecord<Msg>& r, gfx::Vec2 p) {

@@ -51,25 +51,25 @@ std::string debug_rect(const gfx::Rect& r);
 
 template <class Msg>
 std::optional<Msg> call_pointer(const HitRecord<Msg>& r, gfx::Vec2 p, element::PointerPhase phase) {
-  if (!r.on_pointer) return std::nullopt;
+  if (!r.on_pointer()) return std::nullopt;
   const gfx::Vec2 l = DispatchCtx<Msg>::local(r, p);
-  return (*r.on_pointer)(element::PointerEvent{l.x, l.y, phase});
+  return (*r.on_pointer())(element::PointerEvent{l.x, l.y, phase});
 }
 
 template <class Msg>
 std::optional<Msg> call_drop(const HitRecord<Msg>* r, std::uint64_t payload, element::DragPhase phase) {
-  if (!r || !r->on_drop_target) return std::nullopt;
-  return (*r->on_drop_target)(payload, phase);
+  if (!r || !r->on_drop_target()) return std::nullopt;
+  return (*r->on_drop_target())(payload, phase);
 }
 
 template <class Msg>
 void hover(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   UiState& s = ctx.state;
   const HitRecord<Msg>* reacts = ctx.first_under(
-      p, [](const HitRecord<Msg>& r) { return r.in_focus_order || r.press.has_value() || r.on_pointer != nullptr; });
+      p, [](const HitRecord<Msg>& r) { return r.in_focus_order || r.press.has_value() || r.on_pointer() != nullptr; });
   s.hovered = reacts ? std::optional<ElementId>(reacts->id) : std::nullopt;
 
-  const HitRecord<Msg>* target = ctx.first_under(p, [](const HitRecord<Msg>& r) { return r.on_pointer != nullptr; });
+  const HitRecord<Msg>* target = ctx.first_under(p, [](const HitRecord<Msg>& r) { return r.on_pointer() != nullptr; });
   const bool debug = std::getenv("GFX_DEBUG_HOVER") != nullptr;
   if (target) {
     std::optional<Msg> m = call_pointer(*target, p, element::PointerPhase::Hover);
@@ -87,7 +87,7 @@ void hover(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
                      std::to_string(ctx.records.size()) + " regions, hoverable: [";
   bool first = true;
   for (const HitRecord<Msg>& r : ctx.records) {
-    if (!r.on_pointer) continue;
+    if (!r.on_pointer()) continue;
     if (!first) line += ", ";
     first = false;
     line += "(" + std::to_string(r.id) + ", " + gesture_detail::debug_rect(r.rect) + ", " + std::to_string(r.layer) +
@@ -116,8 +116,8 @@ void pointer_down(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   s.selection.reset();
 
   const HitRecord<Msg>* pressable = ctx.first_under(
-      p, [](const HitRecord<Msg>& r) { return r.on_pointer != nullptr || r.press.has_value() || r.in_focus_order; });
-  if (pressable && pressable->on_pointer) {
+      p, [](const HitRecord<Msg>& r) { return r.on_pointer() != nullptr || r.press.has_value() || r.in_focus_order; });
+  if (pressable && pressable->on_pointer()) {
     if (std::optional<Msg> m = call_pointer(*pressable, p, element::PointerPhase::Press)) {
       s.pressed = pressable->id;
       if (pressable->in_focus_order && !pressable->layer_exempt) s.focus = pressable->id;
@@ -165,7 +165,7 @@ void click(DispatchCtx<Msg>& ctx, const Gesture& g, gfx::Vec2 p) {
       if (r.kind == HitKind::TextInput) {
         edit::place_caret(ctx, r, p);
         ++s.ime_serial;
-      } else if (r.on_key) {
+      } else if (r.on_key()) {
         ++s.ime_serial;
       }
       if (r.press) ctx.out.push_back(*r.press);
@@ -175,8 +175,8 @@ void click(DispatchCtx<Msg>& ctx, const Gesture& g, gfx::Vec2 p) {
   // A click outside: the topmost record of the top layer that lies elsewhere and asks for it is
   // dismissed (a menu or modal whose panel the click missed).
   for (auto r = ctx.records.rbegin(); r != ctx.records.rend(); ++r) {
-    if (r->layer != ctx.top || hit::rect_contains(r->rect, p) || !r->dismiss) continue;
-    ctx.out.push_back(*r->dismiss);
+    if (r->layer != ctx.top || hit::rect_contains(r->rect, p) || !r->dismiss()) continue;
+    ctx.out.push_back(*r->dismiss());
     return;
   }
 }
@@ -228,7 +228,7 @@ void pointer_up(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
 template <class Msg>
 void drop_targets(DispatchCtx<Msg>& ctx, std::uint64_t payload, gfx::Vec2 p) {
   UiState& s = ctx.state;
-  const HitRecord<Msg>* next = ctx.first_under(p, [](const HitRecord<Msg>& r) { return r.on_drop_target != nullptr; });
+  const HitRecord<Msg>* next = ctx.first_under(p, [](const HitRecord<Msg>& r) { return r.on_drop_target() != nullptr; });
   const std::optional<ElementId> old =
       s.drag_state.phase == DragState::Phase::Over ? std::optional<ElementId>(s.drag_state.over) : std::nullopt;
   if (old && (!next || next->id != *old)) ctx.emit(call_drop(ctx.record_with(*old), payload, element::DragPhase::Leave));

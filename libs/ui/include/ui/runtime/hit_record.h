@@ -5,6 +5,8 @@
 //                           Plain TextBlock (the byte values are fixed)
 //   HitRecord<Msg>          one element's id, visible rectangle, cloned messages, shared
 //                           callbacks, layer and flags; self-contained (no pointer into the tree)
+//   HitExtras<Msg>          what few records carry (bindings, a text input's text, messages
+//                           other than the press, callbacks), held once for all copies of a record
 //   FocusEntry              an id of the Tab order and the layer it was painted in
 //   hit_kind_for(e)         the record an element gets, or none (stacks; plain containers
 //                           without anything that takes input)
@@ -13,6 +15,7 @@
 // they overlap. A record lives until the next build replaces the list.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,18 +43,17 @@ struct FocusEntry {
   friend bool operator==(const FocusEntry&, const FocusEntry&) = default;
 };
 
+// The members that text blocks, plain elements and buttons, most of a frame's records, lack.
+// They live in one block that every copy of a record shares (records are copied out of the
+// lowering memo each frame), so a record without them copies and dies as a few words.
 template <class Msg>
-struct HitRecord {
-  std::optional<std::uint64_t> drag_payload{};  // none when disabled
-  element::KeyBindings<Msg> key_bindings{};     // a clone; empty when disabled
-  std::string text{};                           // text inputs: the real value, never its mask
-  std::optional<Msg> press{};                   // buttons, toggles: their own message; none when disabled
-  std::optional<Msg> secondary_click{};         // none when disabled
+struct HitExtras {
+  element::KeyBindings<Msg> key_bindings{};      // a clone; empty when disabled
+  std::string text{};                            // text inputs: the real value, never its mask
+  std::optional<Msg> secondary_click{};          // none when disabled
   std::optional<Msg> focus_gained{};
   std::optional<Msg> focus_lost{};
   std::optional<Msg> dismiss{};
-  ElementId id = 0;  // own or fallback id
-  gfx::Rect rect{};  // the visible part: laid-out rectangle within the clip
   element::SecondaryClickCallback<Msg> on_secondary_click{};  // none when disabled
   element::ChangeFn<Msg> on_change{};                         // text inputs; none when disabled
   element::KeyCallback<Msg> on_key{};                         // none when disabled
@@ -60,6 +62,21 @@ struct HitRecord {
   element::DropTargetCallback<Msg> on_drop_target{};  // none when disabled
   element::WheelCallback<Msg> on_wheel{};
   element::ScrollCallback<Msg> on_scroll{};
+};
+
+// What a record without a block reads: no bindings, no text, no message, no callback.
+template <class Msg>
+inline const HitExtras<Msg> kNoHitExtras{};
+
+template <class Msg>
+struct HitRecord {
+  // Null when the element has none of the block's members. Shared by the record's copies and
+  // never changed through one of them (own_extras copies it first).
+  std::shared_ptr<const HitExtras<Msg>> extras{};
+  std::optional<std::uint64_t> drag_payload{};  // none when disabled
+  std::optional<Msg> press{};                   // buttons, toggles: their own message; none when disabled
+  ElementId id = 0;  // own or fallback id
+  gfx::Rect rect{};  // the visible part: laid-out rectangle within the clip
   std::uint64_t scroll_column = 0;  // single-line text inputs: first character shown
   std::uint64_t scroll_line = 0;    // multi-line text inputs: first visual line shown
   gfx::Vec2 origin{};               // text inputs: the laid-out top-left corner, where a clip may hide it
@@ -77,10 +94,36 @@ struct HitRecord {
   bool escape_blurs = false;
   bool bars_hidden = false;
   // A text input showing mask characters (a password): editing must not hand its value to the
-  // clipboard, although `text` holds the real value.
+  // clipboard, although `text()` holds the real value.
   bool masked = false;
   std::uint8_t cursor = element::kNoCursor;
   HitKind kind = HitKind::Plain;
+
+  const HitExtras<Msg>& more() const { return extras ? *extras : kNoHitExtras<Msg>; }
+  const element::KeyBindings<Msg>& key_bindings() const { return more().key_bindings; }
+  const std::string& text() const { return more().text; }
+  const std::optional<Msg>& secondary_click() const { return more().secondary_click; }
+  const std::optional<Msg>& focus_gained() const { return more().focus_gained; }
+  const std::optional<Msg>& focus_lost() const { return more().focus_lost; }
+  const std::optional<Msg>& dismiss() const { return more().dismiss; }
+  const element::SecondaryClickCallback<Msg>& on_secondary_click() const { return more().on_secondary_click; }
+  const element::ChangeFn<Msg>& on_change() const { return more().on_change; }
+  const element::KeyCallback<Msg>& on_key() const { return more().on_key; }
+  const element::FileDropCallback<Msg>& on_file_drop() const { return more().on_file_drop; }
+  const element::PointerCallback<Msg>& on_pointer() const { return more().on_pointer; }
+  const element::DropTargetCallback<Msg>& on_drop_target() const { return more().on_drop_target; }
+  const element::WheelCallback<Msg>& on_wheel() const { return more().on_wheel; }
+  const element::ScrollCallback<Msg>& on_scroll() const { return more().on_scroll; }
+
+  // This record's block to change: made when it has none, copied first when another record
+  // shares it, so the change reaches this record only.
+  HitExtras<Msg>& own_extras() {
+    std::shared_ptr<HitExtras<Msg>> mine =
+        extras ? std::make_shared<HitExtras<Msg>>(*extras) : std::make_shared<HitExtras<Msg>>();
+    HitExtras<Msg>& out = *mine;
+    extras = std::move(mine);
+    return out;
+  }
 };
 
 // The record an element gets, by kind: always for leaves (text kinds TextBlock, spacer, image and

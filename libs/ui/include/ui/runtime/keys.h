@@ -33,7 +33,7 @@ using gfx::window::NamedKey;
 
 template <class Msg>
 const Msg* binding_of(const HitRecord<Msg>& r, const KeySpec& key) {
-  for (const auto& [spec, message] : r.key_bindings) {
+  for (const auto& [spec, message] : r.key_bindings()) {
     if (spec == key) return &message;
   }
   return nullptr;

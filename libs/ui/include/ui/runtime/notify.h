@@ -45,14 +45,14 @@ element::ScrollMetrics scroll_metrics(const UiState& state, const HitRecord<Msg>
 template <class Msg>
 void scroll_notifications(UiState& state, std::span<const HitRecord<Msg>> records, std::vector<Msg>& out) {
   for (const HitRecord<Msg>& r : records) {
-    if (!r.on_scroll) continue;
+    if (!r.on_scroll()) continue;
     const element::ScrollMetrics m = scroll_metrics(state, r);
     auto [it, fresh] = state.notified_scroll.try_emplace(r.id, m);
     if (!fresh) {
       if (it->second == m) continue;
       it->second = m;
     }
-    if (std::optional<Msg> msg = (*r.on_scroll)(m)) out.push_back(std::move(*msg));
+    if (std::optional<Msg> msg = (*r.on_scroll())(m)) out.push_back(std::move(*msg));
   }
 }
 
@@ -74,11 +74,11 @@ void focus_notifications(UiState& state, std::span<const HitRecord<Msg>> records
   state.notified_focus = now;
   if (was) {
     const HitRecord<Msg>* r = detail::first_record(records, *was);
-    if (r && r->focus_lost) out.push_back(*r->focus_lost);
+    if (r && r->focus_lost()) out.push_back(*r->focus_lost());
   }
   if (now) {
     const HitRecord<Msg>* r = detail::first_record(records, *now);
-    if (r && r->focus_gained) out.push_back(*r->focus_gained);
+    if (r && r->focus_gained()) out.push_back(*r->focus_gained());
   }
 }
 
@@ -86,7 +86,7 @@ template <class Msg>
 bool notifications_pending(const UiState& state, std::span<const HitRecord<Msg>> records) {
   if (state.focus != state.notified_focus) return true;
   for (const HitRecord<Msg>& r : records) {
-    if (!r.on_scroll) continue;
+    if (!r.on_scroll()) continue;
     auto it = state.notified_scroll.find(r.id);
     if (it == state.notified_scroll.end() || !(it->second == scroll_metrics(state, r))) return true;
   }

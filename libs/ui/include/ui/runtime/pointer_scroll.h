@@ -301,8 +301,8 @@ std::optional<gfx::Rect> layer_bounds(std::span<const HitRecord<Msg>> records, s
   float right = 0.0f, bottom = 0.0f;
   for (const HitRecord<Msg>& r : records) {
     if (r.layer != layer || r.layer_exempt != exempt) continue;
-    if (r.kind == HitKind::Plain && !r.in_focus_order && !r.press && !r.on_pointer && !r.dismiss &&
-        r.key_bindings.empty()) {
+    if (r.kind == HitKind::Plain && !r.in_focus_order && !r.press && !r.on_pointer() && !r.dismiss() &&
+        r.key_bindings().empty()) {
       continue;
     }
     if (!bounds) {

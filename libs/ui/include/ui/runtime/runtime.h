@@ -234,7 +234,7 @@ class Runtime final : public gfx::window::FrameSource {
       const std::int32_t top = hit::top_layer(records());
       for (const HitRecord<Action>& r : hit_records) {
         if (r.id != *s.focus || !hit::reachable(r, top)) continue;
-        wanted = r.kind == HitKind::TextInput || r.on_key != nullptr;
+        wanted = r.kind == HitKind::TextInput || r.on_key() != nullptr;
         break;
       }
     }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,23 +107,29 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
   }
   if (const auto* scroll = std::get_if<element::ScrollPayload>(&e.kind)) r.bars_hidden = scroll->bars_hidden;
 
+  // The block is made at the first member the element has, and never for most elements.
+  std::shared_ptr<HitExtras<Msg>> extras;
+  const auto more = [&extras]() -> HitExtras<Msg>& {
+    if (!extras) extras = std::make_shared<HitExtras<Msg>>();
+    return *extras;
+  };
   if (const element::Handlers<Msg>* h = e.handlers.get()) {
     r.escape_blurs = h->escape_blurs;
     r.cursor = h->cursor;
-    r.on_pointer = h->on_pointer;
-    r.on_wheel = h->on_wheel;
-    r.on_scroll = h->on_scroll;
-    r.focus_gained = h->focus_gained;
-    r.focus_lost = h->focus_lost;
-    r.dismiss = h->dismiss;
+    if (h->on_pointer) more().on_pointer = h->on_pointer;
+    if (h->on_wheel) more().on_wheel = h->on_wheel;
+    if (h->on_scroll) more().on_scroll = h->on_scroll;
+    if (h->focus_gained) more().focus_gained = h->focus_gained;
+    if (h->focus_lost) more().focus_lost = h->focus_lost;
+    if (h->dismiss) more().dismiss = h->dismiss;
     if (!disabled) {
       r.drag_payload = h->drag_payload;
-      r.key_bindings = h->key_bindings;
-      r.secondary_click = h->secondary_click;
-      r.on_secondary_click = h->on_secondary_click;
-      r.on_key = h->on_key;
-      r.on_file_drop = h->on_file_drop;
-      r.on_drop_target = h->on_drop_target;
+      if (!h->key_bindings.empty()) more().key_bindings = h->key_bindings;
+      if (h->secondary_click) more().secondary_click = h->secondary_click;
+      if (h->on_secondary_click) more().on_secondary_click = h->on_secondary_click;
+      if (h->on_key) more().on_key = h->on_key;
+      if (h->on_file_drop) more().on_file_drop = h->on_file_drop;
+      if (h->on_drop_target) more().on_drop_target = h->on_drop_target;
     }
   }
 
@@ -132,17 +139,20 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
     } else if (e.handlers && e.handlers->press) {
       r.press = e.handlers->press;
     }
-    if (const element::ChangeFn<Msg>* change = e.on_change()) r.on_change = *change;
+    if (const element::ChangeFn<Msg>* change = e.on_change(); change && *change) more().on_change = *change;
   }
 
   if (kind == HitKind::TextInput) {
-    if (const auto* input = std::get_if<element::TextInputPayload>(&e.kind)) r.text = std::string(input->value);
+    if (const auto* input = std::get_if<element::TextInputPayload>(&e.kind); input && !input->value.empty()) {
+      more().text = std::string(input->value);
+    }
     if (text_scroll) {
       r.scroll_column = text_scroll->column;
       r.scroll_line = text_scroll->line;
       r.origin = text_scroll->origin;
     }
   }
+  r.extras = std::move(extras);
 
   r.font = e.style.font.value_or(gfx::FontId{0});
   r.layer = layers.layer;
