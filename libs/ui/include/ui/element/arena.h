@@ -119,29 +119,52 @@ class Arena final : public std::pmr::memory_resource {
 };
 
 // The element's reference to its arena. Every element holds one, so the arena knows how many
-// elements are alive in it.
+// elements are alive in it. A move hands the count over: the moved-from element still knows its
+// arena but no longer counts, so moving an element never touches the arena.
 class ArenaRef {
  public:
-  explicit ArenaRef(Arena& arena) noexcept : arena_(&arena) { ++arena_->live_; }
-  ArenaRef(const ArenaRef& other) noexcept : arena_(other.arena_) { ++arena_->live_; }
+  explicit ArenaRef(Arena& arena) noexcept : bits_(reinterpret_cast<std::uintptr_t>(&arena)) { ++arena.live_; }
+  ArenaRef(const ArenaRef& other) noexcept : bits_(other.bits_ & ~kUncounted) { ++get().live_; }
+  ArenaRef(ArenaRef&& other) noexcept : bits_(other.bits_) { other.bits_ |= kUncounted; }
   ArenaRef& operator=(const ArenaRef& other) noexcept {
-    ++other.arena_->live_;
-    --arena_->live_;
-    arena_ = other.arena_;
+    ++other.get().live_;
+    release();
+    bits_ = other.bits_ & ~kUncounted;
     return *this;
   }
-  ~ArenaRef() { --arena_->live_; }
+  ArenaRef& operator=(ArenaRef&& other) noexcept {
+    if (this != &other) {
+      release();
+      bits_ = other.bits_;
+      other.bits_ |= kUncounted;
+    }
+    return *this;
+  }
+  ~ArenaRef() { release(); }
 
-  Arena& get() const { return *arena_; }
-  Arena* operator->() const { return arena_; }
+  // Whether this reference is one of the arena's live elements (a moved-from one is not).
+  bool counted() const noexcept { return (bits_ & kUncounted) == 0; }
+  // Takes n counted elements of this arena off its count without destroying them: a list
+  // ending elements that hold nothing to release skips their destructors.
+  void end_without_destructor(std::size_t n) const noexcept { get().live_ -= n; }
+
+  Arena& get() const { return *reinterpret_cast<Arena*>(bits_ & ~kUncounted); }
+  Arena* operator->() const { return &get(); }
 
  private:
-  Arena* arena_;
+  static constexpr std::uintptr_t kUncounted = 1;  // arenas are aligned, so the low bit is free
+  void release() noexcept {
+    if (counted()) --get().live_;
+  }
+
+  std::uintptr_t bits_;
 };
 
 // A list in an arena: move-only, grows to max(length + 1, 2 x capacity) (so an empty list takes
 // capacity 1 for its first element), destroys its elements front to back and never frees its
-// storage: an outgrown block stays in the arena until the reset.
+// storage: an outgrown block stays in the arena until the reset. A type with a static
+// `end_list(first, n)` ends its elements itself (elements skip the destructors of those that
+// hold nothing to release).
 template <class T>
 class ArenaVec {
  public:
@@ -206,16 +229,21 @@ class ArenaVec {
   }
   void relocate(std::size_t capacity) {
     T* fresh = arena_->allocate_array<T>(capacity);
-    for (std::size_t i = 0; i < len_; ++i) {
-      ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
-      data_[i].~T();
-    }
+    for (std::size_t i = 0; i < len_; ++i) ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
+    end(data_, len_);
     data_ = fresh;
     cap_ = capacity;
   }
   void destroy_all() noexcept {
-    for (std::size_t i = 0; i < len_; ++i) data_[i].~T();
+    end(data_, len_);
     len_ = 0;
+  }
+  static void end(T* first, std::size_t n) noexcept {
+    if constexpr (requires { T::end_list(first, n); }) {
+      T::end_list(first, n);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) first[i].~T();
+    }
   }
 
   Arena* arena_;

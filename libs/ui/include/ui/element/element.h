@@ -123,17 +123,18 @@ class Element final : public Node {
   // ---- message-bearing payload ---------------------------------------------------------------
   // A container's children; a leaf stops the program.
   ArenaVec<Element>& child_list() {
-    if (parts_.index() != kChildren) fail_not_container();
-    return std::get<kChildren>(parts_);
+    auto* list = parts_.template get_if<kChildren>();
+    if (!list) fail_not_container();
+    return *list;
   }
   const ArenaVec<Element>& child_list() const { return const_cast<Element*>(this)->child_list(); }
   // A button's or toggle's message; null for other kinds.
-  const Msg* message() const { return std::get_if<kMessage>(&parts_); }
+  const Msg* message() const { return parts_.template get_if<kMessage>(); }
   // A text input's change callback; null for other kinds.
-  const ChangeFn<Msg>* on_change() const { return std::get_if<kChange>(&parts_); }
+  const ChangeFn<Msg>* on_change() const { return parts_.template get_if<kChange>(); }
   // A scroll element's child; null for other kinds.
   Element* scroll_child() {
-    auto* p = std::get_if<kScrollChild>(&parts_);
+    auto* p = parts_.template get_if<kScrollChild>();
     return p ? p->get() : nullptr;
   }
   const Element* scroll_child() const { return const_cast<Element*>(this)->scroll_child(); }
@@ -321,11 +322,97 @@ class Element final : public Node {
  private:
   template <class>
   friend class Element;
+  template <class>
+  friend class ArenaVec;
   friend struct detail::ElementAccess;
 
   // Where the message-bearing part of each kind sits.
   enum PartIndex : std::size_t { kNone = 0, kChildren = 1, kMessage = 2, kChange = 3, kScrollChild = 4 };
-  using Parts = std::variant<std::monostate, ArenaVec<Element>, Msg, ChangeFn<Msg>, std::unique_ptr<Element>>;
+  // The message-bearing part: none, a container's children, a button's or toggle's message, a
+  // text input's change callback or a scroll element's child, by PartIndex. A tagged union
+  // rather than a variant: every element is moved and ended several times a frame, and a switch
+  // inline costs less than a call through a variant's table each time.
+  class Parts {
+   public:
+    Parts() noexcept {}
+    template <std::size_t I, class... Args>
+    explicit Parts(std::in_place_index_t<I>, Args&&... args) {
+      construct<I>(std::forward<Args>(args)...);
+    }
+    Parts(Parts&& other) noexcept { take(other); }
+    Parts& operator=(Parts&& other) noexcept {
+      if (this != &other) {
+        destroy();
+        take(other);
+      }
+      return *this;
+    }
+    ~Parts() { destroy(); }
+
+    std::size_t index() const noexcept { return index_; }
+    template <std::size_t I>
+    auto* get_if() noexcept {
+      return index_ == I ? &part<I>() : nullptr;
+    }
+    template <std::size_t I>
+    const auto* get_if() const noexcept {
+      return const_cast<Parts*>(this)->template get_if<I>();
+    }
+    template <std::size_t I, class... Args>
+    void emplace(Args&&... args) {
+      destroy();
+      construct<I>(std::forward<Args>(args)...);
+    }
+
+   private:
+    template <std::size_t I>
+    auto& part() noexcept {
+      if constexpr (I == kChildren) return children_;
+      else if constexpr (I == kMessage) return message_;
+      else if constexpr (I == kChange) return change_;
+      else return scroll_child_;
+    }
+    template <std::size_t I, class... Args>
+    void construct(Args&&... args) {
+      if constexpr (I != kNone) {
+        using T = std::remove_reference_t<decltype(part<I>())>;
+        ::new (static_cast<void*>(&part<I>())) T(std::forward<Args>(args)...);
+      }
+      index_ = I;
+    }
+    // The other's part moved in; the other keeps its index and a moved-from part, as a variant
+    // would.
+    void take(Parts& other) noexcept {
+      switch (other.index_) {
+        case kChildren: ::new (static_cast<void*>(&children_)) ArenaVec<Element>(std::move(other.children_)); break;
+        case kMessage: ::new (static_cast<void*>(&message_)) Msg(std::move(other.message_)); break;
+        case kChange: ::new (static_cast<void*>(&change_)) ChangeFn<Msg>(std::move(other.change_)); break;
+        case kScrollChild:
+          ::new (static_cast<void*>(&scroll_child_)) std::unique_ptr<Element>(std::move(other.scroll_child_));
+          break;
+        default: break;
+      }
+      index_ = other.index_;
+    }
+    void destroy() noexcept {
+      switch (index_) {
+        case kChildren: std::destroy_at(&children_); break;
+        case kMessage: std::destroy_at(&message_); break;
+        case kChange: std::destroy_at(&change_); break;
+        case kScrollChild: std::destroy_at(&scroll_child_); break;
+        default: break;
+      }
+      index_ = kNone;
+    }
+
+    union {
+      ArenaVec<Element> children_;
+      Msg message_;
+      ChangeFn<Msg> change_;
+      std::unique_ptr<Element> scroll_child_;
+    };
+    std::uint8_t index_ = kNone;
+  };
 
   // Kind and message part built in place: a view constructs thousands of elements a frame, and
   // moving a ready-made variant into each costs a dispatch on its alternative.
@@ -357,12 +444,51 @@ class Element final : public Node {
   }
 
   std::size_t node_child_count() const noexcept override {
-    if (const auto* list = std::get_if<kChildren>(&parts_)) return list->size();
+    if (const auto* list = parts_.template get_if<kChildren>()) return list->size();
     return parts_.index() == kScrollChild ? 1 : 0;
   }
   Node& node_child(std::size_t i) override {
-    if (auto* list = std::get_if<kChildren>(&parts_)) return (*list)[i];
-    return *std::get<kScrollChild>(parts_);
+    if (auto* list = parts_.template get_if<kChildren>()) return (*list)[i];
+    return **parts_.template get_if<kScrollChild>();
+  }
+
+  // Whether destroying the element would release nothing but its children: no handler record,
+  // a payload and a message part that need no destructor.
+  bool holds_only_children() const noexcept {
+    if (handlers) return false;
+    const std::size_t k = kind.index();
+    if (k >= kKindOwnsNothing.size() || !kKindOwnsNothing[k]) return false;
+    switch (parts_.index()) {
+      case kNone:
+      case kChildren: return true;
+      case kMessage: return std::is_trivially_destructible_v<Msg>;
+      default: return false;
+    }
+  }
+
+  // Ends the n elements of a child list (ArenaVec's way to end its elements). The tree a view
+  // builds is mostly elements that hold nothing outside the arena; their destructors are
+  // skipped (their children ended the same way first) and they are taken off their arena's
+  // count of live elements in runs. Every other element is destroyed.
+  static void end_list(Element* first, std::size_t n) noexcept {
+    const ArenaRef* run = nullptr;  // the arena of the skipped elements not yet counted
+    std::size_t skipped = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      Element& e = first[i];
+      if (!e.holds_only_children()) {
+        e.~Element();
+        continue;
+      }
+      if (auto* list = e.parts_.template get_if<kChildren>()) end_list(list->begin(), list->size());
+      if (!e.arena.counted()) continue;
+      if (run && &run->get() != &e.arena.get()) {
+        run->end_without_destructor(skipped);
+        skipped = 0;
+      }
+      run = &e.arena;
+      ++skipped;
+    }
+    if (run) run->end_without_destructor(skipped);
   }
 
   Parts parts_;

@@ -22,7 +22,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <variant>
 
 #include "ui/element/element.h"
 
@@ -43,17 +42,17 @@ Element<T> Element<Msg>::map_with(const MessageMapper<Msg, T>& mapper) && {
   typename Target::Parts parts;
   switch (parts_.index()) {
     case kChildren: {
-      ArenaVec<Element>& from = std::get<kChildren>(parts_);
+      ArenaVec<Element>& from = *parts_.template get_if<kChildren>();
       ArenaVec<Target> to(from.arena(), from.size());
       for (Element& c : from) to.push_back(std::move(c).map_with(mapper));
       parts.template emplace<Target::kChildren>(std::move(to));
       break;
     }
     case kMessage:
-      parts.template emplace<Target::kMessage>((*mapper)(std::move(std::get<kMessage>(parts_))));
+      parts.template emplace<Target::kMessage>((*mapper)(std::move(*parts_.template get_if<kMessage>())));
       break;
     case kChange: {
-      ChangeFn<Msg> inner = std::move(std::get<kChange>(parts_));
+      ChangeFn<Msg> inner = std::move(*parts_.template get_if<kChange>());
       parts.template emplace<Target::kChange>(std::make_shared<const std::function<T(std::string)>>(
           [inner = std::move(inner), mapper](std::string edited) -> T {
             return (*mapper)((*inner)(std::move(edited)));
@@ -61,7 +60,7 @@ Element<T> Element<Msg>::map_with(const MessageMapper<Msg, T>& mapper) && {
       break;
     }
     case kScrollChild: {
-      std::unique_ptr<Element>& from = std::get<kScrollChild>(parts_);
+      std::unique_ptr<Element>& from = *parts_.template get_if<kScrollChild>();
       auto to = std::make_unique<Target>(std::move(*from).map_with(mapper));
       from.reset();
       parts.template emplace<Target::kScrollChild>(std::move(to));

@@ -21,12 +21,14 @@
 //
 // Texts are arena texts (views into the frame arena): valid until the arena's reset.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -121,6 +123,11 @@ struct IconPayload {
 using ElementKind = std::variant<ColumnPayload, RowPayload, WrapPayload, StackPayload, TextPayload, RichTextPayload,
                                  ButtonPayload, TogglePayload, TextInputPayload, ScrollPayload, SpacerPayload,
                                  CanvasPayload, ImagePayload, IconPayload>;
+
+// Per kind: whether its payload needs no destructor (owns nothing outside the arena).
+inline constexpr auto kKindOwnsNothing = []<class... P>(std::type_identity<std::variant<P...>>) {
+  return std::array<bool, sizeof...(P)>{std::is_trivially_destructible_v<P>...};
+}(std::type_identity<ElementKind>{});
 
 class Node {
  public:
