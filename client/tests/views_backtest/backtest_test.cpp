@@ -31,7 +31,7 @@ struct BacktestPage : test::Tree {
   const TextInputPayload& input(std::string_view id) const {
     return std::get<TextInputPayload>(find(id)->node().kind);
   }
-  bool disabled(std::string_view id) const { return find(id)->node().style.disabled; }
+  bool disabled(std::string_view id) const { return find(id)->node().style->disabled; }
 };
 
 BacktestRunRow run(std::string name, std::optional<double> pnl, std::optional<std::string> error) {

@@ -113,7 +113,7 @@ TEST(EventsPage, LoadedListShowsHeaderFiltersCountAndTable) {
   EXPECT_EQ(test::press(p.find("refresh")), Action(E::Apply{}));
   EXPECT_EQ(test::press(p.find("events-sync")), Action(E::Sync{}));
   EXPECT_TRUE(p.has("sync"));
-  EXPECT_FALSE(p.find("events-sync")->node().style.disabled);
+  EXPECT_FALSE(p.find("events-sync")->node().style->disabled);
   EXPECT_TRUE(p.has("4 of 312"));
   // The inputs show the stored texts and raise their edits whole.
   EXPECT_EQ(p.placeholder("events-symbol"), "symbol (optional)");
@@ -195,7 +195,7 @@ TEST(EventsPage, SyncingDisablesTheButtonUntilTheReply) {
   EventsPage p(s);
   const auto* sync = p.find("events-sync");
   ASSERT_NE(sync, nullptr);
-  EXPECT_TRUE(sync->node().style.disabled);
+  EXPECT_TRUE(sync->node().style->disabled);
   EXPECT_TRUE(p.has("syncing..."));
   EXPECT_FALSE(p.has("sync"));
   // Laid out and lowered, a press on the disabled button raises nothing.

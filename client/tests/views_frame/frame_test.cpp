@@ -57,22 +57,22 @@ TEST(MainFrame, TabsSwitchPagesAndThePillSitsUnderTheActiveOne) {
   }
   const auto* pill = f.find("page-tabs", "pill");
   ASSERT_NE(pill, nullptr);
-  EXPECT_EQ(pill->node().style.transition, 0.15f);
-  EXPECT_EQ(pill->node().style.bg, dark().raised);
+  EXPECT_EQ(pill->node().style->transition, 0.15f);
+  EXPECT_EQ(pill->node().style->bg, dark().raised);
   EXPECT_TRUE(test::has_text(*pill, "executions"));
   EXPECT_FALSE(pill->handlers);  // the ghost under the pill takes no input
   // The active label is bold in the accent colour, the others muted and regular.
   const auto& active = f.find("page-tabs", "tab", "executions")->child_list()[1];
-  EXPECT_TRUE(active.node().style.bold);
-  EXPECT_EQ(active.node().style.fg, dark().accent);
+  EXPECT_TRUE(active.node().style->bold);
+  EXPECT_EQ(active.node().style->fg, dark().accent);
   const auto& other = f.find("page-tabs", "tab", "news")->child_list()[1];
-  EXPECT_FALSE(other.node().style.bold);
-  EXPECT_EQ(other.node().style.fg, dark().text_muted);
+  EXPECT_FALSE(other.node().style->bold);
+  EXPECT_EQ(other.node().style->fg, dark().text_muted);
 
   const auto* body = f.find("page", "executions");
   ASSERT_NE(body, nullptr);
-  EXPECT_EQ(body->node().style.transition, 0.18f);
-  EXPECT_EQ(body->node().style.slide_from, (gfx::Vec2{-6.0f, 0.0f}));
+  EXPECT_EQ(body->node().style->transition, 0.18f);
+  EXPECT_EQ(body->node().style->slide_from, (gfx::Vec2{-6.0f, 0.0f}));
   EXPECT_EQ(f.find("page", "dashboard"), nullptr);
 }
 
@@ -161,14 +161,14 @@ TEST(Widgets, IconButtonWithAndWithoutAction) {
   EXPECT_EQ(on.node().height, SizeSpec::fixed(1));
   EXPECT_EQ(on.node().padding, (ui::element::Padding{0, 0.5f, 0, 0.5f}));
   EXPECT_EQ(on.child_list()[0].node().width, SizeSpec::fixed(2));
-  EXPECT_EQ(on.child_list()[0].node().style.fg, dark().text_muted);
+  EXPECT_EQ(on.child_list()[0].node().style->fg, dark().text_muted);
   auto tall = views::icon_button(arena, dark(), "refresh", "M0 0h1", Action::Global::Refresh{}, 1.5f);
   EXPECT_EQ(tall.node().id, element_id("refresh"));
   EXPECT_EQ(tall.node().padding.top, 0.25f);
   auto off = views::icon_button(arena, dark(), "refresh", "M0 0h1", std::nullopt, 1.0f);
   EXPECT_FALSE(off.node().id);
   EXPECT_FALSE(off.handlers);
-  EXPECT_EQ(off.child_list()[0].node().style.fg, dark().raised);
+  EXPECT_EQ(off.child_list()[0].node().style->fg, dark().raised);
 }
 
 TEST(Widgets, LabelledRowKeepsTheTrailingOrder) {

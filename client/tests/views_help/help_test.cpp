@@ -82,7 +82,7 @@ TEST(HelpOverlay, EveryWayOutRaisesTheCloseAction) {
   EXPECT_EQ(test::press(test::find(o, element_id("shortcuts-modal", "close"))), kClose);
   const auto* scrim = test::find(o, element_id("shortcuts-modal", "scrim"));
   ASSERT_EQ(scrim, &o);
-  EXPECT_EQ(scrim->node().style.transition, 0.12f);
+  EXPECT_EQ(scrim->node().style->transition, 0.12f);
   EXPECT_FALSE(scrim->handlers);
 }
 

@@ -118,7 +118,7 @@ TEST(NewsPage, CardsShowTitleBadgeAgeSeparatorAndAddress) {
   // The title is bold.
   const auto* feed = p.find("news-feed");
   const auto& title = feed->scroll_child()->child_list()[0].child_list()[0];
-  EXPECT_TRUE(title.node().style.bold);
+  EXPECT_TRUE(title.node().style->bold);
 }
 
 TEST(NewsPage, HeaderFilterAndPagerRaiseTheirActions) {

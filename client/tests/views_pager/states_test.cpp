@@ -30,7 +30,7 @@ TEST(StatusBadge, ToneColoursDotAndTextInBothThemes) {
       ui::element::Arena arena;
       auto b = views::status_badge(arena, t, "running", c.tone);
       ASSERT_EQ(b.child_list().size(), 2u);
-      EXPECT_EQ(b.child_list()[1].node().style.fg, c.colour);
+      EXPECT_EQ(b.child_list()[1].node().style->fg, c.colour);
       EXPECT_EQ(b.child_list()[0].node().width, SizeSpec::fixed(0.6f));
       // The dot paints a circle in the same colour.
       gfx::Scene scene;
@@ -59,7 +59,7 @@ TEST(PageSlotState, LoadedShowsNothingFailedShowsTheErrorEmptyIsLoading) {
   EXPECT_EQ(test::texts(*loading), (std::vector<std::string>{"loading..."}));
   EXPECT_EQ(loading->child_list()[0].node().width, SizeSpec::fixed(4));
   EXPECT_EQ(loading->child_list()[0].node().height, SizeSpec::fixed(2));
-  EXPECT_EQ(loading->child_list()[1].node().style.fg, t.accent);
+  EXPECT_EQ(loading->child_list()[1].node().style->fg, t.accent);
 }
 
 TEST(ProgressBar, SegmentEasesAcrossTheTrack) {
@@ -82,7 +82,7 @@ TEST(ProgressBar, SegmentEasesAcrossTheTrack) {
     EXPECT_EQ(bar.node().height, SizeSpec::fixed(0.35f));
     EXPECT_NEAR(bar.child_list()[0].node().width.value, c.lead, 1e-3) << c.t;
     EXPECT_NEAR(bar.child_list()[1].node().width.value, c.segment, 1e-5);
-    EXPECT_EQ(bar.child_list()[1].node().style.bg, theme.accent);
+    EXPECT_EQ(bar.child_list()[1].node().style->bg, theme.accent);
   }
   ui::element::Arena arena;
   auto late = views::progress_bar(arena, theme, 1.0f / 0.9f - 0.001f, 40.0f);
@@ -101,8 +101,8 @@ TEST(ConfirmRow, YesTakesFocusAndEachButtonRaisesItsAnswer) {
   EXPECT_EQ(test::press(no), ConfirmMsg::No);
   EXPECT_TRUE(yes->handlers->autofocus);
   EXPECT_FALSE(no->handlers && no->handlers->autofocus);
-  EXPECT_EQ(yes->node().style.fg, t.error);
-  EXPECT_EQ(row.node().style.border, t.amber);
+  EXPECT_EQ(yes->node().style->fg, t.error);
+  EXPECT_EQ(row.node().style->border, t.amber);
 }
 
 TEST(Pager, IdsCarryTheKeyAndTheTextTheNumber) {

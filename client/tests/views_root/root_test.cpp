@@ -183,7 +183,7 @@ TEST(RootView, ToastsAreTheLastLayerOnBothScreensAndCloseByTheirId) {
     ViewFrame f(s, 120, 40);
     const auto& layers = f.root->child_list();
     ASSERT_EQ(layers.size(), login ? 2u : 3u);
-    EXPECT_TRUE(layers[layers.size() - 1].node().style.layer_exempt);
+    EXPECT_TRUE(layers[layers.size() - 1].node().style->layer_exempt);
     EXPECT_TRUE(test::has_text(layers[layers.size() - 1], "refused"));
     EXPECT_EQ(test::press(test::find(layers[layers.size() - 1], ui::element::element_id("toast-x", std::uint64_t{2}))),
               Action(Action::Global::DismissToast{2}));
@@ -199,14 +199,14 @@ TEST(RootView, UiFontReachesEveryNodeWithoutOne) {
   std::size_t nodes = 0, without = 0;
   std::function<void(const ui::element::Node&)> walk = [&](const ui::element::Node& n) {
     ++nodes;
-    if (n.style.font != gfx::FontId{3}) ++without;
+    if (n.style->font != gfx::FontId{3}) ++without;
     for (std::size_t i = 0; i < n.child_count(); ++i) walk(n.child_node(i));
   };
   walk(*f.root);
   EXPECT_GT(nodes, 50u);
   EXPECT_EQ(without, 0u);
   ViewFrame plain(test::signed_in(), 120, 40);
-  EXPECT_FALSE(plain.root->node().style.font);
+  EXPECT_FALSE(plain.root->node().style->font);
 }
 
 TEST(RootView, IsPure) {

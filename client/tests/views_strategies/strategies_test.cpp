@@ -232,7 +232,7 @@ TEST(StrategyDetail, FormModeShowsFieldsInKeyOrderAndEdits) {
   EXPECT_TRUE(test::has_text(*toggle, "edit raw json"));
   EXPECT_EQ(test::press(toggle), Action(S::ToggleRaw{}));
   EXPECT_EQ(test::press(p.find("save-config")), Action(S::Save{}));
-  EXPECT_FALSE(p.find("save-config")->node().style.disabled);
+  EXPECT_FALSE(p.find("save-config")->node().style->disabled);
 }
 
 TEST(StrategyDetail, RawModeAndWhenTheFormIsOffered) {
@@ -282,7 +282,7 @@ TEST(StrategyDetail, SavingAndErrors) {
   StrategiesPage p(s, false);
   EXPECT_TRUE(p.has("saving..."));
   EXPECT_FALSE(p.has("config"));
-  EXPECT_TRUE(p.find("save-config")->node().style.disabled);
+  EXPECT_TRUE(p.find("save-config")->node().style->disabled);
   EXPECT_TRUE(p.has("field 'period': expected an integer"));
 }
 

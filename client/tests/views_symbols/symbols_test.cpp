@@ -160,7 +160,7 @@ TEST(SymbolsChosen, SourceAndBrokerButtons) {
     for (std::size_t i = 0; i < 3; ++i) {
       const auto* b = p.find("source", sources[i]);
       ASSERT_NE(b, nullptr) << sources[i];
-      EXPECT_EQ(b->node().style.disabled, c.source_disabled[i]) << sources[i];
+      EXPECT_EQ(b->node().style->disabled, c.source_disabled[i]) << sources[i];
       EXPECT_EQ(test::press(b), Action(Sym::SetDailySource{static_cast<DailySource>(i)}));
     }
     const auto* toggle = p.find("toggle-minute");
@@ -170,8 +170,8 @@ TEST(SymbolsChosen, SourceAndBrokerButtons) {
     ASSERT_EQ(p.find("minute-broker", "kite") != nullptr, c.minute);
     ASSERT_EQ(p.find("minute-broker", "shoonya") != nullptr, c.minute);
     if (c.minute) {
-      EXPECT_EQ(p.find("minute-broker", "kite")->node().style.disabled, c.broker == MinuteBroker::Kite);
-      EXPECT_EQ(p.find("minute-broker", "shoonya")->node().style.disabled, c.broker == MinuteBroker::Shoonya);
+      EXPECT_EQ(p.find("minute-broker", "kite")->node().style->disabled, c.broker == MinuteBroker::Kite);
+      EXPECT_EQ(p.find("minute-broker", "shoonya")->node().style->disabled, c.broker == MinuteBroker::Shoonya);
       EXPECT_EQ(test::press(p.find("minute-broker", "kite")), Action(Sym::SetMinuteBroker{MinuteBroker::Kite}));
       EXPECT_EQ(test::press(p.find("minute-broker", "shoonya")), Action(Sym::SetMinuteBroker{MinuteBroker::Shoonya}));
     }

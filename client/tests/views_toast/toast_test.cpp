@@ -42,7 +42,7 @@ TEST(ToastView, EmptyQueueGivesNoElementOrAnEmptyLayer) {
   EXPECT_FALSE(toast::view(arena, q, ui::runtime::dark_theme()));
   auto e = toast::view_or_empty(arena, q, ui::runtime::dark_theme());
   EXPECT_EQ(e.node().height, SizeSpec::fixed(0));
-  EXPECT_TRUE(e.node().style.layer_exempt);
+  EXPECT_TRUE(e.node().style->layer_exempt);
 }
 
 TEST(ToastView, CardsInQueueOrderWithKindColoursAndCloseButtons) {
@@ -61,7 +61,7 @@ TEST(ToastView, CardsInQueueOrderWithKindColoursAndCloseButtons) {
   for (std::uint64_t id = 1; id <= 3; ++id) {
     const auto* card = test::find(*v, element_id("toast", id));
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->child_list()[0].node().style.fg, colours[id - 1]);
+    EXPECT_EQ(card->child_list()[0].node().style->fg, colours[id - 1]);
     EXPECT_EQ(test::press(test::find(*v, element_id("toast-x", id))), id);
   }
 }

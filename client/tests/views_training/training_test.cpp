@@ -279,7 +279,7 @@ TEST(TrainingPage, JobFormFieldsAndButtons) {
 
   EXPECT_EQ(test::press(p.find("job-cancel")), Action(TA::CloseForm{}));
   EXPECT_EQ(test::press(p.find("job-submit")), Action(TA::SubmitJob{}));
-  EXPECT_FALSE(p.find("job-submit")->node().style.disabled);
+  EXPECT_FALSE(p.find("job-submit")->node().style->disabled);
   EXPECT_EQ(p.find("dataset-submit"), nullptr);
 
   // The card closes on Escape and on its dismiss (a press outside it).
@@ -308,7 +308,7 @@ TEST(TrainingPage, DatasetFormErrorAndSubmitting) {
   EXPECT_EQ(test::press(p.find("dataset-cancel")), Action(TA::CloseForm{}));
   const test::El* submit = p.find("dataset-submit");
   ASSERT_NE(submit, nullptr);
-  EXPECT_TRUE(submit->node().style.disabled) << "a create request is in flight";
+  EXPECT_TRUE(submit->node().style->disabled) << "a create request is in flight";
   EXPECT_EQ(p.find("job-submit"), nullptr);
 }
 
@@ -320,7 +320,7 @@ TEST(TrainingPage, FormFieldIsMutedLabelOverInput) {
   const test::El& label = f.child_list()[0];
   EXPECT_EQ(test::texts(label), V{"purpose"});
   EXPECT_EQ(label.node().height, ui::element::SizeSpec::fixed(1));
-  EXPECT_EQ(label.node().style.fg, theme.text_muted);
+  EXPECT_EQ(label.node().style->fg, theme.text_muted);
   EXPECT_EQ(test::texts(f.child_list()[1]), V{"inner"});
 }
 

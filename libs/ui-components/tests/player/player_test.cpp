@@ -180,8 +180,8 @@ TEST(PlayerLayers, SeekFeedbackFadesAndGoes) {
       ASSERT_EQ(stack.child_list().size(), c.opacity ? 2u : 1u) << c.now;
       if (c.opacity) {
         const auto& layer = stack.child_list()[1];
-        EXPECT_NEAR(*layer.node().style.opacity, *c.opacity, 1e-4) << c.now;
-        EXPECT_TRUE(layer.node().style.layer_exempt);
+        EXPECT_NEAR(*layer.node().style->opacity, *c.opacity, 1e-4) << c.now;
+        EXPECT_TRUE(layer.node().style->layer_exempt);
       }
     }
     a.reset();

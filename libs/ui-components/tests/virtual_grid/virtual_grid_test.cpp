@@ -188,9 +188,9 @@ TEST(GridView, TilesSpacersAndSelection) {
   EXPECT_EQ(last.child_list()[2].node().width, el::SizeSpec::fixed(35.0f / 4));
   const auto& first_row = content.child_list()[1];
   EXPECT_EQ(text_of(first_row.child_list()[3].child_list()[0]), "item 3");
-  EXPECT_EQ(first_row.child_list()[3].style.bg, theme.raised);
+  EXPECT_EQ(first_row.child_list()[3].style->bg, theme.raised);
   EXPECT_EQ(text_of(first_row.child_list()[2].child_list()[0]), "2");
-  EXPECT_EQ(first_row.child_list()[2].style.bg, theme.card);
+  EXPECT_EQ(first_row.child_list()[2].style->bg, theme.card);
   EXPECT_EQ(first_row.node().id, el::element_id("grid", "row", 0));
   EXPECT_EQ(first_row.child_list()[2].node().id, el::element_id("grid", "cell", 2));
   EXPECT_EQ(scroll_of(nav).node().id, el::element_id("grid", "scroll"));

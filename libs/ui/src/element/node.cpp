@@ -8,7 +8,7 @@
 namespace ui::element {
 
 void inherit_font(Node& node, gfx::FontId font) {
-  if (!node.style.font) node.style.font = font;
+  if (!node.style->font) node.edit_style().font = font;
   // Only containers and scroll elements have children, so the walk ends at every other kind.
   for (std::size_t i = 0; i < node.child_count(); ++i) inherit_font(node.child_node(i), font);
 }

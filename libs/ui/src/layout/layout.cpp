@@ -22,20 +22,20 @@ using element::CrossAlign;
 using element::KindTag;
 
 gfx::FontId resolved_font(const Node& n) {
-  return font_with_italic(font_with_bold(n.style.font.value_or(gfx::FontId{0}), n.style.bold), n.style.italic);
+  return font_with_italic(font_with_bold(n.style->font.value_or(gfx::FontId{0}), n.style->bold), n.style->italic);
 }
-float text_scale(const Node& n) { return n.style.text_scale.value_or(1.0f); }
+float text_scale(const Node& n) { return n.style->text_scale.value_or(1.0f); }
 
 // Button and toggle labels: the element's font as given, no bold or italic face.
 float label_width(const Node& n, std::string_view label) {
-  return std::ceil(measure_width(label, n.style.font.value_or(gfx::FontId{0})));
+  return std::ceil(measure_width(label, n.style->font.value_or(gfx::FontId{0})));
 }
 
 float rich_text_width(const Node& n, const element::RichTextPayload& p) {
-  const gfx::FontId base = n.style.font.value_or(gfx::FontId{0});
+  const gfx::FontId base = n.style->font.value_or(gfx::FontId{0});
   float sum = 0.0f;
   for (const element::TextSpan& span : p.spans) {
-    const gfx::FontId f = font_with_italic(font_with_bold(base, n.style.bold || span.bold), n.style.italic || span.italic);
+    const gfx::FontId f = font_with_italic(font_with_bold(base, n.style->bold || span.bold), n.style->italic || span.italic);
     sum += measure_width(span.text, f);
   }
   return text_scale(n) * sum;

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <memory_resource>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -214,6 +217,86 @@ TEST(ArenaVec, ReserveSizesTheListOnceAndKeepsWhatItHolds) {
     for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = static_cast<int>(i);
     EXPECT_EQ(destroyed, in_order);
   }
+}
+
+// Trees whose elements a list ends without their destructors (nothing outside the arena) mixed
+// with elements that hold callbacks, shared payloads, heap messages or a scroll child: once the
+// tree ends, every element has left the arena's count (so a reset goes through) and every share
+// the tree held is released.
+template <class M>
+void end_mixed_trees(M message) {
+  auto held = std::make_shared<int>(0);  // captured by every callback of the trees
+  auto paint = [held](gfx::Scene&, float, float, float) {};
+  auto key = [held](const gfx::window::InputEvent&) { return std::optional<M>(); };
+  struct Case {
+    const char* name;
+    std::size_t elements;
+    bool shares;  // holds a share of `held`
+    std::function<Element<M>(Arena&, Arena&)> build;
+  };
+  const std::vector<Case> cases = {
+      {"plain containers and leaves", 7, false,
+       [&](Arena& a, Arena&) {
+         return column<M>(a).child(row<M>(a).child(text<M>(a, "x")).child(spacer<M>(a))).child(
+             wrap<M>(a).child(button<M>(a, "b", message)).child(toggle<M>(a, "t", true, message)));
+       }},
+      {"a callback deep under plain elements", 4, true,
+       [&](Arena& a, Arena&) {
+         return column<M>(a).child(row<M>(a).child(text<M>(a, "x").on_key(key))).child(spacer<M>(a));
+       }},
+      {"plain children under an element with callbacks", 4, true,
+       [&](Arena& a, Arena&) {
+         return column<M>(a).on_key(key).child(row<M>(a).child(text<M>(a, "x")).child(spacer<M>(a)));
+       }},
+      {"shared payloads, a change callback and a scroll child", 8, true,
+       [&](Arena& a, Arena&) {
+         return column<M>(a)
+             .child(canvas<M>(a, paint))
+             .child(icon<M>(a, "M0 0 L1 1", 0.0f))
+             .child(image<M>(a, *gfx::Bitmap::from_rgba(1, 1, gfx::bitmap::Bytes(4, 255))))
+             .child(text_input<M>(a, "v", [held, message](std::string) { return message; }))
+             .child(scroll<M>(a, column<M>(a).child(text<M>(a, "in a scroll area"))));
+       }},
+      {"lists grown one child at a time, moved-from elements left behind", 41, true,
+       [&](Arena& a, Arena&) {
+         auto outer = column<M>(a);
+         for (int i = 0; i < 8; ++i) {
+           auto inner = row<M>(a);
+           for (int j = 0; j < 4; ++j) inner = std::move(inner).child(j == 2 ? text<M>(a, "k").on_key(key) : text<M>(a, "t"));
+           outer = std::move(outer).child(std::move(inner));
+         }
+         return outer;
+       }},
+      {"a mapped subtree", 3, true,
+       [&](Arena& a, Arena&) {
+         return column<M>(a).child(
+             row<M>(a).child(text<M>(a, "x").on_key(key)).map([](M m) { return m; }));
+       }},
+      {"children built in another arena", 4, false,
+       [&](Arena& a, Arena& other) {
+         return column<M>(a).child(text<M>(other, "o")).child(text<M>(a, "a")).child(text<M>(other, "p"));
+       }},
+  };
+  const long outside = held.use_count();  // the shares of `paint` and `key` themselves
+  for (const Case& c : cases) {
+    Arena arena;
+    Arena other;
+    {
+      Element<M> tree = c.build(arena, other);
+      EXPECT_EQ(arena.live_elements() + other.live_elements(), c.elements) << c.name;
+      EXPECT_EQ(held.use_count() > outside, c.shares) << c.name;
+    }
+    EXPECT_EQ(arena.live_elements(), 0u) << c.name;
+    EXPECT_EQ(other.live_elements(), 0u) << c.name;
+    EXPECT_EQ(held.use_count(), outside) << c.name << ": a share outlived the tree";
+    arena.reset();
+    other.reset();
+  }
+}
+
+TEST(Arena, EveryElementOfAnEndedTreeLeavesTheCountWithPlainMessages) { end_mixed_trees(Msg{7}); }
+TEST(Arena, EveryElementOfAnEndedTreeLeavesTheCountWithHeapMessages) {
+  end_mixed_trees(std::string("a message long enough to live on the heap, not in the string itself"));
 }
 
 TEST(ArenaDeath, ResetOrDropUnderALiveTreeStops) {

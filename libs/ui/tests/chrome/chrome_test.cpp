@@ -46,7 +46,7 @@ TEST(Chrome, WindowButtonStructure) {
   EXPECT_EQ(payload.stroke_width, 1.8f);
   ASSERT_NE(payload.path, nullptr);
   EXPECT_FALSE(payload.path->empty());
-  EXPECT_EQ(icon.style.fg, theme().text_muted);
+  EXPECT_EQ(icon.style->fg, theme().text_muted);
   EXPECT_EQ(icon.width, SizeSpec::fixed(1.5f));
   EXPECT_EQ(icon.height, SizeSpec::fixed(1));
 }
@@ -80,14 +80,14 @@ TEST(Chrome, TitleBarDragsOnPressOnlyAndKeepsButtonCodes) {
   Arena arena;
   const Element<Code> bar = title_bar_from(arena, theme(), TitleBarText{"quarndesk", "paper"});
   EXPECT_EQ(bar.node().height, SizeSpec::fixed(1));
-  EXPECT_EQ(bar.node().style.bg, theme().card);
+  EXPECT_EQ(bar.node().style->bg, theme().card);
   ASSERT_EQ(bar.child_list().size(), 2u);
   const Element<Code>& drag = bar.child_list()[0];
   EXPECT_EQ(drag.node().width, SizeSpec::flex(1));
   ASSERT_EQ(drag.child_list().size(), 3u);
   EXPECT_EQ(std::get<TextPayload>(drag.child_list()[0].node().kind).text, "quarndesk");
-  EXPECT_TRUE(drag.child_list()[0].node().style.bold);
-  EXPECT_EQ(drag.child_list()[0].node().style.fg, theme().accent);
+  EXPECT_TRUE(drag.child_list()[0].node().style->bold);
+  EXPECT_EQ(drag.child_list()[0].node().style->fg, theme().accent);
   EXPECT_EQ(std::get<TextPayload>(drag.child_list()[1].node().kind).text, "paper");
   const auto& cb = drag.handlers->on_pointer;
   ASSERT_NE(cb, nullptr);

@@ -95,7 +95,7 @@ TEST_F(ElementRecord, EveryConstructorStartsFromTheDefaults) {
     EXPECT_EQ(n.gap, 0.0f);
     EXPECT_EQ(n.align, Align::Start);
     EXPECT_EQ(n.cross_align, CrossAlign::Stretch);
-    EXPECT_EQ(n.style, ElementStyle{});
+    EXPECT_EQ(*n.style, ElementStyle{});
     EXPECT_EQ(&n.arena.get(), &arena);
     EXPECT_FALSE(c.e.handlers) << "no record until a handler setter runs";
   }
@@ -233,8 +233,8 @@ TEST_F(ElementRecord, OpacityIsClampedToZeroOne) {
                {1.0f, 1.0f}, {INFINITY, 1.0f}, {-INFINITY, 0.0f}, {NAN, 1.0f}};
   for (const Case& c : cases) {
     auto e = spacer<Action>(arena).opacity(c.given);
-    ASSERT_TRUE(e.node().style.opacity);
-    EXPECT_EQ(*e.node().style.opacity, c.stored) << c.given;
+    ASSERT_TRUE(e.node().style->opacity);
+    EXPECT_EQ(*e.node().style->opacity, c.stored) << c.given;
   }
 }
 
@@ -284,12 +284,49 @@ TEST_F(ElementRecord, SettersChangeOneFieldEach) {
   want.radius = 0.4f;
   want.bold = want.italic = want.muted = want.underline = want.accent = want.disabled = want.focusable =
       want.layer_exempt = true;
-  EXPECT_EQ(n.style, want);
+  EXPECT_EQ(*n.style, want);
   EXPECT_FALSE(e.handlers) << "style setters make no handler record";
 }
 
 // A chain works on the one element it started from, and assigning its result back to that
 // element (as views do while collecting children) keeps all of it.
+// Styles live out of the element: an unstyled element reads the default, the first style
+// setter gives the element its own copy (once: later setters change it in place), and no
+// element's change reaches another's style, whether moved, mapped or given an inherited font.
+TEST_F(ElementRecord, StylesAreEachElementsOwn) {
+  Element<Action> plain = text<Action>(arena, "");
+  EXPECT_EQ(*plain.style, ElementStyle{});
+
+  const std::size_t before_one = arena.stats().used;
+  Element<Action> one = text<Action>(arena, "").bold();
+  const std::size_t one_style = arena.stats().used - before_one;
+  const std::size_t before_many = arena.stats().used;
+  Element<Action> many = text<Action>(arena, "").bold().italic().radius(2.0f).fg(gfx::Rgba{1, 0, 0, 1});
+  EXPECT_EQ(arena.stats().used - before_many, one_style) << "one copy per element, however many setters";
+  EXPECT_GE(one_style, sizeof(ElementStyle));
+
+  Element<Action> moved = std::move(many).muted();
+  EXPECT_TRUE(moved.style->bold && moved.style->italic && moved.style->muted);
+  EXPECT_EQ(moved.style->radius, 2.0f);
+  EXPECT_FALSE(plain.style->bold) << "the shared default is never changed";
+  EXPECT_FALSE(one.style->italic);
+  EXPECT_EQ(*text<Action>(arena, "").style, ElementStyle{});
+
+  Element<TableMsg> mapped = column<Action>(arena)
+                                 .child(text<Action>(arena, "a").underline())
+                                 .child(text<Action>(arena, "b").font(gfx::FontId{2}))
+                                 .child(text<Action>(arena, "c"))
+                                 .inherit_font(gfx::FontId{5})
+                                 .map([](Action) { return TableMsg{}; });
+  const auto& kids = mapped.child_list();
+  EXPECT_TRUE(kids[0].style->underline);
+  EXPECT_EQ(kids[0].style->font, gfx::FontId{5});
+  EXPECT_EQ(kids[1].style->font, gfx::FontId{2});
+  EXPECT_EQ(kids[2].style->font, gfx::FontId{5});
+  EXPECT_FALSE(kids[2].style->underline);
+  EXPECT_FALSE(text<Action>(arena, "").style->font) << "inheriting a font leaves the default alone";
+}
+
 TEST_F(ElementRecord, SettersHandBackTheElementTheyWereCalledOn) {
   auto col = column<Action>(arena);
   Element<Action>&& same = std::move(col).gap(1).child(text<Action>(arena, "a")).on_press(Action{"p"}).id("c");
@@ -301,7 +338,7 @@ TEST_F(ElementRecord, SettersHandBackTheElementTheyWereCalledOn) {
   ASSERT_TRUE(col.handlers && col.handlers->press);
   EXPECT_EQ(col.handlers->press->what, "p");
   EXPECT_EQ(col.node().gap, 1.0f);
-  EXPECT_TRUE(col.node().style.bold);
+  EXPECT_TRUE(col.node().style->bold);
   EXPECT_EQ(col.node().id, element_id("c"));
   EXPECT_EQ(arena.live_elements(), 3u) << "the chain left no element behind";
 }
@@ -355,14 +392,14 @@ TEST_F(ElementRecord, InheritFontFillsEveryAbsentFontOfTheSubtree) {
                   .child(scroll(arena, text<Action>(arena, "scrolled")))
                   .child(text<Action>(arena, "own").font(2))
                   .inherit_font(5);
-  EXPECT_EQ(tree.node().style.font, gfx::FontId{5}) << "the root itself";
+  EXPECT_EQ(tree.node().style->font, gfx::FontId{5}) << "the root itself";
   const auto& kids = tree.child_list();
-  EXPECT_EQ(kids[0].node().style.font, gfx::FontId{5});
-  EXPECT_EQ(kids[1].node().style.font, gfx::FontId{7}) << "present fonts stay";
-  EXPECT_EQ(kids[1].child_list()[0].node().style.font, gfx::FontId{5}) << "and do not shield their children";
-  EXPECT_EQ(kids[2].node().style.font, gfx::FontId{5});
-  EXPECT_EQ(kids[2].scroll_child()->node().style.font, gfx::FontId{5}) << "through scroll elements";
-  EXPECT_EQ(kids[3].node().style.font, gfx::FontId{2});
+  EXPECT_EQ(kids[0].node().style->font, gfx::FontId{5});
+  EXPECT_EQ(kids[1].node().style->font, gfx::FontId{7}) << "present fonts stay";
+  EXPECT_EQ(kids[1].child_list()[0].node().style->font, gfx::FontId{5}) << "and do not shield their children";
+  EXPECT_EQ(kids[2].node().style->font, gfx::FontId{5});
+  EXPECT_EQ(kids[2].scroll_child()->node().style->font, gfx::FontId{5}) << "through scroll elements";
+  EXPECT_EQ(kids[3].node().style->font, gfx::FontId{2});
 }
 
 }  // namespace

@@ -384,7 +384,7 @@ void walk(const E& e, lower::Layers& layers, std::vector<Record>& records, std::
   if (e.tag() == KindTag::Stack) {
     lower::StackLayers stack(layers);
     for (std::size_t i = 0; i < e.child_list().size(); ++i) {
-      stack.child(i, e.child_list()[i].style.layer_exempt);
+      stack.child(i, e.child_list()[i].style->layer_exempt);
       walk(e.child_list()[i], layers, records, focus);
     }
   } else if (e.is_container()) {

@@ -32,9 +32,9 @@ bool fixed(const SizeSpec& s) { return s.tag == SizeSpec::Tag::Fixed; }
 float gaps(const Node& n, std::size_t count) { return count == 0 ? 0.0f : n.gap * static_cast<float>(count - 1); }
 float hpad(const Node& n) { return n.padding.left + n.padding.right; }
 float vpad(const Node& n) { return n.padding.top + n.padding.bottom; }
-gfx::FontId font_of(const Node& n) { return n.style.font.value_or(gfx::FontId{0}); }
-gfx::FontId resolved(const Node& n) { return font_with_italic(font_with_bold(font_of(n), n.style.bold), n.style.italic); }
-float scale_of(const Node& n) { return n.style.text_scale.value_or(1.0f); }
+gfx::FontId font_of(const Node& n) { return n.style->font.value_or(gfx::FontId{0}); }
+gfx::FontId resolved(const Node& n) { return font_with_italic(font_with_bold(font_of(n), n.style->bold), n.style->italic); }
+float scale_of(const Node& n) { return n.style->text_scale.value_or(1.0f); }
 
 Size finish(const Node& n, Size c) {
   return Size{fixed(n.width) ? n.width.value : c.w + hpad(n), fixed(n.height) ? n.height.value : c.h + vpad(n)};
@@ -73,8 +73,8 @@ Size ref_intrinsic(const Node& n) {
     case KindTag::RichText: {
       float sum = 0.0f;
       for (const element::TextSpan& span : std::get<element::RichTextPayload>(n.kind).spans) {
-        sum += measure_width(span.text, font_with_italic(font_with_bold(font_of(n), n.style.bold || span.bold),
-                                                         n.style.italic || span.italic));
+        sum += measure_width(span.text, font_with_italic(font_with_bold(font_of(n), n.style->bold || span.bold),
+                                                         n.style->italic || span.italic));
       }
       c = Size{scale_of(n) * sum, rows_per_line(scale_of(n))};
       break;

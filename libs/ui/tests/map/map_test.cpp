@@ -119,7 +119,7 @@ TEST_F(MessageMapping, EverythingButTheMessagesIsTheSame) {
   EXPECT_EQ(n.align, Align::Centre);
   EXPECT_EQ(n.cross_align, CrossAlign::End);
   EXPECT_EQ(n.width, SizeSpec::flex(1));
-  EXPECT_EQ(n.style.bg, (gfx::Rgba{0.1f, 0.2f, 0.3f, 1}));
+  EXPECT_EQ(n.style->bg, (gfx::Rgba{0.1f, 0.2f, 0.3f, 1}));
   EXPECT_EQ(&n.arena.get(), &arena);
   EXPECT_EQ(m.handlers->drag_payload, 5u);
   EXPECT_EQ(m.handlers->focus_token, 6u);
@@ -128,7 +128,7 @@ TEST_F(MessageMapping, EverythingButTheMessagesIsTheSame) {
   const auto& kids = m.child_list();
   ASSERT_EQ(kids.size(), 6u);
   EXPECT_EQ(std::get<TextPayload>(kids[0].node().kind).text.data(), label.data()) << "texts move, never copied";
-  EXPECT_TRUE(kids[0].node().style.bold);
+  EXPECT_TRUE(kids[0].node().style->bold);
   EXPECT_EQ(std::get<RichTextPayload>(kids[1].node().kind).spans[0].text, "run");
   EXPECT_EQ(std::get<CanvasPayload>(kids[2].node().kind).paint, paint_fn) << "paint functions are shared";
   EXPECT_TRUE(std::get<CanvasPayload>(kids[2].node().kind).still);

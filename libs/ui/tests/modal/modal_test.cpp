@@ -54,13 +54,13 @@ TEST_F(Overlay, ModalWithFixedTopStartsTopCellsDown) {
 TEST_F(Overlay, ModalIdsStyleAndStructure) {
   const Element<int> m = modal<int>(arena, theme(), "finder-modal", true, 2.0f, panel_content(20, 9));
   EXPECT_EQ(m.node().id, element_id("finder-modal", "scrim"));
-  EXPECT_EQ(m.node().style.bg, theme().shadow);
-  EXPECT_EQ(m.node().style.transition, 0.12f);
+  EXPECT_EQ(m.node().style->bg, theme().shadow);
+  EXPECT_EQ(m.node().style->transition, 0.12f);
   const Element<int>& panel = m.child_list()[1].child_list()[1];
   EXPECT_EQ(panel.node().id, element_id("finder-modal"));
   EXPECT_NE(panel.node().id, m.node().id);
-  EXPECT_EQ(panel.node().style.transition, 0.18f);
-  EXPECT_EQ(panel.node().style.slide_from, (gfx::Vec2{0.0f, 1.5f}));
+  EXPECT_EQ(panel.node().style->transition, 0.18f);
+  EXPECT_EQ(panel.node().style->slide_from, (gfx::Vec2{0.0f, 1.5f}));
   EXPECT_EQ(panel.child_list().size(), 1u);
   EXPECT_EQ(m.child_list()[0].node().height, SizeSpec::fixed(2));
   EXPECT_EQ(m.child_list()[2].node().height, SizeSpec::flex(1));
@@ -73,20 +73,20 @@ TEST_F(Overlay, OverlayRowVariants) {
   EXPECT_TRUE(std::holds_alternative<SpacerPayload>(plain.child_list()[1].node().kind));
   EXPECT_EQ(plain.node().height, SizeSpec::fixed(1.5f));
   EXPECT_EQ(plain.node().padding, (Padding{0, 1, 0, 1}));
-  EXPECT_FALSE(plain.node().style.bg.has_value());
-  EXPECT_FALSE(plain.child_list()[0].node().style.bold);
+  EXPECT_FALSE(plain.node().style->bg.has_value());
+  EXPECT_FALSE(plain.child_list()[0].node().style->bold);
 
   const Element<int> sel = overlay_row<int>(arena, theme(), "Orders", "open orders", "Ctrl+O", true);
   ASSERT_EQ(sel.child_list().size(), 3u);
   const Node& title = sel.child_list()[0].node();
   EXPECT_EQ(std::get<TextPayload>(title.kind).text, "Orders");
-  EXPECT_EQ(title.style.fg, theme().accent);
-  EXPECT_TRUE(title.style.bold);
-  EXPECT_EQ(sel.child_list()[1].node().style.fg, theme().text_muted);
+  EXPECT_EQ(title.style->fg, theme().accent);
+  EXPECT_TRUE(title.style->bold);
+  EXPECT_EQ(sel.child_list()[1].node().style->fg, theme().text_muted);
   EXPECT_EQ(sel.child_list()[1].node().width, SizeSpec::flex(1));
   EXPECT_EQ(std::get<TextPayload>(sel.child_list()[2].node().kind).text, "Ctrl+O");
-  EXPECT_EQ(sel.node().style.bg, theme().card);
-  EXPECT_EQ(sel.node().style.radius, theme().control_radius);
+  EXPECT_EQ(sel.node().style->bg, theme().card);
+  EXPECT_EQ(sel.node().style->radius, theme().control_radius);
 
   const Element<int> second_only = overlay_row<int>(arena, theme(), "x", "", "detail", false);
   ASSERT_EQ(second_only.child_list().size(), 3u);
@@ -110,7 +110,7 @@ TEST_F(Overlay, ActivityBarPhaseTable) {
   EXPECT_EQ(bar.node().height, SizeSpec::fixed(0.35f));
   ASSERT_EQ(bar.child_list().size(), 3u);
   EXPECT_NEAR(bar.child_list()[0].node().width.value, 2.0f, 1e-3f);
-  EXPECT_EQ(bar.child_list()[1].node().style.bg, theme().accent);
+  EXPECT_EQ(bar.child_list()[1].node().style->bg, theme().accent);
   // Laid out, the segment sits after the lead.
   const LayoutBox b = layout::arrange_memo(bar, Rect{0, 0, 8, 0.35f}, ScrollOffsetFn::none(), false);
   EXPECT_NEAR(b.children.at(1).rect.x, 2.0f, 1e-3f);

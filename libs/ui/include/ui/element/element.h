@@ -184,29 +184,29 @@ class Element final : public Node {
   [[nodiscard]] Element&& memo_key(std::uint64_t k) && { return set(Node::memo_key, std::optional<std::uint64_t>(k)); }
 
   // ---- style -----------------------------------------------------------------------------------
-  [[nodiscard]] Element&& fg(gfx::Rgba c) && { return set(style.fg, std::optional<gfx::Rgba>(c)); }
-  [[nodiscard]] Element&& bg(gfx::Rgba c) && { return set(style.bg, std::optional<gfx::Rgba>(c)); }
-  [[nodiscard]] Element&& border(gfx::Rgba c) && { return set(style.border, std::optional<gfx::Rgba>(c)); }
+  [[nodiscard]] Element&& fg(gfx::Rgba c) && { return set(edit_style().fg, std::optional<gfx::Rgba>(c)); }
+  [[nodiscard]] Element&& bg(gfx::Rgba c) && { return set(edit_style().bg, std::optional<gfx::Rgba>(c)); }
+  [[nodiscard]] Element&& border(gfx::Rgba c) && { return set(edit_style().border, std::optional<gfx::Rgba>(c)); }
   [[nodiscard]] Element&& shadow(gfx::Rgba colour, float blur, float dx, float dy) && {
-    return set(style.shadow, std::optional<Shadow>(Shadow{colour, blur, dx, dy}));
+    return set(edit_style().shadow, std::optional<Shadow>(Shadow{colour, blur, dx, dy}));
   }
-  [[nodiscard]] Element&& text_scale(float s) && { return set(style.text_scale, std::optional<float>(s)); }
-  [[nodiscard]] Element&& transition(float seconds) && { return set(style.transition, std::optional<float>(seconds)); }
-  [[nodiscard]] Element&& slide_from(gfx::Vec2 offset) && { return set(style.slide_from, std::optional<gfx::Vec2>(offset)); }
-  [[nodiscard]] Element&& font(gfx::FontId f) && { return set(style.font, std::optional<gfx::FontId>(f)); }
-  [[nodiscard]] Element&& radius(float r) && { return set(style.radius, r); }
+  [[nodiscard]] Element&& text_scale(float s) && { return set(edit_style().text_scale, std::optional<float>(s)); }
+  [[nodiscard]] Element&& transition(float seconds) && { return set(edit_style().transition, std::optional<float>(seconds)); }
+  [[nodiscard]] Element&& slide_from(gfx::Vec2 offset) && { return set(edit_style().slide_from, std::optional<gfx::Vec2>(offset)); }
+  [[nodiscard]] Element&& font(gfx::FontId f) && { return set(edit_style().font, std::optional<gfx::FontId>(f)); }
+  [[nodiscard]] Element&& radius(float r) && { return set(edit_style().radius, r); }
   // Clamped to [0, 1]; a NaN counts as fully opaque rather than poisoning every alpha below.
   [[nodiscard]] Element&& opacity(float o) && {
-    return set(style.opacity, std::optional<float>(o != o ? 1.0f : o < 0.0f ? 0.0f : o > 1.0f ? 1.0f : o));
+    return set(edit_style().opacity, std::optional<float>(o != o ? 1.0f : o < 0.0f ? 0.0f : o > 1.0f ? 1.0f : o));
   }
-  [[nodiscard]] Element&& bold(bool on = true) && { return set(style.bold, on); }
-  [[nodiscard]] Element&& italic(bool on = true) && { return set(style.italic, on); }
-  [[nodiscard]] Element&& muted(bool on = true) && { return set(style.muted, on); }
-  [[nodiscard]] Element&& underline(bool on = true) && { return set(style.underline, on); }
-  [[nodiscard]] Element&& accent(bool on = true) && { return set(style.accent, on); }
-  [[nodiscard]] Element&& disabled(bool on = true) && { return set(style.disabled, on); }
-  [[nodiscard]] Element&& focusable(bool on = true) && { return set(style.focusable, on); }
-  [[nodiscard]] Element&& layer_exempt(bool on = true) && { return set(style.layer_exempt, on); }
+  [[nodiscard]] Element&& bold(bool on = true) && { return set(edit_style().bold, on); }
+  [[nodiscard]] Element&& italic(bool on = true) && { return set(edit_style().italic, on); }
+  [[nodiscard]] Element&& muted(bool on = true) && { return set(edit_style().muted, on); }
+  [[nodiscard]] Element&& underline(bool on = true) && { return set(edit_style().underline, on); }
+  [[nodiscard]] Element&& accent(bool on = true) && { return set(edit_style().accent, on); }
+  [[nodiscard]] Element&& disabled(bool on = true) && { return set(edit_style().disabled, on); }
+  [[nodiscard]] Element&& focusable(bool on = true) && { return set(edit_style().focusable, on); }
+  [[nodiscard]] Element&& layer_exempt(bool on = true) && { return set(edit_style().layer_exempt, on); }
   // The font of every element of this subtree that has none.
   [[nodiscard]] Element&& inherit_font(gfx::FontId f) && {
     ui::element::inherit_font(node(), f);

@@ -29,6 +29,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -129,6 +130,49 @@ inline constexpr auto kKindOwnsNothing = []<class... P>(std::type_identity<std::
   return std::array<bool, sizeof...(P)>{std::is_trivially_destructible_v<P>...};
 }(std::type_identity<ElementKind>{});
 
+// An element's style. Most elements keep the default one; the style lives out of the element, in
+// the frame arena, so that elements stay small to build, move and end. Elements without a style
+// of their own share one default; the first change gives the element its own copy (a copied
+// node shares its source's style until it changes its own). Read through -> and *; change
+// through Node::edit_style().
+class StyleRef {
+ public:
+  StyleRef() noexcept = default;
+  StyleRef(const StyleRef& other) noexcept : p_(other.p_) {}  // shared; a change copies it
+  StyleRef(StyleRef&& other) noexcept : p_(other.p_), own_(std::exchange(other.own_, false)) {}
+  StyleRef& operator=(const StyleRef& other) noexcept {
+    p_ = other.p_;
+    own_ = false;
+    return *this;
+  }
+  StyleRef& operator=(StyleRef&& other) noexcept {
+    p_ = other.p_;
+    own_ = std::exchange(other.own_, false);
+    return *this;
+  }
+  ~StyleRef() = default;  // the arena holds the style, and it needs no destructor
+
+  const ElementStyle* operator->() const noexcept { return p_; }
+  const ElementStyle& operator*() const noexcept { return *p_; }
+
+  // The element's own style, copied into `arena` from the one it reads at the first change.
+  ElementStyle& edit(Arena& arena) {
+    if (!own_) {
+      ElementStyle* fresh = arena.allocate_array<ElementStyle>(1);
+      ::new (static_cast<void*>(fresh)) ElementStyle(*p_);
+      p_ = fresh;
+      own_ = true;
+    }
+    return *const_cast<ElementStyle*>(p_);
+  }
+
+ private:
+  static_assert(std::is_trivially_destructible_v<ElementStyle>, "the arena drops styles without destructors");
+  static constexpr ElementStyle kDefault{};
+  const ElementStyle* p_ = &kDefault;
+  bool own_ = false;  // p_ is this element's own copy, which it may change
+};
+
 class Node {
  public:
   // The record's fields in order; Element<Msg> adds `handlers` and the messages of its kind.
@@ -142,7 +186,10 @@ class Node {
   CrossAlign cross_align = CrossAlign::Stretch;
   ElementKind kind;
   ArenaRef arena;  // the arena of the build that made the element
-  ElementStyle style;
+  StyleRef style;
+
+  // The element's own style, for changing it (a copy of the shared one at the first change).
+  ElementStyle& edit_style() { return style.edit(arena.get()); }
 
   KindTag tag() const { return static_cast<KindTag>(kind.index()); }
   bool is_container() const { return ui::element::is_container(tag()); }

@@ -137,7 +137,7 @@ std::optional<HitKind> hit_kind_for(const element::Element<Msg>& e) {
     case KindTag::Column:
     case KindTag::Row:
     case KindTag::Wrap: {
-      if (e.style.focusable) return HitKind::Plain;
+      if (e.style->focusable) return HitKind::Plain;
       const element::Handlers<Msg>* h = e.handlers.get();
       if (h && (!h->key_bindings.empty() || h->press || h->dismiss || h->drag_payload || h->on_pointer ||
                 h->on_drop_target || h->on_wheel)) {

@@ -55,7 +55,7 @@ void paint_button(const Paint& p) {
   const auto* button = std::get_if<element::ButtonPayload>(&p.node.kind);
   if (!button) return;
   const Theme& theme = p.state.palette;
-  const element::ElementStyle& style = p.node.style;
+  const element::ElementStyle& style = *p.node.style;
   const gfx::Rect& r = p.rect;
 
   const gfx::Rgba& fill = style.disabled                  ? theme.field
@@ -79,7 +79,7 @@ void paint_toggle(const Paint& p) {
   const auto* toggle = std::get_if<element::TogglePayload>(&p.node.kind);
   if (!toggle) return;
   const Theme& theme = p.state.palette;
-  const element::ElementStyle& style = p.node.style;
+  const element::ElementStyle& style = *p.node.style;
   const gfx::Rect& r = p.rect;
 
   const float b = std::fmin(r.h, kToggleBox);

@@ -81,7 +81,7 @@ std::uint64_t char_count(const element::Node& node) {
 }
 
 void paint_decoration(const Paint& p) {
-  const element::ElementStyle& style = p.node.style;
+  const element::ElementStyle& style = *p.node.style;
   const float r = style.radius;
   if (style.shadow) {
     const element::Shadow& s = *style.shadow;
@@ -164,7 +164,7 @@ void paint_icon(const Paint& p) {
   const float k = s / kIconBox;
   const float tx = r.x + (r.w - 2.0f * kIconBox * k) / 2.0f;
   const float ty = r.y + (r.h - kIconBox * k) / 2.0f;
-  const gfx::Rgba colour = scale_alpha(p.node.style.fg.value_or(p.state.palette.text), p.alpha);
+  const gfx::Rgba colour = scale_alpha(p.node.style->fg.value_or(p.state.palette.text), p.alpha);
   p.scene.push_clip_rect(r);
   p.scene.push_transform(gfx::Affine{2.0f * k, 0.0f, 0.0f, k, tx, ty});
   gfx::Path path = icon->path ? *icon->path : gfx::Path{};

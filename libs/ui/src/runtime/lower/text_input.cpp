@@ -232,7 +232,7 @@ std::optional<TextScroll> paint_text_input(const Paint& p) {
   if (!input) return std::nullopt;
   const Theme& theme = p.state.palette;
   const gfx::Rect& r = p.rect;
-  const gfx::FontId font = p.node.style.font.value_or(gfx::FontId{0});
+  const gfx::FontId font = p.node.style->font.value_or(gfx::FontId{0});
   const float radius = theme.control_radius;
   p.scene.fill_rounded_rect(r, scale_alpha(theme.field, p.alpha), radius);
   if (p.focused) {

@@ -93,7 +93,7 @@ ClippedRun clip_run(std::string_view run, float x, float left, float right, gfx:
 void paint_text(const Paint& p) {
   const auto* payload = std::get_if<element::TextPayload>(&p.node.kind);
   if (!payload) return;
-  const element::ElementStyle& style = p.node.style;
+  const element::ElementStyle& style = *p.node.style;
   const gfx::Rgba colour = scale_alpha(style.fg.value_or(p.state.palette.text), p.alpha);
   const StyledFont font = styled_font(style.font.value_or(gfx::FontId{0}), style.bold, style.italic);
   const float scale = style.text_scale.value_or(1.0f);
@@ -125,7 +125,7 @@ void paint_text(const Paint& p) {
 void paint_rich_text(const Paint& p) {
   const auto* payload = std::get_if<element::RichTextPayload>(&p.node.kind);
   if (!payload) return;
-  const element::ElementStyle& style = p.node.style;
+  const element::ElementStyle& style = *p.node.style;
   const float scale = style.text_scale.value_or(1.0f);
   const LineMetrics m = line_metrics(scale);
   const float y = p.rect.y + m.top;

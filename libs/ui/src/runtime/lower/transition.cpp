@@ -26,13 +26,13 @@ gfx::Rect interpolate_rect(const RectTransition& transition, double now, float d
 }
 
 gfx::Rect displayed_rect(UiState& state, const element::Node& node, ElementId id, gfx::Rect layout, double now) {
-  const float d = node.style.transition.value_or(0.0f);
+  const float d = node.style->transition.value_or(0.0f);
   gfx::Rect out = layout;
-  if (node.style.slide_from) {
+  if (node.style->slide_from) {
     const float t = appear_factor(now, appear_start(state, now, id, d), d);
     const float k = cube(1.0f - t);
-    out.x += node.style.slide_from->x * k;
-    out.y += node.style.slide_from->y * k;
+    out.x += node.style->slide_from->x * k;
+    out.y += node.style->slide_from->y * k;
   }
   if (node.id) {
     auto [it, created] = state.rect_transitions.try_emplace(*node.id, RectTransition{layout, layout});

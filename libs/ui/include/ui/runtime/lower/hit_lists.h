@@ -89,12 +89,12 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
                      gfx::Rect visible, HitKind kind, float extent_w, float extent_h,
                      std::optional<TextScroll> text_scroll = std::nullopt) {
   using element::KindTag;
-  const bool disabled = e.style.disabled;
+  const bool disabled = e.style->disabled;
   // Filled where it stays: a record is large, and moving one in costs as much as filling it.
   HitRecord<Msg>& r = out.records.emplace_back();
 
   const bool takes_focus = kind == HitKind::Button || kind == HitKind::Toggle || kind == HitKind::TextInput ||
-                           (kind == HitKind::Plain && e.style.focusable);
+                           (kind == HitKind::Plain && e.style->focusable);
   if (!disabled && takes_focus) {
     out.focus_order.push_back(FocusEntry{id, layers.layer});
     r.in_focus_order = true;
@@ -154,10 +154,10 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
   }
   r.extras = std::move(extras);
 
-  r.font = e.style.font.value_or(gfx::FontId{0});
+  r.font = e.style->font.value_or(gfx::FontId{0});
   r.layer = layers.layer;
   r.layer_exempt = layers.exempt;
-  r.focusable = e.style.focusable;
+  r.focusable = e.style->focusable;
   r.id = id;
   // The intersection with the clip can come out negative; a record is never smaller than empty.
   r.rect = gfx::Rect{visible.x, visible.y, max_of(visible.w, 0.0f), max_of(visible.h, 0.0f)};

@@ -78,8 +78,8 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
   ctx.painted.insert(id);
 
   float fade = 1.0f;
-  if (e.style.transition) {
-    const float d = *e.style.transition;
+  if (e.style->transition) {
+    const float d = *e.style->transition;
     fade = appear_factor(ctx.now, appear_start(s, ctx.now, id, d), d);
   }
   const gfx::Rect rect = box.rect;
@@ -92,7 +92,7 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
     s.carets[id] = char_count(e);
   }
   if (h && h->focus_token) apply_focus_token(s, id, *h->focus_token, char_count(e));
-  const float alpha = inherited_alpha * fade * e.style.opacity.value_or(1.0f);
+  const float alpha = inherited_alpha * fade * e.style->opacity.value_or(1.0f);
 
   const Paint p{s, ctx.scene, e.node(), id, rect, clip, alpha, focused, h && h->press.has_value()};
   auto record = [&](HitKind kind, float extent_w, float extent_h, std::optional<TextScroll> note = std::nullopt) {
@@ -118,7 +118,7 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
       const auto& list = e.child_list();
       const std::size_t n = std::min(list.size(), box.children.size());
       for (std::size_t i = 0; i < n; ++i) {
-        layers.child(i, list[i].style.layer_exempt);
+        layers.child(i, list[i].style->layer_exempt);
         lower(ctx, list[i], box.children[i], fallback_id(id, i), clip, alpha);
       }
       return;
@@ -216,7 +216,7 @@ void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Box
   gfx::Rect displayed = box.rect;
   const std::optional<ElementId> outer_owner = ctx.transition_owner;
 
-  if (!e.style.transition) {
+  if (!e.style->transition) {
     if (lower_untransitioned(ctx, e, box, fallback, clip, alpha)) return;
   } else {
     mark_uncacheable(ctx.memo_scopes);
@@ -248,15 +248,15 @@ void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Box
     ctx.scene.commands.erase(ctx.scene.commands.begin() + static_cast<std::ptrdiff_t>(start), ctx.scene.commands.end());
   }
 
-  if (e.node().id && e.style.transition) {
+  if (e.node().id && e.style->transition) {
     ctx.transition_owner = outer_owner;
     if (ctx.scene.commands.size() > start) {
       ctx.transitions.insert_or_assign(
-          *e.node().id, TransitionRecord{outer_owner, copy_commands(ctx.scene, start), *e.style.transition});
+          *e.node().id, TransitionRecord{outer_owner, copy_commands(ctx.scene, start), *e.style->transition});
     }
   }
 
-  if (!e.style.disabled && e.handlers && e.handlers->drag_payload &&
+  if (!e.style->disabled && e.handlers && e.handlers->drag_payload &&
       drags_payload(ctx.state, *e.handlers->drag_payload)) {
     capture_drag_image(ctx.state, ctx.scene, start, *e.handlers->drag_payload);
   }
