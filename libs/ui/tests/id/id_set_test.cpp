@@ -97,6 +97,35 @@ TEST(IdSet, RangesAgreeWithAnOrderedSet) {
   }
 }
 
+// Queued ids count only once inserted, then as if inserted one by one; a clear drops what is
+// queued with what is held.
+TEST(IdSet, QueuedIdsCountOnceInserted) {
+  std::mt19937_64 rng(72);
+  for (const std::size_t queued : {0u, 1u, 9u, 3000u}) {
+    IdSet later, now;
+    for (std::size_t i = 0; i < 20; ++i) {
+      const ElementId id = pick(rng, static_cast<int>(i));
+      later.insert(id);
+      now.insert(id);
+    }
+    std::vector<ElementId> ids;
+    for (std::size_t i = 0; i < queued; ++i) ids.push_back(pick(rng, static_cast<int>(i)));
+    const std::size_t held = later.size();
+    for (std::size_t i = 0; i < ids.size(); ++i) later.insert_later(ids[i]);
+    EXPECT_EQ(later.size(), held) << queued << " queued";
+    later.insert_pending();
+    for (const ElementId id : ids) now.insert(id);
+    EXPECT_TRUE(later == now) << queued << " queued";
+    later.insert_pending();  // nothing left to insert
+    EXPECT_TRUE(later == now);
+  }
+  IdSet cleared;
+  cleared.insert_later(4);
+  cleared.clear();
+  cleared.insert_pending();
+  EXPECT_TRUE(cleared.empty());
+}
+
 // Equal sets hold the same ids, whatever order they came in and however far each table grew.
 TEST(IdSet, EqualityIsOnTheIdsAlone) {
   IdSet grown;

@@ -75,7 +75,7 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
 
   const ElementId id = e.node().id.value_or(fallback);
   for (MemoScope& scope : ctx.memo_scopes) scope.ids.push_back(id);
-  ctx.painted.insert(id);
+  ctx.painted.insert_later(id);  // inserted when the walk ends
 
   float fade = 1.0f;
   if (e.style->transition) {
@@ -283,6 +283,7 @@ void lower_tree(UiState& state, gfx::Scene& scene, HitLists<Msg> hits, IdSet& pa
                     .now = state.now,
                     .window_unfocused = window_unfocused};
   lower(ctx, root, box, ElementId{0}, gfx::Rect{0.0f, 0.0f, viewport.x, viewport.y}, 1.0f);
+  painted.insert_pending();
   paint_exit_ghosts(state, scene, transitions, painted, state.now);
   paint_drag_image(state, scene);
 }
