@@ -53,6 +53,28 @@ TEST(Floats, MinMaxBitsForEveryPairOfSpecialValues) {
   static_assert(base::clamp_f(2.0f, 0.0f, 1.0f) == 1.0f && base::clamp_f(-1.0f, 0.0f, 1.0f) == 0.0f);
 }
 
+// The C library's variants: every pair of special and ordinary values gives the bits of the C
+// library's fmaxf/fminf, called through pointers so the compiler cannot put its own built-in in
+// their place (NaN pairs aside, where only NaN-ness is asked: the library leaves their bits open).
+TEST(Floats, LibcMinMaxGiveTheCLibrarysBits) {
+  float (*volatile libc_max)(float, float) = ::fmaxf;
+  float (*volatile libc_min)(float, float) = ::fminf;
+  using L = std::numeric_limits<float>;
+  const std::vector<float> values = {0.0f,          -0.0f,           1.0f,           -1.0f,           1.5f,
+                                     L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN(), L::denorm_min(),
+                                     L::max(),      L::lowest(),    L::min()};
+  for (const float a : values) {
+    for (const float b : values) {
+      if (std::isnan(a) && std::isnan(b)) {
+        EXPECT_TRUE(std::isnan(base::libc_max_f(a, b)) && std::isnan(base::libc_min_f(a, b)));
+        continue;
+      }
+      EXPECT_EQ(std::bit_cast<uint32_t>(base::libc_max_f(a, b)), std::bit_cast<uint32_t>(libc_max(a, b))) << a << " " << b;
+      EXPECT_EQ(std::bit_cast<uint32_t>(base::libc_min_f(a, b)), std::bit_cast<uint32_t>(libc_min(a, b))) << a << " " << b;
+    }
+  }
+}
+
 TEST(Floats, SaturatingConversions) {
   struct Case { double in; int32_t i32; uint32_t u32; uint8_t u8; };
   const Case cases[] = {

@@ -25,6 +25,11 @@ constexpr float max_f(float a, float b) { return (b > a || a != a) ? b : a; }
 constexpr double min_f(double a, double b) { return (b < a || a != a) ? b : a; }
 constexpr double max_f(double a, double b) { return (b > a || a != a) ? b : a; }
 
+// The same, but equal operands give the second, as the C library's fmaxf/fminf do here: for
+// drawing and clipping whose bits are pinned to what those calls gave.
+constexpr float libc_max_f(float a, float b) { return (a > b || b != b) ? a : b; }
+constexpr float libc_min_f(float a, float b) { return (a < b || b != b) ? a : b; }
+
 // clamp(x, lo, hi) as max(min(x, hi), lo) under the NaN rule above: NaN gives hi... unless
 // hi is NaN too. Callers who need NaN -> lo test for it themselves.
 constexpr float clamp_f(float x, float lo, float hi) { return max_f(min_f(x, hi), lo); }

@@ -27,11 +27,6 @@ using base::sat_i32;
 
 int32_t ceil_centre(float x) { return sat_i32(std::ceil(x - 0.5f)); }
 
-// fmax / fmin with their NaN rule (a NaN operand yields the other), inlined for the per-pixel
-// loops where the library calls showed up in profiles.
-inline float fmax_in(float a, float b) { return a != a ? b : (b != b ? a : (a > b ? a : b)); }
-inline float fmin_in(float a, float b) { return a != a ? b : (b != b ? a : (a < b ? a : b)); }
-
 Rect to_pixels(const Rect& r, float sx, float sy) { return Rect{r.x * sx, r.y * sy, r.w * sx, r.h * sy}; }
 
 // Whether the mask row of pixel row `row` has a span holding column `col` by its centre.
@@ -122,8 +117,8 @@ Box make_box(const Rect& r, float radius) {
 inline float distance(const Box& b, float X, float Y) {
   const float qx = std::fabs(X - b.cx) + b.rr - b.hw;
   const float qy = std::fabs(Y - b.cy) + b.rr - b.hh;
-  const float ox = fmax_in(qx, 0.0f), oy = fmax_in(qy, 0.0f);
-  return fmin_in(fmax_in(qx, qy), 0.0f) + std::sqrt(ox * ox + oy * oy) - b.rr;
+  const float ox = base::libc_max_f(qx, 0.0f), oy = base::libc_max_f(qy, 0.0f);
+  return base::libc_min_f(base::libc_max_f(qx, qy), 0.0f) + std::sqrt(ox * ox + oy * oy) - b.rr;
 }
 
 // Columns [a, b) of row centre Y, within [col0, col1), where `is_full(X)` holds. The distance
@@ -159,7 +154,7 @@ Run full_interval(const Box& b, const Edges& e, int32_t col0, int32_t col1,
 // How a pixel of coverage c is painted: not at all unless c > 0, else at min(c, 1).
 inline px::Paint coverage_paint(const Rgba& color, float c) {
   if (!(c > 0.0f)) return px::Paint();
-  return px::Paint(color, fmin_in(c, 1.0f));
+  return px::Paint(color, base::libc_min_f(c, 1.0f));
 }
 
 // Paints columns [a, z) of a row, column i at the coverage c(i) as coverage_paint would (not
@@ -171,7 +166,7 @@ void paint_coverages(uint32_t* row, int32_t a, int32_t z, const px::CoverageBlen
   alpha.resize(static_cast<size_t>(z - a));
   for (int32_t i = a; i < z; ++i) {
     const float c = cov(i);
-    alpha[static_cast<size_t>(i - a)] = c > 0.0f ? fmin_in(c, 1.0f) : 0.0f;
+    alpha[static_cast<size_t>(i - a)] = c > 0.0f ? base::libc_min_f(c, 1.0f) : 0.0f;
   }
   blend.row_alpha(row + a, alpha.data(), z - a);
 }
@@ -250,8 +245,8 @@ ColumnTerms column_terms(const Box& b, const ScanArea& area, std::vector<float>&
 // Signed distance from the per-axis terms qx = |X - cx| + rr - hw and qy = |Y - cy| + rr - hh,
 // the same operations as distance().
 inline float distance_q(float qx, float qy, float rr) {
-  const float ox = fmax_in(qx, 0.0f), oy = fmax_in(qy, 0.0f);
-  return fmin_in(fmax_in(qx, qy), 0.0f) + std::sqrt(ox * ox + oy * oy) - rr;
+  const float ox = base::libc_max_f(qx, 0.0f), oy = base::libc_max_f(qy, 0.0f);
+  return base::libc_min_f(base::libc_max_f(qx, qy), 0.0f) + std::sqrt(ox * ox + oy * oy) - rr;
 }
 
 struct BoxScratch {
@@ -304,7 +299,7 @@ void box_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& col
         float last = 0.0f;
         for (int32_t i = col0; i < col1; ++i) {
           const float c = cov(distance_q(qx(i), kFar, b.rr));
-          const float key = c > 0.0f ? fmin_in(c, 1.0f) : -1.0f;
+          const float key = c > 0.0f ? base::libc_min_f(c, 1.0f) : -1.0f;
           if (!s.runs.empty() && std::memcmp(&key, &last, sizeof key) == 0) {
             s.runs.back().b = i + 1;
           } else {
@@ -574,7 +569,7 @@ namespace {
 // The shadow's coverage at distance d: 1 inside the box, the Gaussian falloff outside.
 inline float shadow_falloff(float d, float two_b2) {
   if (d <= 0.0f) return 1.0f;
-  return fmin_in(std::exp(-(d * d) / two_b2), 1.0f);
+  return base::libc_min_f(std::exp(-(d * d) / two_b2), 1.0f);
 }
 
 struct ShadowScratch {
@@ -721,7 +716,7 @@ void shadow_rows(const BandTarget& t, const Box& b, const Edges& e, const Rgba& 
       for (size_t r = 0; r < s.qy.size(); ++r) {
         for (size_t j = 0; j < nx; ++j) {
           const float c = shadow_falloff(distance_q(q[j], s.qy[r], b.rr), two_b2);
-          grid[r * nx + j] = c > 0.0f ? fmin_in(c, 1.0f) : 0.0f;
+          grid[r * nx + j] = c > 0.0f ? base::libc_min_f(c, 1.0f) : 0.0f;
         }
       }
     });

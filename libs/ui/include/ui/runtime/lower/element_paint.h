@@ -8,7 +8,6 @@
 //   fallback_id(parent, i)   the id of child i of `parent` when it has none of its own
 //   visible_rect(r, clip)    r within the clip (never negative in size)
 //   overlaps(r, clip)        whether r and the clip share any area
-//   max_of(a, b) min_of(a, b)   std::fmax and std::fmin, inline, with the same bits
 //   scale_alpha(c, a)        c with its alpha multiplied by a
 //   appear_start(...)        when an element with a transition began to appear
 //   appear_factor(now, s, d) how far its fade-in has gone, 0..1
@@ -28,6 +27,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/floats.h"
 #include "gfx/geom.h"
 #include "gfx/scene.h"
 #include "ui/element/node.h"
@@ -55,23 +55,18 @@ inline ElementId fallback_id(ElementId parent, std::uint64_t index) {
   return (((parent ^ kOffset) * kPrime) ^ index) * kPrime;
 }
 
-// std::fmax and std::fmin without a call into the C library: the same answers, a NaN giving the
-// other operand and a tie the second.
-inline float max_of(float a, float b) { return b != b ? a : (a > b ? a : b); }
-inline float min_of(float a, float b) { return b != b ? a : (a < b ? a : b); }
-
 inline gfx::Rect visible_rect(gfx::Rect r, gfx::Rect clip) {
-  const float left = max_of(r.x, clip.x);
-  const float top = max_of(r.y, clip.y);
-  const float right = min_of(r.x + r.w, clip.x + clip.w);
-  const float bottom = min_of(r.y + r.h, clip.y + clip.h);
-  return gfx::Rect{left, top, max_of(right - left, 0.0f), max_of(bottom - top, 0.0f)};
+  const float left = base::libc_max_f(r.x, clip.x);
+  const float top = base::libc_max_f(r.y, clip.y);
+  const float right = base::libc_min_f(r.x + r.w, clip.x + clip.w);
+  const float bottom = base::libc_min_f(r.y + r.h, clip.y + clip.h);
+  return gfx::Rect{left, top, base::libc_max_f(right - left, 0.0f), base::libc_max_f(bottom - top, 0.0f)};
 }
 
 inline bool overlaps(gfx::Rect r, gfx::Rect c) {
   // Written so that a NaN edge counts as no overlap.
-  const float w = min_of(r.x + r.w, c.x + c.w) - max_of(r.x, c.x);
-  const float h = min_of(r.y + r.h, c.y + c.h) - max_of(r.y, c.y);
+  const float w = base::libc_min_f(r.x + r.w, c.x + c.w) - base::libc_max_f(r.x, c.x);
+  const float h = base::libc_min_f(r.y + r.h, c.y + c.h) - base::libc_max_f(r.y, c.y);
   return w > 0.0f && h > 0.0f;
 }
 

@@ -160,7 +160,7 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
   r.focusable = e.style->focusable;
   r.id = id;
   // The intersection with the clip can come out negative; a record is never smaller than empty.
-  r.rect = gfx::Rect{visible.x, visible.y, max_of(visible.w, 0.0f), max_of(visible.h, 0.0f)};
+  r.rect = gfx::Rect{visible.x, visible.y, base::libc_max_f(visible.w, 0.0f), base::libc_max_f(visible.h, 0.0f)};
   r.extent_w = extent_w;
   r.extent_h = extent_h;
   r.kind = kind;
