@@ -184,7 +184,11 @@ class Node {
   float gap = 0.0f;
   Align align = Align::Start;
   CrossAlign cross_align = CrossAlign::Stretch;
-  ElementKind kind;
+  // Held in a union so that Node, not the variant, decides how it is moved and ended: most
+  // payloads are plain data, and a view moves and ends every element several times a frame.
+  union {
+    ElementKind kind;
+  };
   ArenaRef arena;  // the arena of the build that made the element
   StyleRef style;
 
@@ -204,13 +208,55 @@ class Node {
   // The kind built where it stays, not moved in from a variant made beforehand.
   template <class Payload>
   Node(Arena& a, std::in_place_type_t<Payload> k, Payload payload) : kind(k, std::move(payload)), arena(a) {}
-  Node(const Node&) = default;
-  Node(Node&&) = default;
-  Node& operator=(const Node&) = default;
-  Node& operator=(Node&&) = default;
-  ~Node() = default;
+  Node(const Node& o)
+      : id(o.id), memo_key(o.memo_key), width(o.width), height(o.height), padding(o.padding), gap(o.gap),
+        align(o.align), cross_align(o.cross_align), kind(o.kind), arena(o.arena), style(o.style) {}
+  Node(Node&& o) noexcept
+      : id(o.id), memo_key(o.memo_key), width(o.width), height(o.height), padding(o.padding), gap(o.gap),
+        align(o.align), cross_align(o.cross_align), kind(moved_kind(o.kind)), arena(std::move(o.arena)),
+        style(std::move(o.style)) {}
+  Node& operator=(const Node& o) {
+    copy_layout(o);
+    kind = o.kind;
+    arena = o.arena;
+    style = o.style;
+    return *this;
+  }
+  Node& operator=(Node&& o) noexcept {
+    copy_layout(o);
+    kind = std::move(o.kind);
+    arena = std::move(o.arena);
+    style = std::move(o.style);
+    return *this;
+  }
+  // A payload that owns nothing needs no destructor, so the variant's is skipped for it.
+  ~Node() {
+    const std::size_t k = kind.index();
+    if (k >= kKindOwnsNothing.size() || !kKindOwnsNothing[k]) std::destroy_at(&kind);
+  }
 
  private:
+  void copy_layout(const Node& o) {
+    id = o.id;
+    memo_key = o.memo_key;
+    width = o.width;
+    height = o.height;
+    padding = o.padding;
+    gap = o.gap;
+    align = o.align;
+    cross_align = o.cross_align;
+  }
+  // The kind moved out of `k` into a new variant with the same alternative: a switch made inline
+  // rather than the variant's call through its table. (A kind is never valueless: payloads are
+  // only ever changed in place.)
+  template <std::size_t I = 0>
+  static ElementKind moved_kind(ElementKind& k) noexcept {
+    if constexpr (I + 1 < std::variant_size_v<ElementKind>) {
+      if (k.index() != I) return moved_kind<I + 1>(k);
+    }
+    return ElementKind(std::in_place_index<I>, std::move(*std::get_if<I>(&k)));
+  }
+
   virtual std::size_t node_child_count() const noexcept = 0;
   virtual Node& node_child(std::size_t i) = 0;
 };
