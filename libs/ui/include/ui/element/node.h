@@ -14,6 +14,9 @@
 //                                              (change callback: Element<Msg>::on_change())
 //     ScrollPayload      horizontal, bars_hidden (child: child_node(0))
 //     SpacerPayload / CanvasPayload / ImagePayload / IconPayload
+//   kKindOwnsNothing    per kind: whether its payload needs no destructor
+//   StyleRef            the element's style in the frame arena: read with ->, changed through
+//                       Node::edit_style() (unstyled elements share one default)
 //   Node                the record's message-free fields, in record order, and child access
 //   inherit_font(node, font)   gives every element of the subtree without a font this one
 //   icon_path(svg)      the shared path of an icon: parsed SVG path data, or empty
