@@ -115,8 +115,8 @@ struct HitRecord {
   const element::WheelCallback<Msg>& on_wheel() const { return more().on_wheel; }
   const element::ScrollCallback<Msg>& on_scroll() const { return more().on_scroll; }
 
-  // This record's block to change: made when it has none, copied first when another record
-  // shares it, so the change reaches this record only.
+  // This record's block to change: a fresh copy of the one it reads (an empty one when it has
+  // none), so the change reaches this record only, whatever other records share.
   HitExtras<Msg>& own_extras() {
     std::shared_ptr<HitExtras<Msg>> mine =
         extras ? std::make_shared<HitExtras<Msg>>(*extras) : std::make_shared<HitExtras<Msg>>();
