@@ -4,7 +4,7 @@
 // nothing for it.
 //
 //   insert(id) / insert(first, last)   true when the id was new
-//   insert_later(id) / insert_later(first, last) / insert_pending()
+//   insert_later(id) / insert_pending()
 //                  ids queued and inserted together (a lowering walk queues every id it paints
 //                  and inserts them when it ends: one pass over the table, each slot fetched
 //                  ahead, instead of a cache miss per element); what is queued counts only once
@@ -50,10 +50,6 @@ class IdSet {
   }
 
   void insert_later(element::ElementId id) { pending_.push_back(id); }
-  template <class It>
-  void insert_later(It first, It last) {
-    pending_.insert(pending_.end(), first, last);
-  }
   void insert_pending() {
     insert(pending_.begin(), pending_.end());
     pending_.clear();

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "base/floats.h"
 #include "gfx/geom.h"
 #include "ui/element/element.h"
 #include "ui/runtime/hit_record.h"
-#include "ui/runtime/lower/element_paint.h"
 
 namespace ui::runtime::lower {
 
