@@ -396,6 +396,7 @@ bool Reader::scan_number(bool skipping, Number* out) {
     if (mantissa == 0) {
       out->form = Number::Form::Float;
       out->f = -0.0;
+      out->minus_zero = true;
       return true;
     }
   }

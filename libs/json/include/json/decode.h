@@ -49,13 +49,18 @@ struct Decode<Value> {
 
 namespace detail {
 
-// Integer kinds accept only integers written without fraction or exponent, within range.
+// Integer kinds accept only integers written without fraction or exponent, within range; "-0"
+// is one of them (0, for the unsigned kinds too), "-0.0" and "-0e0" are not.
 template <class Int>
 bool read_integer(Reader& r, Int& out, std::string_view word) {
   Number n;
   if (!r.read_number(n, word)) return false;
   switch (n.form) {
     case Number::Form::Float:
+      if (n.minus_zero) {
+        out = 0;
+        return true;
+      }
       return r.fail("invalid type: " + Reader::describe(n) + ", expected " + std::string(word));
     case Number::Form::Unsigned:
       if (n.u > static_cast<uint64_t>(std::numeric_limits<Int>::max()))

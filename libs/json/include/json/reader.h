@@ -26,6 +26,9 @@ struct Number {
   uint64_t u = 0;
   int64_t i = 0;
   double f = 0.0;
+  // "-0" without fraction or exponent: held as the float -0.0 (a value tree keeps its sign),
+  // while the integer kinds take it as the integer 0.
+  bool minus_zero = false;
 };
 
 class Reader {

@@ -2,6 +2,7 @@
 // envelopes and the path/value pairs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,7 +61,6 @@ TEST(Kinds, InvalidTypeAndValueTexts) {
       {"u32 given 3.0", error_of<uint32_t>("3.0"), "invalid type: floating point `3.0`, expected u32 at line 1 column 3"},
       {"u32 given exponent", error_of<uint32_t>("1e2"), "invalid type: floating point `100.0`, expected u32 at line 1 column 3"},
       {"u64 beyond 64 bits", error_of<uint64_t>("18446744073709551616"), "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 column 20"},
-      {"u64 given minus zero", error_of<uint64_t>("-0"), "invalid type: floating point `-0.0`, expected u64 at line 1 column 2"},
       {"i64 too large", error_of<int64_t>("9223372036854775808"), "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19"},
       {"i64 given 1.0", error_of<int64_t>("1.0"), "invalid type: floating point `1.0`, expected i64 at line 1 column 3"},
       {"usize negative", codec_error<uint64_t, json::UsizeCodec>("-1"), "invalid value: integer `-1`, expected usize at line 1 column 2"},
@@ -85,6 +85,38 @@ TEST(Kinds, AcceptedValues) {
   auto m = json::from_text<std::map<std::string, int64_t>>(R"({"b":1,"a":2,"b":3})");
   ASSERT_TRUE(m.ok());
   EXPECT_EQ(*m, (std::map<std::string, int64_t>{{"a", 2}, {"b", 3}}));
+}
+
+// "-0" is written without fraction or exponent: every integer kind reads it as 0, unsigned ones
+// included; with a fraction or an exponent it stays a floating point number they refuse.
+TEST(Kinds, MinusZero) {
+  struct Case { const char* name; std::string got; std::string want; };
+  auto read = [](auto r) { return r.ok() ? "read " + std::to_string(*r) : r.error(); };
+  const Case cases[] = {
+      {"u32", read(json::from_text<uint32_t>("-0")), "read 0"},
+      {"u64", read(json::from_text<uint64_t>(" -0 ")), "read 0"},
+      {"usize", read(json::from_text<uint64_t, json::UsizeCodec>("-0")), "read 0"},
+      {"i64", read(json::from_text<int64_t>("-0")), "read 0"},
+      {"optional i64", read(json::from_text<std::optional<int64_t>>("-0").transform([](auto v) { return *v; })), "read 0"},
+      {"u32 given -0.0", read(json::from_text<uint32_t>("-0.0")), "invalid type: floating point `-0.0`, expected u32 at line 1 column 4"},
+      {"u64 given -0e0", read(json::from_text<uint64_t>("-0e0")), "invalid type: floating point `-0.0`, expected u64 at line 1 column 4"},
+      {"i64 given -0E+5", read(json::from_text<int64_t>("-0E+5")), "invalid type: floating point `-0.0`, expected i64 at line 1 column 5"},
+      {"usize given -0.00", read(json::from_text<uint64_t, json::UsizeCodec>("-0.00")), "invalid type: floating point `-0.0`, expected usize at line 1 column 5"},
+      {"i64 given -00", read(json::from_text<int64_t>("-00")), "invalid number at line 1 column 3"},
+      {"record field", read(json::from_text<Holder>(R"({"type":"t","count":-0})").transform([](auto h) { return h.count; })), "read 0"},
+      {"array form field", read(json::from_text<Holder>(R"(["t",null,null,null,-0])").transform([](auto h) { return h.count; })), "read 0"},
+      {"record field -0.0", read(json::from_text<Holder>(R"({"type":"t","count":-0.0})").transform([](auto h) { return h.count; })),
+       "invalid type: floating point `-0.0`, expected usize at line 1 column 24"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+
+  // The float kind and a value tree keep the sign.
+  auto f = json::from_text<double>("-0");
+  ASSERT_TRUE(f.ok());
+  EXPECT_TRUE(*f == 0.0 && std::signbit(*f));
+  auto v = json::parse("-0");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(json::to_compact(*v), "-0.0");
 }
 
 TEST(Record, ObjectForm) {
