@@ -234,6 +234,7 @@ std::string GrammarLoadError::to_string() const {
     case Kind::Compile: return "compile failed: " + text;
     case Kind::ParserInit: return "tree-sitter parser init failed: " + text;
     case Kind::InvalidQuery: return "invalid " + query_kind + ".scm: " + text;
+    case Kind::Manifest: return text;
   }
   return text;
 }
@@ -250,13 +251,13 @@ fs::path library_path(std::string_view name) { return scrivo_home() / "grammars"
 
 LoadResult<GrammarSource> read_manifest(std::string_view name) {
   base::Result<std::string> text = files::read_text(scrivo_home() / "grammars.toml", files::kMaxManifestBytes);
-  if (!text) return base::Fail{load_error(Kind::Git, "cannot read manifest: " + text.error())};
+  if (!text) return base::Fail{load_error(Kind::Manifest, "cannot read manifest: " + text.error())};
   return manifest_source(*text, name);
 }
 
 LoadResult<GrammarSource> manifest_source(std::string_view manifest, std::string_view name) {
   base::Result<toml::table> doc = parse_toml(manifest);
-  if (!doc) return base::Fail{load_error(Kind::Git, "bad manifest: " + doc.error())};
+  if (!doc) return base::Fail{load_error(Kind::Manifest, "bad manifest: " + doc.error())};
   const toml::array* entries = (*doc)["grammar"].as_array();
   if (!entries) return base::Fail{load_error(Kind::NoManifestEntry)};
   for (const toml::node& el : *entries) {

@@ -164,5 +164,44 @@ TEST_F(HomeFiles, AQueryFileThatCannotBeReadFailsTheLoadWithoutARebuild) {
   EXPECT_EQ(fs::last_write_time(library_path("json")), built);
 }
 
+// A manifest that cannot be read or parsed is named as such, whatever source the grammar has;
+// "git failed" is kept for what git itself did.
+TEST_F(HomeFiles, AManifestErrorNamesTheManifestAndAGitErrorNamesGit) {
+  const fs::path manifest = home() / "grammars.toml";
+  const std::string local = test::manifest_entry("json", "{ path = \"" + (dir_ / "json-src").string() + "\" }");
+  const std::string fetched = test::manifest_entry(
+      "json", "{ git = \"" + (dir_ / "no-such-repo").string() + "\", rev = \"" + std::string(40, 'a') + "\" }");
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::string starts;
+  };
+  const Case cases[] = {
+      {"no manifest", [] {}, "cannot read manifest: " + manifest.string() + ": "},
+      {"a folder in its place", [&] { fs::create_directories(manifest); },
+       "cannot read manifest: " + manifest.string() + ": not a regular file"},
+      {"a local source's manifest unreadable",
+       [&] {
+         write(manifest, local);
+         fs::resize_file(manifest, files::kMaxManifestBytes + 1);
+       },
+       "cannot read manifest: " + manifest.string() + ": larger than "},
+      {"not TOML", [&] { write(manifest, "[[grammar]\n"); }, "bad manifest: "},
+      {"a git source that cannot be fetched", [&] { write(manifest, fetched); }, "git failed: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home());
+    fs::create_directories(home());
+    c.plant();
+    const BuildStatus e = build("json");
+    ASSERT_TRUE(e);
+    EXPECT_THAT(e->to_string(), ::testing::StartsWith(c.starts));
+    if (!c.starts.starts_with("git")) {
+      EXPECT_THAT(e->to_string(), ::testing::Not(HasSubstr("git failed")));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace synhl::grammar

@@ -238,7 +238,7 @@ TEST_F(Registry, SeedFailureIsLoggedAndTheRegistryStillWorks) {
   request_load(LanguageId::Json);
   const GrammarEvent e = next(rx);
   EXPECT_EQ(e.kind, Kind::Failed);
-  EXPECT_THAT(e.error, HasSubstr("git failed: bad manifest: "));
+  EXPECT_THAT(e.error, ::testing::StartsWith("bad manifest: "));
 }
 
 TEST(EventChannel, SendFailsOnceTheReceiverIsGone) {

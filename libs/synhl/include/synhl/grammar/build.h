@@ -29,15 +29,20 @@ inline constexpr std::uint32_t kMinAbi = 13;
 inline constexpr std::uint32_t kMaxAbi = 15;
 
 struct GrammarLoadError {
+  // Git is what failed while fetching a git source (or was refused before it); Manifest is a
+  // grammars.toml that cannot be read or parsed, whatever source the grammar has.
   enum class Kind : std::uint8_t {
     NotBuilt, Dlopen, MissingSymbol, Abi, NoManifestEntry, Git, NoParserSource, Compile, ParserInit, InvalidQuery,
+    Manifest,
   };
   Kind kind = Kind::NotBuilt;
-  std::string text;        // the payload text of Dlopen, MissingSymbol, Git, Compile, ParserInit, InvalidQuery
+  // The payload text of Dlopen, MissingSymbol, Git, Compile, ParserInit, InvalidQuery, Manifest.
+  std::string text;
   std::string query_kind;  // InvalidQuery: "highlights", ...
   std::uint32_t abi = 0;   // Abi
 
-  // The display text: "not built", "dlopen failed: {}", "grammar ABI 16 outside supported 13..=15", ...
+  // The display text: "not built", "dlopen failed: {}", "grammar ABI 16 outside supported 13..=15",
+  // "cannot read manifest: {}", ...
   std::string to_string() const;
 };
 GrammarLoadError load_error(GrammarLoadError::Kind kind, std::string text = {});
