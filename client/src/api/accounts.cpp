@@ -37,10 +37,6 @@ namespace {
 
 using Kind = private_file::PrivateRead::Kind;
 
-// A hand-kept accounts file is a few kilobytes; anything past this is not one (a symlink to
-// /dev/zero, a huge file planted in a shared folder) and is kept aside unread.
-constexpr size_t kMaxAccountsFileBytes = 1024 * 1024;
-
 std::string strip_trailing_slashes(std::string_view s) {
   while (!s.empty() && s.back() == '/') s.remove_suffix(1);
   return std::string(s);
@@ -82,7 +78,7 @@ struct Loaded {
 
 Loaded load_file(const std::string& path) {
   private_file::tighten_private_dir(dir_of(path));
-  Loaded out{private_file::read_private_file(path, kMaxAccountsFileBytes)};
+  Loaded out{private_file::read_private_file(path, kMaxFileBytes)};
   if (out.read.kind == Kind::Text) out.file = read_accounts_text(out.read.text);
   else if (out.read.kind != Kind::Missing) out.file = base::Err(out.read.reason);
   return out;
@@ -129,6 +125,14 @@ base::Status save_account(Account account) {
 
   auto text = write_accounts_text(file);
   if (!text) return base::Err("failed to serialize accounts: " + text.error());
+  // Protecting older plain passwords makes them longer, so a file near the limit can outgrow
+  // it. Written anyway, the next start could not read it and the next save would set every
+  // account aside; refused, the old file stays and the user can make room.
+  if (text->size() > kMaxFileBytes) {
+    return base::Err("failed to write accounts file: " + path + " would take " + std::to_string(text->size()) +
+                     " bytes, over its limit of " + std::to_string(kMaxFileBytes) +
+                     "; it is left as it was (remove accounts you no longer use)");
+  }
 
   if (keep_aside) {
     if (auto aside = private_file::keep_aside(path); !aside)

@@ -2,6 +2,7 @@
 // Sign-in and the saved accounts file ($HOME/.quarn/accounts.json).
 //
 // Index:
+//   kMaxFileBytes                         - the largest file read, and so the largest written
 //   Account, AccountsFile                 - the file's content (passwords in plain text in memory)
 //   accounts_path(), key_path()           - where the file and the password key live
 //   account_key(), normalize_server_url(), basic_auth_value(), find_by_key()
@@ -12,13 +13,15 @@
 //
 // The file is written whole to a temporary file beside it and renamed over the old one, so a
 // failed write leaves the old file as it was. A file that exists but cannot be read or decoded
-// (also one that is no regular file or is larger than 1 MiB) is moved aside
-// ("accounts.json.bad-<unix ms>") before a new one takes its place. Passwords are stored
-// protected and bound to their entry (secret.h); a plain password in an older file is read and
-// protected at the next save; a protected one that does not decrypt for its own entry counts as
-// no saved password. The directory is kept at mode 0700, the file and the key at 0600, also
-// when they were found wider at start-up.
+// (also one that is no regular file or is larger than kMaxFileBytes) is moved aside
+// ("accounts.json.bad-<unix ms>") before a new one takes its place. A save whose text would be
+// larger than kMaxFileBytes fails instead of writing a file the next start could not read.
+// Passwords are stored protected and bound to their entry (secret.h); a plain password in an
+// older file is read and protected at the next save; a protected one that does not decrypt for
+// its own entry counts as no saved password. The directory is kept at mode 0700, the file and
+// the key at 0600, also when they were found wider at start-up.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +32,11 @@
 #include "base/result.h"
 
 namespace quarndesk::api::accounts {
+
+// The largest accounts file that is read, and so the largest one that is written. A hand-kept
+// file is a few kilobytes; anything past this is not one (a symlink to /dev/zero, a huge file
+// planted in a shared folder) and is kept aside unread.
+inline constexpr size_t kMaxFileBytes = 1024 * 1024;
 
 struct Account {
   std::string url;

@@ -53,6 +53,64 @@ TEST_F(AccountsTest, HostileThingsAtThePathAreKeptAsideUnread) {
   }
 }
 
+// Protecting plain passwords makes a file longer: a save past what the reader takes is refused
+// with the old file left whole, never written for the next start to set aside.
+TEST_F(AccountsTest, ASaveNeverWritesAFileLargerThanTheReaderTakes) {
+  const std::string url = server->base_url();
+  ASSERT_TRUE(sign_in(url, "demo", "demo", direct()));
+  const Account mine = read_accounts_text(slurp(file()))->accounts.at(0);  // its password as stored
+  const std::string my_key = account_key("demo", url);
+  // A file holding "demo" with its password in plain text, and a filler whose stored (already
+  // protected, so left as it is) password pads it so that the save of the next sign-in as
+  // "demo", which protects that password to the length of `mine`'s, has `size` bytes.
+  auto saved_at = [&](size_t size) {
+    AccountsFile f{{mine, Account{"http://f", "f", std::string(secret::kPrefix)}}, my_key};
+    f.accounts[1].password += std::string(size - write_accounts_text(f)->size(), 'A');
+    f.accounts[0].password = "demo";
+    return *write_accounts_text(f);
+  };
+  AccountsFile many;
+  for (int i = 0; i < 10000; ++i) {
+    const std::string n = std::to_string(i);
+    many.accounts.push_back({"http://h" + n, "u" + n, "pw" + n});
+  }
+  many.active = account_key("u0", "http://h0");
+
+  struct Case {
+    const char* name;
+    std::string text;
+    bool saved;
+    std::string active_user;  // at the next start
+  };
+  const Case cases[] = {
+      {"10,000 accounts with plain passwords", *write_accounts_text(many), false, "u0"},
+      {"a save that comes out exactly at the limit", saved_at(kMaxFileBytes), true, "demo"},
+      {"one byte more", saved_at(kMaxFileBytes + 1), false, "demo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.text.size(), kMaxFileBytes);
+    put(file(), c.text);
+    ASSERT_TRUE(load_active_account()) << "the file before the sign-in is one the reader takes";
+    auto r = sign_in(url, "demo", "demo", direct());
+    if (c.saved) {
+      ASSERT_TRUE(r) << r.error();
+      EXPECT_EQ(fs::file_size(file()), kMaxFileBytes);
+    } else {
+      ASSERT_FALSE(r);
+      const std::string head = "failed to write accounts file: " + file().string() + " would take ";
+      EXPECT_EQ(r.error().substr(0, head.size()), head);
+      EXPECT_NE(r.error().find(" bytes, over its limit of 1048576; it is left as it was"), std::string::npos)
+          << r.error();
+      EXPECT_EQ(slurp(file()), c.text);
+    }
+    EXPECT_EQ(entries("accounts.json"), std::vector<std::string>{"accounts.json"}) << "nothing set aside or left over";
+    auto active = load_active_account();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->username, c.active_user);
+  }
+}
+
 TEST_F(AccountsTest, AFileOfExactly1MiBIsStillRead) {
   const std::string good = R"({"accounts":[{"url":"http://h","username":"u","password":"p"}],"active":"u@http://h"})";
   put(file(), good + std::string(1024 * 1024 - good.size(), ' '));
