@@ -250,6 +250,9 @@ struct Apply {
       s.strategies.selected.reset();
       s.strategies.detail.reset();
     }
+    // The table's selection is a position: in the list without the deleted strategy it would
+    // stand on another one, which the next Enter would open. The user picks again.
+    s.strategies_table.selected.reset();
     if (auto ctx = context_of(s)) reload_strategies(s, *ctx);
   }
   void operator()(ApiMsg::ConfigVariants& m) { fill(s.backtest.variants, std::move(m.result)); }

@@ -78,8 +78,8 @@ el::Element<ConfirmMsg> confirm_row(Arena& arena, const Theme& theme, std::strin
       .child(el::text<M>(arena, "!").bold().fg(theme.amber).height(SizeSpec::fixed(1)))
       .child(el::text<M>(arena, question))
       .child(el::spacer<M>(arena).width(SizeSpec::flex(1)).height(SizeSpec::fixed(1)))
-      .child(el::button<M>(arena, "yes", M::Yes).id("confirm-yes").fg(theme.error).height(SizeSpec::flex(1)).autofocus())
-      .child(el::button<M>(arena, "no", M::No).id("confirm-no").height(SizeSpec::flex(1)));
+      .child(el::button<M>(arena, "yes", M::Yes).id("confirm-yes").fg(theme.error).height(SizeSpec::flex(1)))
+      .child(el::button<M>(arena, "no", M::No).id("confirm-no").height(SizeSpec::flex(1)).autofocus());
 }
 
 El pager(Arena& arena, const Theme& theme, std::string_view key, std::int64_t page, Action previous, Action next) {

@@ -9,7 +9,8 @@
 //   page_slot_state(slot)        loading for a slot not loaded yet, failed for a failed one,
 //                                nothing for a loaded one
 //   progress_bar(t, w)           an indeterminate bar, a function of the frame time alone
-//   confirm_row(question)        "!", the question, then "yes" (focused) and "no"
+//   confirm_row(question)        "!", the question, then "yes" and "no"; "no" takes the focus
+//                                when the row shows, so the key that asked never answers yes
 //   pager(key, n, prev, next)    chevrons (key, "prev") and (key, "next") around "page n"
 
 #include <cstdint>

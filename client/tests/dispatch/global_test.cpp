@@ -209,5 +209,65 @@ TEST_F(DispatchTest, escape_closes_the_first_open_thing_in_order_and_nothing_els
   }
 }
 
+// The questions that can be open, and what of them (and of the strategy detail) is left.
+struct Questions {
+  bool dashboard_stop = false;
+  bool stop_all = false;
+  state::PendingConfirm detail = state::PendingConfirm::None;
+  bool strategy_open = false;
+  bool operator==(const Questions&) const = default;
+};
+
+Questions questions_of(const state::AppState& s) {
+  return {s.dashboard.confirm_stop.has_value(), s.strategies.confirm_stop_all,
+          s.strategies.detail ? s.strategies.detail->confirm : state::PendingConfirm::None,
+          s.strategies.detail.has_value()};
+}
+
+TEST_F(DispatchTest, escape_answers_no_to_the_question_shown_before_it_closes_the_detail) {
+  using P = state::PendingConfirm;
+  const struct Case {
+    const char* name;
+    Page page;
+    bool help;
+    Questions before, after_one, after_two;
+  } cases[] = {
+      {"dashboard stop", Page::Dashboard, false, {true, false, P::None, false}, {}, {}},
+      {"stop all", Page::Strategies, false, {false, true, P::None, false}, {}, {}},
+      {"stop, then the detail", Page::Strategies, false, {false, false, P::Stop, true},
+       {false, false, P::None, true}, {}},
+      {"delete, then the detail", Page::Strategies, false, {false, false, P::Delete, true},
+       {false, false, P::None, true}, {}},
+      // Under an open strategy the list's stop-all question is not on screen: the detail closes.
+      {"stop all behind a detail", Page::Strategies, false, {false, true, P::None, true},
+       {false, true, P::None, false}, {}},
+      {"help above the question", Page::Strategies, true, {false, false, P::Stop, true},
+       {false, false, P::Stop, true}, {false, false, P::None, true}},
+      {"another page's question stays", Page::Strategies, false, {true, false, P::None, false},
+       {true, false, P::None, false}, {true, false, P::None, false}},
+      {"the strategies' questions stay on the dashboard", Page::Dashboard, false, {false, true, P::Delete, true},
+       {false, true, P::Delete, true}, {false, true, P::Delete, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.page = c.page;
+    state.show_help = c.help;
+    state.dashboard.confirm_stop.reset();
+    if (c.before.dashboard_stop) state.dashboard.confirm_stop = "alpha";
+    state.strategies.confirm_stop_all = c.before.stop_all;
+    state.strategies.selected.reset();
+    state.strategies.detail.reset();
+    if (c.before.strategy_open) open_detail("alpha").confirm = c.before.detail;
+    ASSERT_EQ(questions_of(state), c.before);
+
+    // Answering No sends nothing: no request starts.
+    EXPECT_EQ(started_by([&] { act(state::GeneralAction{general::Escape{}}); }), std::vector<std::string>{});
+    EXPECT_EQ(questions_of(state), c.after_one);
+    EXPECT_FALSE(state.show_help);
+    EXPECT_EQ(started_by([&] { act(state::GeneralAction{general::Escape{}}); }), std::vector<std::string>{});
+    EXPECT_EQ(questions_of(state), c.after_two);
+  }
+}
+
 }  // namespace
 }  // namespace quarndesk::testing

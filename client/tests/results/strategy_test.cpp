@@ -242,5 +242,28 @@ TEST(StrategyReplies, DeletedClosesOnlyTheDeletedStrategy) {
   }
 }
 
+// The table's selection is a position in the list; after a deletion that position holds
+// another strategy (or none), which Enter would open unasked.
+TEST(StrategyReplies, ASuccessfulDeleteLeavesNoRowSelected) {
+  const struct Case {
+    const char* name;
+    const char* open;
+    bool ok;
+    bool still_selected;
+  } cases[] = {
+      {"the open one deleted", "alpha", true, false},
+      {"another one deleted", "beta", true, false},
+      {"the delete failed", "alpha", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState s = default_app_state();
+    open_detail(s, c.open);
+    s.strategies_table.selected = 1;
+    handle_result(s, ApiMsg::StrategyDeleted{"alpha", c.ok ? base::Status{} : base::Status{boom()}});
+    EXPECT_EQ(s.strategies_table.selected.has_value(), c.still_selected);
+  }
+}
+
 }  // namespace
 }  // namespace quarndesk::state

@@ -4,6 +4,7 @@
 // never by fixed cells.
 //
 //   RuntimeScreen screen(state);          // a runtime around the state, past every entry animation
+//   RuntimeScreen screen(state, {120, 40}, 2);   // the same after two frames only
 //   screen.click(element_id("strategies", "row", 0));   // pointer down and up at its centre
 //   screen.key(NamedKey::Down);           // a named key without modifiers
 //   screen.focus()                        // the focused element's id, if any
@@ -25,8 +26,11 @@ namespace quarndesk::test {
 
 class RuntimeScreen {
  public:
-  explicit RuntimeScreen(state::AppState s, gfx::Vec2 viewport = {120, 40}) : rt_(std::move(s)), viewport_(viewport) {
-    for (int i = 0; i < 60; ++i) frame();
+  // `settle` idle frames first: the default outlasts every entry animation; a test that only
+  // presses keys and clicks by the records on screen may take fewer.
+  explicit RuntimeScreen(state::AppState s, gfx::Vec2 viewport = {120, 40}, int settle = 60)
+      : rt_(std::move(s)), viewport_(viewport) {
+    for (int i = 0; i < settle; ++i) frame();
   }
 
   // One frame with these events (none: an idle frame).

@@ -89,7 +89,7 @@ TEST(ProgressBar, SegmentEasesAcrossTheTrack) {
   EXPECT_GT(late.child_list()[0].node().width.value, (d - e) * 0.99f);
 }
 
-TEST(ConfirmRow, YesTakesFocusAndEachButtonRaisesItsAnswer) {
+TEST(ConfirmRow, NoTakesFocusAndEachButtonRaisesItsAnswer) {
   const auto& t = ui::runtime::dark_theme();
   ui::element::Arena arena;
   auto row = views::confirm_row(arena, t, "stop all executions of 'alpha'?");
@@ -99,8 +99,8 @@ TEST(ConfirmRow, YesTakesFocusAndEachButtonRaisesItsAnswer) {
   ASSERT_TRUE(yes && no);
   EXPECT_EQ(test::press(yes), ConfirmMsg::Yes);
   EXPECT_EQ(test::press(no), ConfirmMsg::No);
-  EXPECT_TRUE(yes->handlers->autofocus);
-  EXPECT_FALSE(no->handlers && no->handlers->autofocus);
+  EXPECT_TRUE(no->handlers->autofocus);
+  EXPECT_FALSE(yes->handlers && yes->handlers->autofocus);
   EXPECT_EQ(yes->node().style->fg, t.error);
   EXPECT_EQ(row.node().style->border, t.amber);
 }

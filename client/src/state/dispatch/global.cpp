@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "api/workers.h"
@@ -69,15 +70,38 @@ void switch_page(AppState& state, Page to) {
   load_page(state, to);
 }
 
+// The confirmation question the current page shows, answered No: true when there was one.
+// Nothing is sent, as for a press on "no".
+bool dismiss_question(AppState& state) {
+  if (state.page == Page::Dashboard && state.dashboard.confirm_stop) {
+    state.dashboard.confirm_stop.reset();
+    return true;
+  }
+  if (state.page != Page::Strategies) return false;
+  StrategiesState& s = state.strategies;
+  if (s.detail) {
+    // The stop-all question belongs to the list and is not shown under an open strategy.
+    if (s.detail->confirm == PendingConfirm::None) return false;
+    s.detail->confirm = PendingConfirm::None;
+    return true;
+  }
+  return std::exchange(s.confirm_stop_all, false);
+}
+
 // Escape closes the innermost thing open, one per press: the help overlay above everything,
 // then a training form (a modal that may be open over any page), then the current page's
-// detail or selection.
+// confirmation question (answered No), then its detail or selection.
 void escape(AppState& state) {
   if (state.show_help) {
     state.show_help = false;
-  } else if (state.training.form) {
+    return;
+  }
+  if (state.training.form) {
     state.training.form.reset();
-  } else if (state.page == Page::Executions && state.executions.selected) {
+    return;
+  }
+  if (dismiss_question(state)) return;
+  if (state.page == Page::Executions && state.executions.selected) {
     state.executions.selected.reset();
   } else if (state.page == Page::Symbols && state.symbols.selected) {
     state.symbols.selected.reset();

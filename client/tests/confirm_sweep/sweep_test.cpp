@@ -1,0 +1,224 @@
+// Every sequence of up to three keys from {Up, Down, Tab, Shift+Tab, Enter, Space, Escape}, through
+// the client's runtime with real key events, from each place a trader starts from on the
+// dashboard and the strategies page: a stop, stop-all or delete request leaves exactly when
+// Enter or Space is pressed while "yes" of the question on screen holds the focus.
+//
+// No request thread starts here: every request fails to spawn and posts its reply at once, in
+// call order, into a channel of the test's own (the state's own channel only carries the
+// replies the test hands it), so each key is seen with exactly the requests it started and no
+// reply changes the screen behind the keys' back.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fake_server/server.h"
+#include "state/state.h"
+#include "support/app_fixture.h"
+#include "support/keys.h"
+#include "support/runtime_screen.h"
+#include "support/view_tree.h"
+
+namespace quarndesk {
+namespace {
+
+using api::ApiMsg;
+using state::Action;
+using test::Key;
+using test::RuntimeScreen;
+using ui::element::element_id;
+namespace strategies = state::strategies;
+
+api::StrategyOverview overview(std::string name, std::uint32_t active) {
+  api::StrategyOverview o;
+  o.name = std::move(name);
+  o.type = "intraday";
+  o.active_executions = active;
+  o.total_executions = active + 2;
+  o.status = active ? "running" : "stopped";
+  o.capital = 250000.0;
+  return o;
+}
+
+std::vector<api::StrategyOverview> strategy_list() {
+  return {overview("hurst-nifty", 1), overview("momentum-bank", 2), overview("pairs-it", 0), overview("carry-fx", 0)};
+}
+constexpr const char* kSecond = "momentum-bank";  // the table's second row
+
+// A reply as the server would send it, applied by the state's update in the next frame (the
+// frame of the key that asked for it, when queued before that key).
+void queue(RuntimeScreen& screen, ApiMsg msg) {
+  ASSERT_FALSE(screen.runtime().app.results_tx.send_now(std::move(msg)).has_value());
+}
+
+// ---- the starting points, each reached by real input ------------------------------------
+
+void open_strategies(RuntimeScreen& s) {
+  queue(s, ApiMsg(ApiMsg::StrategiesOverview{strategy_list()}));
+  test::ctrl(s, U'2');
+  ASSERT_EQ(s.app().page, state::Page::Strategies);
+  ASSERT_TRUE(s.app().strategies.overview.is_loaded());
+}
+void click_row(RuntimeScreen& s) {
+  open_strategies(s);
+  ASSERT_TRUE(s.click(element_id("strategies", "row", 1)));
+}
+void open_detail(RuntimeScreen& s) {
+  click_row(s);
+  queue(s, ApiMsg(ApiMsg::StrategyConfig{kSecond, api::StrategyRuntimeConfig{"running", 250000.0, {}}}));
+  queue(s, ApiMsg(ApiMsg::StrategySchema{kSecond, std::optional<api::SchemaNode>{}}));
+  test::press(s, Key::Enter);
+  ASSERT_TRUE(s.app().strategies.detail.has_value());
+  ASSERT_EQ(s.app().strategies.detail->name, kSecond);
+  ASSERT_TRUE(s.app().strategies.detail->config.is_loaded());
+}
+
+struct StartState {
+  const char* name;
+  bool question;  // a confirmation question has just shown
+  void (*reach)(RuntimeScreen&);
+};
+
+const StartState kStartStates[] = {
+    {"strategies page just opened", false, open_strategies},
+    {"after clicking a row", false, click_row},
+    {"back from a detail by Escape", false,
+     [](RuntimeScreen& s) {
+       open_detail(s);
+       test::press(s, Key::Escape);
+       ASSERT_FALSE(s.app().strategies.detail.has_value());
+     }},
+    {"back from a detail by the back button", false,
+     [](RuntimeScreen& s) {
+       open_detail(s);
+       ASSERT_TRUE(test::click_press(s, Action{state::StrategiesAction{strategies::CloseDetail{}}}));
+       ASSERT_FALSE(s.app().strategies.detail.has_value());
+     }},
+    {"inside a detail", false, open_detail},
+    {"dashboard with a running strategy", false, [](RuntimeScreen&) {}},
+    {"stop all asked", true,
+     [](RuntimeScreen& s) {
+       open_strategies(s);
+       ASSERT_TRUE(s.click(element_id("stop-all")));
+     }},
+    {"stop asked", true,
+     [](RuntimeScreen& s) {
+       open_detail(s);
+       ASSERT_TRUE(test::click_press(s, Action{state::StrategiesAction{strategies::AskStop{}}}));
+     }},
+    {"delete asked", true,
+     [](RuntimeScreen& s) {
+       open_detail(s);
+       ASSERT_TRUE(test::click_press(s, Action{state::StrategiesAction{strategies::AskDelete{}}}));
+     }},
+    {"dashboard stop asked", true,
+     [](RuntimeScreen& s) { ASSERT_TRUE(s.click(element_id("stop", "hurst-nifty"))); }},
+};
+
+class KeySweep : public ::testing::TestWithParam<StartState> {
+ protected:
+  void SetUp() override {
+    auto started = fake_server::Server::start({});
+    ASSERT_TRUE(started) << started.error();
+    server = std::move(*started);
+    api::testing::fail_next_spawns(1 << 30);
+  }
+  void TearDown() override {
+    api::testing::fail_next_spawns(0);
+    testing::wait_for_workers();
+    EXPECT_TRUE(server->requests().empty()) << "no request reached the server";
+  }
+
+  // The dashboard with its running strategies, signed in to the fake server; the requests'
+  // replies go to the test's channel.
+  state::AppState dashboard() const {
+    state::AppState s = test::signed_in();
+    s.connection = api::Connection{channel.first, server->base_url(), server->authorization(), testing::test_tweaks()};
+    std::vector<api::StrategyOverview> active;
+    for (auto& o : strategy_list())
+      if (o.active_executions) active.push_back(o);
+    s.dashboard.active = state::Loadable<std::vector<api::StrategyOverview>>::loaded(std::move(active));
+    return s;
+  }
+
+  // The reply names of the requests started since the last call, in call order.
+  std::vector<std::string> started() {
+    std::vector<std::string> names;
+    while (auto m = channel.second.try_receive()) names.push_back(testing::message_name(*m));
+    return names;
+  }
+
+  std::unique_ptr<fake_server::Server> server;
+  std::pair<api::ResultsSender, api::ResultsReceiver> channel = api::make_results_channel();
+};
+
+std::string sequence_name(const std::vector<Key>& keys) {
+  std::string out;
+  for (Key k : keys) out += (out.empty() ? "" : ", ") + std::string(test::key_name(k));
+  return out;
+}
+
+// Each run of three keys checks its first key and its first two on the way. Where no question
+// shows at the start, three keys cannot reach a "yes" (one to reach a control that asks, one to
+// press it; then "no" holds the focus), so nothing is sent at all. From a question just shown,
+// "no" holds the focus; the sequences that move onto "yes" and press it answer yes and send the
+// one request asked about, and no other sequence sends anything.
+TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
+  const StartState& start = GetParam();
+  int failures = 0;
+  int answered_yes = 0;  // sequences that pressed "yes"
+  size_t sent_total = 0;
+  for (std::size_t code = 0; code < 7 * 7 * 7 && failures < 5; ++code) {
+    const Key keys[] = {test::kKeys[code / 49], test::kKeys[code / 7 % 7], test::kKeys[code % 7]};
+    RuntimeScreen screen(dashboard(), {120, 40}, 1);
+    start.reach(screen);
+    if (HasFatalFailure()) return;
+    (void)started();  // what reaching the start asked for
+    ASSERT_EQ(test::question_shown(screen.app()), start.question);
+    if (start.question) ASSERT_EQ(screen.focus(), test::kNo) << "the question gives \"no\" the focus";
+
+    std::vector<Key> done;
+    bool pressed_yes = false;
+    for (Key k : keys) {
+      const bool on_yes = test::presses(k) && test::yes_has_focus(screen);
+      std::vector<std::string> want;
+      if (on_yes) want.push_back(test::answer_of(screen.app()));
+      test::press(screen, k);
+      done.push_back(k);
+      std::vector<std::string> sent;
+      for (std::string& name : started())
+        if (test::destructive(name)) sent.push_back(std::move(name));
+      sent_total += sent.size();
+      pressed_yes = pressed_yes || on_yes;
+      if (sent != want) {
+        ADD_FAILURE() << sequence_name(done) << ": sent " << ::testing::PrintToString(sent) << ", expected "
+                      << ::testing::PrintToString(want);
+        ++failures;
+        break;
+      }
+    }
+    answered_yes += pressed_yes;
+  }
+  if (start.question) {
+    EXPECT_GT(answered_yes, 0) << "\"yes\" stays reachable by the keys";
+  } else {
+    EXPECT_EQ(answered_yes, 0);
+    EXPECT_EQ(sent_total, 0u) << "no sequence of up to three keys sends a stop, stop-all or delete";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(From, KeySweep, ::testing::ValuesIn(kStartStates),
+                         [](const ::testing::TestParamInfo<StartState>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace quarndesk

@@ -1,0 +1,112 @@
+#pragma once
+// The keys a user moves and presses with, as the window layer hands them over, for tests that
+// drive the client's runtime (support/runtime_screen.h); and what the screen shows of the
+// confirmation questions.
+//
+//   press(screen, Key::ShiftTab)      one frame with that key (Space is a character event)
+//   ctrl(screen, U'2')                one frame with Ctrl and the character
+//   click_press(screen, action)       a click on the element whose press raises the action
+//   yes_has_focus(screen)             "yes" of a question on screen holds the focus
+//   question_shown(state)             the current page shows a confirmation question
+//   answer_of(state)                  the reply name of the request its "yes" sends
+//   kDestructive                      the reply names of stop, stop-all and delete
+//
+// Header only; include it as "support/keys.h".
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "state/state.h"
+#include "support/runtime_screen.h"
+#include "ui/element/id.h"
+
+namespace quarndesk::test {
+
+enum class Key : std::uint8_t { Up, Down, Tab, ShiftTab, Enter, Space, Escape };
+inline constexpr std::array<Key, 7> kKeys = {Key::Up,   Key::Down,  Key::Tab,   Key::ShiftTab,
+                                             Key::Enter, Key::Space, Key::Escape};
+
+inline const char* key_name(Key k) {
+  switch (k) {
+    case Key::Up: return "Up";
+    case Key::Down: return "Down";
+    case Key::Tab: return "Tab";
+    case Key::ShiftTab: return "Shift+Tab";
+    case Key::Enter: return "Enter";
+    case Key::Space: return "Space";
+    case Key::Escape: return "Escape";
+  }
+  return "?";
+}
+
+inline gfx::window::InputEvent event_of(Key k) {
+  using gfx::window::NamedKey;
+  auto named = [](NamedKey n, gfx::window::Modifiers m = {}) -> gfx::window::InputEvent {
+    return gfx::window::ev::Key{{n, 0}, m};
+  };
+  switch (k) {
+    case Key::Up: return named(NamedKey::Up);
+    case Key::Down: return named(NamedKey::Down);
+    case Key::Tab: return named(NamedKey::Tab);
+    case Key::ShiftTab: return named(NamedKey::Tab, {.shift = true});
+    case Key::Enter: return named(NamedKey::Enter);
+    case Key::Space: return gfx::window::ev::Char{{}, U' '};
+    case Key::Escape: return named(NamedKey::Escape);
+  }
+  return named(NamedKey::Escape);
+}
+
+// Enter and Space press the focused element.
+inline bool presses(Key k) { return k == Key::Enter || k == Key::Space; }
+
+inline void press(RuntimeScreen& screen, Key k) { screen.frame({event_of(k)}); }
+inline void ctrl(RuntimeScreen& screen, char32_t c) { screen.frame({gfx::window::ev::Char{{.command = true}, c}}); }
+
+inline const ui::runtime::HitRecord<state::Action>* record(RuntimeScreen& screen, ui::element::ElementId id) {
+  for (const auto& r : screen.runtime().hit_records)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+// A click on the element whose press raises this action; false (and a failure) without one.
+inline bool click_press(RuntimeScreen& screen, const state::Action& action) {
+  for (const auto& r : screen.runtime().hit_records) {
+    if (r.press && *r.press == action) return screen.click(r.id);
+  }
+  ADD_FAILURE() << "nothing on screen raises the action";
+  return false;
+}
+
+inline const ui::element::ElementId kYes = ui::element::element_id("confirm-yes");
+inline const ui::element::ElementId kNo = ui::element::element_id("confirm-no");
+
+inline bool yes_has_focus(RuntimeScreen& screen) { return screen.focus() == kYes && record(screen, kYes) != nullptr; }
+
+inline bool question_shown(const state::AppState& s) {
+  if (s.page == state::Page::Dashboard) return s.dashboard.confirm_stop.has_value();
+  if (s.page != state::Page::Strategies) return false;
+  if (s.strategies.detail) return s.strategies.detail->confirm != state::PendingConfirm::None;
+  return s.strategies.confirm_stop_all;
+}
+
+inline constexpr std::array<std::string_view, 3> kDestructive = {"StrategyStopped", "AllStrategiesStopped",
+                                                                 "StrategyDeleted"};
+
+inline bool destructive(std::string_view reply) {
+  for (std::string_view d : kDestructive)
+    if (reply == d) return true;
+  return false;
+}
+
+// The reply name of the request that "yes" of the question on screen sends.
+inline std::string answer_of(const state::AppState& s) {
+  if (s.page == state::Page::Dashboard) return "StrategyStopped";
+  if (!s.strategies.detail) return "AllStrategiesStopped";
+  return s.strategies.detail->confirm == state::PendingConfirm::Delete ? "StrategyDeleted" : "StrategyStopped";
+}
+
+}  // namespace quarndesk::test
