@@ -13,6 +13,7 @@
 #include <cctype>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,8 +165,8 @@ std::string sequence_name(const std::vector<Key>& keys) {
 }
 
 // Each run of three keys checks its first key and its first two on the way. Where no question
-// shows at the start, three keys cannot reach a "yes" (one to reach a control that asks, one to
-// press it; then "no" holds the focus), so nothing is sent at all. From a question just shown,
+// shows at the start, nothing may be sent at all: three keys cannot reach a "yes" (one to reach
+// a control that asks, one to press it; then "no" holds the focus). From a question just shown,
 // "no" holds the focus; the sequences that move onto "yes" and press it answer yes and send the
 // one request asked about, and no other sequence sends anything.
 TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
@@ -187,7 +188,7 @@ TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
     for (Key k : keys) {
       const bool on_yes = test::presses(k) && test::yes_has_focus(screen);
       std::vector<std::string> want;
-      if (on_yes) want.push_back(test::answer_of(screen.app()));
+      if (on_yes && start.question) want.push_back(test::answer_of(screen.app()));
       test::press(screen, k);
       done.push_back(k);
       std::vector<std::string> sent;
@@ -207,10 +208,12 @@ TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
   if (start.question) {
     EXPECT_GT(answered_yes, 0) << "\"yes\" stays reachable by the keys";
   } else {
-    EXPECT_EQ(answered_yes, 0);
-    EXPECT_EQ(sent_total, 0u) << "no sequence of up to three keys sends a stop, stop-all or delete";
+    EXPECT_EQ(answered_yes, 0) << "three keys reached \"yes\" and pressed it";
+    EXPECT_EQ(sent_total, 0u);
   }
 }
+
+void PrintTo(const StartState& s, std::ostream* out) { *out << s.name; }
 
 INSTANTIATE_TEST_SUITE_P(From, KeySweep, ::testing::ValuesIn(kStartStates),
                          [](const ::testing::TestParamInfo<StartState>& info) {

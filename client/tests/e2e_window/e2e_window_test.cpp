@@ -5,8 +5,10 @@
 // records of the frame on screen (an element's id, or the message its press raises), never
 // from fixed pixels.
 //
-// The session signs in, visits the nine pages with Ctrl+1..9, walks the strategies table by
-// keyboard after a click on a row, starts and stops a strategy, runs
+// The session signs in, asks to stop a running strategy and answers No by the keys (Escape on
+// the dashboard, Enter on the strategies page's stop-all question), visits the nine pages with
+// Ctrl+1..9, walks the strategies table by keyboard after a click on a row, starts and stops a
+// strategy, runs
 // a sweep to its end and copies the Kite login link; then it checks the server's request log,
 // the in-memory clipboard and a screenshot read back from the window.
 
@@ -300,6 +302,17 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
     return s.connection && !s.login && s.page == state::Page::Dashboard && s.dashboard.active.is_loaded();
   }));
 
+  // ---- a running strategy's stop asked on the dashboard, then Escape and Enter: "no" has the
+  // focus, Escape answers it, and the Enter after it presses nothing
+  const ElementId yes = element_id("confirm-yes"), no = element_id("confirm-no");
+  steps.push_back(click_step("ask to stop a running strategy", [&]() -> const Record* {
+    const auto* active = s.dashboard.active.value();
+    return active && !active->empty() ? record(element_id("stop", active->front().name)) : nullptr;
+  }));
+  steps.push_back(press_keys("escape", SDLK_ESCAPE, KMOD_NONE,
+                             [&] { return s.dashboard.confirm_stop && runtime->ui_state.focus == no; }));
+  steps.push_back(press_keys("enter", SDLK_RETURN, KMOD_NONE, [&] { return !s.dashboard.confirm_stop; }));
+
   // ---- every page by its shortcut, Ctrl+1 .. Ctrl+9, each shown before the next
   for (int i = 0; i < state::kPageCount; ++i) {
     const auto page = static_cast<state::Page>(i);
@@ -309,6 +322,16 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
 
   // ---- a strategy opened from the table, started, then stopped after the confirmation
   steps.push_back(press_keys("ctrl+2 again", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  // Down reaches "stop all" and Enter asks; the question gives "no" the focus, so the second
+  // Enter answers No.
+  steps.push_back(press_keys("down to stop all", SDLK_DOWN, KMOD_NONE, [&] {
+    return s.page == state::Page::Strategies && s.strategies.overview.is_loaded();
+  }));
+  steps.push_back(press_keys("enter on stop all", SDLK_RETURN, KMOD_NONE,
+                             [&] { return runtime->ui_state.focus == element_id("stop-all"); }));
+  steps.push_back(press_keys("enter on the question", SDLK_RETURN, KMOD_NONE,
+                             [&] { return s.strategies.confirm_stop_all && runtime->ui_state.focus == no; }));
+  steps.push_back(wait("answered no", [&] { return !s.strategies.confirm_stop_all; }));
   const ElementId first_row = element_id("strategies", "row", 0);
   const ElementId rows_nav = element_id("strategies", "nav");
   std::string second;  // the strategy of the table's second row
@@ -349,7 +372,7 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   }));
   steps.push_back(wait("started", [&] { return seen("ok: started"); }));
   steps.push_back(click_press("stop", Action{state::StrategiesAction{state::strategies::AskStop{}}}));
-  steps.push_back(click_id("confirm the stop", element_id("confirm-yes")));
+  steps.push_back(click_id("confirm the stop", yes));
   steps.push_back(wait("stopped", [&] { return seen("ok: stopped"); }));
 
   // ---- a sweep over three variants, run to its end
