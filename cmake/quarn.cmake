@@ -100,8 +100,10 @@ endfunction()
 # library in it); a folder with a file named LABELS (its CTest labels: window, gpu; or unit) is a
 # program of its own, for cases that need a process apart (a display, process-wide sanitizer
 # settings), and a folder with a file named PROCESS_PER_CASE runs each case in a process of its
-# own (cases that rely on fresh process-wide state). Tests also see the library's src/, and each
-# file its own folder.
+# own (cases that rely on fresh process-wide state). A folder with a file named SHARDS holding a
+# number N is N entries, PREFIX_<folder>_0 .. _<N-1>, each running its share of the folder's cases
+# (GoogleTest's sharding), so ctest runs a long folder's cases side by side. Tests also see the
+# library's src/, and each file its own folder.
 function(quarn_test_dirs prefix)
   if(NOT QUARN_TESTS)
     return()
@@ -144,7 +146,18 @@ function(quarn_test_dirs prefix)
       if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_area}/PROCESS_PER_CASE)
         list(APPEND _args --process-per-case)
       endif()
-      _quarn_test_entry(${prefix}_${_area} ${prefix}_tests "${_args}" "")
+      set(_shards_file ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_area}/SHARDS)
+      if(EXISTS ${_shards_file})
+        file(STRINGS ${_shards_file} _shards LIMIT_COUNT 1)
+        math(EXPR _last "${_shards} - 1")
+        foreach(_i RANGE ${_last})
+          _quarn_test_entry(${prefix}_${_area}_${_i} ${prefix}_tests "${_args}" "")
+          set_tests_properties(${prefix}_${_area}_${_i} PROPERTIES
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}")
+        endforeach()
+      else()
+        _quarn_test_entry(${prefix}_${_area} ${prefix}_tests "${_args}" "")
+      endif()
     endforeach()
   endif()
 endfunction()
