@@ -32,8 +32,10 @@ const table::RecordTable<E>& execution_table() {
           {"strategy", W::flex(1), [](const E& e) { return e.strategy_name; }},
           {"status", W::fixed(12), [](const E& e) { return e.type.value_or(""); }},
           {"capital", W::fixed(12), [](const E& e) { return state::format_compact_number(e.capital); }},
-          {"start", W::fixed(20), [](const E& e) { return e.start_time.value_or(""); }},
-          {"end", W::fixed(20), [](const E& e) { return e.end_time.value_or(""); }},
+          // Times in the character-cell font: a time longer than its column is cut after the
+          // same character in every row, whatever its digits.
+          {"start", W::fixed(20), [](const E& e) { return e.start_time.value_or(""); }, table::ColumnFont::Cells},
+          {"end", W::fixed(20), [](const E& e) { return e.end_time.value_or(""); }, table::ColumnFont::Cells},
       });
   return kTable;
 }

@@ -24,6 +24,8 @@
 //                              the height of all n rows. Counted in drawn rows (1.5 cells under
 //                              touch density), so windowing and keep-visible agree with what is
 //                              drawn. A NaN or negative offset reads as 0; conversions saturate.
+//   body_bar_shows(scroll, n, row_height)  whether the body's rows overflow the view of the
+//                              last scroll report, so its vertical bar shows
 //   effective_selection, nav_keys, row_press, keep_visible_y, header_title, counter_text
 
 #include <array>
@@ -60,10 +62,16 @@ struct ColumnWidth {
   bool operator==(const ColumnWidth&) const = default;
 };
 
+// The font of a column's cells. Cells: the character-cell font, one cell per character, for
+// texts of one shape such as timestamps, so that every row's text is cut after the same
+// character when it is wider than its column.
+enum class ColumnFont : uint8_t { Inherited, Cells };
+
 // A column: its title is shown in the header and is the field name the filter binds to.
 struct TableColumn {
   std::string title;
   ColumnWidth width;
+  ColumnFont font = ColumnFont::Inherited;
   bool operator==(const TableColumn&) const = default;
 };
 
@@ -213,6 +221,11 @@ struct RowWindow {
 // integer (clamped to n), end = first + ceil(view height / row_height) + 1, at most n.
 // A row height that is not a positive finite number counts as 1.
 RowWindow body_window(const std::optional<ScrollGeometry>& scroll, size_t n, float row_height);
+// Whether the body shows its vertical scroll bar: its n rows are taller than the view height of
+// the last scroll report. Without a report it is not known yet and counts as no bar (the report
+// of the first layout comes before anything is drawn). While it shows, the header and the rows
+// leave the bar's strip free.
+bool body_bar_shows(const std::optional<ScrollGeometry>& scroll, size_t n, float row_height);
 // The selection clamped to the shown list: min(selected, n - 1); none for an empty list.
 std::optional<size_t> effective_selection(const TableState& state, size_t n);
 

@@ -34,6 +34,7 @@ struct RecordColumn {
   std::string title;
   ColumnWidth width;
   std::string (*cell)(const Record&) = nullptr;
+  ColumnFont font = ColumnFont::Inherited;
 };
 
 template <class Record>
@@ -62,7 +63,7 @@ class RecordTable {
     config_.name = std::move(name);
     config_.suggest = suggest;
     for (const RecordColumn<Record>& c : columns) {
-      config_.columns.push_back({c.title, c.width});
+      config_.columns.push_back({c.title, c.width, c.font});
       readers_.push_back(c.cell);
     }
   }

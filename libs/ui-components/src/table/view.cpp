@@ -133,7 +133,9 @@ std::vector<TableElement> row_cells(const TableConfig& config, const ViewContext
   cells.reserve(config.columns.size());
   for (size_t k = 0; k < config.columns.size(); ++k) {
     const std::string_view text = data_index < rows.size() ? rows.cell(data_index, k, scratch) : std::string_view();
-    TableElement cell = ui::element::text<TableMsg>(cx.arena, text).width(column_size(config.columns[k].width));
+    const TableColumn& column = config.columns[k];
+    TableElement cell = ui::element::text<TableMsg>(cx.arena, text).width(column_size(column.width));
+    if (column.font == ColumnFont::Cells) cell = std::move(cell).font(gfx::FontId{0});
     if (selected) cell = std::move(cell).fg(theme.accent);
     cells.push_back(std::move(cell));
   }
@@ -179,11 +181,16 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
   const auto completion_list = state_completions(config, state, rows);
   const std::vector<Completion>& completions = *completion_list;
   const float h = cx.row_height();
+  // While the body's vertical bar shows, header and rows are laid out beside its strip, so no
+  // cell lies under the bar and the columns stay aligned. Without a bar nothing is reserved.
+  const bool bar = body_bar_shows(state.scroll, n, h);
+  const Padding beside_bar{0, bar ? ui::element::kScrollBarStrip : 0, 0, 0};
 
   TableElement header = ui::element::row<TableMsg>(a)
                             .height(SizeSpec::fixed(h))
                             .gap(1)
                             .children(header_cells(config, cx, theme, state));
+  if (bar) header = std::move(header).padding(beside_bar);
 
   // Windowing counts the drawn row height, so the window, the spacers and the keep-visible
   // rectangle agree with what is on screen under either density.
@@ -193,6 +200,7 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
     rows_column = std::move(rows_column).child(row(config, cx, theme, rows, shown[p], p, selection == p));
   }
   rows_column = std::move(rows_column).child(gap_spacer(a, static_cast<float>(n - window.end) * h));
+  if (bar) rows_column = std::move(rows_column).padding(beside_bar);
 
   TableElement body = ui::element::scroll<TableMsg>(a, std::move(rows_column))
                           .height(SizeSpec::flex(1))

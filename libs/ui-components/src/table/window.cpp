@@ -30,6 +30,13 @@ RowWindow body_window(const std::optional<ScrollGeometry>& scroll, size_t n, flo
   return {first, end};
 }
 
+bool body_bar_shows(const std::optional<ScrollGeometry>& scroll, size_t n, float row_height) {
+  if (!scroll) return false;
+  // The same test as the bar's own: content taller than the view. The rows' height is summed
+  // in floats by layout as here (whole multiples of the row height).
+  return static_cast<float>(n) * usable_height(row_height) > scroll->visible_h;
+}
+
 std::optional<size_t> effective_selection(const TableState& state, size_t n) {
   if (!state.selected || n == 0) return std::nullopt;
   return std::min(*state.selected, n - 1);

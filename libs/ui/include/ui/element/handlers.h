@@ -8,6 +8,7 @@
 //   WheelEvent           local position, delta in cells, precise flag
 //   DragPhase            Enter, Leave, Drop of a payload drag over a drop target
 //   ScrollMetrics        offset, content size and visible size of a scroll container
+//   kScrollBarStrip      cells a shown bar takes at the container's right (bottom) edge
 //   ScrollMode           ToOffset, ToEnd, Reveal: what a scroll request asks
 //   ScrollRequest        a ScrollMode with its offset or rectangle
 //   Callback<Msg, A...>  a shared callback: event details in, an optional message out
@@ -96,6 +97,12 @@ struct ScrollMetrics {
   float visible_w = 0.0f, visible_h = 0.0f;
   friend bool operator==(const ScrollMetrics&, const ScrollMetrics&) = default;
 };
+
+// A scroll container whose content is taller than it draws its vertical bar, and takes presses
+// on it, in this strip along its right edge (the horizontal bar along the bottom edge). The bar
+// is drawn over the content: content that must stay readable leaves the strip free while the
+// bar shows.
+inline constexpr float kScrollBarStrip = 1.0f;
 
 // What a scroll request asks of its scroll container; the values are fixed (a mode beyond
 // these reveals, like Reveal).

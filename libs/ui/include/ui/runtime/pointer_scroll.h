@@ -167,8 +167,9 @@ bool grab_scrollbar(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
       ctx.state.scrollbar_drag = ScrollbarDrag{r->id, g, std::uint8_t(axis == lower::Axis::Vertical ? 1 : 0)};
       return true;
     };
-    if (p.x >= b.x + b.w - 1.0f && grab(lower::Axis::Vertical, p.y, b.y, b.h, r->extent_h, o.y)) return true;
-    if (p.y >= b.y + b.h - 1.0f && grab(lower::Axis::Horizontal, p.x, b.x, b.w, r->extent_w, o.x)) return true;
+    const float strip = element::kScrollBarStrip;
+    if (p.x >= b.x + b.w - strip && grab(lower::Axis::Vertical, p.y, b.y, b.h, r->extent_h, o.y)) return true;
+    if (p.y >= b.y + b.h - strip && grab(lower::Axis::Horizontal, p.x, b.x, b.w, r->extent_w, o.x)) return true;
   }
   return false;
 }

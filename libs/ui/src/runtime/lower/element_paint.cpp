@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "base/utf8.h"
+#include "ui/element/handlers.h"
 
 namespace ui::runtime::lower {
 
@@ -16,6 +17,7 @@ constexpr float kBarWidth = 0.7f;
 constexpr float kBarInset = 0.15f;
 constexpr float kBarRadius = 0.35f;
 constexpr float kBarAlpha = 0.7f;
+static_assert(kBarWidth + 2 * kBarInset == element::kScrollBarStrip, "the bar and its insets fill the strip");
 constexpr float kFloatEpsilon = 1.1920929e-7f;
 constexpr float kIconBox = 24.0f;  // icon paths are drawn in a 24 x 24 unit box
 }  // namespace
