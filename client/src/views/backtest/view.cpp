@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,16 @@ El field(Arena& arena, const Theme& theme, std::string_view id, std::string_view
       .child(std::move(input));
 }
 
+// The form's validation message, in a place of its own under the buttons that is one line tall
+// whether or not a message shows: the buttons never move under the pointer when a message comes
+// or goes, and nothing moves for a message of one line. A longer one wraps on, uncut, and moves
+// only what follows it.
+El error_line(Arena& arena, const Theme& theme, const std::optional<std::string>& error) {
+  El line = el::row<Action>(arena).child(el::spacer<Action>(arena).width(SizeSpec::fixed(0)).height(SizeSpec::fixed(1)));
+  if (!error) return line;
+  return std::move(line).child(el::text_wrapped<Action>(arena, *error).fg(theme.error).width(SizeSpec::flex(1)));
+}
+
 El form_card(Arena& arena, const state::AppState& s, const Theme& theme) {
   const state::BacktestState& bt = s.backtest;
   namespace bk = state::backtest;
@@ -70,7 +81,6 @@ El form_card(Arena& arena, const state::AppState& s, const Theme& theme) {
   fields.push_back(field<bk::SetPathValueOptions>(arena, theme, "bt-path-values", "path_value_options (json)",
                                                   bt.path_value_options, R"([["period",[10,20]]])"));
   El out = card(arena, theme).child(form(arena, std::move(fields), 100.0f, 30.0f, 1.0f));
-  if (bt.error) out = std::move(out).child(el::text_wrapped<Action>(arena, *bt.error).fg(theme.error));
 
   const bool variants_ready = bt.variants.is_loaded();
   El buttons =
@@ -82,7 +92,7 @@ El form_card(Arena& arena, const state::AppState& s, const Theme& theme) {
                      .id("run-stream")
                      .disabled(bt.running || !variants_ready))
           .child(el::button<Action>(arena, "cancel", Action::Backtest::Cancel{}).id("cancel-stream").disabled(!bt.running));
-  out = std::move(out).child(std::move(buttons));
+  out = std::move(out).child(std::move(buttons)).child(error_line(arena, theme, bt.error));
   if (const auto* variants = bt.variants.value()) {
     out = std::move(out).child(label(
         arena, theme, "variants",
