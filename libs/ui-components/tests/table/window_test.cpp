@@ -46,6 +46,30 @@ TEST(TableWindow, BuildsOnlyTheRowsInView) {
   }
 }
 
+TEST(TableWindow, TheBarShowsOnlyWhileTheRowsAreTallerThanTheView) {
+  const struct {
+    std::optional<ScrollGeometry> scroll;
+    size_t n;
+    float row_height;
+    bool bar;
+  } cases[] = {
+      {std::nullopt, 10000, 1, false},  // no report yet: not known, nothing reserved
+      {scrolled(0, 20), 21, 1, true},
+      {scrolled(0, 20), 20, 1, false},  // exactly as tall as the view: no bar, as the painter decides
+      {scrolled(0, 20), 0, 1, false},
+      {scrolled(0, 20), 14, 1.5f, true},  // touch rows: 21 cells
+      {scrolled(0, 21), 14, 1.5f, false},
+      {scrolled(0, 20), 21, kNaN, true},  // an unusable row height counts as 1
+      {scrolled(0, kNaN), 100, 1, false},
+      {scrolled(0, kInf), 100, 1, false},
+      {scrolled(0, -5), 1, 1, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(body_bar_shows(c.scroll, c.n, c.row_height), c.bar) << "case " << i;
+  }
+}
+
 TEST(TableWindow, SelectionKeysAndPresses) {
   const std::vector<size_t> shown = {7, 3, 9};  // data indices in display order
   TableConfig config;
