@@ -34,7 +34,8 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";
 // one that fits its column.
 std::string end_time(int i) {
   const std::string day = "2025-12-1" + std::to_string(i % 4);
-  return i % 5 == 4 ? day + "T15:30:00Z" : day + "T15:3" + std::to_string(i % 10) + ":1" + std::to_string(i % 7) + ".123456+05:30";
+  if (i % 5 == 4) return day + "T15:30:00Z";
+  return day + "T15:3" + std::to_string(i % 10) + ":1" + std::to_string(i % 7) + ".123456+05:30";
 }
 
 state::AppState executions(int count) {

@@ -63,7 +63,8 @@ El field(Arena& arena, const Theme& theme, std::string_view id, std::string_view
 // or goes, and nothing moves for a message of one line. A longer one wraps on, uncut, and moves
 // only what follows it.
 El error_line(Arena& arena, const Theme& theme, const std::optional<std::string>& error) {
-  El line = el::row<Action>(arena).child(el::spacer<Action>(arena).width(SizeSpec::fixed(0)).height(SizeSpec::fixed(1)));
+  El strut = el::spacer<Action>(arena).width(SizeSpec::fixed(0)).height(SizeSpec::fixed(1));
+  El line = el::row<Action>(arena).child(std::move(strut));
   if (!error) return line;
   return std::move(line).child(el::text_wrapped<Action>(arena, *error).fg(theme.error).width(SizeSpec::flex(1)));
 }
