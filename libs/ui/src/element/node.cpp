@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/fatal.h"
+#include "base/utf8.h"
 #include "gfx/svg.h"
 
 namespace ui::element {
@@ -19,12 +20,17 @@ std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data) {
   return std::make_shared<const gfx::Path>(std::move(*parsed));
 }
 
+TextPayload line_text(Arena& arena, std::string_view text) {
+  if (text.size() <= kMaxTextBytes) return TextPayload{arena.copy_text(text), false, false};
+  return TextPayload{arena.copy_text(base::utf8_cut(text, kMaxTextBytes)), false, true};
+}
+
 std::span<const TextSpan> copy_spans(Arena& arena, std::span<const TextSpan> spans) {
   if (spans.empty()) return {};
   TextSpan* out = arena.allocate_array<TextSpan>(spans.size());
   for (std::size_t i = 0; i < spans.size(); ++i) {
     ::new (static_cast<void*>(out + i)) TextSpan(spans[i]);
-    out[i].text = arena.copy_text(spans[i].text);
+    out[i].text = arena.copy_text(base::utf8_cut(spans[i].text, kMaxTextBytes));
   }
   return {out, spans.size()};
 }

@@ -370,6 +370,47 @@ TEST_F(ElementRecord, KindSettersTouchOnlyTheirKind) {
   EXPECT_TRUE(std::get<TextPayload>(text<Action>(arena, "x").wrap().node().kind).wrap);
 }
 
+// A text that does not wrap keeps at most kMaxTextBytes, cut on a character boundary and marked;
+// a wrapped text keeps all of it; a rich-text run keeps the same head.
+TEST_F(ElementRecord, LongTextsKeepTheirHead) {
+  const std::string e_acute = "\xc3\xa9";
+  const std::string at_limit(kMaxTextBytes, 'x');
+  const std::string straddling = std::string(kMaxTextBytes - 1, 'x') + e_acute + "tail";
+  struct Case {
+    const char* name;
+    std::string given;
+    std::size_t kept;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"short", "a name", 6, false},
+      {"empty", "", 0, false},
+      {"exactly the limit", at_limit, kMaxTextBytes, false},
+      {"one byte over", at_limit + "y", kMaxTextBytes, true},
+      {"the limit splits a character", straddling, kMaxTextBytes - 1, true},
+      {"megabytes", std::string(9'000'000, 'n'), kMaxTextBytes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Element<Action> line = text<Action>(arena, c.given);
+    const auto& t = std::get<TextPayload>(line.node().kind);
+    EXPECT_EQ(t.text, std::string_view(c.given).substr(0, c.kept));
+    EXPECT_EQ(t.cut, c.cut);
+    EXPECT_FALSE(t.wrap);
+
+    const Element<Action> wrapped = text_wrapped<Action>(arena, c.given);
+    const auto& w = std::get<TextPayload>(wrapped.node().kind);
+    EXPECT_EQ(w.text, c.given);
+    EXPECT_FALSE(w.cut);
+
+    const Element<Action> runs = rich_text<Action>(arena, {TextSpan{.text = "lead "}, TextSpan{.text = c.given}});
+    const auto spans = std::get<RichTextPayload>(runs.node().kind).spans;
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].text, "lead ");
+    EXPECT_EQ(spans[1].text, std::string_view(c.given).substr(0, c.kept));
+  }
+}
+
 TEST_F(ElementRecord, NodesSeeChildrenWithoutTheMessageType) {
   auto tree = column<Action>(arena)
                   .child(text<Action>(arena, "a"))

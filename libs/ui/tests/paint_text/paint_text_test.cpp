@@ -171,6 +171,90 @@ TEST(TextElement, TextScrolledOutOnTheLeftShowsItsTailUpToTheRightEdge) {
   EXPECT_EQ(test::text_grid(scene, 10, 1), (Strings{"fghijklmn…"}));
 }
 
+// `unit` repeated until the text has at least `bytes` bytes.
+std::string repeated(std::string_view unit, std::size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += unit;
+  return out;
+}
+
+// The commands of a text element painted alone at `rect` under `clip`.
+Strings painted(std::string_view t, gfx::FontId font, bool bold, float scale, gfx::Rect rect, gfx::Rect clip) {
+  Arena arena;
+  UiState state;
+  gfx::Scene scene;
+  {
+    Element<TestMsg> e = text<TestMsg>(arena, t).font(font).bold(bold).text_scale(scale);
+    paint_text(Paint{state, scene, e.node(), 1, rect, clip, 1.0f, false, false});
+  }
+  return describe_all(scene);
+}
+
+// The element keeps only the head of a line longer than kMaxTextBytes; what it draws is what the
+// whole line draws: the same characters and the same "…" as fit_line gives for the whole line,
+// and the same commands as the line pre-cut to a little more than the element shows.
+TEST(TextElement, ALongLineDrawsWhatTheWholeLineDraws) {
+  const std::optional<gfx::FontId> ui = gfx::font::primary_font();
+  ASSERT_TRUE(ui);
+  const std::string words = "quarterly margin error exchange a ";
+  const std::string wide = "\u540d\u524d\xc3\xa9\xf0\x9f\x98\x80 ";  // ideographs, é, an emoji
+  struct Case {
+    const char* name;
+    std::string unit;
+    gfx::FontId font;
+    bool bold;
+    float scale;
+    gfx::Rect rect;
+    gfx::Rect clip;
+  };
+  const Case cases[] = {
+      {"words, cell font", words, 0, false, 1.0f, {0, 0, 30, 1}, {0, 0, 80, 24}},
+      {"words, interface font", words, *ui, false, 1.0f, {0, 0, 30, 1}, {0, 0, 80, 24}},
+      {"words, interface font, bold", words, *ui, true, 1.0f, {0, 0, 20, 1}, {0, 0, 80, 24}},
+      {"wide characters, cell font", wide, 0, false, 1.0f, {0, 0, 25, 1}, {0, 0, 80, 24}},
+      {"wide characters, interface font", wide, *ui, false, 1.0f, {0, 0, 25, 1}, {0, 0, 80, 24}},
+      {"scale 1.5", words, *ui, false, 1.5f, {0, 0, 30, 2}, {0, 0, 80, 24}},
+      {"scale 0.8", words, 0, false, 0.8f, {0, 0, 30, 1}, {0, 0, 80, 24}},
+      {"no room for the ellipsis", words, 0, false, 1.0f, {0, 0, 1.5f, 1}, {0, 0, 80, 24}},
+      {"clipped on the right", words, *ui, false, 1.0f, {0, 0, 60, 1}, {0, 0, 25, 24}},
+      {"scrolled out on the left", words, 0, false, 1.0f, {-7, 0, 30, 1}, {0, 0, 20, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string line = repeated(c.unit, 3 * kMaxTextBytes);
+    const Strings got = painted(line, c.font, c.bold, c.scale, c.rect, c.clip);
+    EXPECT_EQ(got, painted(std::string_view(line).substr(0, 40 * c.unit.size()), c.font, c.bold, c.scale,
+                           c.rect, c.clip));
+    const gfx::FontId font = styled_font(c.font, c.bold, false).font;
+    const std::string whole = fit_line(line, c.rect, c.clip, font, c.scale);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(got[0].find("\"" + whole + "\""), std::string::npos) << got[0] << " vs " << whole;
+  }
+}
+
+// Lines of a text past kMaxTextBytes: the ones in view draw as they would in the whole text.
+TEST(TextElement, ALongTextOfManyLinesDrawsItsLinesInView) {
+  std::string many;
+  for (int i = 0; many.size() < 3 * kMaxTextBytes; ++i) many += "line " + std::to_string(i) + " of the text\n";
+  auto frame = [](std::string_view t) {
+    LowerHarness h;
+    h.frame([&](Arena& a) { return column<TestMsg>(a).child(text<TestMsg>(a, t)); }, 12, 5);
+    return describe_all(h.scene);
+  };
+  EXPECT_EQ(frame(many), frame(std::string_view(many).substr(0, 200)));
+}
+
+// The head an element kept goes on: even where the element is wide enough for all of it, its
+// last line is drawn cut, ending in "…".
+TEST(TextElement, AKeptHeadThatFitsStillEndsInAnEllipsis) {
+  const std::string line(kMaxTextBytes + 100, 'x');
+  const float w = static_cast<float>(kMaxTextBytes) + 200.0f;
+  const Strings got = painted("a\n" + line, 0, false, 1.0f, {0, 0, w, 2}, {0, 0, w, 2});
+  const std::string fg = hex(dark_theme().text);
+  const std::string kept(kMaxTextBytes - 2, 'x');
+  EXPECT_EQ(got, (Strings{"Text 0,0 \"a\" " + fg, "Text 0,1 \"" + kept + "\u2026\" " + fg}));
+}
+
 // Paints a rich text at `rect` under `clip` directly.
 Strings rich(std::initializer_list<TextSpan> spans, gfx::Rect rect, gfx::Rect clip,
              std::function<Element<TestMsg>(Element<TestMsg>)> style = nullptr) {

@@ -11,7 +11,9 @@
 //
 // Constructors (free functions; every one takes the frame's arena first and copies texts into it):
 //   column row wrap stack                    empty containers
-//   text text_wrapped rich_text              texts (wrap false / true), runs
+//   text text_wrapped rich_text              texts (wrap false / true), runs; `text` and the runs
+//                                            keep at most kMaxTextBytes of a text (node.h),
+//                                            `text_wrapped` all of it
 //   button(label, msg) toggle(label, on, msg)
 //   text_input(value, change)                single line, no mask, no highlight, no placeholder
 //   scroll(child)                            the child moves into its own heap allocation
@@ -227,6 +229,8 @@ class Element final : public Node {
   [[nodiscard]] Element&& horizontal(bool on = true) && { return set_kind(&ScrollPayload::horizontal, on); }
   [[nodiscard]] Element&& bars_hidden(bool on = true) && { return set_kind(&ScrollPayload::bars_hidden, on); }
   [[nodiscard]] Element&& still(bool on = true) && { return set_kind(&CanvasPayload::still, on); }
+  // Wraps what the text element kept: a text longer than kMaxTextBytes is whole only when made
+  // with text_wrapped.
   [[nodiscard]] Element&& wrap(bool on = true) && { return set_kind(&TextPayload::wrap, on); }
 
   // ---- ids (setting again replaces) ------------------------------------------------------------
@@ -548,7 +552,7 @@ Element<Msg> stack(Arena& arena) {
 }
 template <class Msg>
 Element<Msg> text(Arena& arena, std::string_view t) {
-  return detail::ElementAccess::make<Msg>(arena, TextPayload{arena.copy_text(t), false});
+  return detail::ElementAccess::make<Msg>(arena, line_text(arena, t));
 }
 template <class Msg>
 Element<Msg> text_wrapped(Arena& arena, std::string_view t) {

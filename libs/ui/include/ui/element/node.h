@@ -6,7 +6,7 @@
 //   KindTag             the fourteen kinds; the number is the tag other parts index by
 //   ElementKind         the kind with its message-free payload (variant index == tag)
 //     ColumnPayload RowPayload WrapPayload StackPayload   containers (children: child_nodes())
-//     TextPayload        text, wrap
+//     TextPayload        text, wrap, cut
 //     RichTextPayload    spans
 //     ButtonPayload      label                 (message: Element<Msg>::message())
 //     TogglePayload      label, on             (message: Element<Msg>::message())
@@ -20,7 +20,10 @@
 //   Node                the record's message-free fields, in record order, and child access
 //   inherit_font(node, font)   gives every element of the subtree without a font this one
 //   icon_path(svg)      the shared path of an icon: parsed SVG path data, or empty
-//   copy_spans(arena, spans)   rich-text runs and their texts copied into the arena
+//   kMaxTextBytes       how much of a long one-line text an element keeps
+//   line_text(arena, text)     the payload of a text that does not wrap: the text, or its head
+//   copy_spans(arena, spans)   rich-text runs and their texts copied into the arena (each at
+//                              most kMaxTextBytes)
 //
 // Texts are arena texts (views into the frame arena): valid until the arena's reset.
 
@@ -87,6 +90,7 @@ struct StackPayload {};
 struct TextPayload {
   std::string_view text{};
   bool wrap = false;  // true: wrapped to the available width
+  bool cut = false;   // the given text went on past `text`: its last line is drawn as cut ("…")
 };
 struct RichTextPayload {
   std::span<const TextSpan> spans{};  // in the arena, laid out as one text
@@ -272,7 +276,20 @@ void inherit_font(Node& node, gfx::FontId font);
 // then draws nothing, and nothing is reported).
 std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data);
 
-// The spans and their texts copied into the arena.
+// A text that does not wrap shows each line as far as its element is wide, and no element is
+// wider than a few thousand cells; so of a longer text an element keeps this many bytes (cut on
+// a character boundary), which cover more than any line can show. Layout, painting and the
+// frame's copy then cost what is kept, not what the text holds: a 9 MB name in a one-line slot
+// draws the same first characters and "…" as it would whole.
+inline constexpr std::size_t kMaxTextBytes = 32 * 1024;
+
+// The payload of a text that does not wrap: the text copied into the arena, or its first
+// kMaxTextBytes (on a character boundary) with `cut` set.
+TextPayload line_text(Arena& arena, std::string_view text);
+
+// The spans and their texts copied into the arena; a span's text is kept to its first
+// kMaxTextBytes (on a character boundary): a span that long runs past any right edge, and the
+// spans after it with it.
 std::span<const TextSpan> copy_spans(Arena& arena, std::span<const TextSpan> spans);
 
 // Stops the program: a child was added to, or the children asked of, a leaf element.

@@ -3,7 +3,7 @@
 //
 //   LineMetrics / line_metrics(s)   line height L (whole cells), glyph height G, top offset D
 //   StyledFont / styled_font(...)   the font with its bold/italic variants, or synthetic flags
-//   fit_line(line, rect, clip, font, s)        the line as it fits the visible width
+//   fit_line(line, rect, clip, font, s, goes_on)   the line as it fits the visible width
 //   clip_run(run, x, left, right, font, s)     the part of a run inside [left, right)
 
 #include <string>
@@ -27,7 +27,10 @@ struct StyledFont {
 };
 StyledFont styled_font(gfx::FontId font, bool bold, bool italic);
 
-std::string fit_line(std::string_view line, gfx::Rect rect, gfx::Rect clip, gfx::FontId font, float scale);
+// goes_on: the line is the head of a longer one (the element kept only that much of its text),
+// so it never counts as fitting whole: it is cut, with "…" where there is room for one.
+std::string fit_line(std::string_view line, gfx::Rect rect, gfx::Rect clip, gfx::FontId font, float scale,
+                     bool goes_on = false);
 
 struct ClippedRun {
   std::string text;  // the characters that lie wholly inside

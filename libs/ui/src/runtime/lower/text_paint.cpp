@@ -1,6 +1,7 @@
 #include "ui/runtime/lower/text_paint.h"
 
 #include <cmath>
+#include <cstdint>
 #include <variant>
 
 #include "base/utf8.h"
@@ -61,13 +62,14 @@ StyledFont styled_font(gfx::FontId font, bool bold, bool italic) {
   return out;
 }
 
-std::string fit_line(std::string_view line, gfx::Rect rect, gfx::Rect clip, gfx::FontId font, float scale) {
+std::string fit_line(std::string_view line, gfx::Rect rect, gfx::Rect clip, gfx::FontId font, float scale,
+                     bool goes_on) {
   // The width from the element's own left edge to where the visible area ends on the right: a
   // line whose start is scrolled out on the left is still drawn from that start, so it is cut
   // only where it leaves the view on the right.
   const float right = std::fmin(rect.x + rect.w, clip.x + clip.w);
   const float available = std::fmax(right - rect.x, 0.0f) / positive(scale);
-  if (layout::measure_width(line, font) <= available + layout::kFitTolerance) return std::string(line);
+  if (!goes_on && layout::measure_width(line, font) <= available + layout::kFitTolerance) return std::string(line);
   const float ellipsis = layout::measure_width(kEllipsis, font);
   if (available < 1.0f + ellipsis) return std::string(line.substr(0, layout::fit_prefix(line, available, font)));
   std::string out(line.substr(0, layout::fit_prefix(line, available - ellipsis, font)));
@@ -100,24 +102,32 @@ void paint_text(const Paint& p) {
   const LineMetrics m = line_metrics(scale);
   const float clip_bottom = p.clip.y + p.clip.h;
 
-  auto emit = [&](std::size_t i, std::string_view line, bool wrapped) {
+  // Lines go down the element, so once one starts below the clip every later one does too.
+  enum class Line : std::uint8_t { Whole, Fitted, CutFitted };
+  auto emit = [&](std::size_t i, std::string_view line, Line how) {
     const float y = p.rect.y + static_cast<float>(i) * m.line + m.top;
-    if (y >= clip_bottom || y + m.glyph <= p.clip.y) return;
-    std::string shown = wrapped ? std::string(line) : fit_line(line, p.rect, p.clip, font.font, scale);
+    if (y >= clip_bottom) return false;
+    if (y + m.glyph <= p.clip.y) return true;
+    std::string shown = how == Line::Whole ? std::string(line)
+                                           : fit_line(line, p.rect, p.clip, font.font, scale, how == Line::CutFitted);
     p.scene.text(text_command(std::move(shown), gfx::Vec2{p.rect.x, y}, colour, scale, font, style.underline,
                               style.muted));
+    return true;
   };
 
   if (payload->wrap) {
     const layout::WrappedLines lines = layout::wrap_to_width(payload->text, p.rect.w / positive(scale), font.font);
-    for (std::size_t i = 0; i < lines->size(); ++i) emit(i, (*lines)[i], true);
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      if (!emit(i, (*lines)[i], Line::Whole)) break;
+    }
     return;
   }
   std::string_view rest = payload->text;
   for (std::size_t i = 0;; ++i) {
     const std::size_t feed = rest.find('\n');
-    emit(i, rest.substr(0, feed), false);
-    if (feed == std::string_view::npos) break;
+    const bool last = feed == std::string_view::npos;
+    // The last line of a text the element kept only the head of goes on past what is here.
+    if (!emit(i, rest.substr(0, feed), last && payload->cut ? Line::CutFitted : Line::Fitted) || last) break;
     rest.remove_prefix(feed + 1);
   }
 }
