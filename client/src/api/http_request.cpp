@@ -27,7 +27,7 @@ base::Result<std::string> read_checked_body(base::Result<Response> sent) {
     return base::Err("failed to read response: body is not valid UTF-8: " + valid.error());
   const int status = response.status();
   if (status < 200 || status > 299)
-    return base::Err("HTTP " + std::to_string(status) + ": " + std::string(base::trim_white_space(*body)));
+    return base::Err("HTTP " + std::to_string(status) + ": " + cut_text(base::trim_white_space(*body)));
   return std::move(*body);
 }
 
@@ -63,7 +63,14 @@ base::Result<std::string> fetch_reply_body(const Target& target, Method method, 
 }
 
 std::string unexpected_shape(std::string_view reader_error) {
-  return "unexpected response shape: " + std::string(reader_error);
+  return "unexpected response shape: " + cut_text(reader_error);
+}
+
+std::string cut_text(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::string out(base::trim_white_space_end(base::utf8_cut(text, max_bytes)));
+  out += "\u2026 [cut from " + std::to_string(text.size()) + " bytes]";
+  return out;
 }
 
 }  // namespace quarndesk::api

@@ -6,6 +6,8 @@
 //   "failed to read response: {}"   body broken off, over 10 MiB, or not UTF-8
 //   "HTTP {}: {}"                   status outside 200..299, with the body trimmed of white space
 //   "unexpected response shape: {}" a 2xx body that does not decode (JSON requests; http_json.h)
+// The server's part of a text (the body, the reader's description, which may quote the body) is
+// kept to kMaxErrorTextBytes by cut_text: an error text is only shown, and a page shows it whole.
 
 #include <cstddef>
 #include <optional>
@@ -19,6 +21,12 @@ namespace quarndesk::api {
 
 inline constexpr size_t kMaxReplyBytes = 10 * 1024 * 1024;
 inline constexpr std::string_view kJsonContentType = "application/json; charset=utf-8";
+inline constexpr size_t kMaxErrorTextBytes = 16 * 1024;
+
+// The text when it has at most max_bytes bytes; else its first max_bytes (cut on a character
+// boundary, white space at the cut dropped) followed by "… [cut from {} bytes]" with the text's
+// length, so a reader sees that there was more.
+std::string cut_text(std::string_view text, size_t max_bytes = kMaxErrorTextBytes);
 
 // Where requests go and as whom. The request workers' context carries one.
 struct Target {

@@ -86,6 +86,40 @@ TEST_F(Replies, BodyCapIsTenMebibytesWhateverTheStatus) {
   }
 }
 
+TEST(CutText, KeepsAtMostTheLimitAndMarksACut) {
+  const std::string e_acute = "\xc3\xa9";
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t max;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"short_text_unchanged", "no such strategy", 16, "no such strategy"},
+      {"exactly_the_limit_unchanged", filler(16), 16, filler(16)},
+      {"one_byte_over_is_cut_and_marked", filler(17), 16, filler(16) + "\u2026 [cut from 17 bytes]"},
+      {"never_inside_a_character", filler(15) + e_acute + "x", 16, filler(15) + "\u2026 [cut from 18 bytes]"},
+      {"white_space_at_the_cut_goes", "abc   def", 5, "abc\u2026 [cut from 9 bytes]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cut_text(c.text, c.max), c.expected) << c.name;
+}
+
+// An error body or a reader's description of a body is shown whole on the page: a server that
+// sends megabytes gets its first 16 KiB shown, marked as cut.
+TEST_F(Replies, ErrorTextsKeepTheStartOfALongBody) {
+  const std::string body = "oops " + filler(kMaxReplyBytes - 100);
+  const std::string cut = "\u2026 [cut from " + std::to_string(body.size()) + " bytes]";
+  server->script("GET", "/api/err", Script::reply(500, body, "text/plain"));
+  auto r = fetch_reply_body(target, Method::Get, "/api/err");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "HTTP 500: " + body.substr(0, kMaxErrorTextBytes) + cut);
+
+  const std::string quoted = std::string(kMaxErrorTextBytes * 4, 'q');
+  EXPECT_EQ(unexpected_shape(quoted), "unexpected response shape: " + quoted.substr(0, kMaxErrorTextBytes) +
+                                          "\u2026 [cut from " + std::to_string(quoted.size()) + " bytes]");
+  EXPECT_EQ(unexpected_shape("invalid type: map"), "unexpected response shape: invalid type: map");
+}
+
 // A huge head is a read failure of its own, not curl's "Out of memory", and costs no more than
 // the cap; one within the cap is read as usual.
 TEST_F(Replies, TheResponseHeadIsCapped) {
