@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "api/http_request.h"
 #include "ui/element/overlay.h"
 #include "ui/paint/paint.h"
 
@@ -47,7 +48,8 @@ El empty_state(Arena& arena, const Theme& theme, std::string_view title, std::st
 }
 
 El failed_state(Arena& arena, const Theme& theme, std::string_view error) {
-  return title_over_hint(arena, theme, "failed to load", error);
+  // The error is wrapped over as many lines as it needs, so a long one is shown cut.
+  return title_over_hint(arena, theme, "failed to load", api::cut_text(error));
 }
 
 El card(Arena& arena, const Theme& theme) {
