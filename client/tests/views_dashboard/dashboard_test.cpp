@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/http_request.h"
 #include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/dashboard/dashboard.h"
@@ -69,6 +70,17 @@ TEST(DashboardPage, LoadingAndFailedListsEndThePage) {
   EXPECT_EQ(f.find("broker-badge", "kite"), nullptr);
   EXPECT_EQ(f.find("broker-badge", "shoonya"), nullptr);
   EXPECT_NE(f.find("page-scroll"), nullptr);
+}
+
+// An error is only shown, wrapped over as many lines as it needs: a long one shows its start and
+// the cut mark.
+TEST(DashboardPage, ALongErrorIsShownCut) {
+  const std::string error = "HTTP 500: " + std::string(9'000'000, 'e');
+  AppState failed = demo();
+  failed.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::failed(error);
+  DashboardPage f(failed);
+  EXPECT_TRUE(f.has(api::cut_text(error)));
+  EXPECT_LT(api::cut_text(error).size(), api::kMaxErrorTextBytes + 64);
 }
 
 TEST(DashboardPage, CountsOnlyActiveRowsButEveryCapital) {
