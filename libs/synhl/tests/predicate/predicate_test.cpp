@@ -200,6 +200,119 @@ TEST_F(Predicates, ShapesTheCompilerCannotSurviveAreRefusedBeforeIt) {
   }
 }
 
+// What the compiler counts as a pattern that can match nothing, or as one of no steps at all,
+// is what the check counts: a group holding only predicates has no steps, and an alternation
+// can match nothing when its last alternative can or an earlier one has no steps. Each refused
+// shape here sends the compiler (or, for "+" inside a pattern, the query cursor) into an
+// endless loop, or makes it write past its step list.
+TEST_F(Predicates, PatternsOfNoStepsAreJudgedAsTheCompilerJudgesThem) {
+  const std::string star = "Quantifier * on a pattern that can match nothing";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a group holding only a predicate", "((#eq? x))*", "Query error at 1:11. " + star},
+      {"made optional", "((#eq? x))?", "Query error at 1:11. Quantifier ? on a pattern that can match nothing"},
+      {"an old-style predicate", "((eq? @a x))*", "Query error at 1:13. " + star},
+      {"a predicate opened by a dot", "((.eq? x))*", "Query error at 1:11. " + star},
+      {"a form feed before the predicate", "((\f#eq? x))*", "Query error at 1:12. " + star},
+      {"two predicates", "((#eq? x) (#set! a b))*", "Query error at 1:23. " + star},
+      {"inside a node", "(array ((#eq? x))*)", "Query error at 1:18. " + star},
+      {"an alternative of no steps first", "[((#eq? x)) (string)]*", "Query error at 1:22. " + star},
+      {"an alternative of no steps last", "[(string) ((#eq? x))]*", "Query error at 1:22. " + star},
+      {"the last alternative optional", "[(string) (number)?]*", "Query error at 1:21. " + star},
+      {"plus inside a node", "(array (string)?+)", "Query error at 1:17. Quantifier + on a pattern that can match nothing"},
+      {"plus on no steps inside a node", "(array ((#eq? x))+)",
+       "Query error at 1:18. Quantifier + on a pattern that can match nothing"},
+      {"plus inside a group", "((number) (string)*+)",
+       "Query error at 1:20. Quantifier + on a pattern that can match nothing"},
+      {"a capture", "((#eq? x)) @c", "Query error at 1:12. Capture @c on a pattern that holds no node"},
+      {"a capture after a quantifier", "(array (number) ((#eq? x)) @c)",
+       "Query error at 1:28. Capture @c on a pattern that holds no node"},
+      {"a field", "(pair key: ((#eq? x)))", "Query error at 1:7. Field on a pattern that holds no node"},
+      {"a field on a predicate, blank before the colon", "(pair key : (#set! a b))",
+       "Query error at 1:7. Field on a pattern that holds no node"},
+      {"an anchor after a predicate", "(array (string) (#set! a b) .)",
+       "Query error at 1:29. Anchor after a pattern that holds no node"},
+      {"an anchor after a group of predicates", "(array (string) ((#eq? x)) .)",
+       "Query error at 1:28. Anchor after a pattern that holds no node"},
+  };
+  for (const Case& c : cases) {
+    base::Result<Query> q = Query::compile(grammar_.language, c.text);
+    ASSERT_FALSE(q) << c.name;
+    EXPECT_EQ(q.error(), c.error) << c.name;
+  }
+  // The compiler takes these, and the cursor runs them to the end over a document.
+  const std::string fine[] = {
+      "((#is? x))",
+      "((#is? x))+",
+      "(#set! a b)",
+      "(string)?+ @c",
+      "[(string)? (number)]*",
+      "[((#is? x)) (string)] @c",
+      "((string) ((#is? x)))*",
+      "(((#is? x)) (string))*",
+      "(array ((#is? x)))*",
+      "(array . ((#is? x)) (string))",
+      "(array (string) . ((#is? x)))",
+      "(array (string) .)",
+      "(pair key : (string) @k)",
+  };
+  for (const std::string& text : fine) {
+    base::Result<Query> q = Query::compile(grammar_.language, text);
+    ASSERT_TRUE(q) << text << ": " << q.error();
+    QueryCursor cursor;
+    cursor.exec(*q, ts_tree_root_node(tree_.get()), kText);
+    TSQueryMatch m;
+    int matches = 0;
+    while (cursor.next_match(m)) ++matches;
+    EXPECT_GT(matches, 0) << text;
+  }
+}
+
+// The compiler looks each new capture name up in a plain list: 10,000 distinct names take up
+// to a second and 65,536 never return. More than a highlighter could use is refused.
+TEST_F(Predicates, DistinctCaptureNamesAreLimited) {
+  const auto names = [](std::size_t n, std::string_view prefix) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += "(string) @" + std::string(prefix) + std::to_string(i) + "\n";
+    return out;
+  };
+  const std::string too_many = "More than 1024 capture names in one query";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      // The 1,025th name stands on line 1,025 after "(string) ".
+      {"one past the limit", names(1025, "c"), "Query error at 1025:10. " + too_many},
+      {"as many as the compiler numbers", names(65'536, "c"), "Query error at 1025:10. " + too_many},
+      {"two names in one word", names(1023, "c") + "(string) @a@b\n", "Query error at 1024:12. " + too_many},
+  };
+  for (const Case& c : cases) {
+    base::Result<Query> q = Query::compile(grammar_.language, c.text);
+    ASSERT_FALSE(q) << c.name;
+    EXPECT_EQ(q.error(), c.error) << c.name;
+  }
+  // At the limit; and only distinct names count (repeats, and the names predicates refer to).
+  std::string repeats = names(1024, "c");
+  for (int i = 0; i < 5'000; ++i) repeats += "((string) @c7 (#eq? @c7 \"x\"))\n";
+  for (const std::string& text : {names(1024, "c"), repeats}) {
+    base::Result<Query> q = Query::compile(grammar_.language, text);
+    ASSERT_TRUE(q) << q.error();
+    EXPECT_EQ(q->capture_count(), 1024u);
+  }
+
+  // A user's highlights.scm with that many fails the grammar's load, naming the file.
+  write(home() / "queries" / "json" / "highlights.scm", names(2'000, "n"));
+  grammar::LoadResult<grammar::LoadedGrammar> g = grammar::load_or_build("json");
+  ASSERT_FALSE(g);
+  EXPECT_EQ(g.error().to_string(), "invalid highlights.scm: Query error at 1025:10. " + too_many);
+}
+
 // n patterns of the JSON grammar, one a line, every tenth with an #eq? predicate.
 std::string pattern_mix(int n) {
   static const char* const kPlain[] = {"(pair key: (string) @property)\n", "(number) @number\n",
