@@ -4,12 +4,22 @@
 // hang: a shape the tree-sitter compiler cannot survive is refused before it; a resolved text
 // holds every line of a's own file but its inherits lines; a compiled query's properties and
 // predicates hold on a small document.
+//
+// The shape check is held against the compiler itself: a text it passes is compiled and run
+// over the document under a watchdog, and one the compiler or the cursor does not finish
+// within kWatchdogLimit (far more than the largest input takes, well below libFuzzer's own
+// -timeout) stops the run with the reason. A text it refuses is never compiled.
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "highlight/query_shape.h"
 #include "scratch_dir.h"
 #include "synhl/grammar/home.h"
 #include "synhl/query.h"
@@ -25,6 +35,45 @@ namespace {
 const std::filesystem::path& queries_dir() {
   static const std::filesystem::path dir = synhl::fuzz::make_scratch_dir("synhl-query-fuzz");
   return dir;
+}
+
+constexpr std::chrono::seconds kWatchdogLimit{5};
+
+// A thread that aborts the process when the phase it watches is still running at its deadline.
+class Watchdog {
+ public:
+  Watchdog() {
+    std::thread([this] {
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::int64_t deadline = deadline_.load();
+        if (deadline != 0 && now() > deadline) {
+          std::fprintf(stderr, "query_fuzz: the shape check passed a query that %s does not finish within %llds\n",
+                       phase_.load(), static_cast<long long>(kWatchdogLimit.count()));
+          std::abort();
+        }
+      }
+    }).detach();
+  }
+  // phase names what runs until disarm(): "the compiler", "the query cursor".
+  void arm(const char* phase) {
+    phase_.store(phase);
+    deadline_.store(now() + std::chrono::duration_cast<std::chrono::nanoseconds>(kWatchdogLimit).count());
+  }
+  void disarm() { deadline_.store(0); }
+
+ private:
+  static std::int64_t now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  std::atomic<std::int64_t> deadline_{0};
+  std::atomic<const char*> phase_{""};
+};
+
+Watchdog& watchdog() {
+  static Watchdog* w = new Watchdog();  // never ends: its thread outlives every input
+  return *w;
 }
 
 }  // namespace
@@ -45,7 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       grammar::resolve_query(queries_dir(), "a", grammar::QueryKind::Highlights, visited);
   if (!text || !*text) std::abort();  // a regular file within the cap is always read
 
+  const bool passed = !check_query_shape(**text);
+  if (passed) watchdog().arm("the compiler");
   base::Result<Query> query = Query::compile(tree_sitter_json(), **text);
+  watchdog().disarm();
   if (!query) return 0;
   for (std::uint32_t p = 0; p < query->pattern_count(); ++p) (void)query->property(p, "injection.language");
   static constexpr std::string_view kDoc = R"({"a": "b", "n": [1, true, null], "s": "x\ny"})";
@@ -55,9 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QueryCursor cursor;
   cursor.exec(*query, ts_tree_root_node(tree), kDoc);
   TSQueryMatch match;
+  watchdog().arm("the query cursor");
   for (int n = 0; n < 1000 && cursor.next_match(match); ++n) {
     for (std::uint16_t i = 0; i < match.capture_count; ++i) (void)node_text(match.captures[i].node, kDoc);
   }
+  watchdog().disarm();
   ts_tree_delete(tree);
   ts_parser_delete(parser);
   return 0;
