@@ -218,12 +218,24 @@ class Scanner {
         element(at);
         pattern_done(at, false, false, true);
       }
+    } else if (c == '_' && wildcard_here()) {
+      // The compiler takes the one character as a wildcard and reads what follows apart:
+      // "_??" is a wildcard made optional twice.
+      ++pos_;
+      element(at);
+      pattern_done(at, false, false, true);
     } else if (is_name_char(c)) {
       while (pos_ < text_.size() && is_name_char(text_[pos_])) ++pos_;
       word(at, text_.substr(at, pos_ - at));
     } else {
       ++pos_;  // anything else is the compiler's to judge
     }
+  }
+
+  // Whether a pattern may start here (not a node's type, not a predicate's argument).
+  bool wildcard_here() const {
+    const Frame& f = frames_.back();
+    return f.kind != Frame::Kind::Predicate && !(f.kind == Frame::Kind::Node && !f.named);
   }
 
   void word(std::size_t at, std::string_view w) {

@@ -223,6 +223,8 @@ TEST_F(Predicates, PatternsOfNoStepsAreJudgedAsTheCompilerJudgesThem) {
       {"an alternative of no steps first", "[((#eq? x)) (string)]*", "Query error at 1:22. " + star},
       {"an alternative of no steps last", "[(string) ((#eq? x))]*", "Query error at 1:22. " + star},
       {"the last alternative optional", "[(string) (number)?]*", "Query error at 1:21. " + star},
+      {"a wildcard made optional twice", "_??", "Query error at 1:3. Quantifier ? on a pattern that can match nothing"},
+      {"a wildcard child", "(array _?*)", "Query error at 1:10. " + star},
       {"plus inside a node", "(array (string)?+)", "Query error at 1:17. Quantifier + on a pattern that can match nothing"},
       {"plus on no steps inside a node", "(array ((#eq? x))+)",
        "Query error at 1:18. Quantifier + on a pattern that can match nothing"},
@@ -259,6 +261,7 @@ TEST_F(Predicates, PatternsOfNoStepsAreJudgedAsTheCompilerJudgesThem) {
       "(array (string) . ((#is? x)))",
       "(array (string) .)",
       "(pair key : (string) @k)",
+      "(array _? @a . _+)",
   };
   for (const std::string& text : fine) {
     base::Result<Query> q = Query::compile(grammar_.language, text);
