@@ -75,18 +75,40 @@ struct SourcePieces {
   SourcePieces& operator=(const SourcePieces&) = delete;
 };
 
+// Where the highlighting of a whole tree stops: the first node too deep to look into, if any.
+struct DeepCut {
+  std::uint32_t byte = 0;
+  std::uint32_t row = 0;
+};
+std::optional<DeepCut> deep_cut(TSNode root, std::size_t size) {
+  const std::optional<TSNode> deep = first_deep_node(root, 0, static_cast<std::uint32_t>(size));
+  if (!deep) return std::nullopt;
+  return DeepCut{ts_node_start_byte(*deep), ts_node_start_point(*deep).row};
+}
+
 // Runs `query` over the root of `tree` (the text is `source`) and cuts every capture into
-// pieces per line of the source, rows clipped to its last line.
+// pieces per line of the source, rows clipped to its last line. The source is highlighted up
+// to its first node too deep to look into; captures are cut at that node's start.
 void source_pieces(const Query& query, const TSTree* tree, std::string_view source, bool dark, LinePieces& pieces) {
+  const TSNode root = ts_tree_root_node(tree);
+  const std::optional<DeepCut> cut = deep_cut(root, source.size());
+  if (cut && cut->byte == 0) return;
   QueryCursor cursor;
-  cursor.exec(query, ts_tree_root_node(tree), source);
+  if (cut) cursor.set_byte_range(0, cut->byte);
+  cursor.exec(query, root, source);
   TSQueryMatch match;
   while (cursor.next_match(match)) {
     for (std::uint16_t i = 0; i < match.capture_count; ++i) {
       const TSNode node = match.captures[i].node;
       const std::string_view name = query.capture_name(match.captures[i].index);
-      pieces.add(CaptureExtent{ts_node_start_byte(node), ts_node_end_byte(node), ts_node_start_point(node).row,
-                               ts_node_end_point(node).row, capture_priority(name), style_for_capture(name, dark)});
+      CaptureExtent c{ts_node_start_byte(node), ts_node_end_byte(node), ts_node_start_point(node).row,
+                      ts_node_end_point(node).row, capture_priority(name), style_for_capture(name, dark)};
+      if (cut && c.start >= cut->byte) continue;
+      if (cut && c.end > cut->byte) {
+        c.end = cut->byte;
+        c.last_row = cut->row;
+      }
+      pieces.add(c);
     }
   }
 }
@@ -231,13 +253,19 @@ void SyntaxState::add_markdown_inline_captures(std::size_t first_line, LineMarks
     const std::string_view line = line_text(first_line + i);
     const Tree tree = parse_alone(*parser, line);
     if (!tree) continue;
+    const TSNode root = ts_tree_root_node(tree.get());
+    const std::optional<DeepCut> cut = deep_cut(root, line.size());
+    if (cut && cut->byte == 0) continue;
     QueryCursor cursor;
-    cursor.exec(*query, ts_tree_root_node(tree.get()), line);
+    if (cut) cursor.set_byte_range(0, cut->byte);
+    cursor.exec(*query, root, line);
     TSQueryMatch match;
     while (cursor.next_match(match)) {
       for (std::uint16_t c = 0; c < match.capture_count; ++c) {
         const TSNode node = match.captures[c].node;
-        const std::uint64_t sb = ts_node_start_byte(node), eb = ts_node_end_byte(node);
+        const std::uint64_t sb = ts_node_start_byte(node);
+        std::uint64_t eb = ts_node_end_byte(node);
+        if (cut) eb = std::min<std::uint64_t>(eb, cut->byte);
         if (sb >= eb || eb > line.size()) continue;
         const std::string_view name = query->capture_name(match.captures[c].index);
         pieces.add_on_line(i, CaptureMark{static_cast<std::uint32_t>(sb), static_cast<std::uint32_t>(eb), 0,
@@ -250,9 +278,15 @@ void SyntaxState::add_markdown_inline_captures(std::size_t first_line, LineMarks
 void SyntaxState::apply_injections(std::size_t first_line, Lines& spans) const {
   const std::optional<Query>& query = queries_[static_cast<std::size_t>(grammar::QueryKind::Injections)];
   if (!query || !tree_) return;
+  // Regions are looked for up to the tree's first node too deep to look into; one reaching
+  // past it is left as the host language highlighted it.
+  const TSNode root = ts_tree_root_node(tree_.get());
+  const std::optional<DeepCut> cut = deep_cut(root, text_.size());
+  if (cut && cut->byte == 0) return;
   std::vector<Injection> injections;
   QueryCursor cursor;
-  cursor.exec(*query, ts_tree_root_node(tree_.get()), text_);
+  if (cut) cursor.set_byte_range(0, cut->byte);
+  cursor.exec(*query, root, text_);
   TSQueryMatch match;
   while (cursor.next_match(match)) {
     const std::optional<std::string_view> name = injection_language(*query, match, text_);
@@ -273,6 +307,7 @@ void SyntaxState::apply_injections(std::size_t first_line, Lines& spans) const {
   for (const Injection& inj : injections) {
     const std::uint64_t start = ts_node_start_byte(inj.node), end = ts_node_end_byte(inj.node);
     if (start >= end || end > text.size()) continue;
+    if (cut && end > cut->byte) continue;
     if (std::strcmp(ts_node_type(inj.node), "template_string") != 0) {
       // The bytes as they are (not repaired), so that offsets in the content are offsets in
       // the document.

@@ -13,6 +13,47 @@ std::vector<std::uint64_t> line_starts(std::string_view text) {
   return starts;
 }
 
+std::optional<TSNode> first_deep_node(TSNode root, std::uint32_t from, std::uint32_t to) {
+  if (ts_node_is_null(root) || from >= to) return std::nullopt;
+  TSTreeCursor cursor = ts_tree_cursor_new(root);
+  std::optional<TSNode> found;
+  std::uint32_t depth = 0;
+  bool entering = true;  // at a node not looked at yet; else coming back up from its children
+  for (;;) {
+    if (entering) {
+      const TSNode node = ts_tree_cursor_current_node(&cursor);
+      const std::uint32_t start = ts_node_start_byte(node);
+      if (start >= to && depth > 0) {
+        // This node and its later siblings lie past the range.
+        if (!ts_tree_cursor_goto_parent(&cursor)) break;
+        --depth;
+        entering = false;
+        continue;
+      }
+      if (ts_node_end_byte(node) > from && start < to) {
+        if (depth > kMaxHighlightDepth) {
+          found = node;
+          break;
+        }
+        if (ts_tree_cursor_goto_first_child(&cursor)) {
+          ++depth;
+          continue;
+        }
+      }
+    }
+    if (ts_tree_cursor_goto_next_sibling(&cursor)) {
+      entering = true;
+    } else if (ts_tree_cursor_goto_parent(&cursor)) {
+      --depth;
+      entering = false;
+    } else {
+      break;
+    }
+  }
+  ts_tree_cursor_delete(&cursor);
+  return found;
+}
+
 template <class Piece>
 LinePiecesOf<Piece>::LinePiecesOf(const std::vector<std::uint64_t>& starts, std::size_t text_size, std::size_t first,
                                   std::size_t end)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,19 @@ class MarkStream {
 };
 
 std::vector<std::uint64_t> line_starts(std::string_view text);
+
+// A highlight call looks no deeper into a syntax tree than this many levels below its root.
+// tree-sitter's query cursor keeps the matches in progress of every level it is inside of, so
+// its work grows with the square of the depth (10,000 levels take seconds, 1,000,000 never
+// end); written code nests far shallower (a level of source nesting is a few tree levels), and
+// the square of this many stays a few milliseconds. Highlighting stops at the first node past
+// it: from that node's start on, what the call covers is plain.
+inline constexpr std::uint32_t kMaxHighlightDepth = 512;
+
+// The first node, in document order, lying more than kMaxHighlightDepth levels below root that
+// overlaps the bytes [from, to) (starts before to, ends after from); none when all are shallower.
+// The walk visits the overlapping nodes down to that depth, no deeper.
+std::optional<TSNode> first_deep_node(TSNode root, std::uint32_t from, std::uint32_t to);
 
 // The capture cut at the line ends of the window [first, end) of a text (its line starts and
 // length): piece(i, start, end) for window line i and the bytes [start, end) of that line, in

@@ -170,11 +170,19 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
     }
     return looks;
   };
+  // The window is highlighted up to its first node too deep to look into; from there on its
+  // text is plain, captures cut at that node's start.
+  const TSNode root = ts_tree_root_node(tree_.get());
+  std::uint64_t cut = e;
+  if (const std::optional<TSNode> deep = first_deep_node(root, static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e))) {
+    cut = std::max<std::uint64_t>(s, ts_node_start_byte(*deep));
+  }
   // Each capture of the window to add, with its priority and style; false once add refuses one.
   const auto each_capture = [&](const std::vector<CaptureExtent>& looks, auto&& add) {
+    if (cut <= s) return true;
     QueryCursor cursor;
-    cursor.set_byte_range(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e));
-    cursor.exec(*highlights, ts_tree_root_node(tree_.get()), text_);
+    cursor.set_byte_range(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(cut));
+    cursor.exec(*highlights, root, text_);
     TSQueryMatch match;
     while (cursor.next_match(match)) {
       for (std::uint16_t i = 0; i < match.capture_count; ++i) {
@@ -182,6 +190,10 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
         CaptureExtent c = looks[match.captures[i].index];
         c.start = ts_node_start_byte(node);
         c.end = ts_node_end_byte(node);
+        if (cut < e) {
+          if (c.start >= cut) continue;
+          c.end = std::min(c.end, cut);
+        }
         c.first_row = ts_node_start_point(node).row;
         c.last_row = row_at(line_starts_, c.first_row, c.end);
         if (!add(c)) return false;

@@ -293,6 +293,38 @@ TEST(LinesRecords, RunsReadBackAsSpansOfTheirLines) {
   EXPECT_EQ(seen, 5u);
 }
 
+// The query cursor's work grows with the square of the tree's depth, so a highlight call looks
+// no deeper than kMaxHighlightDepth levels: a million levels return like a few, the lines before
+// the first node past that depth highlighted as ever, the window from it on plain.
+TEST_F(Highlight, DeepNestingTurnsPlainPastTheDepthBudget) {
+  // Line 0 shallow; line 1 opens the levels, line 2 closes them; line 3 closes line 0's array.
+  const auto doc = [](std::size_t levels) {
+    return "[true, \"s\", 1,\n" + std::string(levels, '[') + "\nnull" + std::string(levels, ']') + "\n]";
+  };
+  const SyntaxState shallow = json_state(doc(3));
+  const SyntaxState deep = json_state(doc(1'000'000));
+  ASSERT_TRUE(deep.tree());
+  const Lines few = shallow.highlight_lines(0, 4);
+  const Lines lines = deep.highlight_lines(0, 4);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(runs(lines[0]), runs(few[0]));
+  // The document and the outer array take two levels, each bracket of line 1 one more, and its
+  // token one below that: the token of bracket kMaxHighlightDepth - 1 is the first too deep.
+  const std::size_t highlighted = kMaxHighlightDepth - 2;
+  const auto line1 = runs(lines[1]);
+  ASSERT_EQ(line1.size(), highlighted + 1);
+  for (std::size_t i = 0; i < highlighted; ++i) {
+    ASSERT_EQ(line1[i], (std::pair{std::string("["), style("punctuation.bracket")})) << i;
+  }
+  EXPECT_EQ(line1.back(), (std::pair{std::string(1'000'000 - highlighted, '['), kPlain}));
+  EXPECT_EQ(runs(lines[2]), (std::vector{std::pair{std::string(deep.line_text(2)), kPlain}}));
+  EXPECT_EQ(runs(lines[3]), (std::vector{std::pair{std::string("]"), kPlain}}));  // after the cut
+  // A window inside the deep levels is plain; one past them is highlighted as ever.
+  EXPECT_EQ(runs(deep.highlight_lines(2, 1)[0]), (std::vector{std::pair{std::string(deep.line_text(2)), kPlain}}));
+  EXPECT_EQ(runs(deep.highlight_lines(3, 1)[0]), runs(shallow.highlight_lines(3, 1)[0]));
+  EXPECT_EQ(runs(deep.highlight_lines(3, 1)[0]), (std::vector{std::pair{std::string("]"), style("punctuation.bracket")}}));
+}
+
 TEST(CapturePieces, ACaptureEndingAtALineStartLeavesThatLineAlone) {
   SyntaxState s;  // plain: the line index is all that is used
   // Plain states keep no text; build the index through a grammar-less non-plain state.

@@ -122,6 +122,30 @@ TEST_F(Inject, MarkdownFencesThroughTheInjectionsQuery) {
   EXPECT_THAT(runs(lines[3]), ElementsAre(run("```", "punctuation.delimiter")));
 }
 
+// A code block nested 100,000 levels deep, one bracket a line, injected as a whole into a JSON
+// layer (its "text" label names no language, so the fenced-block pass leaves it alone): the
+// layer is highlighted down to kMaxHighlightDepth levels (the block's own document and each
+// bracket one level, each bracket's token one below) and is plain from the first node past
+// that on.
+TEST_F(Inject, DeepBlocksTurnPlainPastTheDepthBudget) {
+  constexpr std::size_t kLevels = 100'000;
+  std::string text = "```text\n";
+  for (std::size_t i = 0; i < kLevels; ++i) text += "[\n";
+  for (std::size_t i = 0; i < kLevels; ++i) text += "]\n";
+  const SyntaxState s = state(LanguageId::Markdown, text + "```\n",
+                              "((code_fence_content) @injection.content (#set! injection.language \"json\"))");
+  const Lines lines = s.highlight_lines(0, 600);
+  ASSERT_EQ(lines.size(), 600u);
+  const std::size_t highlighted = kMaxHighlightDepth - 1;  // brackets 1 to 511, on lines 1 to 511
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    ASSERT_THAT(runs(lines[i]), ElementsAre(i <= highlighted ? run("[", "punctuation.bracket") : run("[", nullptr)))
+        << i;
+  }
+  // Through the grammar's own injections and the fenced-block pass over the window's lines.
+  const SyntaxState fenced = state(LanguageId::Markdown, "```json\n" + text.substr(8) + "```\n");
+  EXPECT_THAT(runs(fenced.highlight_lines(0, 600)[1]), ElementsAre(run("[", "punctuation.bracket")));
+}
+
 TEST_F(Inject, RegionInsideALineKeepsTheBaseAroundIt) {
   const SyntaxState s =
       state(LanguageId::Json, "{\"a\": \"[1, true]\"}",
