@@ -290,6 +290,7 @@ class SyntaxState {
   std::optional<std::string> parse_error_;
   std::optional<Parser> parser_;
   Tree tree_;
+  std::uint64_t tree_version_ = 0;  // counts the trees tree_ has held, for caches of what was found in one
   std::array<std::optional<Query>, 6> queries_;
   lang::LanguageId mode_;
   std::optional<bool> dark_;

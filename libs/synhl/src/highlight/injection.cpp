@@ -75,11 +75,6 @@ struct SourcePieces {
   SourcePieces& operator=(const SourcePieces&) = delete;
 };
 
-// Where the highlighting of a whole tree stops: the first node too deep to look into, if any.
-struct DeepCut {
-  std::uint32_t byte = 0;
-  std::uint32_t row = 0;
-};
 std::optional<DeepCut> deep_cut(TSNode root, std::size_t size) {
   const std::optional<TSNode> deep = first_deep_node(root, 0, static_cast<std::uint32_t>(size));
   if (!deep) return std::nullopt;
@@ -281,7 +276,12 @@ void SyntaxState::apply_injections(std::size_t first_line, Lines& spans) const {
   // Regions are looked for up to the tree's first node too deep to look into; one reaching
   // past it is left as the host language highlighted it.
   const TSNode root = ts_tree_root_node(tree_.get());
-  const std::optional<DeepCut> cut = deep_cut(root, text_.size());
+  LayerCache& cache = layer_cache();
+  if (cache.deep_version != tree_version_) {
+    cache.deep = deep_cut(root, text_.size());
+    cache.deep_version = tree_version_;
+  }
+  const std::optional<DeepCut> cut = cache.deep;
   if (cut && cut->byte == 0) return;
   std::vector<Injection> injections;
   QueryCursor cursor;

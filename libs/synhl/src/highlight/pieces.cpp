@@ -35,7 +35,9 @@ std::optional<TSNode> first_deep_node(TSNode root, std::uint32_t from, std::uint
           found = node;
           break;
         }
-        if (ts_tree_cursor_goto_first_child(&cursor)) {
+        // Straight to the first child reaching the range (one ending at from is passed over
+        // as the siblings are).
+        if (ts_tree_cursor_goto_first_child_for_byte(&cursor, from) >= 0) {
           ++depth;
           continue;
         }

@@ -98,6 +98,7 @@ void SyntaxState::set_text(std::string_view text) {
   bool parsed = false;
   if (parser_) {
     tree_.reset(ts_parser_parse_string(parser_->get(), nullptr, text_.data(), static_cast<std::uint32_t>(text_.size())));
+    ++tree_version_;
     update_parse_error();
     parsed = true;
   }
@@ -121,12 +122,14 @@ bool SyntaxState::apply_edit(const TSInputEdit& edit, std::string_view text) {
   if (!parser_) return true;
   if (tree_) ts_tree_edit(tree_.get(), &e);
   tree_.reset(ts_parser_parse_string(parser_->get(), tree_.get(), text_.data(), static_cast<std::uint32_t>(text_.size())));
+  ++tree_version_;
   update_parse_error();
   return true;
 }
 
 void SyntaxState::clear() {
   tree_.reset();
+  ++tree_version_;
   text_.clear();
   line_starts_.assign(1, 0);
   parse_error_.reset();
@@ -173,10 +176,16 @@ Lines SyntaxState::highlight_lines(std::size_t first_line, std::size_t count) co
   // The window is highlighted up to its first node too deep to look into; from there on its
   // text is plain, captures cut at that node's start.
   const TSNode root = ts_tree_root_node(tree_.get());
-  std::uint64_t cut = e;
-  if (const std::optional<TSNode> deep = first_deep_node(root, static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e))) {
-    cut = std::max<std::uint64_t>(s, ts_node_start_byte(*deep));
+  std::optional<LayerCache::WindowCut>& known = layer_cache().window_cut;
+  if (!known || known->version != tree_version_ || known->start != s || known->end != e) {
+    std::uint64_t at = e;
+    if (const std::optional<TSNode> deep =
+            first_deep_node(root, static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e))) {
+      at = std::max<std::uint64_t>(s, ts_node_start_byte(*deep));
+    }
+    known = LayerCache::WindowCut{tree_version_, s, e, at};
   }
+  const std::uint64_t cut = known->cut;
   // Each capture of the window to add, with its priority and style; false once add refuses one.
   const auto each_capture = [&](const std::vector<CaptureExtent>& looks, auto&& add) {
     if (cut <= s) return true;

@@ -323,6 +323,21 @@ TEST_F(Highlight, DeepNestingTurnsPlainPastTheDepthBudget) {
   EXPECT_EQ(runs(deep.highlight_lines(2, 1)[0]), (std::vector{std::pair{std::string(deep.line_text(2)), kPlain}}));
   EXPECT_EQ(runs(deep.highlight_lines(3, 1)[0]), runs(shallow.highlight_lines(3, 1)[0]));
   EXPECT_EQ(runs(deep.highlight_lines(3, 1)[0]), (std::vector{std::pair{std::string("]"), style("punctuation.bracket")}}));
+
+  // The same bytes made shallow by an edit: the window is highlighted to its end again.
+  SyntaxState edited = json_state(doc(1'000'000));
+  (void)edited.highlight_lines(0, 4);
+  const std::size_t from = edited.line_starts()[1], to = edited.text().size() - 2;
+  const std::string flat = "[" + std::string(999'999, ' ') + "\nnull]" + std::string(999'999, ' ');
+  ASSERT_EQ(flat.size(), to - from);
+  TSInputEdit edit{};
+  edit.start_byte = static_cast<uint32_t>(from);
+  edit.old_end_byte = static_cast<uint32_t>(to);
+  edit.new_end_byte = static_cast<uint32_t>(to);
+  ASSERT_TRUE(edited.apply_edit(edit, flat));
+  const Lines again = edited.highlight_lines(0, 4);
+  EXPECT_EQ(runs(again[1]).front(), (std::pair{std::string("["), style("punctuation.bracket")}));
+  EXPECT_EQ(runs(again[3]), (std::vector{std::pair{std::string("]"), style("punctuation.bracket")}}));
 }
 
 TEST(CapturePieces, ACaptureEndingAtALineStartLeavesThatLineAlone) {
