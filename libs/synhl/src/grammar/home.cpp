@@ -1,6 +1,7 @@
 #include "synhl/grammar/home.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 
@@ -242,6 +243,8 @@ base::Result<std::optional<std::string>> resolve_query(const fs::path& queries_d
   visited.emplace_back(grammar);
   // Names from files become path components: anything but [A-Za-z0-9_]+ could leave queries/.
   if (!is_valid_grammar_name(grammar)) return Text();
+  // Nor can a name longer than a directory name can be: no grammar has it.
+  if (grammar.size() > NAME_MAX) return Text();
   base::Result<Text> text = files::read_if_present(
       queries_dir / std::string(grammar) / (std::string(kind_name(kind)) + ".scm"), files::kMaxQueryBytes);
   if (!text || !*text) return text;

@@ -59,6 +59,11 @@ TEST_F(Resolve, NamesThatAreNotPlainComponentsAreAbsent) {
   EXPECT_EQ(resolve(q, "x"), "(x) @x\n");
   EXPECT_EQ(resolve(q, "../secret"), std::nullopt);
   EXPECT_EQ(resolve(q, ""), std::nullopt);
+  // A name too long for a directory name is no grammar's either: absent, not an error.
+  const std::string long_name(300, 'n');
+  write(q / "y" / "highlights.scm", "; inherits: " + long_name + "\n(y) @y\n");
+  EXPECT_EQ(resolve(q, "y"), "(y) @y\n");
+  EXPECT_EQ(resolve(q, long_name), std::nullopt);
 }
 
 TEST_F(Resolve, EmptyFileResolvesToEmptyText) {
