@@ -1,5 +1,7 @@
 #include "query_shape.h"
 
+#include <algorithm>
+#include <deque>
 #include <unordered_set>
 #include <vector>
 
@@ -135,6 +137,46 @@ class Scanner {
     }
   }
 
+  // A string the compiler keeps for the predicates: a predicate's name, a quoted argument
+  // (unescaped) or a bare-word one. It keeps each distinct string once, whether quoted or not.
+  void predicate_string(std::size_t at, std::string_view s) {
+    if (predicate_strings_.insert(s).second && predicate_strings_.size() > kMaxQueryPredicateStrings) {
+      refuse(at, "More than " + std::to_string(kMaxQueryPredicateStrings) + " predicate strings in one query");
+    }
+  }
+
+  // A quoted argument, between its quotes as written. The compiler reads "\n", "\r", "\t" and
+  // "\0" as control characters and any other escaped character as itself.
+  void quoted_predicate_string(std::size_t at, std::string_view raw) {
+    if (raw.find('\\') == std::string_view::npos) {
+      predicate_string(at, raw);
+      return;
+    }
+    std::string value;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      char c = raw[i];
+      if (c == '\\' && i + 1 < raw.size()) {
+        c = raw[++i];
+        c = c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c == '0' ? '\0' : c;
+      }
+      value += c;
+    }
+    unescaped_.push_back(std::move(value));
+    predicate_string(at, unescaped_.back());
+  }
+
+  // A predicate's name or bare-word argument, or a character the compiler reads apart there
+  // (the "#" or "." before the name; anything else misplaced is its to report).
+  void predicate_word() {
+    const std::size_t at = pos_;
+    if (!is_ident_start(text_[pos_])) {
+      ++pos_;
+      return;
+    }
+    while (pos_ < text_.size() && is_ident_char(text_[pos_])) ++pos_;
+    predicate_string(at, text_.substr(at, pos_ - at));
+  }
+
   // What a parenthesis opens, as the compiler decides it.
   Frame::Kind opened_kind(std::size_t at) const {
     std::size_t k = skip_blank(at + 1);
@@ -213,11 +255,16 @@ class Scanner {
     } else if (c == '"') {
       ++pos_;
       while (pos_ < text_.size() && text_[pos_] != '"') pos_ += text_[pos_] == '\\' ? 2 : 1;
+      const std::size_t end = std::min(pos_, text_.size());
       ++pos_;
-      if (frames_.back().kind != Frame::Kind::Predicate) {
+      if (frames_.back().kind == Frame::Kind::Predicate) {
+        quoted_predicate_string(at, text_.substr(at + 1, end - at - 1));
+      } else {
         element(at);
         pattern_done(at, false, false, true);
       }
+    } else if (frames_.back().kind == Frame::Kind::Predicate && c != '@' && (c == '#' || is_ident_char(c))) {
+      predicate_word();
     } else if (c == '_' && wildcard_here()) {
       // The compiler takes the one character as a wildcard and reads what follows apart:
       // "_??" is a wildcard made optional twice.
@@ -272,6 +319,8 @@ class Scanner {
   std::size_t elements_ = 0;
   std::vector<Frame> frames_;
   std::unordered_set<std::string_view> capture_names_;
+  std::unordered_set<std::string_view> predicate_strings_;
+  std::deque<std::string> unescaped_;  // the quoted predicate strings that held an escape
   std::optional<QueryShapeError> error_;
 };
 

@@ -25,9 +25,15 @@
 //               names take seconds and at 65,536 (numbered in 16 bits) it never returns: at
 //               most kMaxQueryCaptureNames distinct names pass, far more than any highlighter
 //               needs (the largest shipped highlights.scm uses 23)
+//   strings     it keeps the predicates' names and their string and bare-word arguments in one
+//               more plain list (capture names apart), with the same cost and 16-bit ids that
+//               wrap past 65,536, so the query would read the wrong strings: at most
+//               kMaxQueryPredicateStrings distinct strings pass. They cost 20 ms then, and
+//               76 ms for 1 MiB of them of one length sharing all but their ends (the worst
+//               for its comparisons); the largest shipped query file uses 14
 //
 // One pass over the text; besides a stack of open groups it keeps only the distinct capture
-// names (views of the text). Strings and comments are skipped as the compiler skips them, and
+// names and predicate strings (views of the text, or of an unescaped copy). Strings and comments are skipped as the compiler skips them, and
 // what it reads as a predicate ("(#x", "(.x", "(x?", "(x!") is one here too; anything
 // malformed is left for it to report.
 
@@ -42,6 +48,7 @@ namespace synhl {
 inline constexpr std::size_t kMaxQueryDepth = 256;
 inline constexpr std::size_t kMaxQueryElements = 60'000;
 inline constexpr std::size_t kMaxQueryCaptureNames = 1024;
+inline constexpr std::size_t kMaxQueryPredicateStrings = 4096;
 
 struct QueryShapeError {
   std::uint32_t offset = 0;  // byte offset of the refused parenthesis, field or quantifier

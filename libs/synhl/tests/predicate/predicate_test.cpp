@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../common/grammar_fixture.h"
 #include "highlight/query_shape.h"
 #include "synhl/grammar/build.h"
@@ -314,6 +316,71 @@ TEST_F(Predicates, DistinctCaptureNamesAreLimited) {
   grammar::LoadResult<grammar::LoadedGrammar> g = grammar::load_or_build("json");
   ASSERT_FALSE(g);
   EXPECT_EQ(g.error().to_string(), "invalid highlights.scm: Query error at 1025:10. " + too_many);
+}
+
+// "line:column" of a byte offset, as query errors give it.
+std::string position(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t line_start = before.rfind('\n') + 1;  // npos + 1 is 0
+  return std::to_string(std::count(before.begin(), before.end(), '\n') + 1) + ":" +
+         std::to_string(offset - line_start + 1);
+}
+
+// The compiler keeps the predicates' names and their quoted and bare-word arguments in one more
+// plain list: thousands of distinct ones take seconds, and past 65,536 their ids wrap.
+TEST_F(Predicates, DistinctPredicateStringsAreLimited) {
+  const std::string too_many = "More than 4096 predicate strings in one query";
+  // One predicate of n strings that no fragment below holds.
+  const auto filler = [](std::size_t n) {
+    std::string out = "((string) @f (#any-of? @f";
+    for (std::size_t i = 0; i < n; ++i) out += " \"zz" + std::to_string(i) + "\"";
+    return out + "))\n";
+  };
+  const auto string_count = [&](const std::string& text) {
+    base::Result<Query> q = Query::compile(grammar_.language, text);
+    EXPECT_TRUE(q) << text.substr(0, 200) << ": " << (q ? "" : q.error());
+    return q ? ts_query_string_count(q->raw()) : 0u;
+  };
+  // Each fragment is filled up to the limit exactly, as the compiler counts (its own string
+  // count is the judge), and then one string past it.
+  struct Case {
+    std::string name;
+    std::string fragment;
+  };
+  const Case cases[] = {
+      {"quoted strings only", ""},
+      {"repeats, quoted or bare",
+       repeated("((string) @a (#eq? @a \"r\") (#eq? @a r) (#any-of? @a r \"r\" \"eq?\"))\n", 300)},
+      {"escapes as the compiler reads them",
+       R"(((string) @a (#eq? @a "\q") (#eq? @a q) (#eq? @a "a\"b") (#eq? @a "\n") (#eq? @a "\\n") (#eq? @a "\t")))"
+       "\n"},
+      {"bare words and old-style predicates",
+       "((string) @a (#set! injection.language json) (eq? @a x-y_z.w?) (match? @a \"^x\") (set! priority 105))\n"},
+      {"comments, node tokens and captures are not predicate strings",
+       "; (#eq? @a \"c1\") c2 \"c3\"\n[\"{\" \"}\" \"[\"] @p\n((string) @cap (#eq? @cap @cap)) ; \"c4\" c5\n"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t own = string_count(c.fragment + filler(1)) - 1;
+    const std::string at_limit = c.fragment + filler(kMaxQueryPredicateStrings - own);
+    EXPECT_EQ(string_count(at_limit), kMaxQueryPredicateStrings) << c.name;
+
+    const std::string over = c.fragment + filler(kMaxQueryPredicateStrings - own + 1);
+    base::Result<Query> q = Query::compile(grammar_.language, over);
+    ASSERT_FALSE(q) << c.name;
+    const std::string last = "\"zz" + std::to_string(kMaxQueryPredicateStrings - own) + "\"";
+    EXPECT_EQ(q.error(), "Query error at " + position(over, over.rfind(last)) + ". " + too_many) << c.name;
+  }
+
+  // Past 65,536 the ids would wrap; a user's highlights.scm that large fails the grammar's load.
+  const std::string wraps = filler(65'537);
+  const std::string refused_at = position(wraps, wraps.find("\"zz4095\""));
+  base::Result<Query> q = Query::compile(grammar_.language, wraps);
+  ASSERT_FALSE(q);
+  EXPECT_EQ(q.error(), "Query error at " + refused_at + ". " + too_many);
+  write(home() / "queries" / "json" / "highlights.scm", wraps);
+  grammar::LoadResult<grammar::LoadedGrammar> g = grammar::load_or_build("json");
+  ASSERT_FALSE(g);
+  EXPECT_EQ(g.error().to_string(), "invalid highlights.scm: Query error at " + refused_at + ". " + too_many);
 }
 
 // n patterns of the JSON grammar, one a line, every tenth with an #eq? predicate.
