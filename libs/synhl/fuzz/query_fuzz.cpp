@@ -99,6 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   base::Result<Query> query = Query::compile(tree_sitter_json(), **text);
   watchdog().disarm();
   if (!query) return 0;
+  // The shape check counts predicate strings as the compiler keeps them, never fewer.
+  if (ts_query_string_count(query->raw()) > kMaxQueryPredicateStrings) {
+    std::fprintf(stderr, "query_fuzz: the shape check passed a query of %u predicate strings\n",
+                 ts_query_string_count(query->raw()));
+    std::abort();
+  }
   for (std::uint32_t p = 0; p < query->pattern_count(); ++p) (void)query->property(p, "injection.language");
   static constexpr std::string_view kDoc = R"({"a": "b", "n": [1, true, null], "s": "x\ny"})";
   TSParser* parser = ts_parser_new();
