@@ -25,17 +25,18 @@
 //               names take seconds and at 65,536 (numbered in 16 bits) it never returns: at
 //               most kMaxQueryCaptureNames distinct names pass, far more than any highlighter
 //               needs (the largest shipped highlights.scm uses 23)
-//   strings     it keeps the predicates' names and their string and bare-word arguments in one
-//               more plain list (capture names apart), with the same cost and 16-bit ids that
-//               wrap past 65,536, so the query would read the wrong strings: at most
-//               kMaxQueryPredicateStrings distinct strings pass. They cost 20 ms then, and
-//               76 ms for 1 MiB of them of one length sharing all but their ends (the worst
-//               for its comparisons); the largest shipped query file uses 14
+//   strings     it keeps the predicates' names and their quoted and bare-word arguments in
+//               another plain list (capture names apart), at the same cost and with 16-bit ids
+//               that wrap past 65,536, so the predicates would read the wrong strings: at most
+//               kMaxQueryPredicateStrings distinct strings pass, compiled in 25 ms (75 ms when
+//               they fill 1 MiB at one length and share all but their ends, the worst case for
+//               its comparisons); the largest shipped query file uses 14
 //
 // One pass over the text; besides a stack of open groups it keeps only the distinct capture
-// names and predicate strings (views of the text, or of an unescaped copy). Strings and comments are skipped as the compiler skips them, and
-// what it reads as a predicate ("(#x", "(.x", "(x?", "(x!") is one here too; anything
-// malformed is left for it to report.
+// names and predicate strings (views of the text, or of an unescaped copy). Comments, and
+// strings outside predicates, are skipped as the compiler skips them, and what it reads as a
+// predicate ("(#x", "(.x", "(x?", "(x!") is one here too; anything malformed is left for it
+// to report.
 
 #include <cstddef>
 #include <cstdint>
