@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -33,7 +34,21 @@ void fmt_start_error(const StartError& error, std::string& out) {
              error.v);
 }
 
+void PendingSource::display_ready() {
+  if (!build_) return;
+  try {
+    pending_ = std::async(std::launch::async, build_);
+    build_ = nullptr;
+  } catch (const std::system_error&) {
+    // No thread: the first frame builds it.
+  }
+}
+
 gfx::SharedScene PendingSource::frame(gfx::window::FrameInput& input) {
+  if (build_) {
+    source_ = build_();
+    build_ = nullptr;
+  }
   if (pending_.valid()) source_ = pending_.get();
   return source_ ? source_->frame(input) : nullptr;
 }
@@ -54,11 +69,11 @@ int main(int argc, char** argv) {
   args.clear();  // any other arguments mean nothing to the client
 
   gfx::window::WindowConfig config = app_window_config();
-  // The state (its fonts above all) is built beside the display connection and the window,
-  // which take longer; the first frame waits for it.
-  auto runtime = std::make_unique<PendingSource>(std::async(std::launch::async, [] {
-    return std::unique_ptr<gfx::window::FrameSource>(std::make_unique<ClientRuntime>(state::new_app_state()));
-  }));
+  // The state (its fonts above all) is built beside the window, once the display is connected;
+  // the first frame waits for it.
+  auto runtime = std::make_unique<PendingSource>([]() -> PendingSource::Source {
+    return std::make_unique<ClientRuntime>(state::new_app_state());
+  });
   if (std::optional<gfx::window::RunError> failed = gfx::window::run(std::move(config), std::move(runtime))) {
     std::string line = "quarndesk: ";
     fmt_start_error(StartError{StartError::Window{std::move(*failed)}}, line);

@@ -2,6 +2,7 @@
 // The program's entry: the version switch, the window settings, the application state, and the
 // window layer's loop on the main thread.
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -29,18 +30,23 @@ void fmt_start_error(const StartError& error, std::string& out);
 // draws its own controls), maximised.
 gfx::window::WindowConfig app_window_config();
 
-// The frame source of a runtime that is still being built on another thread: the first frame
-// waits for it, every frame goes to it. Start-up builds the application state (fonts, saved
-// accounts) this way while the window layer connects to the display and opens the window.
+// The frame source of a runtime that is still being built: the first frame waits for it, every
+// frame goes to it. Start-up builds the application state (fonts, saved accounts) this way on a
+// thread of its own while the window layer opens the window. Made from a builder, the thread
+// starts only once the display is connected (display_ready), since connecting runs slower in a
+// process that already has threads; without that call the first frame builds it in place.
 class PendingSource final : public gfx::window::FrameSource {
  public:
-  explicit PendingSource(std::future<std::unique_ptr<gfx::window::FrameSource>> pending)
-      : pending_(std::move(pending)) {}
+  using Source = std::unique_ptr<gfx::window::FrameSource>;
+  explicit PendingSource(std::future<Source> pending) : pending_(std::move(pending)) {}
+  explicit PendingSource(std::function<Source()> build) : build_(std::move(build)) {}
   gfx::SharedScene frame(gfx::window::FrameInput& input) override;
+  void display_ready() override;
 
  private:
-  std::future<std::unique_ptr<gfx::window::FrameSource>> pending_;
-  std::unique_ptr<gfx::window::FrameSource> source_;
+  std::function<Source()> build_;  // until started
+  std::future<Source> pending_;
+  Source source_;
 };
 
 // Runs the client with the process's arguments (argv[0] is the program path). Returns 0 after

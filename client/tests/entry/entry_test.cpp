@@ -122,5 +122,34 @@ TEST(PendingSource, NoSourceMeansQuitOnEveryFrame) {
   EXPECT_EQ(pending.frame(in), nullptr) << "asking again must not touch the spent future";
 }
 
+// Made from a builder, nothing is built before the display is connected: then on a thread of
+// its own; without that call, by the first frame on the caller's thread.
+TEST(PendingSource, ABuilderRunsOnlyOnceTheDisplayIsReadyOrAtTheFirstFrame) {
+  for (const bool ready : {true, false}) {
+    int frames = 0, builds = 0;
+    std::thread::id built_on;
+    gfx::SharedScene scene;
+    PendingSource pending([&]() -> PendingSource::Source {
+      ++builds;
+      built_on = std::this_thread::get_id();
+      auto source = std::make_unique<CountingSource>(&frames);
+      scene = source->scene;
+      return source;
+    });
+    EXPECT_EQ(builds, 0);
+    if (ready) pending.display_ready();
+    auto in = input_at(0.0f);
+    const gfx::SharedScene first = pending.frame(in);  // waits for the build
+    ASSERT_NE(first, nullptr) << ready;
+    EXPECT_EQ(first, scene) << ready;
+    EXPECT_EQ(pending.frame(in), scene) << ready;
+    pending.display_ready();  // once started, never again
+    EXPECT_EQ(pending.frame(in), scene) << ready;
+    EXPECT_EQ(builds, 1) << ready;
+    EXPECT_EQ(frames, 3) << ready;
+    EXPECT_EQ(built_on != std::this_thread::get_id(), ready);
+  }
+}
+
 }  // namespace
 }  // namespace quarndesk

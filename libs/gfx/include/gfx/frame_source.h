@@ -81,6 +81,12 @@ class FrameSource {
   // same shared scene as last time when nothing changed (the renderer then presents nothing),
   // or null when the application asks to quit.
   virtual SharedScene frame(FrameInput& input) = 0;
+  // Called once, on the main thread, when the window layer has connected to the display and
+  // before it opens the window: the earliest a source should start threads of its own. The
+  // connection reads the input method's compose table one character at a time through stdio,
+  // and once a process has a second thread every such read takes a lock (about half the cost
+  // of connecting).
+  virtual void display_ready() {}
 };
 
 }  // namespace gfx::window

@@ -278,6 +278,8 @@ void dispatch_event(WindowApp& app, LoopControl& loop, const shell::LoopEvent& e
 std::optional<std::string> run_app(EventLoop& loop, std::unique_ptr<FrameSource> source,
                                    WindowConfig config, RendererFactory gpu,
                                    std::optional<RendererFactory> cpu) {
+  // The loop has connected to the display: threads may start now (see display_ready).
+  if (source) source->display_ready();
   font::spawn_prewarm();
   Waker waker = make_waker(loop.wake_poster());
   const pacing::Instant start = loop.now();

@@ -409,6 +409,46 @@ TEST_F(AppTest, WakeUpAndAboutToWaitRequestDueFrames) {
   EXPECT_EQ(*loop.waits.back(), loop.clock + pacing::kFrameInterval);
 }
 
+// A loop that resumes, draws one frame and ends; what the source saw, in order.
+class OneFrameLoop final : public EventLoop {
+ public:
+  base::Result<std::shared_ptr<shell::Window>> create_window(const shell::WindowAttributes& a) override {
+    return fake_.create_window(a);
+  }
+  void exit() override { fake_.exit(); }
+  void wait_until(std::optional<pacing::Instant> d) override { fake_.wait_until(d); }
+  std::function<bool()> wake_poster() override {
+    return [] { return true; };
+  }
+  std::optional<std::string> run(WindowApp& app) override {
+    dispatch_event(app, *this, shell::Resumed{});
+    dispatch_event(app, *this, shell::WindowEvent{shell::RedrawRequested{}});
+    dispatch_event(app, *this, shell::LoopExiting{});
+    return std::nullopt;
+  }
+
+ private:
+  FakeLoop fake_;
+};
+
+TEST(RunApp, TheSourceHearsOfTheDisplayOnceBeforeItsFirstFrame) {
+  struct Source final : FrameSource {
+    explicit Source(std::vector<std::string>* calls) : calls(calls) {}
+    SharedScene frame(FrameInput&) override {
+      calls->push_back("frame");
+      return nullptr;
+    }
+    void display_ready() override { calls->push_back("display ready"); }
+    std::vector<std::string>* calls;
+  };
+  std::vector<std::string> calls;
+  OneFrameLoop loop;
+  const auto log = std::make_shared<RendererLog>();
+  EXPECT_EQ(run_app(loop, std::make_unique<Source>(&calls), window_config_new("t"), fake_factory(log), std::nullopt),
+            std::nullopt);
+  EXPECT_EQ(calls, (std::vector<std::string>{"display ready", "frame"}));
+}
+
 TEST(WindowCommands, PushKeepsEightDistinct) {
   std::vector<WindowCommand> list;
   push_window_command(list, WindowCommand::set_cursor(CursorKind::Pointer));
