@@ -57,6 +57,11 @@ class BandPool {
   // The process-wide pool: min(available parallelism, 16) workers (1 when unknown), started on
   // first use.
   static BandPool& shared();
+  // Starts making the process-wide pool on a thread of its own and returns at once, so that a
+  // caller about to build its first frame finds the workers ready when it draws. A later
+  // shared() waits for that start to finish. Does nothing when no thread can be started (the
+  // pool is then made at its first use).
+  static void start_shared();
 
  private:
   void work();

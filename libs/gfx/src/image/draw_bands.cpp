@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "base/floats.h"
 #include "base/try.h"
@@ -73,6 +75,14 @@ BandPool& BandPool::shared() {
   // Never destroyed: band threads may still be parked in their wait when static destructors run.
   static BandPool* pool = new BandPool(band_workers());
   return *pool;
+}
+
+void BandPool::start_shared() {
+  try {
+    std::thread([] { (void)shared(); }).detach();
+  } catch (const std::system_error&) {
+    // Made at first use instead.
+  }
 }
 
 void BandPool::work() {

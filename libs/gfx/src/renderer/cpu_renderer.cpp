@@ -172,6 +172,8 @@ base::Result<std::unique_ptr<Renderer>> create_renderer(const std::shared_ptr<sh
   auto surface = window->create_frame_buffer();
   if (!surface) return base::Err("frame-buffer surface: " + surface.error());
   std::fprintf(stderr, "gfx: renderer: cpu (software raster)\n");
+  // The band workers are made while the first frame's scene is built.
+  image::BandPool::start_shared();
   return std::unique_ptr<Renderer>(std::make_unique<CpuRenderer>(std::move(*surface)));
 }
 
