@@ -136,6 +136,7 @@ base::Result<std::unique_ptr<shell::FrameBuffer>> SdlWindow::create_frame_buffer
 void SdlWindow::surface_lost(bool repaint_now) {
   if (!frame_buffer_) return;
   frame_buffer_->surface_stale_ = true;
+  if (!repaint_now) frame_buffer_->drop_surface();
   if (repaint_now && frame_buffer_->age_ == 1) (void)frame_buffer_->present();
 }
 
@@ -147,11 +148,40 @@ SdlFrameBuffer::~SdlFrameBuffer() {
   if (window_->frame_buffer_ == this) window_->frame_buffer_ = nullptr;
 }
 
+std::span<uint32_t> SdlFrameBuffer::pixels() {
+  if (direct_) return {direct_pixels_, size_t{width_} * height_};
+  return {pixels_.get(), pixels_ ? size_t{width_} * height_ : 0};
+}
+
+void SdlFrameBuffer::drop_surface() {
+  if (!direct_) return;
+  direct_ = nullptr;
+  direct_pixels_ = nullptr;
+  width_ = height_ = 0;
+  age_ = 0;
+}
+
 base::Status SdlFrameBuffer::resize(uint32_t width, uint32_t height) {
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
     return base::Err("size " + std::to_string(width) + "x" + std::to_string(height) + " outside 1..=16384");
   }
-  if (width == width_ && height == height_ && pixels_) return {};
+  if (width == width_ && height == height_ && (pixels_ || direct_)) return {};
+  // The window surface itself when it has this size and holds 0x00RRGGBB rows without padding.
+  SDL_Surface* surf = SDL_GetWindowSurface(window_->raw());
+  if (surf != nullptr && surf->w == static_cast<int>(width) && surf->h == static_cast<int>(height) &&
+      surf->format->format == SDL_PIXELFORMAT_RGB888 && surf->pitch == static_cast<int>(width * 4) &&
+      !SDL_MUSTLOCK(surf) && surf->pixels != nullptr) {
+    pixels_.reset();
+    direct_ = surf;
+    direct_pixels_ = static_cast<uint32_t*>(surf->pixels);
+    width_ = width;
+    height_ = height;
+    age_ = 0;
+    surface_stale_ = true;
+    return {};
+  }
+  direct_ = nullptr;
+  direct_pixels_ = nullptr;
   Pixels fresh(static_cast<uint32_t*>(std::calloc(size_t{width} * height, sizeof(uint32_t))));
   if (!fresh) return base::Err("no memory for " + std::to_string(width) + "x" + std::to_string(height) + " pixels");
   pixels_ = std::move(fresh);
@@ -167,7 +197,7 @@ base::Status SdlFrameBuffer::present() {
 }
 
 base::Status SdlFrameBuffer::present_rects(std::span<const shell::PixelRect> rects) {
-  if (!pixels_) return base::Err("nothing drawn yet");
+  if (!pixels_ && !direct_) return base::Err("nothing drawn yet");
   SDL_Window* win = window_->raw();
   SDL_Surface* surf = SDL_GetWindowSurface(win);
   if (surf == nullptr) return base::Err(std::string("SDL window surface: ") + SDL_GetError());
@@ -179,6 +209,29 @@ base::Status SdlFrameBuffer::present_rects(std::span<const shell::PixelRect> rec
 
   std::vector<SDL_Rect> shown;
   shown.reserve(todo.size());
+  if (direct_) {
+    // SDL replaces the surface (the call above freed the one drawn into) only after a size
+    // change, whose event is still queued and redraws the window: nothing to show until then.
+    if (surf != direct_ || surf->pixels != direct_pixels_) {
+      drop_surface();
+      surface_stale_ = true;
+      return {};
+    }
+    for (const shell::PixelRect& r : todo) {
+      const uint32_t x0 = std::min(r.x, width_), y0 = std::min(r.y, height_);
+      const uint32_t x1 = std::min(r.x + std::min(r.w, width_), width_);
+      const uint32_t y1 = std::min(r.y + std::min(r.h, height_), height_);
+      if (x1 <= x0 || y1 <= y0) continue;
+      shown.push_back(SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                               static_cast<int>(y1 - y0)});
+    }
+    if (!shown.empty() && SDL_UpdateWindowSurfaceRects(win, shown.data(), static_cast<int>(shown.size())) != 0) {
+      return base::Err(std::string("SDL_UpdateWindowSurfaceRects: ") + SDL_GetError());
+    }
+    surface_stale_ = false;
+    age_ = 1;
+    return {};
+  }
   if (SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0) return base::Err(std::string("lock: ") + SDL_GetError());
   for (const shell::PixelRect& r : todo) {
     // The surface may already have another size than the buffer (a resize not yet drawn).

@@ -1,6 +1,10 @@
 #pragma once
-// The SDL2 window and its software frame buffer (the window surface, 0x00RRGGBB on a 24-bit
-// X server). Main thread only.
+// The SDL2 window and its software frame buffer. Main thread only.
+//
+// The frame buffer is drawn straight into the window's surface (SDL's shared-memory image on
+// X11) when that holds 0x00RRGGBB pixels, 4 a pixel with no padding, and has the size asked
+// for, as on a 24-bit X server: a present then only sends the changed rectangles. Otherwise
+// it is a buffer of its own, converted into the surface at each present.
 
 #include <SDL.h>
 
@@ -55,7 +59,10 @@ class SdlWindow final : public shell::Window, public std::enable_shared_from_thi
   bool redraw_pending() const { return redraw_pending_; }
   bool ime_allowed() const { return ime_allowed_; }
   // The window's contents were lost (exposed) or its surface replaced (resized): the next
-  // present copies the whole buffer; an exposed window gets its last picture back at once.
+  // present sends the whole picture; an exposed window gets its last picture back at once. A
+  // resized window's surface is dropped (SDL frees it at the next SDL_GetWindowSurface), so a
+  // buffer drawn straight into it reads as empty until it is resized again. The loop calls it
+  // for every size change it takes from SDL's queue before anything is drawn again.
   void surface_lost(bool repaint_now);
 
  private:
@@ -74,10 +81,12 @@ class SdlFrameBuffer final : public shell::FrameBuffer {
   base::Status resize(uint32_t width, uint32_t height) override;
   uint32_t width() const override { return width_; }
   uint32_t height() const override { return height_; }
-  std::span<uint32_t> pixels() override { return {pixels_.get(), pixels_ ? size_t{width_} * height_ : 0}; }
+  std::span<uint32_t> pixels() override;
   uint32_t age() const override { return age_; }
   base::Status present() override;
   base::Status present_rects(std::span<const shell::PixelRect> rects) override;
+  // Whether the pixels are the window surface's own (for tests).
+  bool draws_into_surface() const { return direct_ != nullptr; }
 
  private:
   friend class SdlWindow;
@@ -89,9 +98,14 @@ class SdlFrameBuffer final : public shell::FrameBuffer {
   };
   using Pixels = std::unique_ptr<uint32_t[], FreeDeleter>;
   Pixels pixels_;
+  // The window surface drawn into instead of pixels_, and its pixels when taken.
+  SDL_Surface* direct_ = nullptr;
+  uint32_t* direct_pixels_ = nullptr;
   uint32_t width_ = 0, height_ = 0;
   uint32_t age_ = 0;
   bool surface_stale_ = true;
+
+  void drop_surface();
 };
 
 }  // namespace gfx::window::sdl
