@@ -38,7 +38,10 @@ struct ReadbackOutcome {
   uint32_t zoom = 0;
 };
 
-// Step has `name` (a string) and `scene` (a SharedScene).
+// Step has `name` (a string) and `scene` (a SharedScene); it may have `act`, a function of the
+// reader run once when the step is first shown (to resize or hide the window), and `tries`,
+// the frames its check may take instead of `attempts` (the window layer hears of what `act`
+// did only when the X server's events reach it).
 template <class Step>
 class ScriptedReadback final : public window::FrameSource {
  public:
@@ -65,7 +68,14 @@ class ScriptedReadback final : public window::FrameSource {
       return steps_[0].scene;
     }
     if (step_ < steps_.size() && done(steps_[step_], w, h, z)) ++step_;
-    if (step_ < steps_.size()) return steps_[step_].scene;
+    if (step_ < steps_.size()) {
+      const Step& s = steps_[step_];
+      if constexpr (requires { s.act; }) {
+        if (acted_ != step_ + 1 && s.act) s.act(x_);
+        acted_ = step_ + 1;
+      }
+      return s.scene;
+    }
     if (!out_->close_sent) {
       x_.request_close();
       out_->close_sent = true;
@@ -84,7 +94,11 @@ class ScriptedReadback final : public window::FrameSource {
         return true;
       }
     }
-    if (++tries_ < attempts_) return false;
+    int attempts = attempts_;
+    if constexpr (requires { step.tries; }) {
+      if (step.tries > 0) attempts = step.tries;
+    }
+    if (++tries_ < attempts) return false;
     out_->failures.push_back(step.name + ": " + why);
     tries_ = 0;
     return true;
@@ -96,7 +110,7 @@ class ScriptedReadback final : public window::FrameSource {
   Check check_;
   int attempts_;
   XReader x_;
-  size_t step_ = 0;
+  size_t step_ = 0, acted_ = 0;
   int settle_ = 0, frames_ = 0, tries_ = 0;
 };
 

@@ -94,6 +94,20 @@ class XReader {
     return px;
   }
 
+  // Resizes the window, as a window manager does.
+  void resize(uint32_t w, uint32_t h) {
+    XResizeWindow(dpy_, win_, w, h);
+    XFlush(dpy_);
+  }
+
+  // Unmaps the window and maps it again: it comes back without contents and is sent an Expose.
+  void remap() {
+    XUnmapWindow(dpy_, win_);
+    XSync(dpy_, False);
+    XMapWindow(dpy_, win_);
+    XFlush(dpy_);
+  }
+
   // Asks the window to close, as a window manager does.
   void request_close() {
     XEvent ev{};

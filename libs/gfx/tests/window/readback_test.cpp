@@ -11,9 +11,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "gfx/bands.h"
@@ -37,6 +39,9 @@ struct Step {
   std::string name;
   SharedScene scene;
   bool has_clip_path = false;
+  std::function<void(testing_x::XReader&)> act = nullptr;
+  int tries = 0;
+  std::optional<std::pair<uint32_t, uint32_t>> size = std::nullopt;  // the window's, when it matters
 };
 
 Scene panel(Rgba row_color, float marker_x, const std::string& label) {
@@ -72,6 +77,16 @@ std::vector<Step> script() {
     s.pop_clip();
     out.push_back({"clip path " + std::to_string(r), std::make_shared<Scene>(std::move(s)), true});
   }
+  // The window resized from outside, smaller and then larger than it was, and hidden and shown
+  // again (it must repaint its last picture on the Expose): the same picture each time. The
+  // change reaches the window a few frames later, so these steps may take more frames.
+  const SharedScene last = out.back().scene;
+  out.push_back({"resized smaller", last, true, [](testing_x::XReader& x) { x.resize(700, 500); }, 30,
+                 std::pair<uint32_t, uint32_t>{700, 500}});
+  out.push_back({"resized larger", last, true, [](testing_x::XReader& x) { x.resize(1000, 760); }, 30,
+                 std::pair<uint32_t, uint32_t>{1000, 760}});
+  out.push_back({"shown again", last, true, [](testing_x::XReader& x) { x.remap(); }, 30,
+                 std::pair<uint32_t, uint32_t>{1000, 760}});
   return out;
 }
 
@@ -85,6 +100,10 @@ bool on_clip_outline(uint32_t x, uint32_t y, uint32_t z) {
 
 // The window must match the offscreen render exactly (one frame after the step).
 std::string matches(const Step& step, const std::vector<uint32_t>& got, uint32_t w, uint32_t h, uint32_t z) {
+  if (step.size && *step.size != std::pair{w, h}) {
+    return "the window is " + std::to_string(w) + "x" + std::to_string(h) + ", not yet " +
+           std::to_string(step.size->first) + "x" + std::to_string(step.size->second);
+  }
   std::vector<uint32_t> want(size_t{w} * h, image::pack_color(step.scene->background));
   if (!image::draw_scene_zoomed(*step.scene, want, w, static_cast<int32_t>(h), z).ok()) return "offscreen render failed";
   size_t bad = 0;
