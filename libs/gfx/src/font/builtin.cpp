@@ -1,6 +1,8 @@
 #include "font/builtin.h"
 
 #include "font/embedded.h"
+#include "font/fallback.h"
+#include "font/registry.h"
 #include "gfx/font.h"
 
 namespace gfx::font {
@@ -10,14 +12,26 @@ BuiltinFontBytes BuiltinFontBytes::embedded() {
           embedded::noto_emoji(), embedded::noto_sans_devanagari()};
 }
 
+namespace {
+
+// A font of the set, parsed where it lies (copying 1.3 MB of font files cost start-up about a
+// millisecond of page faults).
+base::Result<FontId> register_in_place(std::span<const std::uint8_t> bytes) {
+  auto face = parse_font_file(bytes, nullptr);
+  if (!face) return base::Err(face.error());
+  return registry().add(std::move(*face));
+}
+
+}  // namespace
+
 std::optional<FontId> register_builtin_set(const BuiltinFontBytes& fonts) {
-  auto regular = register_font(fonts.regular);
+  auto regular = register_in_place(fonts.regular);
   if (!regular) return std::nullopt;
-  if (auto bold = register_font(fonts.bold)) set_bold_variant(*regular, *bold);
-  if (auto italic = register_font(fonts.italic)) set_italic_variant(*regular, *italic);
+  if (auto bold = register_in_place(fonts.bold)) set_bold_variant(*regular, *bold);
+  if (auto italic = register_in_place(fonts.italic)) set_italic_variant(*regular, *italic);
   // The built-in set reports nothing: a face that fails is simply left out.
-  (void)register_fallback(fonts.emoji);
-  (void)register_fallback(fonts.devanagari);
+  (void)windows_fallback_fonts().register_static_bytes(fonts.emoji);
+  (void)windows_fallback_fonts().register_static_bytes(fonts.devanagari);
   return *regular;
 }
 

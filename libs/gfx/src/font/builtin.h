@@ -9,6 +9,8 @@
 
 namespace gfx::font {
 
+// The bytes must live as long as the process (they are the embedded files): the faces are
+// parsed in place, not copied.
 struct BuiltinFontBytes {
   std::span<const std::uint8_t> regular, bold, italic, emoji, devanagari;
   static BuiltinFontBytes embedded();

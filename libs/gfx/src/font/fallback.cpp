@@ -244,7 +244,16 @@ std::pair<bool, std::size_t> FallbackSet::load_face_locked(const std::string& pa
 base::Status FallbackSet::register_bytes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kMaxFontFileBytes) return base::Err("fallback font parse");
   auto copy = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
-  auto face = Face::parse(std::span<const std::uint8_t>(copy->data(), copy->size()), copy);
+  return add_registered(std::span<const std::uint8_t>(copy->data(), copy->size()), copy);
+}
+
+base::Status FallbackSet::register_static_bytes(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > kMaxFontFileBytes) return base::Err("fallback font parse");
+  return add_registered(bytes, nullptr);
+}
+
+base::Status FallbackSet::add_registered(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner) {
+  auto face = Face::parse(bytes, std::move(owner));
   if (!face) return base::Err("fallback font parse");
   std::lock_guard lock(mu_);
   if (faces_.size() >= kMaxFallbackFaces) {

@@ -49,6 +49,8 @@ class FallbackSet {
   const Face* find(char32_t c);
   // Adds a face parsed from a copy of the bytes; forgets the characters recorded as not found.
   base::Status register_bytes(std::span<const std::uint8_t> bytes);
+  // The same, parsed in place: for bytes that live as long as the process (embedded files).
+  base::Status register_static_bytes(std::span<const std::uint8_t> bytes);
   // Loads a font file once (by canonical path): (loaded, face index). Silent on every failure.
   std::pair<bool, std::size_t> load_face(const std::string& path);
 
@@ -62,6 +64,7 @@ class FallbackSet {
   static std::vector<std::string> default_candidates();
 
  private:
+  base::Status add_registered(std::span<const std::uint8_t> bytes, std::shared_ptr<const void> owner);
   struct CacheEntry {
     bool found = false;
     std::size_t index = 0;
