@@ -3,6 +3,7 @@
 // scripted demo, a test).
 //
 //   FrameSource              the producer: frame(FrameInput&) -> scene, or null to quit
+//                            (display_ready(): connected, the window about to open)
 //   FrameInput               one frame's input: events, viewport, time, cell size, timings ...
 //   FrameTimings             the last presented frame's duration and interval (ms)
 //   WindowCommand            a request to the window (drag, minimise, cursor, IME, pacing ...)
