@@ -51,15 +51,21 @@ class ServerKeys : public ::testing::Test {
   }
 
   // Frames until every request started so far has its reply applied, as a user waits for the
-  // screen to show what they asked for.
+  // screen to show what they asked for. A reply applied in a frame may start the next request
+  // (a delete reloads the list), so it ends only after three frames in a row with none running.
   void settle() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (api::testing::running_workers() > 0) {
+    for (int idle = 0; idle < 3;) {
       ASSERT_LT(std::chrono::steady_clock::now(), until) << "the replies never came";
+      const bool running = api::testing::running_workers() > 0;
       screen->frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (running || api::testing::running_workers() > 0) {
+        idle = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else {
+        ++idle;
+      }
     }
-    for (int i = 0; i < 3; ++i) screen->frame();
   }
 
   void key(Key k) {
