@@ -82,16 +82,29 @@ void hover(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   }
   if (!debug) return;
   using gesture_detail::debug_float;
-  std::string line = "hover: dispatch -> NO region at Vec2 { x: " + debug_float(p.x) + ", y: " + debug_float(p.y) +
-                     " } (top layer " + std::to_string(static_cast<std::uint32_t>(ctx.top)) + ", " +
-                     std::to_string(ctx.records.size()) + " regions, hoverable: [";
+  // Appended piece by piece: a literal put in front of a temporary string is an insert at its
+  // start, where gcc's overlap check sees a copy of unbounded size.
+  std::string line = "hover: dispatch -> NO region at Vec2 { x: ";
+  line += debug_float(p.x);
+  line += ", y: ";
+  line += debug_float(p.y);
+  line += " } (top layer ";
+  line += std::to_string(static_cast<std::uint32_t>(ctx.top));
+  line += ", ";
+  line += std::to_string(ctx.records.size());
+  line += " regions, hoverable: [";
   bool first = true;
   for (const HitRecord<Msg>& r : ctx.records) {
     if (!r.on_pointer()) continue;
     if (!first) line += ", ";
     first = false;
-    line += "(" + std::to_string(r.id) + ", " + gesture_detail::debug_rect(r.rect) + ", " + std::to_string(r.layer) +
-            ", " + (r.layer_exempt ? "true" : "false") + ")";
+    line += '(';
+    line += std::to_string(r.id);
+    line += ", ";
+    line += gesture_detail::debug_rect(r.rect);
+    line += ", ";
+    line += std::to_string(r.layer);
+    line += r.layer_exempt ? ", true)" : ", false)";
   }
   line += "])\n";
   std::fputs(line.c_str(), stderr);
