@@ -79,6 +79,14 @@ class SdlLoop final : public EventLoop {
   std::optional<std::string> run(WindowApp& app) override {
     app_ = &app;
     dispatch_event(app, *this, shell::Resumed{});
+    // The first picture goes out before the events that showing the window queued are taken:
+    // SDL answers them (focus, keyboard state, grabs) with a dozen round trips to the X server,
+    // and none of them changes the picture. Not when the window manager has already resized
+    // the window: then its new size is taken first, as for every later frame.
+    if (auto w = window_.lock(); w && !exit_ && !w->size_change_queued()) {
+      w->take_redraw();
+      dispatch_event(app, *this, shell::WindowEvent{shell::RedrawRequested{}});
+    }
     while (!exit_) {
       SDL_Event e;
       while (!exit_ && SDL_PollEvent(&e) == 1) handle(e);

@@ -98,6 +98,34 @@ bool SdlWindow::drag_window() {
 
 void SdlWindow::minimize() { SDL_MinimizeWindow(window_); }
 
+bool SdlWindow::size_change_queued() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  struct Look {
+    ::Window window;
+    int width = 0, height = 0;
+    bool found = false;
+  } look{info.info.x11.window};
+  SDL_GetWindowSize(window_, &look.width, &look.height);
+  // The predicate notes a size change of this window and takes nothing (it never answers yes):
+  // the queue stays as it is for SDL. Events already sent are read without waiting for more.
+  const auto note = [](Display*, XEvent* e, XPointer arg) -> int {
+    auto* l = reinterpret_cast<Look*>(arg);
+    if (e->type == ConfigureNotify && e->xconfigure.window == l->window &&
+        (e->xconfigure.width != l->width || e->xconfigure.height != l->height))
+      l->found = true;
+    return 0;
+  };
+  XEvent unused;
+  XCheckIfEvent(info.info.x11.display, &unused, note, reinterpret_cast<XPointer>(&look));
+  return look.found;
+#else
+  return true;
+#endif
+}
+
 bool SdlWindow::is_maximized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0; }
 
 void SdlWindow::set_maximized(bool maximized) {

@@ -57,6 +57,10 @@ class SdlWindow final : public shell::Window, public std::enable_shared_from_thi
     return r;
   }
   bool redraw_pending() const { return redraw_pending_; }
+  // Whether the X server already sent a size change of this window that SDL has not taken yet
+  // (the window manager's answer to showing it maximised, say): read without a round trip,
+  // leaving SDL's queue as it is. True where it cannot be told (not X11).
+  bool size_change_queued() const;
   bool ime_allowed() const { return ime_allowed_; }
   // The window's contents were lost (exposed) or its surface replaced (resized): the next
   // present sends the whole picture; an exposed window gets its last picture back at once. A
