@@ -53,9 +53,9 @@ FilterParseError error_at(const FilterParser& p, std::string_view expected) {
     e.found = "end of input";
   } else {
     const base::Utf8Step st = base::utf8_next(p.text, p.pos);
-    e.found = "'";
+    e.found.push_back('\'');
     base::utf8_append(e.found, st.scalar);  // an invalid byte shows as U+FFFD
-    e.found += "'";
+    e.found.push_back('\'');
   }
   return e;
 }

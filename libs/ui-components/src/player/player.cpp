@@ -110,7 +110,10 @@ PlayerElement subtitle_layer(Arena& a, const Ready& s, std::string_view text, fl
 std::string seek_text(int64_t delta) {
   // Unsigned arithmetic: the most negative delta has no positive counterpart.
   const uint64_t magnitude = delta < 0 ? uint64_t{0} - static_cast<uint64_t>(delta) : static_cast<uint64_t>(delta);
-  return (delta < 0 ? "-" : "+") + std::to_string(magnitude / 1000) + "s";
+  std::string out(1, delta < 0 ? '-' : '+');
+  out += std::to_string(magnitude / 1000);
+  out += 's';
+  return out;
 }
 
 std::optional<PlayerElement> seek_feedback(Arena& a, const Theme& theme, const Ready& s, float S, float H, float now) {

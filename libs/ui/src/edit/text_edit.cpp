@@ -37,7 +37,7 @@ Edit move_to(Field& f, std::size_t to, bool shift) {
 
 Edit insert_at_caret(Field& f, std::u32string_view chars) {
   const std::size_t c = f.delete_selection();
-  f.text.insert(c, chars);
+  f.text.insert(f.text.begin() + static_cast<std::ptrdiff_t>(c), chars.begin(), chars.end());
   f.caret = c + chars.size();
   return kChanged;
 }
