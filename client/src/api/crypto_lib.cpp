@@ -1,10 +1,11 @@
 #include "api/crypto_lib.h"
 
-#include <dlfcn.h>
 #include <openssl/opensslv.h>
 
 #include <mutex>
 #include <string>
+
+#include "base/dynamic_library.h"
 
 namespace quarndesk::api {
 namespace {
@@ -19,15 +20,11 @@ constexpr const char* kLibrary = QUARNDESK_CRYPTO_SONAME(OPENSSL_VERSION_MAJOR);
 CryptoLib g_lib;
 
 base::Status open_crypto() {
-  void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* e = dlerror();
-    return base::Err(std::string("cannot load ") + (e != nullptr ? e : kLibrary));
-  }
+  base::Result<void*> handle = base::open_library(kLibrary);
+  if (!handle) return base::Err(handle.error());
   CryptoLib lib;
-#define QUARNDESK_CRYPTO_LOAD(name)                                          \
-  lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(handle, #name)); \
-  if (lib.name == nullptr) return base::Err(std::string(kLibrary) + " has no " #name);
+#define QUARNDESK_CRYPTO_LOAD(name) \
+  if (base::Status s = base::bind_symbol(*handle, kLibrary, #name, lib.name); !s) return s;
   QUARNDESK_CRYPTO_FNS(QUARNDESK_CRYPTO_LOAD)
 #undef QUARNDESK_CRYPTO_LOAD
   g_lib = lib;

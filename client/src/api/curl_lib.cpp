@@ -1,9 +1,10 @@
 #include "api/curl_lib.h"
 
-#include <dlfcn.h>
 
 #include <mutex>
 #include <string>
+
+#include "base/dynamic_library.h"
 
 namespace quarndesk::api {
 namespace {
@@ -14,15 +15,11 @@ constexpr const char* kLibrary = "libcurl.so.4";
 CurlLib g_lib;
 
 base::Status open_curl() {
-  void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* e = dlerror();
-    return base::Err(std::string("cannot load ") + (e != nullptr ? e : kLibrary));
-  }
+  base::Result<void*> handle = base::open_library(kLibrary);
+  if (!handle) return base::Err(handle.error());
   CurlLib lib;
-#define QUARNDESK_CURL_LOAD(name)                                                                       \
-  lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(handle, "curl_" #name));                     \
-  if (lib.name == nullptr) return base::Err(std::string(kLibrary) + " has no curl_" #name);
+#define QUARNDESK_CURL_LOAD(name) \
+  if (base::Status s = base::bind_symbol(*handle, kLibrary, "curl_" #name, lib.name); !s) return s;
   QUARNDESK_CURL_FNS(QUARNDESK_CURL_LOAD)
 #undef QUARNDESK_CURL_LOAD
   if (CURLcode rc = lib.global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {

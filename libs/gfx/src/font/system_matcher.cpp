@@ -1,12 +1,13 @@
 #include "font/system_matcher.h"
 
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
+
+#include "base/dynamic_library.h"
 
 namespace gfx::font {
 namespace {
@@ -27,12 +28,12 @@ struct FcLib {
 
 // Its functions, or none when the library or one of them is missing.
 std::optional<FcLib> open_fontconfig() {
-  void* handle = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return std::nullopt;
+  constexpr const char* kLibrary = "libfontconfig.so.1";
+  base::Result<void*> handle = base::open_library(kLibrary);
+  if (!handle) return std::nullopt;
   FcLib lib;
-#define GFX_FC_LOAD(name)                                                  \
-  lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(handle, #name)); \
-  if (lib.name == nullptr) return std::nullopt;
+#define GFX_FC_LOAD(name) \
+  if (!base::bind_symbol(*handle, kLibrary, #name, lib.name)) return std::nullopt;
   GFX_FC_FNS(GFX_FC_LOAD)
 #undef GFX_FC_LOAD
   return lib;

@@ -1,6 +1,5 @@
 #include "digest.h"
 
-#include <dlfcn.h>
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
 
@@ -8,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/dynamic_library.h"
 #include "files.h"
 
 namespace synhl::grammar {
@@ -32,15 +32,13 @@ constexpr const char* kLibrary = SYNHL_CRYPTO_SONAME(OPENSSL_VERSION_MAJOR);
 #undef SYNHL_TEXT
 
 base::Result<DigestLib> open_digest_lib() {
-  void* handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* e = dlerror();
-    return base::Err(std::string("sha256 unavailable: cannot load ") + (e != nullptr ? e : kLibrary));
-  }
+  base::Result<void*> handle = base::open_library(kLibrary);
+  if (!handle) return base::Err("sha256 unavailable: " + handle.error());
   DigestLib lib;
-#define SYNHL_DIGEST_LOAD(name)                                            \
-  lib.name = reinterpret_cast<decltype(lib.name)>(dlsym(handle, #name)); \
-  if (lib.name == nullptr) return base::Err(std::string("sha256 unavailable: ") + kLibrary + " has no " #name);
+#define SYNHL_DIGEST_LOAD(name)                                             \
+  if (base::Status s = base::bind_symbol(*handle, kLibrary, #name, lib.name); !s) { \
+    return base::Err("sha256 unavailable: " + s.error());                   \
+  }
   SYNHL_DIGEST_FNS(SYNHL_DIGEST_LOAD)
 #undef SYNHL_DIGEST_LOAD
   return lib;
