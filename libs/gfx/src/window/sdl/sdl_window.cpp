@@ -235,32 +235,20 @@ base::Status SdlFrameBuffer::present_rects(std::span<const shell::PixelRect> rec
   const shell::PixelRect all{0, 0, width_, height_};
   std::span<const shell::PixelRect> todo = surface_stale_ ? std::span<const shell::PixelRect>(&all, 1) : rects;
 
-  std::vector<SDL_Rect> shown;
-  shown.reserve(todo.size());
-  if (direct_) {
-    // SDL replaces the surface (the call above freed the one drawn into) only after a size
-    // change, whose event is still queued and redraws the window: nothing to show until then.
-    if (surf != direct_ || surf->pixels != direct_pixels_) {
-      drop_surface();
-      surface_stale_ = true;
-      return {};
-    }
-    for (const shell::PixelRect& r : todo) {
-      const uint32_t x0 = std::min(r.x, width_), y0 = std::min(r.y, height_);
-      const uint32_t x1 = std::min(r.x + std::min(r.w, width_), width_);
-      const uint32_t y1 = std::min(r.y + std::min(r.h, height_), height_);
-      if (x1 <= x0 || y1 <= y0) continue;
-      shown.push_back(SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                               static_cast<int>(y1 - y0)});
-    }
-    if (!shown.empty() && SDL_UpdateWindowSurfaceRects(win, shown.data(), static_cast<int>(shown.size())) != 0) {
-      return base::Err(std::string("SDL_UpdateWindowSurfaceRects: ") + SDL_GetError());
-    }
-    surface_stale_ = false;
-    age_ = 1;
+  // SDL replaces the surface (the call above freed the one drawn into) only after a size
+  // change, whose event is still queued and redraws the window: nothing to show until then.
+  if (direct_ && (surf != direct_ || surf->pixels != direct_pixels_)) {
+    drop_surface();
+    surface_stale_ = true;
     return {};
   }
-  if (SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0) return base::Err(std::string("lock: ") + SDL_GetError());
+  // Drawn straight into the surface, the pixels are there already; else they are converted in.
+  const bool convert = direct_ == nullptr;
+  std::vector<SDL_Rect> shown;
+  shown.reserve(todo.size());
+  if (convert && SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0) {
+    return base::Err(std::string("lock: ") + SDL_GetError());
+  }
   for (const shell::PixelRect& r : todo) {
     // The surface may already have another size than the buffer (a resize not yet drawn).
     const uint32_t x0 = std::min(r.x, std::min(width_, sw));
@@ -268,18 +256,20 @@ base::Status SdlFrameBuffer::present_rects(std::span<const shell::PixelRect> rec
     const uint32_t x1 = std::min(r.x + std::min(r.w, width_), std::min(width_, sw));
     const uint32_t y1 = std::min(r.y + std::min(r.h, height_), std::min(height_, sh));
     if (x1 <= x0 || y1 <= y0) continue;
-    const uint32_t* src = pixels_.get() + size_t{y0} * width_ + x0;
-    auto* dst = static_cast<uint8_t*>(surf->pixels) + static_cast<size_t>(y0) * static_cast<size_t>(surf->pitch) +
-                size_t{x0} * surf->format->BytesPerPixel;
-    if (SDL_ConvertPixels(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), SDL_PIXELFORMAT_RGB888, src,
-                          static_cast<int>(width_ * 4), surf->format->format, dst, surf->pitch) != 0) {
-      if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
-      return base::Err(std::string("convert: ") + SDL_GetError());
+    if (convert) {
+      const uint32_t* src = pixels_.get() + size_t{y0} * width_ + x0;
+      auto* dst = static_cast<uint8_t*>(surf->pixels) + static_cast<size_t>(y0) * static_cast<size_t>(surf->pitch) +
+                  size_t{x0} * surf->format->BytesPerPixel;
+      if (SDL_ConvertPixels(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), SDL_PIXELFORMAT_RGB888, src,
+                            static_cast<int>(width_ * 4), surf->format->format, dst, surf->pitch) != 0) {
+        if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
+        return base::Err(std::string("convert: ") + SDL_GetError());
+      }
     }
     shown.push_back(SDL_Rect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                              static_cast<int>(y1 - y0)});
   }
-  if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
+  if (convert && SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
   if (!shown.empty() && SDL_UpdateWindowSurfaceRects(win, shown.data(), static_cast<int>(shown.size())) != 0) {
     return base::Err(std::string("SDL_UpdateWindowSurfaceRects: ") + SDL_GetError());
   }
