@@ -20,8 +20,7 @@ std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data) {
   return std::make_shared<const gfx::Path>(std::move(*parsed));
 }
 
-TextPayload line_text(Arena& arena, std::string_view text) {
-  if (text.size() <= kMaxTextBytes) return TextPayload{arena.copy_text(text), false, false};
+TextPayload cut_line_text(Arena& arena, std::string_view text) {
   return TextPayload{arena.copy_text(base::utf8_cut(text, kMaxTextBytes)), false, true};
 }
 

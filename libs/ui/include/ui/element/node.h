@@ -284,8 +284,13 @@ std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data);
 inline constexpr std::size_t kMaxTextBytes = 32 * 1024;
 
 // The payload of a text that does not wrap: the text copied into the arena, or its first
-// kMaxTextBytes (on a character boundary) with `cut` set.
-TextPayload line_text(Arena& arena, std::string_view text);
+// kMaxTextBytes (on a character boundary) with `cut` set. Inline: every text element is made
+// through it, and all but the rarest texts fit.
+TextPayload cut_line_text(Arena& arena, std::string_view text);
+inline TextPayload line_text(Arena& arena, std::string_view text) {
+  if (text.size() <= kMaxTextBytes) [[likely]] return TextPayload{arena.copy_text(text), false, false};
+  return cut_line_text(arena, text);
+}
 
 // The spans and their texts copied into the arena; a span's text is kept to its first
 // kMaxTextBytes (on a character boundary): a span that long runs past any right edge, and the
