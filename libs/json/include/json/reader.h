@@ -23,12 +23,12 @@ namespace json {
 // A number as it was written: integers that fit stay integers.
 struct Number {
   enum class Form : uint8_t { Unsigned, Signed, Float } form = Form::Unsigned;
+  // "-0" without fraction or exponent: held as the float -0.0 (a value tree keeps its sign),
+  // while the integer kinds take it as the integer 0. Beside the form, in its padding.
+  bool minus_zero = false;
   uint64_t u = 0;
   int64_t i = 0;
   double f = 0.0;
-  // "-0" without fraction or exponent: held as the float -0.0 (a value tree keeps its sign),
-  // while the integer kinds take it as the integer 0.
-  bool minus_zero = false;
 };
 
 class Reader {
