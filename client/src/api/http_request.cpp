@@ -66,11 +66,4 @@ std::string unexpected_shape(std::string_view reader_error) {
   return "unexpected response shape: " + cut_text(reader_error);
 }
 
-std::string cut_text(std::string_view text, size_t max_bytes) {
-  if (text.size() <= max_bytes) return std::string(text);
-  std::string out(base::trim_white_space_end(base::utf8_cut(text, max_bytes)));
-  out += "\u2026 [cut from " + std::to_string(text.size()) + " bytes]";
-  return out;
-}
-
 }  // namespace quarndesk::api

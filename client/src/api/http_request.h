@@ -16,6 +16,7 @@
 
 #include "api/http.h"
 #include "base/result.h"
+#include "base/text.h"
 
 namespace quarndesk::api {
 
@@ -23,10 +24,10 @@ inline constexpr size_t kMaxReplyBytes = 10 * 1024 * 1024;
 inline constexpr std::string_view kJsonContentType = "application/json; charset=utf-8";
 inline constexpr size_t kMaxErrorTextBytes = 16 * 1024;
 
-// The text when it has at most max_bytes bytes; else its first max_bytes (cut on a character
-// boundary, white space at the cut dropped) followed by "… [cut from {} bytes]" with the text's
-// length, so a reader sees that there was more.
-std::string cut_text(std::string_view text, size_t max_bytes = kMaxErrorTextBytes);
+// base::cut_text with the error texts' limit: the head of the text and "… [cut from {} bytes]".
+inline std::string cut_text(std::string_view text, size_t max_bytes = kMaxErrorTextBytes) {
+  return base::cut_text(text, max_bytes);
+}
 
 // Where requests go and as whom. The request workers' context carries one.
 struct Target {

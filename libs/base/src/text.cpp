@@ -29,4 +29,11 @@ std::string_view trim_white_space_end(std::string_view s) {
 
 std::string_view trim_white_space(std::string_view s) { return trim_white_space_end(trim_white_space_start(s)); }
 
+std::string cut_text(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::string out(trim_white_space_end(utf8_cut(text, max_bytes)));
+  out += "\u2026 [cut from " + std::to_string(text.size()) + " bytes]";
+  return out;
+}
+
 }  // namespace base

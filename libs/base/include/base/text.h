@@ -3,7 +3,11 @@
 // This is not JSON white space (space, tab, line feed, carriage return only); the JSON reader
 // has its own rule. Bytes that are not valid UTF-8 count as non-space, so trimming never cuts
 // into or across them.
+//
+// cut_text(text, max_bytes) keeps the head of a long text with a mark naming its full size.
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace base {
@@ -19,5 +23,11 @@ constexpr bool is_white_space(char32_t c) {
 std::string_view trim_white_space(std::string_view s);
 std::string_view trim_white_space_start(std::string_view s);
 std::string_view trim_white_space_end(std::string_view s);
+
+// The text when it has at most max_bytes bytes; else its first max_bytes (cut on a character
+// boundary, white space at the cut dropped) followed by "… [cut from {} bytes]" with the
+// text's length, so a reader sees that there was more. Cut a text once, where it arrives: the
+// mark names the size of what it was cut from.
+std::string cut_text(std::string_view text, std::size_t max_bytes);
 
 }  // namespace base
