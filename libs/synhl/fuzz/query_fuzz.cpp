@@ -92,7 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> visited;
   base::Result<std::optional<std::string>> text =
       grammar::resolve_query(queries_dir(), "a", grammar::QueryKind::Highlights, visited);
-  if (!text || !*text) std::abort();  // a regular file within the cap is always read
+  // A regular file within the cap is always read; three files nest three deep, so only a text of
+  // too many inherited names is refused.
+  if (!text) {
+    if (!text.error().ends_with(": query inherits more than " + std::to_string(grammar::kMaxInheritedGrammars) +
+                                " grammars")) {
+      std::abort();
+    }
+    return 0;
+  }
+  if (!*text) std::abort();
 
   const bool passed = !check_query_shape(**text);
   if (passed) watchdog().arm("the compiler");

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_set>
 
 #include "base/text.h"
 #include "base/try.h"
@@ -236,48 +237,104 @@ base::Status write_seed_hash(const fs::path& queries_dir, std::string_view relat
   return files::write_atomic(path, seed_digest(seed_text));
 }
 
+namespace {
+
+// The inherits line's list of names (the text after the colon), or none for any other line.
+std::optional<std::string_view> inherits_list(std::string_view line) {
+  const std::string_view t = base::trim_white_space_start(line);
+  if (!t.starts_with(';')) return std::nullopt;
+  const std::string_view rest = base::trim_white_space_start(t.substr(1));
+  if (rest.size() > 8 && rest.starts_with("inherits") && rest[8] == ':') {
+    return base::trim_white_space(rest.substr(9));
+  }
+  return std::nullopt;
+}
+
+// One query file being copied into the resolved text: where its next line starts and, while
+// an inherits line of it is being followed, the part of that line's names still to take.
+// Offsets, not views: the frames move when the stack grows.
+struct InheritFrame {
+  fs::path path;
+  std::string text;
+  std::size_t next_line = 0;
+  std::size_t names_from = 0;
+  std::size_t names_to = 0;
+};
+
+}  // namespace
+
+// The files are followed with a stack of their own rather than the call stack, so a long chain
+// costs memory, not the thread's stack, and every text is written once, straight into the
+// result. The two limits stop a hostile home early: without them a chain of 100,000 files or a
+// line of 200,000 names is read file by file.
 base::Result<std::optional<std::string>> resolve_query(const fs::path& queries_dir, std::string_view grammar,
                                                        QueryKind kind, std::vector<std::string>& visited) {
   using Text = std::optional<std::string>;
-  if (std::find(visited.begin(), visited.end(), grammar) != visited.end()) return Text();
-  visited.emplace_back(grammar);
-  // Names from files become path components: anything but [A-Za-z0-9_]+ could leave queries/.
-  if (!is_valid_grammar_name(grammar)) return Text();
-  // Nor can a name longer than a directory name can be: no grammar has it.
-  if (grammar.size() > NAME_MAX) return Text();
-  base::Result<Text> text = files::read_if_present(
-      queries_dir / std::string(grammar) / (std::string(kind_name(kind)) + ".scm"), files::kMaxQueryBytes);
-  if (!text || !*text) return text;
+  std::unordered_set<std::string> seen(visited.begin(), visited.end());
+  const std::string file_name = std::string(kind_name(kind)) + ".scm";
+  std::size_t inherited = 0;
 
+  // Marks the name as visited and reads its file: none when the name was visited before, is
+  // no plain path component or has no file.
+  const auto open = [&](std::string_view name) -> base::Result<std::optional<InheritFrame>> {
+    if (!seen.emplace(name).second) return std::nullopt;
+    visited.emplace_back(name);
+    // Names from files become path components: anything but [A-Za-z0-9_]+ could leave queries/.
+    if (!is_valid_grammar_name(name)) return std::nullopt;
+    // Nor can a name longer than a directory name can be: no grammar has it.
+    if (name.size() > NAME_MAX) return std::nullopt;
+    fs::path path = queries_dir / std::string(name) / file_name;
+    Text text = BASE_TRY(files::read_if_present(path, files::kMaxQueryBytes));
+    if (!text) return std::nullopt;
+    return InheritFrame{std::move(path), std::move(*text)};
+  };
+
+  std::optional<InheritFrame> root = BASE_TRY(open(grammar));
+  if (!root) return Text();
+  std::vector<InheritFrame> stack;
+  stack.push_back(std::move(*root));
   std::string out;
-  std::optional<std::string> error;
-  for_each_line(**text, [&](std::string_view line) {
-    if (error) return;
-    const std::string_view t = base::trim_white_space_start(line);
-    if (t.starts_with(';')) {
-      const std::string_view rest = base::trim_white_space_start(t.substr(1));
-      if (rest.size() > 8 && rest.starts_with("inherits") && rest[8] == ':') {
-        std::string_view list = base::trim_white_space(rest.substr(9));
-        while (!list.empty() && !error) {
-          const std::size_t comma = list.find(',');
-          const std::string_view parent = base::trim_white_space(list.substr(0, comma));
-          list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-          if (parent.empty()) continue;
-          base::Result<Text> sub = resolve_query(queries_dir, parent, kind, visited);
-          if (!sub) {
-            error = sub.error();
-          } else if (*sub) {
-            out += **sub;
-            out += '\n';
-          }
-        }
-        return;
+  while (!stack.empty()) {
+    InheritFrame& top = stack.back();
+    if (top.names_from < top.names_to) {
+      const std::string_view names = std::string_view(top.text).substr(top.names_from, top.names_to - top.names_from);
+      const std::size_t comma = names.find(',');
+      const std::string_view name = base::trim_white_space(names.substr(0, comma));
+      top.names_from = comma == std::string_view::npos ? top.names_to : top.names_from + comma + 1;
+      if (name.empty() || seen.contains(std::string(name))) continue;
+      if (++inherited > kMaxInheritedGrammars) {
+        return base::Err(top.path.string() + ": query inherits more than " + std::to_string(kMaxInheritedGrammars) +
+                         " grammars");
       }
+      std::optional<InheritFrame> parent = BASE_TRY(open(name));
+      if (!parent) continue;
+      if (stack.size() >= kMaxInheritDepth) {
+        return base::Err(top.path.string() + ": inherits chain deeper than " + std::to_string(kMaxInheritDepth) +
+                         " files");
+      }
+      stack.push_back(std::move(*parent));
+      continue;
     }
-    out += line;
-    out += '\n';
-  });
-  if (error) return base::Err(*error);
+    if (top.next_line < top.text.size()) {
+      const std::string_view text = top.text;
+      std::size_t end = text.find('\n', top.next_line);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view line = text.substr(top.next_line, end - top.next_line);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      top.next_line = end + 1;
+      if (const std::optional<std::string_view> names = inherits_list(line)) {
+        top.names_from = static_cast<std::size_t>(names->data() - text.data());
+        top.names_to = top.names_from + names->size();
+      } else {
+        out += line;
+        out += '\n';
+      }
+      continue;
+    }
+    // A file done: an inherited text is followed by one more line feed.
+    stack.pop_back();
+    if (!stack.empty()) out += '\n';
+  }
   return Text(std::move(out));
 }
 

@@ -18,6 +18,7 @@
 // an earlier shipped text. Every write goes through a temporary file and a rename.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -68,8 +69,18 @@ std::vector<std::string> split_seed_blocks(std::string_view manifest);
 std::optional<std::string> merged_manifest(std::string_view old_text, std::span<const std::string> existing,
                                            std::string_view seed_text);
 
+// "; inherits:" chains are followed at most kMaxInheritDepth files deep (the file itself
+// counts as one), and one resolution takes at most kMaxInheritedGrammars distinct inherited
+// names (a name without a file counts; one seen before costs nothing). Past either, the
+// resolution fails naming the file whose inherits line went too far:
+//   "{path}: inherits chain deeper than 64 files"
+//   "{path}: query inherits more than 256 grammars"
+// A grammar already visited contributes nothing, so cycles and repeated names end quietly.
+inline constexpr std::size_t kMaxInheritDepth = 64;
+inline constexpr std::size_t kMaxInheritedGrammars = 256;
+
 // One resolved query text; none when the grammar has no such file. An error names the query
-// file (or an inherited one) that could not be read.
+// file (or an inherited one) that could not be read, or the one past a limit above.
 base::Result<std::optional<std::string>> query_source(std::string_view grammar, QueryKind kind);
 struct QueryReadError {
   QueryKind kind = QueryKind::Highlights;
