@@ -7,6 +7,7 @@
 //   MdInline             13 kinds: Text .. DisplayMath
 //   MdBlock              10 kinds: Heading .. MathBlock
 //   MdListItem           an item's blocks and its TaskState
+//   InlineList, BlockList  the child lists of nodes that nest (a std::vector each)
 //   split_table_row      a table row cut at a separator into trimmed cell texts
 //   parse_table_alignments  a delimiter row into ColumnAlign values
 //   split_lines          a text cut into lines (views into the text)
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -24,6 +26,41 @@ namespace md_parser {
 
 struct MdInline;
 struct MdBlock;
+
+// The children of a node that nests (emphasis, links, image alts; quotes and list items): a
+// std::vector in every way but its destructor, which moves the children's own children out
+// before each child goes, so a tree of any depth is dropped without recursion (a model built
+// through this API may nest far deeper than the call stack reaches). Copies and comparisons
+// still follow the tree recursively.
+class InlineList : public std::vector<MdInline> {
+ public:
+  using std::vector<MdInline>::vector;
+  using std::vector<MdInline>::operator=;
+  InlineList() = default;
+  InlineList(std::vector<MdInline>&& nodes) noexcept;  // NOLINT: a list of nodes is one
+  InlineList(const std::vector<MdInline>& nodes);      // NOLINT
+  InlineList(const InlineList&) = default;
+  InlineList(InlineList&&) noexcept = default;
+  InlineList& operator=(const InlineList&) = default;
+  InlineList& operator=(InlineList&&) noexcept = default;
+  ~InlineList();
+  friend bool operator==(const InlineList&, const InlineList&) = default;
+};
+
+class BlockList : public std::vector<MdBlock> {
+ public:
+  using std::vector<MdBlock>::vector;
+  using std::vector<MdBlock>::operator=;
+  BlockList() = default;
+  BlockList(std::vector<MdBlock>&& blocks) noexcept;  // NOLINT: a list of blocks is one
+  BlockList(const std::vector<MdBlock>& blocks);      // NOLINT
+  BlockList(const BlockList&) = default;
+  BlockList(BlockList&&) noexcept = default;
+  BlockList& operator=(const BlockList&) = default;
+  BlockList& operator=(BlockList&&) noexcept = default;
+  ~BlockList();
+  friend bool operator==(const BlockList&, const BlockList&) = default;
+};
 
 namespace inline_kind {
 // Literal text; may contain line feeds.
@@ -45,29 +82,29 @@ struct Code {
   friend bool operator==(const Code&, const Code&) = default;
 };
 struct Emphasis {
-  std::vector<MdInline> children;
+  InlineList children;
   friend bool operator==(const Emphasis&, const Emphasis&) = default;
 };
 struct Strong {
-  std::vector<MdInline> children;
+  InlineList children;
   friend bool operator==(const Strong&, const Strong&) = default;
 };
 struct StrongEmphasis {
-  std::vector<MdInline> children;
+  InlineList children;
   friend bool operator==(const StrongEmphasis&, const StrongEmphasis&) = default;
 };
 struct Strike {
-  std::vector<MdInline> children;
+  InlineList children;
   friend bool operator==(const Strike&, const Strike&) = default;
 };
 struct Link {
-  std::vector<MdInline> children;                 // the label
+  InlineList children;                            // the label
   std::string url;
   std::optional<std::string> title;               // carried, never rendered
   friend bool operator==(const Link&, const Link&) = default;
 };
 struct Image {
-  std::vector<MdInline> alt;
+  InlineList alt;
   std::string src;
   std::optional<std::string> title;
   friend bool operator==(const Image&, const Image&) = default;
@@ -114,7 +151,7 @@ using MdCell = std::vector<MdInline>;
 using MdRow = std::vector<MdCell>;
 
 struct MdListItem {
-  std::vector<MdBlock> blocks;
+  BlockList blocks;
   TaskState task = TaskState::None;
   friend bool operator==(const MdListItem&, const MdListItem&) = default;
 };
@@ -130,7 +167,7 @@ struct Paragraph {
   friend bool operator==(const Paragraph&, const Paragraph&) = default;
 };
 struct BlockQuote {
-  std::vector<MdBlock> blocks;
+  BlockList blocks;
   friend bool operator==(const BlockQuote&, const BlockQuote&) = default;
 };
 struct CodeBlock {
@@ -181,6 +218,11 @@ struct MdBlock {
   Tag tag() const { return static_cast<Tag>(value.index()); }
   friend bool operator==(const MdBlock&, const MdBlock&) = default;
 };
+
+inline InlineList::InlineList(std::vector<MdInline>&& nodes) noexcept : std::vector<MdInline>(std::move(nodes)) {}
+inline InlineList::InlineList(const std::vector<MdInline>& nodes) : std::vector<MdInline>(nodes) {}
+inline BlockList::BlockList(std::vector<MdBlock>&& blocks) noexcept : std::vector<MdBlock>(std::move(blocks)) {}
+inline BlockList::BlockList(const std::vector<MdBlock>& blocks) : std::vector<MdBlock>(blocks) {}
 
 // The row cut at every occurrence of the separator; each piece trimmed of white space. Empty
 // pieces stay (as empty texts): "|a|" gives "", "a", "".
