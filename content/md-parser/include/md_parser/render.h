@@ -10,6 +10,12 @@
 //                                render_inlines(inline_::parse_text(text), base), written in one
 //                                pass without building nodes (append_inline_text appends them)
 //
+// Nesting is written as elements kMaxHtmlDepth containers deep (emphasis, strong, strike and
+// links within one block's content; quotes and lists, a list with its items one level, in a
+// document): a container deeper than that is written as its content alone, as the inline
+// parser (which nests marks less deep) leaves deeper marks as text. A model of any depth is
+// written without recursion.
+//
 // `base` is the optional image base put before relative image sources. Text is escaped; bare
 // http:// and https:// addresses in text become links. Link addresses must start with
 // "http://", "https://", "mailto:", "#", "/" or "wiki:" (the host resolves wiki links);
@@ -20,6 +26,7 @@
 // (invalid UTF-8, controls other than tab, line feed and carriage return, U+FFFE, U+FFFF):
 // each becomes U+FFFD. All functions are pure and thread-safe.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +35,8 @@
 #include "md_parser/model.h"
 
 namespace md_parser::render {
+
+inline constexpr std::size_t kMaxHtmlDepth = 32;
 
 using ImageBase = std::optional<std::string_view>;
 

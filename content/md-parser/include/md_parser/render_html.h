@@ -10,7 +10,9 @@
 // the code), those with "diag" become the diagram library's SVG element (its document without
 // the XML declaration), or a "diag-error" block with the escaped message. List items with a task marker draw a checkbox icon (no input element);
 // their list carries the class "task-list". A first paragraph of a list item is written without
-// its <p> element. Tables always write their head and body, with no alignment attributes. All
+// its <p> element. Tables always write their head and body, with no alignment attributes.
+// Quotes and lists nest as elements kMaxHtmlDepth (32) deep (md_parser/render.h); a deeper one
+// is written as its blocks (a list as its items' blocks, first paragraphs in <p>). All
 // functions are pure and thread-safe.
 
 #include <span>

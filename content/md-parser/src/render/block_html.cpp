@@ -1,6 +1,10 @@
 // HTML of blocks: headings, paragraphs, quotes, code (with the "math" and "diag" forms),
 // lists with task items, tables, raw HTML and formulas.
+#include <span>
+#include <string>
+#include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "base/text.h"
 #include "encoding/html.h"
@@ -22,9 +26,6 @@ constexpr std::string_view kCheckedIcon =
     "<svg class=\"icon-checkbox\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" "
     "stroke-width=\"2\" aria-hidden=\"true\"><rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" "
     "rx=\"3\"></rect><path d=\"M8 12l3 3 5-6\"></path></svg>";
-
-void append_blocks(std::string& out, std::span<const MdBlock> blocks, ImageBase base);
-void append_list_item_content(std::string& out, const MdListItem& item, ImageBase base);
 
 bool is_blank(std::string_view s) { return base::trim_white_space(s).empty(); }
 
@@ -76,96 +77,153 @@ void append_code_block(std::string& out, const b::CodeBlock& c) {
   out += "</code></pre>";
 }
 
-void append_list(std::string& out, std::string_view name, std::span<const MdListItem> items,
-                 ImageBase base) {
-  bool tasks = false;
-  for (const MdListItem& item : items) tasks = tasks || item.task != TaskState::None;
-  out += '<';
-  out += name;
-  if (tasks) out += " class=\"task-list\"";
-  out += '>';
-  for (const MdListItem& item : items) {
-    if (item.task == TaskState::None) {
-      out += "<li>";
-    } else {
-      out += "<li class=\"task-list-item\">";
-      out += item.task == TaskState::Checked ? kCheckedIcon : kUncheckedIcon;
-      out += ' ';
-    }
-    append_list_item_content(out, item, base);
-    out += "</li>";
-  }
-  out += "</";
-  out += name;
-  out += '>';
-}
-
-void append_cells(std::string& out, std::span<const MdCell> cells, std::string_view open,
-                  std::string_view close, ImageBase base) {
+void append_cells(std::string& out, InlineHtmlWriter& inlines, std::span<const MdCell> cells,
+                  std::string_view open, std::string_view close) {
   for (const MdCell& cell : cells) {
     out += open;
-    append_inlines(out, cell, base);
+    inlines.write(cell);
     out += close;
   }
 }
 
-struct BlockWriter {
-  std::string& out;
-  ImageBase base;
+// A document walked with a stack of its own instead of the call stack. Quotes and lists
+// kMaxHtmlDepth deep or deeper are written as their content alone.
+class DocumentWriter {
+ public:
+  DocumentWriter(std::string& out, ImageBase base) : out_(out), inlines_(out, base) {}
+  void write(std::span<const MdBlock> blocks);
 
-  void operator()(const b::Heading& h) {
-    const std::string level = std::to_string(h.level);
-    out += "<h";
-    out += level;
-    out += '>';
-    append_inlines(out, h.inlines, base);
-    out += "</h";
-    out += level;
-    out += '>';
-  }
-  void operator()(const b::Paragraph& p) {
-    out += "<p>";
-    append_inlines(out, p.inlines, base);
-    out += "</p>";
-  }
-  void operator()(const b::BlockQuote& q) {
-    out += "<blockquote>";
-    append_blocks(out, q.blocks, base);
-    out += "</blockquote>";
-  }
-  void operator()(const b::CodeBlock& c) { append_code_block(out, c); }
-  void operator()(const b::BulletList& l) { append_list(out, "ul", l.items, base); }
-  void operator()(const b::OrderedList& l) { append_list(out, "ol", l.items, base); }
-  void operator()(const b::ThematicBreak&) { out += "<hr>"; }
-  void operator()(const b::Table& t) {
-    out += "<table><thead><tr>";
-    append_cells(out, t.header, "<th>", "</th>", base);
-    out += "</tr></thead><tbody>";
-    for (const MdRow& row : t.rows) {
-      out += "<tr>";
-      append_cells(out, row, "<td>", "</td>", base);
-      out += "</tr>";
-    }
-    out += "</tbody></table>";
-  }
-  void operator()(const b::HtmlBlock& h) { append_filtered_html(out, h.html); }
-  void operator()(const b::MathBlock& m) { append_math(out, m.source, true); }
+ private:
+  struct Frame {
+    std::span<const MdBlock> blocks;    // still to write
+    std::span<const MdListItem> items;  // a list's items still to write, before the blocks
+    std::string_view close;             // written after them: the end tag, or nothing
+    std::size_t depth = 0;              // quotes and lists around the blocks
+    bool items_written = false;         // the items are <li> elements (their list is written)
+  };
+  void item(const MdListItem& item, Frame& inner, bool written);
+  void leaf(const MdBlock& block);
+
+  std::string& out_;
+  InlineHtmlWriter inlines_;
+  std::vector<Frame> stack_;
 };
 
-void append_blocks(std::string& out, std::span<const MdBlock> blocks, ImageBase base) {
-  for (const MdBlock& block : blocks) std::visit(BlockWriter{out, base}, block.value);
-}
-
-// A first paragraph is written without its <p> element; the other blocks follow as blocks.
-void append_list_item_content(std::string& out, const MdListItem& item, ImageBase base) {
-  std::span<const MdBlock> rest = item.blocks;
-  if (!rest.empty()) {
-    if (const auto* p = std::get_if<b::Paragraph>(&rest.front().value)) {
-      append_inlines(out, p->inlines, base);
-      rest = rest.subspan(1);
+// Opens an item: its element and icon, and a first paragraph's inlines without <p>; the rest
+// of its blocks are left in `inner`. An item of a list written as content is its blocks.
+void DocumentWriter::item(const MdListItem& item, Frame& inner, bool written) {
+  inner.blocks = item.blocks;
+  if (!written) return;
+  if (item.task == TaskState::None) {
+    out_ += "<li>";
+  } else {
+    out_ += "<li class=\"task-list-item\">";
+    out_ += item.task == TaskState::Checked ? kCheckedIcon : kUncheckedIcon;
+    out_ += ' ';
+  }
+  inner.close = "</li>";
+  if (!inner.blocks.empty()) {
+    if (const auto* p = std::get_if<b::Paragraph>(&inner.blocks.front().value)) {
+      inlines_.write(p->inlines);
+      inner.blocks = inner.blocks.subspan(1);
     }
   }
-  append_blocks(out, rest, base);
+}
+
+void DocumentWriter::leaf(const MdBlock& block) {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, b::Heading>) {
+          const std::string level = std::to_string(x.level);
+          out_ += "<h";
+          out_ += level;
+          out_ += '>';
+          inlines_.write(x.inlines);
+          out_ += "</h";
+          out_ += level;
+          out_ += '>';
+        } else if constexpr (std::is_same_v<T, b::Paragraph>) {
+          out_ += "<p>";
+          inlines_.write(x.inlines);
+          out_ += "</p>";
+        } else if constexpr (std::is_same_v<T, b::CodeBlock>) {
+          append_code_block(out_, x);
+        } else if constexpr (std::is_same_v<T, b::ThematicBreak>) {
+          out_ += "<hr>";
+        } else if constexpr (std::is_same_v<T, b::Table>) {
+          out_ += "<table><thead><tr>";
+          append_cells(out_, inlines_, x.header, "<th>", "</th>");
+          out_ += "</tr></thead><tbody>";
+          for (const MdRow& row : x.rows) {
+            out_ += "<tr>";
+            append_cells(out_, inlines_, row, "<td>", "</td>");
+            out_ += "</tr>";
+          }
+          out_ += "</tbody></table>";
+        } else if constexpr (std::is_same_v<T, b::HtmlBlock>) {
+          append_filtered_html(out_, x.html);
+        } else if constexpr (std::is_same_v<T, b::MathBlock>) {
+          append_math(out_, x.source, true);
+        }
+      },
+      block.value);
+}
+
+void DocumentWriter::write(std::span<const MdBlock> blocks) {
+  stack_.clear();
+  Frame cur;
+  cur.blocks = blocks;
+  for (;;) {
+    Frame inner;
+    inner.depth = cur.depth;
+    if (!cur.items.empty()) {
+      const MdListItem& next = cur.items.front();
+      cur.items = cur.items.subspan(1);
+      item(next, inner, cur.items_written);
+    } else if (!cur.blocks.empty()) {
+      const MdBlock& block = cur.blocks.front();
+      cur.blocks = cur.blocks.subspan(1);
+      // Deeper than kMaxHtmlDepth a quote or list is its content alone, as the inline parser
+      // leaves deeper marks as text.
+      const bool written = cur.depth < kMaxHtmlDepth;
+      inner.depth = cur.depth + 1;
+      if (const auto* q = std::get_if<b::BlockQuote>(&block.value)) {
+        inner.blocks = q->blocks;
+        if (written) {
+          out_ += "<blockquote>";
+          inner.close = "</blockquote>";
+        }
+      } else {
+        const auto* bullets = std::get_if<b::BulletList>(&block.value);
+        const auto* numbers = std::get_if<b::OrderedList>(&block.value);
+        if (!bullets && !numbers) {
+          leaf(block);
+          continue;
+        }
+        inner.items = bullets ? std::span<const MdListItem>(bullets->items) : numbers->items;
+        inner.items_written = written;
+        if (written) {
+          bool tasks = false;
+          for (const MdListItem& i : inner.items) tasks = tasks || i.task != TaskState::None;
+          out_ += bullets ? "<ul" : "<ol";
+          if (tasks) out_ += " class=\"task-list\"";
+          out_ += '>';
+          inner.close = bullets ? "</ul>" : "</ol>";
+        }
+      }
+    } else {
+      out_ += cur.close;
+      if (stack_.empty()) return;
+      cur = stack_.back();
+      stack_.pop_back();
+      continue;
+    }
+    // A frame with nothing left to write is not kept: a chain of quotes or lists past the
+    // depth takes no memory.
+    if (!cur.blocks.empty() || !cur.items.empty() || !cur.close.empty()) stack_.push_back(cur);
+    cur = inner;
+  }
 }
 
 }  // namespace
@@ -174,7 +232,7 @@ std::string render_html(std::span<const MdBlock> blocks) { return render_html_wi
 
 std::string render_html_with_base(std::span<const MdBlock> blocks, ImageBase base) {
   std::string out;
-  append_blocks(out, blocks, base);
+  DocumentWriter(out, base).write(blocks);
   return out;
 }
 

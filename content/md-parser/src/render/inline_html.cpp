@@ -75,10 +75,20 @@ void append_text(std::string& out, std::string_view text, bool in_link) {
   }
 }
 
+// The alt text of nodes at any depth, with a stack only for lists left unfinished.
 void append_alt(std::string& out, std::span<const MdInline> nodes) {
-  for (const MdInline& n : nodes) {
-    std::visit(
-        [&](const auto& x) {
+  std::vector<std::span<const MdInline>> rest;
+  for (;;) {
+    if (nodes.empty()) {
+      if (rest.empty()) return;
+      nodes = rest.back();
+      rest.pop_back();
+      continue;
+    }
+    const MdInline& n = nodes.front();
+    nodes = nodes.subspan(1);
+    const InlineList* children = std::visit(
+        [&](const auto& x) -> const InlineList* {
           using T = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<T, k::Text> || std::is_same_v<T, k::Code>) out += x.text;
           else if constexpr (std::is_same_v<T, k::Html>) out += x.html;
@@ -87,12 +97,16 @@ void append_alt(std::string& out, std::span<const MdInline> nodes) {
           } else if constexpr (std::is_same_v<T, k::SoftBreak> || std::is_same_v<T, k::HardBreak>) {
             out += '\n';
           } else if constexpr (std::is_same_v<T, k::Image>) {
-            append_alt(out, x.alt);
+            return &x.alt;
           } else {
-            append_alt(out, x.children);
+            return &x.children;
           }
+          return nullptr;
         },
         n.value);
+    if (!children) continue;
+    if (!nodes.empty()) rest.push_back(nodes);
+    nodes = *children;
   }
 }
 
@@ -114,52 +128,27 @@ void open_image(std::string& out, std::string_view src, ImageBase base) {
   out += "\" alt=\"";
 }
 
-void write_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base, bool in_link);
-
-struct InlineWriter {
-  std::string& out;
-  ImageBase base;
-  bool in_link;  // a link's text: never linked a second time
-
-  void wrap(std::string_view open, const std::vector<MdInline>& children, std::string_view close) {
-    out += open;
-    write_inlines(out, children, base, in_link);
-    out += close;
-  }
-
-  void operator()(const k::Text& t) { append_text(out, t.text, in_link); }
-  void operator()(const k::SoftBreak&) { out += "<br>"; }
-  void operator()(const k::HardBreak&) { out += "<br>"; }
-  void operator()(const k::Code& c) {
-    out += "<code>";
-    encoding::append_markup_escaped(out, c.text);
-    out += "</code>";
-  }
-  void operator()(const k::Emphasis& e) { wrap("<em>", e.children, "</em>"); }
-  void operator()(const k::Strong& e) { wrap("<strong>", e.children, "</strong>"); }
-  void operator()(const k::StrongEmphasis& e) {
-    wrap("<strong><em>", e.children, "</em></strong>");
-  }
-  void operator()(const k::Strike& e) { wrap("<strike>", e.children, "</strike>"); }
-  void operator()(const k::Link& l) {
-    // A link inside a link (an autolink in a label) shows its text in the outer one.
-    if (in_link) return write_inlines(out, l.children, base, true);
-    open_link(out, l.url);
-    write_inlines(out, l.children, base, true);
-    out += "</a>";
-  }
-  void operator()(const k::Image& i) {
-    open_image(out, i.src, base);
-    encoding::append_markup_escaped(out, image_alt_text(i.alt));
-    out += "\" />";
-  }
-  void operator()(const k::Html& h) { append_filtered_html(out, h.html); }
-  void operator()(const k::Math& m) { append_math(out, m.source, false); }
-  void operator()(const k::DisplayMath& m) { append_math(out, m.source, true); }
+// The child list and tags of a node that holds other nodes (an image's alt is written as an
+// attribute instead); no child list for any other node.
+struct Wrapping {
+  const InlineList* children = nullptr;
+  std::string_view open, close;
+  const k::Link* link = nullptr;  // a link opens with its address
 };
 
-void write_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base, bool in_link) {
-  for (const MdInline& n : nodes) std::visit(InlineWriter{out, base, in_link}, n.value);
+Wrapping wrapping_of(const MdInline& node) {
+  return std::visit(
+      [](const auto& x) -> Wrapping {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, k::Emphasis>) return {&x.children, "<em>", "</em>"};
+        else if constexpr (std::is_same_v<T, k::Strong>) return {&x.children, "<strong>", "</strong>"};
+        else if constexpr (std::is_same_v<T, k::StrongEmphasis>) {
+          return {&x.children, "<strong><em>", "</em></strong>"};
+        } else if constexpr (std::is_same_v<T, k::Strike>) return {&x.children, "<strike>", "</strike>"};
+        else if constexpr (std::is_same_v<T, k::Link>) return {&x.children, {}, "</a>", &x};
+        else return {};
+      },
+      node.value);
 }
 
 }  // namespace
@@ -290,12 +279,79 @@ bool is_allowed_link(std::string_view url) {
   return starts_with_any(base::trim_white_space_start(url), kAllowed);
 }
 
+void InlineHtmlWriter::leaf(const MdInline& node, bool in_link) {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, k::Text>) {
+          append_text(out_, x.text, in_link);
+        } else if constexpr (std::is_same_v<T, k::SoftBreak> || std::is_same_v<T, k::HardBreak>) {
+          out_ += "<br>";
+        } else if constexpr (std::is_same_v<T, k::Code>) {
+          out_ += "<code>";
+          encoding::append_markup_escaped(out_, x.text);
+          out_ += "</code>";
+        } else if constexpr (std::is_same_v<T, k::Image>) {
+          open_image(out_, x.src, base_);
+          encoding::append_markup_escaped(out_, image_alt_text(x.alt));
+          out_ += "\" />";
+        } else if constexpr (std::is_same_v<T, k::Html>) {
+          append_filtered_html(out_, x.html);
+        } else if constexpr (std::is_same_v<T, k::Math>) {
+          append_math(out_, x.source, false);
+        } else if constexpr (std::is_same_v<T, k::DisplayMath>) {
+          append_math(out_, x.source, true);
+        }
+      },
+      node.value);
+}
+
+void InlineHtmlWriter::write(std::span<const MdInline> nodes) {
+  stack_.clear();
+  Frame cur;
+  cur.nodes = nodes;
+  for (;;) {
+    if (cur.nodes.empty()) {
+      out_ += cur.close;
+      if (stack_.empty()) return;
+      cur = stack_.back();
+      stack_.pop_back();
+      continue;
+    }
+    const MdInline& node = cur.nodes.front();
+    cur.nodes = cur.nodes.subspan(1);
+    const Wrapping c = wrapping_of(node);
+    if (!c.children) {
+      leaf(node, cur.in_link);
+      continue;
+    }
+    Frame inner{*c.children, c.close, cur.depth + 1, cur.in_link || c.link != nullptr};
+    if (cur.depth >= kMaxHtmlDepth) {
+      // Deeper than the parser ever nests marks: the container is its content alone, as a
+      // deeper mark is text to the parser.
+      inner.close = {};
+      inner.in_link = cur.in_link;
+    } else if (c.link && cur.in_link) {
+      // A link inside a link (an autolink in a label) shows its text in the outer one.
+      inner.close = {};
+    } else if (c.link) {
+      open_link(out_, c.link->url);
+    } else {
+      out_ += c.open;
+    }
+    // A frame with nothing left to write is not kept: a chain of containers past the depth
+    // takes no memory.
+    if (!cur.nodes.empty() || !cur.close.empty()) stack_.push_back(cur);
+    cur = inner;
+  }
+}
+
 void append_inline(std::string& out, const MdInline& node, ImageBase base) {
-  write_inlines(out, std::span(&node, 1), base, false);
+  InlineHtmlWriter(out, base).write(std::span(&node, 1));
 }
 
 void append_inlines(std::string& out, std::span<const MdInline> nodes, ImageBase base) {
-  write_inlines(out, nodes, base, false);
+  InlineHtmlWriter(out, base).write(nodes);
 }
 
 std::string render_inline(const MdInline& node, ImageBase base) {
