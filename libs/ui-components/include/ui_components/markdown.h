@@ -18,7 +18,8 @@
 //   highlight_code(code, label, light)    a fenced block's lines as runs, shared from a process
 //                                         cache; null while the grammar loads in the background
 //
-// Everything is a pure function of its arguments (span_text_style allocates in the arena).
+// Everything is a pure function of its arguments (span_text_style allocates in the arena). A
+// model of any depth is walked (and copied) without recursion.
 // Texts are UTF-8; widths count Unicode scalar values; white space is the Unicode set.
 
 #include <cstddef>
@@ -76,6 +77,11 @@ struct StyledRun {
 };
 using CodeRun = StyledRun;
 
+// Each span has the flags of the marks around it (a code span, formula or image adds its own)
+// and the target of the outermost link. Marks add their flags md_parser::render::kMaxHtmlDepth
+// (32) deep, as Markdown HTML writes them as elements: a deeper mark adds nothing (a deeper
+// link no target), its content stays. An image shows as one span: the plain text of its alt
+// (its images as they show), passed through `image_alt`.
 std::vector<MarkdownSpan> inline_spans(std::span<const md_parser::MdInline> nodes, SpanStyle inherited,
                                        const InlineSpanOptions& options);
 std::string plain_text(std::span<const md_parser::MdInline> nodes, const InlineSpanOptions& options);

@@ -1,3 +1,10 @@
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
 #include "base/overloaded.h"
 #include "ui_components/markdown.h"
 
@@ -9,33 +16,68 @@ namespace bk = md_parser::block_kind;
 using md_parser::MdBlock;
 using md_parser::MdInline;
 
+// The sources of images among the nodes, through marks and links at any depth (not into an
+// image's alt), with a stack of the lists left unfinished instead of recursion.
 void inline_sources(std::span<const MdInline> nodes, std::vector<std::string>& out) {
-  for (const MdInline& n : nodes) {
-    std::visit(base::Overloaded{
-                   [&](const ik::Emphasis& e) { inline_sources(e.children, out); },
-                   [&](const ik::Strong& e) { inline_sources(e.children, out); },
-                   [&](const ik::StrongEmphasis& e) { inline_sources(e.children, out); },
-                   [&](const ik::Strike& e) { inline_sources(e.children, out); },
-                   [&](const ik::Link& l) { inline_sources(l.children, out); },
-                   [&](const ik::Image& i) { out.push_back(i.src); },  // its alt text is not searched
-                   [](const auto&) {},
-               },
-               n.value);
+  std::vector<std::span<const MdInline>> rest;
+  for (;;) {
+    if (nodes.empty()) {
+      if (rest.empty()) return;
+      nodes = rest.back();
+      rest.pop_back();
+      continue;
+    }
+    const MdInline& n = nodes.front();
+    nodes = nodes.subspan(1);
+    const md_parser::InlineList* children = std::visit(
+        base::Overloaded{
+            [](const ik::Emphasis& e) { return &e.children; },
+            [](const ik::Strong& e) { return &e.children; },
+            [](const ik::StrongEmphasis& e) { return &e.children; },
+            [](const ik::Strike& e) { return &e.children; },
+            [](const ik::Link& l) { return &l.children; },
+            [&](const ik::Image& i) -> const md_parser::InlineList* {
+              out.push_back(i.src);  // its alt text is not searched
+              return nullptr;
+            },
+            [](const auto&) -> const md_parser::InlineList* { return nullptr; },
+        },
+        n.value);
+    if (!children) continue;
+    if (!nodes.empty()) rest.push_back(nodes);
+    nodes = *children;
   }
 }
 
+// The same through blocks: quotes and list items at any depth, inline content as above.
 void block_sources(std::span<const MdBlock> blocks, std::vector<std::string>& out) {
-  for (const MdBlock& b : blocks) {
+  struct Pending {
+    std::span<const MdBlock> blocks;
+    std::span<const md_parser::MdListItem> items;  // after the blocks
+  };
+  std::vector<Pending> rest;
+  Pending cur{blocks, {}};
+  for (;;) {
+    if (cur.blocks.empty()) {
+      if (!cur.items.empty()) {
+        cur.blocks = cur.items.front().blocks;
+        cur.items = cur.items.subspan(1);
+        continue;
+      }
+      if (rest.empty()) return;
+      cur = rest.back();
+      rest.pop_back();
+      continue;
+    }
+    const MdBlock& b = cur.blocks.front();
+    cur.blocks = cur.blocks.subspan(1);
+    Pending inner;
     std::visit(base::Overloaded{
                    [&](const bk::Heading& h) { inline_sources(h.inlines, out); },
                    [&](const bk::Paragraph& p) { inline_sources(p.inlines, out); },
-                   [&](const bk::BlockQuote& q) { block_sources(q.blocks, out); },
-                   [&](const bk::BulletList& l) {
-                     for (const auto& item : l.items) block_sources(item.blocks, out);
-                   },
-                   [&](const bk::OrderedList& l) {
-                     for (const auto& item : l.items) block_sources(item.blocks, out);
-                   },
+                   [&](const bk::BlockQuote& q) { inner.blocks = q.blocks; },
+                   [&](const bk::BulletList& l) { inner.items = l.items; },
+                   [&](const bk::OrderedList& l) { inner.items = l.items; },
                    [&](const bk::Table& t) {
                      for (const auto& cell : t.header) inline_sources(cell, out);
                      for (const auto& row : t.rows)
@@ -44,6 +86,63 @@ void block_sources(std::span<const MdBlock> blocks, std::vector<std::string>& ou
                    [](const auto&) {},
                },
                b.value);
+    if (inner.blocks.empty() && inner.items.empty()) continue;
+    // A list with nothing left to come back to is not kept: a chain of quotes takes no memory.
+    if (!cur.blocks.empty() || !cur.items.empty()) rest.push_back(cur);
+    cur = inner;
+  }
+}
+
+// The child list of a node that nests (an image's alt included).
+md_parser::InlineList* children_of(MdInline& node) {
+  return std::visit(
+      [](auto& x) -> md_parser::InlineList* {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, ik::Image>) return &x.alt;
+        else if constexpr (requires { x.children; }) return &x.children;
+        else return nullptr;
+      },
+      node.value);
+}
+
+// A copy of the node without its children, and the children it leaves out (null for a leaf).
+std::pair<MdInline, const md_parser::InlineList*> shell_of(const MdInline& node) {
+  return std::visit(
+      [](const auto& x) -> std::pair<MdInline, const md_parser::InlineList*> {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, ik::Image>) return {MdInline{ik::Image{{}, x.src, x.title}}, &x.alt};
+        else if constexpr (std::is_same_v<T, ik::Link>) return {MdInline{ik::Link{{}, x.url, x.title}}, &x.children};
+        else if constexpr (requires { x.children; }) return {MdInline{T{}}, &x.children};
+        else return {MdInline{x}, nullptr};
+      },
+      node.value);
+}
+
+// A deep copy built without recursion (the model's own copy follows the tree on the call
+// stack): each node is copied without its children, which are copied into it in order.
+MdInline copy_of(const MdInline& node) {
+  struct Building {
+    MdInline copy;
+    std::span<const MdInline> rest;  // children still to copy into it
+  };
+  auto [root, children] = shell_of(node);
+  if (!children) return std::move(root);
+  std::vector<Building> stack;
+  stack.push_back({std::move(root), *children});
+  for (;;) {
+    Building& top = stack.back();
+    if (top.rest.empty()) {
+      if (stack.size() == 1) return std::move(top.copy);
+      MdInline done = std::move(top.copy);
+      stack.pop_back();
+      children_of(stack.back().copy)->push_back(std::move(done));
+      continue;
+    }
+    const MdInline& next = top.rest.front();
+    top.rest = top.rest.subspan(1);
+    auto [copy, grandchildren] = shell_of(next);
+    if (grandchildren && !grandchildren->empty()) stack.push_back({std::move(copy), *grandchildren});
+    else children_of(top.copy)->push_back(std::move(copy));
   }
 }
 
@@ -82,11 +181,11 @@ std::vector<MdInline> without_images(std::span<const MdInline> nodes) {
     if (const auto* link = std::get_if<ik::Link>(&n.value)) {
       ik::Link kept{{}, link->url, link->title};
       for (const MdInline& c : link->children)
-        if (c.tag() != MdInline::Tag::Image) kept.children.push_back(c);
+        if (c.tag() != MdInline::Tag::Image) kept.children.push_back(copy_of(c));
       if (!kept.children.empty()) out.push_back(MdInline{std::move(kept)});
       continue;
     }
-    out.push_back(n);
+    out.push_back(copy_of(n));
   }
   return out;
 }

@@ -1,82 +1,177 @@
+#include <cstddef>
+#include <optional>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "base/overloaded.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "md_parser/math_write.h"
+#include "md_parser/render.h"
 #include "ui_components/markdown.h"
 
 namespace ui_components::markdown {
 namespace {
 
 namespace ik = md_parser::inline_kind;
+using md_parser::MdInline;
+using md_parser::render::kMaxHtmlDepth;
 
-void convert(std::span<const md_parser::MdInline> nodes, SpanStyle style, const InlineSpanOptions& options,
-             std::vector<MarkdownSpan>& out);
+// What a node holds: a mark's children and the flags it adds (a link also its target), or an
+// image's alt; nothing for a leaf.
+struct Nesting {
+  const md_parser::InlineList* children = nullptr;
+  bool SpanStyle::*flag = nullptr;
+  bool SpanStyle::*flag2 = nullptr;
+  const std::string* url = nullptr;
+  bool alt = false;
+};
 
-void push(std::vector<MarkdownSpan>& out, std::string text, SpanStyle style) {
-  out.push_back(MarkdownSpan{std::move(text), std::nullopt, style});
+Nesting nesting_of(const MdInline& node) {
+  return std::visit(base::Overloaded{
+                        [](const ik::Emphasis& e) { return Nesting{&e.children, &SpanStyle::italic}; },
+                        [](const ik::Strong& e) { return Nesting{&e.children, &SpanStyle::bold}; },
+                        [](const ik::StrongEmphasis& e) {
+                          return Nesting{&e.children, &SpanStyle::bold, &SpanStyle::italic};
+                        },
+                        [](const ik::Strike& e) { return Nesting{&e.children, &SpanStyle::strike}; },
+                        [](const ik::Link& l) { return Nesting{&l.children, &SpanStyle::link, nullptr, &l.url}; },
+                        [](const ik::Image& i) { return Nesting{&i.alt, nullptr, nullptr, nullptr, true}; },
+                        [](const auto&) { return Nesting{}; },
+                    },
+                    node.value);
 }
 
-void convert_one(const md_parser::MdInline& node, SpanStyle style, const InlineSpanOptions& options,
-                 std::vector<MarkdownSpan>& out) {
-  // The inherited style with the flag `f` also set.
-  const auto plus = [&](bool SpanStyle::*f, bool SpanStyle::*g = nullptr) {
-    SpanStyle s = style;
-    s.*f = true;
-    if (g) s.*g = true;
-    return s;
-  };
-  const auto math = [&](const std::string& source) {
-    std::string text = source;
-    if (options.math_as_text) {
-      auto u = md_parser::math::to_unicode_text(source);
-      if (u.ok()) text = std::move(*u);
+// The nodes' spans, walked with a stack of frames instead of the call stack: a model built
+// through the API may nest far deeper than recursion reaches. Marks add their flags (a link its
+// target) kMaxHtmlDepth deep, as the HTML writes them as elements; a deeper mark is its content
+// alone. An image's alt is gathered as plain text (its own images as they show) at the end of
+// one buffer, then shown as one span; without `image_alt` nested alts stay in place, so a
+// chain of images is gathered in linear time.
+class SpanWriter {
+ public:
+  SpanWriter(const InlineSpanOptions& options, std::vector<MarkdownSpan>& out) : options_(options), out_(out) {}
+
+  void write(std::span<const MdInline> nodes, SpanStyle style) {
+    Frame cur{nodes, style};
+    for (;;) {
+      if (cur.nodes.empty()) {
+        if (cur.alt) finish_alt(cur);
+        if (stack_.empty()) return;
+        cur = stack_.back();
+        stack_.pop_back();
+        continue;
+      }
+      const MdInline& node = cur.nodes.front();
+      cur.nodes = cur.nodes.subspan(1);
+      const Nesting n = nesting_of(node);
+      if (!n.children) {
+        leaf(node, cur);
+        continue;
+      }
+      Frame inner{*n.children, cur.style, cur.link, cur.depth + 1};
+      if (n.alt) {
+        // Plain text: its marks count from the image.
+        inner = Frame{*n.children, SpanStyle{}};
+        inner.alt = true;
+        inner.alt_start = alt_.size();
+        inner.image_style = cur.style;
+        inner.image_style.image = true;
+        inner.image_link = cur.link;
+        ++open_alts_;
+      } else if (cur.depth < kMaxHtmlDepth) {
+        inner.style.*n.flag = true;
+        if (n.flag2) inner.style.*n.flag2 = true;
+        if (!inner.link) inner.link = n.url;  // the outermost link's target wins
+      }
+      // A frame with nothing left to do is not kept: a chain of marks takes no memory.
+      if (!cur.nodes.empty() || cur.alt) stack_.push_back(cur);
+      cur = inner;
     }
-    push(out, std::move(text), plus(&SpanStyle::math));
-  };
-  std::visit(base::Overloaded{
-                 [&](const ik::Text& t) { push(out, t.text, style); },
-                 [&](const ik::SoftBreak&) { push(out, " ", style); },
-                 [&](const ik::HardBreak&) { push(out, "\n", style); },
-                 [&](const ik::Code& c) { push(out, c.text, plus(&SpanStyle::code)); },
-                 [&](const ik::Emphasis& e) { convert(e.children, plus(&SpanStyle::italic), options, out); },
-                 [&](const ik::Strong& e) { convert(e.children, plus(&SpanStyle::bold), options, out); },
-                 [&](const ik::StrongEmphasis& e) {
-                   convert(e.children, plus(&SpanStyle::bold, &SpanStyle::italic), options, out);
-                 },
-                 [&](const ik::Strike& e) { convert(e.children, plus(&SpanStyle::strike), options, out); },
-                 [&](const ik::Link& l) {
-                   const std::size_t first = out.size();
-                   convert(l.children, plus(&SpanStyle::link), options, out);
-                   // Applied after the children, so the outermost link's target wins.
-                   for (std::size_t i = first; i < out.size(); ++i) out[i].link = l.url;
-                 },
-                 [&](const ik::Image& img) {
-                   const std::string alt = plain_text(img.alt, options);
-                   push(out, options.image_alt ? options.image_alt(alt) : alt, plus(&SpanStyle::image));
-                 },
-                 [&](const ik::Html& h) {
-                   std::string text = options.strip_html ? strip_html_tags(h.html) : h.html;
-                   if (!text.empty()) push(out, std::move(text), style);
-                 },
-                 [&](const ik::Math& m) { math(m.source); },
-                 [&](const ik::DisplayMath& m) { math(m.source); },
-             },
-             node.value);
-}
+  }
 
-void convert(std::span<const md_parser::MdInline> nodes, SpanStyle style, const InlineSpanOptions& options,
-             std::vector<MarkdownSpan>& out) {
-  for (const md_parser::MdInline& n : nodes) convert_one(n, style, options, out);
-}
+ private:
+  struct Frame {
+    std::span<const MdInline> nodes;    // still to write
+    SpanStyle style;                    // of their spans
+    const std::string* link = nullptr;  // the target of the outermost link around them
+    std::size_t depth = 0;              // marks around them
+    bool alt = false;                   // an image's alt, gathered in alt_ from alt_start
+    std::size_t alt_start = 0;
+    SpanStyle image_style{};            // then the image's span
+    const std::string* image_link = nullptr;
+  };
+
+  // The text in the alt being gathered, else a span.
+  void emit(std::string text, SpanStyle style, const std::string* link) {
+    if (open_alts_ > 0) {
+      alt_ += text;
+      return;
+    }
+    std::optional<std::string> target;
+    if (link) target = *link;
+    out_.push_back(MarkdownSpan{std::move(text), std::move(target), style});
+  }
+
+  // The image's alt, at the end of alt_, replaced with what it shows.
+  void finish_alt(const Frame& f) {
+    --open_alts_;
+    if (options_.image_alt) {
+      std::string shown = options_.image_alt(std::string_view(alt_).substr(f.alt_start));
+      alt_.resize(f.alt_start);
+      alt_ += shown;
+    }
+    if (open_alts_ > 0) return;  // the text stays in the enclosing alt
+    std::string shown = std::move(alt_);  // the outermost image's alt starts the buffer
+    alt_.clear();
+    emit(std::move(shown), f.image_style, f.image_link);
+  }
+
+  void leaf(const MdInline& node, const Frame& at) {
+    // The frame's style with the flag `f` also set.
+    const auto plus = [&](bool SpanStyle::*f) {
+      SpanStyle s = at.style;
+      s.*f = true;
+      return s;
+    };
+    const auto math = [&](const std::string& source) {
+      std::string text = source;
+      if (options_.math_as_text) {
+        auto u = md_parser::math::to_unicode_text(source);
+        if (u.ok()) text = std::move(*u);
+      }
+      emit(std::move(text), plus(&SpanStyle::math), at.link);
+    };
+    std::visit(base::Overloaded{
+                   [&](const ik::Text& t) { emit(t.text, at.style, at.link); },
+                   [&](const ik::SoftBreak&) { emit(" ", at.style, at.link); },
+                   [&](const ik::HardBreak&) { emit("\n", at.style, at.link); },
+                   [&](const ik::Code& c) { emit(c.text, plus(&SpanStyle::code), at.link); },
+                   [&](const ik::Html& h) {
+                     std::string text = options_.strip_html ? strip_html_tags(h.html) : h.html;
+                     if (!text.empty()) emit(std::move(text), at.style, at.link);
+                   },
+                   [&](const ik::Math& m) { math(m.source); },
+                   [&](const ik::DisplayMath& m) { math(m.source); },
+                   [](const auto&) {},  // nodes that nest are walked by write
+               },
+               node.value);
+  }
+
+  const InlineSpanOptions& options_;
+  std::vector<MarkdownSpan>& out_;
+  std::vector<Frame> stack_;
+  std::string alt_;             // the alt texts being gathered, innermost last
+  std::size_t open_alts_ = 0;  // images whose alt is being gathered
+};
 
 }  // namespace
 
 std::vector<MarkdownSpan> inline_spans(std::span<const md_parser::MdInline> nodes, SpanStyle inherited,
                                        const InlineSpanOptions& options) {
   std::vector<MarkdownSpan> out;
-  convert(nodes, inherited, options, out);
+  SpanWriter(options, out).write(nodes, inherited);
   return out;
 }
 
