@@ -13,14 +13,20 @@
 namespace ui::layout {
 namespace {
 
+// Linear in the slice: a word's width is summed once, and while it is cut into rows each
+// character is added once more (the one that ends a row again as the next row's first). A row
+// that starts a fresh line holds the rest of its word exactly when every right edge of that rest
+// is within the limit (advances are never negative), so the walk that finds a cut also decides
+// whether one is needed; the width it sums is then the rest's, in the same order.
 LineRanges compute_ranges(std::span<const char32_t> chars, float width, FontId font) {
   auto rows = std::make_shared<std::vector<LineRange>>();
-  const float space = char_width(U' ', font);
+  AdvanceTable advance(font);
+  const float space = advance(U' ');
   const float limit = std::fmax(width, 1.0f) + kFitTolerance;
   const std::size_t n = chars.size();
   auto sum = [&](std::size_t from, std::size_t to) {
     float s = 0.0f;
-    for (std::size_t k = from; k < to; ++k) s += char_width(chars[k], font);
+    for (std::size_t k = from; k < to; ++k) s += advance(chars[k]);
     return s;
   };
 
@@ -41,21 +47,37 @@ LineRanges compute_ranges(std::span<const char32_t> chars, float width, FontId f
     } else if (has_content) {
       lw = lw + space;
     }
-    while (i < end && sum(i, end) + lw > limit) {
-      std::size_t count = 0;
-      while (i + count < end) {
-        const float a = char_width(chars[i + count], font);
-        if (!(lw + a <= limit)) break;
-        lw = lw + a;
-        ++count;
+    if (i < end && ww + lw > limit) {
+      // The first cut is known to be needed from the word's width; after it every row starts
+      // empty and the walk decides.
+      bool must_cut = true;
+      for (;;) {
+        std::size_t count = 0;
+        float fitted = lw;
+        while (i + count < end) {
+          const float a = advance(chars[i + count]);
+          if (!(fitted + a <= limit)) break;
+          fitted = fitted + a;
+          ++count;
+        }
+        if (count == 0) {  // one character wider than the row: the rest stays unbroken
+          lw = lw + (must_cut ? ww : sum(i, end));
+          break;
+        }
+        if (!must_cut && i + count == end) {  // the rest fits the row it starts
+          lw = fitted;
+          break;
+        }
+        i += count;
+        rows->push_back({line_start, i});
+        line_start = i;
+        lw = 0.0f;
+        must_cut = false;
+        if (i == end) break;
       }
-      if (count == 0) break;  // one character wider than the row: the rest stays unbroken
-      i += count;
-      rows->push_back({line_start, i});
-      line_start = i;
-      lw = 0.0f;
+    } else {
+      lw = lw + ww;
     }
-    lw = lw + sum(i, end);
     i = end + 1;
   }
   rows->push_back({line_start, n});

@@ -8,13 +8,17 @@
 //                                   text is one empty piece; a final separator adds one)
 //   cell_prefix(text, limit)        byte length of the longest prefix of at most limit cells
 //   is_ascii(byte)                  a one-byte, one-cell character
+//   AdvanceTable                    char_width of one font, the ASCII characters kept at hand
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "base/utf8.h"
+#include "gfx/font.h"
 #include "layout/unicode.h"
+#include "ui/layout/text.h"
 
 namespace ui::layout {
 
@@ -60,5 +64,29 @@ inline std::size_t cell_prefix(std::string_view text, std::uint64_t limit) {
   }
   return text.size();
 }
+
+// char_width(c, font) for every character of a text, without a cache lookup per character:
+// the ASCII advances are asked once (through the text caches, as char_width does) and kept
+// here; other characters go to the font service, whose answer is the one the caches keep.
+class AdvanceTable {
+ public:
+  explicit AdvanceTable(FontId font) : font_(font) {}
+
+  float operator()(char32_t c) {
+    if (font_ == 0) return static_cast<float>(char_cells(c));
+    if (c >= kAscii) return gfx::font::char_advance(c, font_);
+    if (!known_[c]) {
+      ascii_[c] = char_advance_cached(c, font_);
+      known_[c] = true;
+    }
+    return ascii_[c];
+  }
+
+ private:
+  static constexpr char32_t kAscii = 0x80;
+  FontId font_;
+  std::array<float, kAscii> ascii_{};
+  std::array<bool, kAscii> known_{};
+};
 
 }  // namespace ui::layout

@@ -2,6 +2,15 @@
 // integer comparisons; proportional fonts in fractional cells with the 0.001 tolerance. Both
 // keep a paragraph's leading spaces in front of its first word (indented code and JSON stay
 // indented) and break a word longer than a line inside it.
+//
+// One pass over the text: every character is measured once for its word's width and once more
+// while the word is cut into lines, and the character at which a line ends once again as the
+// next line's first. Widths are running sums in text order, the sums measure_width and
+// fit_prefix take, so the lines are the ones those measurements give; nothing is stored in the
+// text caches but the finished lines. Since advances are never negative, a run is wider than a
+// line exactly when one of its prefixes is, which is what lets one walk both find the cut and
+// decide that a cut is needed.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -35,6 +44,28 @@ struct Paragraph {
   }
 };
 
+// The longest prefix of at most `limit` cells, and its cells.
+struct CellFit {
+  std::size_t bytes = 0;
+  std::uint64_t cells = 0;
+};
+CellFit fit_cells(std::string_view text, std::uint64_t limit) {
+  std::uint64_t cells = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    std::uint64_t c = 1;
+    if (!is_ascii(text[i])) {
+      const base::Utf8Step st = base::utf8_next(text, i);
+      c = char_cells(st.scalar);
+      length = st.length;
+    }
+    if (cells + c > limit) return {i, cells};
+    cells += c;
+    i += length;
+  }
+  return {text.size(), cells};
+}
+
 class CellWrapper {
  public:
   CellWrapper(std::vector<std::string>& out, float w)
@@ -43,20 +74,27 @@ class CellWrapper {
   void paragraph(std::string_view p) {
     const Paragraph para(p);
     std::string_view indent = para.indent;
-    while (cell_width(indent) > wc_) {
-      const std::size_t n = cell_prefix(indent, wc_);
-      if (n == 0) break;
-      out_.emplace_back(indent.substr(0, n));
-      indent = indent.substr(n);
-    }
+    lw_ = cut_whole_lines(indent);
     line_.assign(indent);
-    lw_ = cell_width(indent);
     indent_only_ = !para.rest.empty();
     para.for_each_word([&](std::string_view word) { add_word(word); });
     emit();
   }
 
  private:
+  // While the run is wider than a line, its longest prefix that fits becomes a line of its own
+  // (a first character wider than the line stops that: the rest stays unbroken). Gives the
+  // cells of what is left of the run.
+  std::uint64_t cut_whole_lines(std::string_view& run) {
+    for (;;) {
+      const CellFit fit = fit_cells(run, wc_);
+      if (fit.bytes == run.size()) return fit.cells;
+      if (fit.bytes == 0) return cell_width(run);
+      out_.emplace_back(run.substr(0, fit.bytes));
+      run.remove_prefix(fit.bytes);
+    }
+  }
+
   void add_word(std::string_view word) {
     const std::uint64_t c = cell_width(word);
     if (lw_ > 0 && lw_ + (indent_only_ ? 0 : 1) + c > wc_) {
@@ -66,15 +104,19 @@ class CellWrapper {
       lw_ += 1;
     }
     std::string_view rest = word;
-    while (cell_width(rest) + lw_ > wc_) {
-      const std::size_t n = cell_prefix(rest, wc_ > lw_ ? wc_ - lw_ : 0);
-      if (n == 0) break;  // one character wider than the line: placed unbroken
-      line_.append(rest.substr(0, n));
-      emit();
-      rest = rest.substr(n);
+    std::uint64_t rest_cells = c;
+    if (c + lw_ > wc_) {
+      // The line's room first; after that every line is a whole one.
+      const std::size_t n = fit_cells(word, wc_ > lw_ ? wc_ - lw_ : 0).bytes;
+      if (n > 0) {
+        line_.append(word.substr(0, n));
+        emit();
+        rest = word.substr(n);
+        rest_cells = cut_whole_lines(rest);
+      }
     }
     line_.append(rest);
-    lw_ += cell_width(rest);
+    lw_ += rest_cells;
     indent_only_ = false;
   }
 
@@ -94,28 +136,55 @@ class CellWrapper {
 class ProportionalWrapper {
  public:
   ProportionalWrapper(std::vector<std::string>& out, float w, FontId font)
-      : out_(out), w_(w), limit_(w + kFitTolerance), font_(font),
-        space_(gfx::font::char_advance(U' ', font)) {}
+      : out_(out), w_(w), limit_(w + kFitTolerance), advance_(font), space_(gfx::font::char_advance(U' ', font)) {}
 
   void paragraph(std::string_view p) {
     const Paragraph para(p);
     std::string_view indent = para.indent;
-    while (measure_width(indent, font_) > limit_) {
-      const std::size_t n = fit_prefix(indent, w_, font_);
-      if (n == 0) break;
-      out_.emplace_back(indent.substr(0, n));
-      indent = indent.substr(n);
-    }
+    lw_ = cut_whole_lines(indent);
     line_.assign(indent);
-    lw_ = measure_width(indent, font_);
     indent_only_ = !para.rest.empty();
     para.for_each_word([&](std::string_view word) { add_word(word); });
     emit();
   }
 
  private:
+  // measure_width: the advances summed in text order from -0.0.
+  float width(std::string_view text) {
+    float sum = -0.0f;
+    for_each_char(text, [&](char32_t c, std::size_t, std::size_t) { sum += advance_(c); });
+    return sum;
+  }
+
+  // fit_prefix with the limit already made (width + tolerance): the longest prefix whose
+  // characters' right edges, summed from 0, are all within it. `right` gets its width.
+  std::size_t fit(std::string_view text, float limit, float& right) {
+    right = 0.0f;
+    for (std::size_t i = 0; i < text.size();) {
+      const base::Utf8Step st = base::utf8_next(text, i);
+      const float edge = right + advance_(st.scalar);
+      if (!(edge <= limit)) return i;
+      right = edge;
+      i += st.length;
+    }
+    return text.size();
+  }
+
+  // As CellWrapper's: whole lines cut off the run while it is wider than a line; gives the
+  // width of what is left.
+  float cut_whole_lines(std::string_view& run) {
+    for (;;) {
+      float right = 0.0f;
+      const std::size_t n = fit(run, limit_, right);
+      if (n == run.size()) return run.empty() ? -0.0f : right;
+      if (n == 0) return width(run);
+      out_.emplace_back(run.substr(0, n));
+      run.remove_prefix(n);
+    }
+  }
+
   void add_word(std::string_view word) {
-    const float ww = measure_width(word, font_);
+    const float ww = width(word);
     if (lw_ > 0.0f && (indent_only_ ? 0.0f : space_) + lw_ + ww > limit_) {
       emit();
     } else if (lw_ > 0.0f && !indent_only_) {
@@ -123,22 +192,19 @@ class ProportionalWrapper {
       lw_ = lw_ + space_;
     }
     std::string_view rest = word;
+    float rest_w = ww;
     if (ww + lw_ > limit_) {
-      std::size_t n = fit_prefix(word, w_ - lw_, font_);
+      float right = 0.0f;
+      const std::size_t n = fit(word, (w_ - lw_) + kFitTolerance, right);
       if (n > 0) {
         line_.append(word.substr(0, n));
         emit();
         rest = word.substr(n);
-        while (measure_width(rest, font_) > limit_) {
-          n = fit_prefix(rest, w_, font_);
-          if (n == 0) break;
-          out_.emplace_back(rest.substr(0, n));
-          rest = rest.substr(n);
-        }
+        rest_w = cut_whole_lines(rest);
       }
     }
     line_.append(rest);
-    lw_ = lw_ + measure_width(rest, font_);
+    lw_ = lw_ + rest_w;
     indent_only_ = false;
   }
 
@@ -151,7 +217,7 @@ class ProportionalWrapper {
   std::vector<std::string>& out_;
   float w_;
   float limit_;
-  FontId font_;
+  AdvanceTable advance_;
   float space_;
   std::string line_;
   float lw_ = 0.0f;
