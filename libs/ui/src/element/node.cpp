@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include <string>
+
 #include "base/fatal.h"
+#include "base/text.h"
 #include "base/utf8.h"
 #include "gfx/svg.h"
 
@@ -21,7 +24,26 @@ std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data) {
 }
 
 TextPayload cut_line_text(Arena& arena, std::string_view text) {
-  return TextPayload{arena.copy_text(base::utf8_cut(text, kMaxTextBytes)), false, true};
+  return TextPayload{arena.copy_text(base::utf8_cut(text, kMaxTextBytes)), false, true, text.size()};
+}
+
+TextPayload cut_wrapped_text(Arena& arena, std::string_view text) {
+  return TextPayload{arena.copy_text(base::cut_text(text, kMaxWrappedTextBytes)), true, false, text.size()};
+}
+
+void set_wrap(Arena& arena, TextPayload& payload, bool on) {
+  if (payload.wrap == on) return;
+  payload.wrap = on;
+  if (on && payload.cut) {
+    // Only the head of the given text is here (within kMaxWrappedTextBytes): it ends with the
+    // mark base::cut_text writes, naming the length that was given.
+    std::string marked(base::trim_white_space_end(payload.text));
+    marked += "\u2026 [cut from " + std::to_string(payload.given_bytes) + " bytes]";
+    payload = TextPayload{arena.copy_text(marked), true, false, payload.given_bytes};
+  } else if (!on && payload.text.size() > kMaxTextBytes) {
+    const std::size_t given = payload.given_bytes != 0 ? payload.given_bytes : payload.text.size();
+    payload = TextPayload{arena.copy_text(base::utf8_cut(payload.text, kMaxTextBytes)), false, true, given};
+  }
 }
 
 std::span<const TextSpan> copy_spans(Arena& arena, std::span<const TextSpan> spans) {

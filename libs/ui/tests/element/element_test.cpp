@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "base/utf8.h"
 #include "gfx/scene.h"
 
 namespace ui::element {
@@ -371,7 +373,8 @@ TEST_F(ElementRecord, KindSettersTouchOnlyTheirKind) {
 }
 
 // A text that does not wrap keeps at most kMaxTextBytes, cut on a character boundary and marked;
-// a wrapped text keeps all of it; a rich-text run keeps the same head.
+// a wrapped text keeps these whole (they are within its own limit, or cut with the mark); a
+// rich-text run keeps the same head as a line.
 TEST_F(ElementRecord, LongTextsKeepTheirHead) {
   const std::string e_acute = "\xc3\xa9";
   const std::string at_limit(kMaxTextBytes, 'x');
@@ -400,7 +403,7 @@ TEST_F(ElementRecord, LongTextsKeepTheirHead) {
 
     const Element<Action> wrapped = text_wrapped<Action>(arena, c.given);
     const auto& w = std::get<TextPayload>(wrapped.node().kind);
-    EXPECT_EQ(w.text, c.given);
+    EXPECT_EQ(w.text, base::cut_text(c.given, kMaxWrappedTextBytes));
     EXPECT_FALSE(w.cut);
 
     const Element<Action> runs = rich_text<Action>(arena, {TextSpan{.text = "lead "}, TextSpan{.text = c.given}});
@@ -409,6 +412,73 @@ TEST_F(ElementRecord, LongTextsKeepTheirHead) {
     EXPECT_EQ(spans[0].text, "lead ");
     EXPECT_EQ(spans[1].text, std::string_view(c.given).substr(0, c.kept));
   }
+}
+
+// What a wrapped text keeps, for any text: the text itself up to kMaxWrappedTextBytes; past it
+// the longest head within the limit that ends on a character boundary, white space at the cut
+// dropped, then "… [cut from N bytes]" with the given length. `.wrap()` on a one-line text marks
+// the head that text kept the same way, and `.wrap(false)` gives back the one-line rule.
+TEST_F(ElementRecord, WrappedTextsKeepAtMostTheirLimitAndMarkTheCut) {
+  const std::size_t limit = kMaxWrappedTextBytes;
+  auto filler = [](std::size_t n) { return std::string(n, 'w'); };
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"short", "an error"},
+      {"one below the limit", filler(limit - 1)},
+      {"exactly the limit", filler(limit)},
+      {"one byte over", filler(limit + 1)},
+      {"two-byte character across the limit", filler(limit - 1) + "\xc3\xa9" + filler(10)},
+      {"three-byte character across the limit", filler(limit - 2) + "\xe5\x90\x8d" + filler(10)},
+      {"emoji across the limit", filler(limit - 3) + "\xf0\x9f\x98\x80" + filler(10)},
+      {"spaces at the cut", filler(limit - 5) + std::string(20, ' ') + "tail"},
+      {"line feeds at the cut", filler(limit - 3) + "\n\n\n\n\n" + filler(3)},
+      {"a megabyte of lines", [] {
+         std::string s;
+         while (s.size() < 1'000'000) s += "{\"key\": \"value\"},\n";
+         return s;
+       }()},
+      {"nine megabytes", filler(9'000'000)},
+  };
+  for (const auto& [name, given] : cases) {
+    SCOPED_TRACE(name);
+    const std::string mark = "\u2026 [cut from " + std::to_string(given.size()) + " bytes]";
+    const Element<Action> e = text_wrapped<Action>(arena, given);
+    const auto& p = std::get<TextPayload>(e.node().kind);
+    EXPECT_TRUE(p.wrap);
+    EXPECT_FALSE(p.cut);
+    if (given.size() <= limit) {
+      EXPECT_EQ(p.text, given);
+      EXPECT_EQ(p.given_bytes, 0u);
+      continue;
+    }
+    ASSERT_GE(p.text.size(), mark.size());
+    const std::string_view head = p.text.substr(0, p.text.size() - mark.size());
+    EXPECT_EQ(p.text.substr(head.size()), mark);
+    EXPECT_LE(head.size(), limit);
+    EXPECT_TRUE(std::string_view(given).starts_with(head));
+    EXPECT_TRUE(base::utf8_validate(head).ok());
+    EXPECT_EQ(head, base::trim_white_space_end(base::utf8_cut(given, limit)));
+    EXPECT_EQ(p.given_bytes, given.size());
+
+    // One-line text first, then wrapped: its own head, marked with the whole length.
+    const Element<Action> line = text<Action>(arena, given).wrap();
+    const auto& l = std::get<TextPayload>(line.node().kind);
+    EXPECT_TRUE(l.wrap);
+    EXPECT_EQ(l.text, base::cut_text(given, kMaxTextBytes));
+    // And back to one line: the one-line rule, the given length kept for a later wrap.
+    const Element<Action> back = text_wrapped<Action>(arena, given).wrap(false).wrap();
+    EXPECT_EQ(std::get<TextPayload>(back.node().kind).text, base::cut_text(given, kMaxTextBytes));
+    const Element<Action> unwrapped = text_wrapped<Action>(arena, given).wrap(false);
+    const auto& u = std::get<TextPayload>(unwrapped.node().kind);
+    EXPECT_FALSE(u.wrap);
+    EXPECT_TRUE(u.cut);
+    EXPECT_EQ(u.text, base::utf8_cut(given, kMaxTextBytes));
+  }
+  // Within both limits, wrapping on and off changes nothing but the flag.
+  const Element<Action> small = text<Action>(arena, "a b c").wrap().wrap(false).wrap();
+  const auto& sp = std::get<TextPayload>(small.node().kind);
+  EXPECT_EQ(sp.text, "a b c");
+  EXPECT_TRUE(sp.wrap);
+  EXPECT_FALSE(sp.cut);
 }
 
 TEST_F(ElementRecord, NodesSeeChildrenWithoutTheMessageType) {

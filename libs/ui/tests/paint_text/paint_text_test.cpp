@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "../support/lower_harness.h"
+#include "base/text.h"
 #include "gfx/font.h"
+#include "layout/line_break.h"
+#include "layout/text_cache.h"
 #include "runtime/lower/text_lines.h"
 #include "ui/layout/text.h"
 
@@ -253,6 +256,116 @@ TEST(TextElement, AKeptHeadThatFitsStillEndsInAnEllipsis) {
   const std::string fg = hex(dark_theme().text);
   const std::string kept(kMaxTextBytes - 2, 'x');
   EXPECT_EQ(got, (Strings{"Text 0,0 \"a\" " + fg, "Text 0,1 \"" + kept + "\u2026\" " + fg}));
+}
+
+// A wrapped text of many lines draws exactly the lines that reach into the clip, wherever the
+// clip cuts it, as a walk over every line from the first would: the same lines at the same
+// places, none above or below.
+TEST(TextElement, AWrappedTextDrawsOnlyTheLinesInsideTheClip) {
+  std::string many;
+  // Two lines a paragraph at 14 cells, 4001 lines in all, within what a wrapped element keeps.
+  for (int i = 0; i < 2000; ++i) many += "line " + std::to_string(i) + " of wrapped text\n";
+  ASSERT_LE(many.size(), kMaxWrappedTextBytes);
+  const std::optional<gfx::FontId> ui = gfx::font::primary_font();
+  ASSERT_TRUE(ui);
+  struct Case {
+    const char* name;
+    gfx::FontId font;
+    float scale;
+    gfx::Rect rect;
+    gfx::Rect clip;
+    int drawn;  // lines drawn; -1: some
+  };
+  const Case cases[] = {
+      {"top of the text", 0, 1.0f, {0, 0, 14, 9000}, {0, 0, 14, 5}, 5},
+      {"far down", 0, 1.0f, {0, -2000, 14, 9000}, {0, 0, 14, 5}, 5},
+      {"clip edges inside lines", 0, 1.0f, {0, -2000.25f, 14, 9000}, {0, 0.5f, 14, 4.3f}, 6},
+      {"the very end", 0, 1.0f, {0, -3996, 14, 9000}, {0, 0, 14, 24}, 5},
+      {"past the end", 0, 1.0f, {0, -20000, 14, 9000}, {0, 0, 14, 24}, 0},
+      {"below the clip", 0, 1.0f, {0, 30, 14, 9000}, {0, 0, 14, 24}, 0},
+      {"scaled", 0, 1.5f, {0, -3001, 21, 18000}, {0, 0, 21, 7}, 4},
+      {"interface font", *ui, 1.0f, {0, -2500.5f, 11, 9000}, {0, 2, 11, 6}, -1},
+      {"empty clip", 0, 1.0f, {0, -100, 14, 9000}, {0, 3, 14, 0}, 0},
+  };
+  const std::string fg = hex(dark_theme().text);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arena arena;
+    UiState state;
+    gfx::Scene scene;
+    Element<TestMsg> e = text_wrapped<TestMsg>(arena, many).font(c.font).text_scale(c.scale);
+    paint_text(Paint{state, scene, e.node(), 1, c.rect, c.clip, 1.0f, false, false});
+
+    // Every line in turn, as the rule reads.
+    const LineMetrics m = line_metrics(c.scale);
+    gfx::Scene expected;
+    const layout::WrappedLines lines = layout::wrap_to_width(many, c.rect.w / c.scale, c.font);
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      const float y = c.rect.y + static_cast<float>(i) * m.line + m.top;
+      if (y >= c.clip.y + c.clip.h) break;
+      if (y + m.glyph <= c.clip.y) continue;
+      gfx::scene::cmd::Text t;
+      t.text = (*lines)[i];
+      t.pos = gfx::Vec2{c.rect.x, y};
+      t.color = dark_theme().text;
+      t.size = c.scale;
+      t.font = c.font;
+      expected.text(std::move(t));
+    }
+    EXPECT_EQ(describe_all(scene), describe_all(expected));
+    if (c.drawn >= 0) {
+      EXPECT_EQ(scene.commands.size(), static_cast<std::size_t>(c.drawn));
+    } else {
+      EXPECT_GT(scene.commands.size(), 0u);
+      EXPECT_LE(scene.commands.size(), static_cast<std::size_t>(c.clip.h / m.line) + 2);
+    }
+  }
+}
+
+// A wrapped text of megabytes is laid out and drawn from what its element keeps: the head and
+// the cut mark, a bounded number of lines, and nothing in the text caches per character or per
+// piece of the text.
+TEST(TextElement, AWrappedTextOfMegabytesCostsWhatItKeeps) {
+  const std::optional<gfx::FontId> ui = gfx::font::primary_font();
+  ASSERT_TRUE(ui);
+  std::string json;
+  while (json.size() < 1'000'000) json += "  {\"note\": \"" + std::string(70, 'n') + "\"},\n";
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"9 MB without a break", std::string(9'000'000, 'q')},
+      {"1 MB of lines", json},
+  };
+  for (gfx::FontId font : {gfx::FontId{0}, *ui}) {
+    for (const auto& text_case : texts) {
+      const std::string& given = text_case.second;
+      SCOPED_TRACE(std::string(text_case.first) + (font == 0 ? ", cell font" : ", interface font"));
+      layout::reset_text_caches_for_test();
+      LowerHarness h;
+      h.frame(
+          [&](Arena& a) {
+            return column<TestMsg>(a).child(
+                scroll<TestMsg>(a, text_wrapped<TestMsg>(a, given).font(font)).height(SizeSpec::fixed(20)));
+          },
+          80, 24);
+      const std::string mark = "\u2026 [cut from " + std::to_string(given.size()) + " bytes]";
+      const std::string kept = base::cut_text(given, kMaxWrappedTextBytes);
+      ASSERT_TRUE(kept.ends_with(mark));
+      // The lines cached are those of what was kept, at the width it was laid out at.
+      const layout::TextCaches& caches = layout::text_caches();
+      EXPECT_LE(caches.lines.size(), 2u);
+      EXPECT_EQ(caches.stops.size(), 0u);
+      EXPECT_LE(caches.widths.size(), kept.size() / 70 + 8);
+      const layout::WrappedLines lines = layout::wrap_to_width(kept, 80, font);
+      EXPECT_LE(lines->size(), kept.size());
+      std::size_t bytes = 0;
+      for (const std::string& l : *lines) bytes += l.size();
+      EXPECT_LE(bytes, kept.size());
+      // What is drawn: the first rows of the text, at most as many as the scroll shows.
+      std::size_t texts_drawn = 0;
+      for (const gfx::SceneCmd& cmd : h.scene.commands) texts_drawn += std::holds_alternative<gfx::scene::cmd::Text>(cmd);
+      EXPECT_GE(texts_drawn, 1u);
+      EXPECT_LE(texts_drawn, 20u);
+    }
+  }
 }
 
 // Paints a rich text at `rect` under `clip` directly.

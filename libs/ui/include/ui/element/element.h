@@ -13,7 +13,7 @@
 //   column row wrap stack                    empty containers
 //   text text_wrapped rich_text              texts (wrap false / true), runs; `text` and the runs
 //                                            keep at most kMaxTextBytes of a text (node.h),
-//                                            `text_wrapped` all of it
+//                                            `text_wrapped` kMaxWrappedTextBytes and the cut mark
 //   button(label, msg) toggle(label, on, msg)
 //   text_input(value, change)                single line, no mask, no highlight, no placeholder
 //   scroll(child)                            the child moves into its own heap allocation
@@ -229,9 +229,12 @@ class Element final : public Node {
   [[nodiscard]] Element&& horizontal(bool on = true) && { return set_kind(&ScrollPayload::horizontal, on); }
   [[nodiscard]] Element&& bars_hidden(bool on = true) && { return set_kind(&ScrollPayload::bars_hidden, on); }
   [[nodiscard]] Element&& still(bool on = true) && { return set_kind(&CanvasPayload::still, on); }
-  // Wraps what the text element kept: a text longer than kMaxTextBytes is whole only when made
-  // with text_wrapped.
-  [[nodiscard]] Element&& wrap(bool on = true) && { return set_kind(&TextPayload::wrap, on); }
+  // Wraps what the text element kept (node.h, set_wrap): a text longer than kMaxTextBytes keeps
+  // its first kMaxTextBytes and the cut mark, text_wrapped keeps kMaxWrappedTextBytes of it.
+  [[nodiscard]] Element&& wrap(bool on = true) && {
+    if (auto* p = std::get_if<TextPayload>(&kind)) set_wrap(arena.get(), *p, on);
+    return std::move(*this);
+  }
 
   // ---- ids (setting again replaces) ------------------------------------------------------------
   [[nodiscard]] Element&& id(std::string_view a) && { return set_id(element_id(a)); }
@@ -556,7 +559,7 @@ Element<Msg> text(Arena& arena, std::string_view t) {
 }
 template <class Msg>
 Element<Msg> text_wrapped(Arena& arena, std::string_view t) {
-  return detail::ElementAccess::make<Msg>(arena, TextPayload{arena.copy_text(t), true});
+  return detail::ElementAccess::make<Msg>(arena, wrapped_text(arena, t));
 }
 template <class Msg>
 Element<Msg> rich_text(Arena& arena, std::span<const TextSpan> spans) {

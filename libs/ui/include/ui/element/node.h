@@ -6,7 +6,7 @@
 //   KindTag             the fourteen kinds; the number is the tag other parts index by
 //   ElementKind         the kind with its message-free payload (variant index == tag)
 //     ColumnPayload RowPayload WrapPayload StackPayload   containers (children: child_nodes())
-//     TextPayload        text, wrap, cut
+//     TextPayload        text, wrap, cut, given_bytes
 //     RichTextPayload    spans
 //     ButtonPayload      label                 (message: Element<Msg>::message())
 //     TogglePayload      label, on             (message: Element<Msg>::message())
@@ -21,7 +21,10 @@
 //   inherit_font(node, font)   gives every element of the subtree without a font this one
 //   icon_path(svg)      the shared path of an icon: parsed SVG path data, or empty
 //   kMaxTextBytes       how much of a long one-line text an element keeps
+//   kMaxWrappedTextBytes   how much of a long wrapped text an element keeps
 //   line_text(arena, text)     the payload of a text that does not wrap: the text, or its head
+//   wrapped_text(arena, text)  the payload of a wrapped text: the text, or its head and the mark
+//   set_wrap(arena, payload, on)   a text payload made wrapped or not, kept by the rule of each
 //   copy_spans(arena, spans)   rich-text runs and their texts copied into the arena (each at
 //                              most kMaxTextBytes)
 //
@@ -91,6 +94,8 @@ struct TextPayload {
   std::string_view text{};
   bool wrap = false;  // true: wrapped to the available width
   bool cut = false;   // the given text went on past `text`: its last line is drawn as cut ("…")
+  std::size_t given_bytes = 0;  // when less than the given text was kept (cut, or wrapped with
+                                // the cut mark): the given text's length; else 0
 };
 struct RichTextPayload {
   std::span<const TextSpan> spans{};  // in the arena, laid out as one text
@@ -283,6 +288,14 @@ std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data);
 // draws the same first characters and "…" as it would whole.
 inline constexpr std::size_t kMaxTextBytes = 32 * 1024;
 
+// A wrapped text shows all it holds, over as many lines as it needs; so of a longer text an
+// element keeps this many bytes, and ends what it keeps with base::cut_text's mark
+// "… [cut from N bytes]" naming the length of the whole text. The first layout of a text this
+// long in a proportional font takes a few milliseconds, a rebuild a small part of one; the
+// breaker is linear, the limit is what keeps a frame short. Error texts (16 KiB and their
+// prefix) stay below it, so they are cut once, where they arrive.
+inline constexpr std::size_t kMaxWrappedTextBytes = 64 * 1024;
+
 // The payload of a text that does not wrap: the text copied into the arena, or its first
 // kMaxTextBytes (on a character boundary) with `cut` set. Inline: every text element is made
 // through it, and all but the rarest texts fit.
@@ -291,6 +304,21 @@ inline TextPayload line_text(Arena& arena, std::string_view text) {
   if (text.size() <= kMaxTextBytes) [[likely]] return TextPayload{arena.copy_text(text), false, false};
   return cut_line_text(arena, text);
 }
+
+// The payload of a wrapped text: the text copied into the arena, or base::cut_text(text,
+// kMaxWrappedTextBytes) (its head, then the mark naming text.size()); `cut` stays false (the
+// mark tells), given_bytes is text.size().
+TextPayload cut_wrapped_text(Arena& arena, std::string_view text);
+inline TextPayload wrapped_text(Arena& arena, std::string_view text) {
+  if (text.size() <= kMaxWrappedTextBytes) [[likely]] return TextPayload{arena.copy_text(text), true, false};
+  return cut_wrapped_text(arena, text);
+}
+
+// Turns wrapping on or off and keeps the text by the rule of its new form: a one-line text that
+// was cut gets the mark with the length it was given when it wraps, and a wrapped text longer
+// than kMaxTextBytes is cut to that when it stops wrapping. Texts within both limits are left
+// as they are.
+void set_wrap(Arena& arena, TextPayload& payload, bool on);
 
 // The spans and their texts copied into the arena; a span's text is kept to its first
 // kMaxTextBytes (on a character boundary): a span that long runs past any right edge, and the

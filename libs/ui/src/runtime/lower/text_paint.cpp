@@ -117,7 +117,21 @@ void paint_text(const Paint& p) {
 
   if (payload->wrap) {
     const layout::WrappedLines lines = layout::wrap_to_width(payload->text, p.rect.w / positive(scale), font.font);
-    for (std::size_t i = 0; i < lines->size(); ++i) {
+    // The lines wholly above the clip are passed over without a look: the first one that
+    // reaches into it is found by bisection (lines only go down), so a long text scrolled far
+    // costs the lines in view.
+    std::size_t first = 0;
+    for (std::size_t count = lines->size(); count > 0;) {
+      const std::size_t half = count / 2;
+      const float y = p.rect.y + static_cast<float>(first + half) * m.line + m.top;
+      if (y + m.glyph <= p.clip.y) {
+        first += half + 1;
+        count -= half + 1;
+      } else {
+        count = half;
+      }
+    }
+    for (std::size_t i = first; i < lines->size(); ++i) {
       if (!emit(i, (*lines)[i], Line::Whole)) break;
     }
     return;
