@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "api/messages.h"
+#include "state/state.h"
 #include "support/view_tree.h"
+#include "ui_components/toast.h"
 #include "ui_components/toast_view.h"
 
 namespace quarndesk {
@@ -83,6 +88,73 @@ TEST(ToastView, StackSitsInTheBottomRightCorner) {
   EXPECT_TRUE(newest_below);
   EXPECT_GT(g[saved_row].find("strategy saved"), 80u);
   EXPECT_TRUE(test::write_screenshot(l.scene, 120, 40, "views_toasts.png"));
+}
+
+
+// The rect of the element with this id in an arrangement of the tree.
+std::optional<ui::layout::Rect> rect_of(const ui::element::Node& n, const ui::layout::Box& b, ui::element::ElementId id) {
+  if (n.id && *n.id == id) return b.rect;
+  for (std::size_t i = 0; i < n.child_count() && i < b.children.size(); ++i) {
+    if (auto r = rect_of(n.child_node(i), b.children[i], id)) return r;
+  }
+  return std::nullopt;
+}
+
+// The window's default size: 960 x 720 at zoom 1.25.
+constexpr float kCols = 96, kRows = 36;
+
+// Whatever a toast is given, its card lies inside a window of the default size: the widest
+// characters, words that leave half of each line empty, wide ideographs and emoji, line feeds.
+TEST(ToastView, ACardNeverOutgrowsTheWindow) {
+  auto repeat = [](std::string unit, std::size_t bytes) {
+    std::string s;
+    while (s.size() < bytes) s += unit;
+    return s;
+  };
+  std::vector<std::pair<std::string, std::string>> texts = {
+      {"widest letters", repeat("W", 100'000)},
+      {"ideographs", repeat("\u540d", 100'000)},
+      {"emoji", repeat("\U0001F600", 100'000)},
+      {"line feeds", repeat("x\n", 100'000)},
+      {"long lines", repeat(repeat("M", 300) + "\n", 100'000)},
+  };
+  // Words just too long for two to share a line, whatever their letters' width.
+  for (std::size_t n = 10; n <= 40; n += 2) {
+    texts.emplace_back("words of " + std::to_string(n) + " W", repeat(std::string(n, 'W') + " ", 100'000));
+    texts.emplace_back("words of " + std::to_string(n) + " m", repeat(std::string(n, 'm') + " ", 100'000));
+  }
+  for (const auto& [name, text] : texts) {
+    SCOPED_TRACE(name);
+    state::AppState s = test::signed_in();
+    toast::push_str(s.toasts, toast::ToastKind::Error, text);
+    test::ViewFrame f(s, kCols, kRows);
+    const test::Lowered l = test::lowered(*f.root, kCols, kRows);
+    const auto card = rect_of(f.root->node(), l.box, element_id("toast", s.toasts.toasts[0].id));
+    ASSERT_TRUE(card);
+    EXPECT_GE(card->y, 0.0f);
+    EXPECT_LE(card->y + card->h, kRows);
+    EXPECT_GE(card->x, 0.0f);
+    EXPECT_LE(card->x + card->w, kCols);
+  }
+}
+
+// A strategy deleted whose name is a megabyte: the toast keeps a kilobyte with the mark naming
+// the whole text, and the frame with it builds.
+TEST(ToastView, DeletingAStrategyWithAMegabyteNameLeavesABoundedToast) {
+  state::AppState s = test::signed_in();
+  const std::string name(1'000'000, 'n');
+  state::handle_result(s, api::ApiMsg::StrategyDeleted{name, base::Status{}});
+  ASSERT_EQ(s.toasts.toasts.size(), 1u);
+  const std::string& kept = s.toasts.toasts[0].text;
+  EXPECT_LE(kept.size(), toast::kMaxToastBytes + 40);
+  EXPECT_TRUE(kept.ends_with("\u2026 [cut from " + std::to_string(name.size() + 8) + " bytes]")) << kept.substr(1000);
+  EXPECT_TRUE(kept.starts_with("nnnn"));
+  test::ViewFrame f(s, kCols, kRows);
+  const test::Lowered l = test::lowered(*f.root, kCols, kRows);
+  const auto card = rect_of(f.root->node(), l.box, element_id("toast", s.toasts.toasts[0].id));
+  ASSERT_TRUE(card);
+  EXPECT_GE(card->y, 0.0f);
+  EXPECT_LE(card->y + card->h, kRows);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // The toast queue: short status notices, at most five, each shown for five seconds from the
 // first frame tick that sees it. The queue lives in the application state and is touched only
 // on the UI thread.
+//
+// A toast keeps at most kMaxToastBytes of its text and at most kMaxToastLines lines of it; a
+// longer text is cut with base::cut_text's mark "… [cut from N bytes]" naming its whole length.
+// So a card (at most 56 cells wide) stays within a window of the default size whatever a server
+// put into the text, and a toast never holds more than a kilobyte.
 
 #include <cstdint>
 #include <optional>
@@ -27,9 +32,15 @@ struct Toasts {
 
 inline constexpr size_t kMaxToasts = 5;
 inline constexpr float kToastSeconds = 5.0f;
+inline constexpr size_t kMaxToastBytes = 1024;
+inline constexpr size_t kMaxToastLines = 8;
 
-// Appends a toast with the next id (the counter is raised first, so the first toast is 1);
-// a sixth toast pushes out the oldest at once.
+// The text a toast keeps of `text`: the text itself within both limits; else its head up to
+// kMaxToastBytes or to the end of its kMaxToastLines-th line, whichever comes first, and the mark.
+std::string kept_text(std::string_view text);
+
+// Appends a toast with the next id (the counter is raised first, so the first toast is 1) and
+// the text it keeps (kept_text); a sixth toast pushes out the oldest at once.
 void push(Toasts& toasts, ToastKind kind, std::string text);
 void push_str(Toasts& toasts, ToastKind kind, std::string_view text);
 

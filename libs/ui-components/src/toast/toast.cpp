@@ -2,17 +2,34 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace ui_components::toast {
 
+namespace {
+
+// The byte count a toast keeps of the text: kMaxToastBytes, or less where the text's
+// kMaxToastLines-th line ends first.
+size_t kept_bytes(std::string_view text) {
+  size_t lines = 0;
+  for (size_t at = text.find('\n'); at != std::string_view::npos && at < kMaxToastBytes; at = text.find('\n', at + 1)) {
+    if (++lines == kMaxToastLines) return at;
+  }
+  return kMaxToastBytes;
+}
+
+}  // namespace
+
+std::string kept_text(std::string_view text) { return base::cut_text(text, kept_bytes(text)); }
+
 void push(Toasts& toasts, ToastKind kind, std::string text) {
+  if (kept_bytes(text) < text.size()) text = kept_text(text);
   toasts.next_id += 1;
   toasts.toasts.push_back(Toast{std::move(text), std::nullopt, toasts.next_id, kind});
   if (toasts.toasts.size() > kMaxToasts) toasts.toasts.erase(toasts.toasts.begin());
 }
 
-void push_str(Toasts& toasts, ToastKind kind, std::string_view text) {
-  push(toasts, kind, std::string(text));
-}
+void push_str(Toasts& toasts, ToastKind kind, std::string_view text) { push(toasts, kind, kept_text(text)); }
 
 void tick(Toasts& toasts, float now) {
   for (Toast& t : toasts.toasts) {
