@@ -26,9 +26,19 @@ base::Result<std::string> read_checked_body(base::Result<Response> sent) {
   if (auto valid = base::utf8_validate(*body); !valid)
     return base::Err("failed to read response: body is not valid UTF-8: " + valid.error());
   const int status = response.status();
-  if (status < 200 || status > 299)
-    return base::Err("HTTP " + std::to_string(status) + ": " + cut_text(base::trim_white_space(*body)));
+  if (status < 200 || status > 299) return base::Err("HTTP " + std::to_string(status) + ": " + error_body(*body));
   return std::move(*body);
+}
+
+std::string error_body(std::string_view body) {
+  const std::string_view shown = base::trim_white_space(body);
+  if (shown.size() <= kMaxErrorTextBytes) return std::string(shown);
+  // Cut the body as it came, its leading white space counted into the limit and dropped after:
+  // the head is the trimmed text's, and the mark names every byte the server sent.
+  const std::size_t leading = body.size() - base::trim_white_space_start(body).size();
+  std::string out = cut_text(body, leading + kMaxErrorTextBytes);
+  out.erase(0, leading);
+  return out;
 }
 
 std::string strip_quotes(std::string_view body) {

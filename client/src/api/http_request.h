@@ -36,6 +36,11 @@ struct Target {
   AgentTweaks tweaks;         // unset in the program; tests shorten limits here
 };
 
+// An error body as the "HTTP {}: {}" text shows it: trimmed of white space; when that is longer
+// than kMaxErrorTextBytes, its head and "… [cut from {} bytes]" with the length of the whole
+// body as received (white space included).
+std::string error_body(std::string_view body);
+
 // Sends method + base URL + path with a fresh ordinary agent. A body goes with the JSON content
 // type. The error is the client's description (not yet a "request failed" text).
 base::Result<Response> send_request(const Target& target, Method method, std::string_view path,

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "api/http_request.h"
 #include "ui/element/overlay.h"
 #include "ui/paint/paint.h"
 
@@ -48,8 +47,12 @@ El empty_state(Arena& arena, const Theme& theme, std::string_view title, std::st
 }
 
 El failed_state(Arena& arena, const Theme& theme, std::string_view error) {
-  // The error is wrapped over as many lines as it needs, so a long one is shown cut.
-  return title_over_hint(arena, theme, "failed to load", api::cut_text(error));
+  // The error came cut once, where the request layer read it, with the mark naming what the
+  // server sent; it is shown as it is, wrapped over as many lines as it needs. The block scrolls
+  // by itself in the height the page leaves it, so its end can be reached while the page's
+  // header stays put; it starts at the top of that height, where a short error always stood.
+  return el::scroll(arena, title_over_hint(arena, theme, "failed to load", error).align(Align::Start))
+      .height(SizeSpec::flex(1));
 }
 
 El card(Arena& arena, const Theme& theme) {

@@ -96,8 +96,9 @@ El strategy_rows(Arena& arena, const Theme& theme, const state::ListInView& in_v
 El view(Arena& arena, const state::AppState& s, const Theme& theme) {
   El page = el::column<Action>(arena).gap(1).child(
       text_field_row(arena, theme, "dashboard", refresh_button(arena, theme, Action::Dashboard::Refresh{})));
+  // A failed or loading block takes the page's height below the header and scrolls by itself.
   if (auto pending = page_slot_state(arena, theme, s.dashboard.active)) {
-    return page_scroll(arena, std::move(page).child(std::move(pending)));
+    return std::move(page).height(SizeSpec::flex(1)).child(std::move(pending));
   }
   const std::vector<api::StrategyOverview>& list = *s.dashboard.active.value();
   // The summary the result handler made, unless the list came into the slot some other way.
