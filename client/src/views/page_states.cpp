@@ -52,6 +52,7 @@ El failed_state(Arena& arena, const Theme& theme, std::string_view error) {
   // by itself in the height the page leaves it, so its end can be reached while the page's
   // header stays put; it starts at the top of that height, where a short error always stood.
   return el::scroll(arena, title_over_hint(arena, theme, "failed to load", error).align(Align::Start))
+      .id("failed-scroll")
       .height(SizeSpec::flex(1));
 }
 

@@ -5,8 +5,8 @@
 //   empty_state(title, hint)     a bold title over a muted hint, centred
 //   loading_state(message)       a ring spinner over the message in the accent colour
 //   failed_state(error)          "failed to load" over the error text as it came (the request
-//                                layer cut it once), in a scroll of its own that takes the
-//                                height the page leaves
+//                                layer cut it once), in a scroll "failed-scroll" of its own that
+//                                takes the height the page leaves
 //   card()                       a padded section panel in the card colour
 //   page_slot_state(slot)        loading for a slot not loaded yet, failed for a failed one,
 //                                nothing for a loaded one

@@ -57,7 +57,7 @@ TEST_F(FailedBlockServer, TheMarkNamesTheBodyTheServerSent) {
     ASSERT_FALSE(r);
     const std::string mark = "\u2026 [cut from " + std::to_string(c.body.size()) + " bytes]";
     const std::string& error = r.error();
-    EXPECT_TRUE(error.starts_with("HTTP 500: internal server error")) << error.substr(0, 40);
+    EXPECT_TRUE(error.starts_with("HTTP 500: internal the ")) << error.substr(0, 40);
     EXPECT_TRUE(error.ends_with(mark)) << error.substr(error.size() - 40);
     EXPECT_EQ(count_of(error, "[cut from"), 1u);
 

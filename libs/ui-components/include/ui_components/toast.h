@@ -32,7 +32,7 @@ struct Toasts {
 
 inline constexpr size_t kMaxToasts = 5;
 inline constexpr float kToastSeconds = 5.0f;
-inline constexpr size_t kMaxToastBytes = 1024;
+inline constexpr size_t kMaxToastBytes = 768;
 inline constexpr size_t kMaxToastLines = 8;
 
 // The text a toast keeps of `text`: the text itself within both limits; else its head up to

@@ -22,14 +22,22 @@ size_t kept_bytes(std::string_view text) {
 
 std::string kept_text(std::string_view text) { return base::cut_text(text, kept_bytes(text)); }
 
-void push(Toasts& toasts, ToastKind kind, std::string text) {
-  if (kept_bytes(text) < text.size()) text = kept_text(text);
+namespace {
+
+void append(Toasts& toasts, ToastKind kind, std::string kept) {
   toasts.next_id += 1;
-  toasts.toasts.push_back(Toast{std::move(text), std::nullopt, toasts.next_id, kind});
+  toasts.toasts.push_back(Toast{std::move(kept), std::nullopt, toasts.next_id, kind});
   if (toasts.toasts.size() > kMaxToasts) toasts.toasts.erase(toasts.toasts.begin());
 }
 
-void push_str(Toasts& toasts, ToastKind kind, std::string_view text) { push(toasts, kind, kept_text(text)); }
+}  // namespace
+
+void push(Toasts& toasts, ToastKind kind, std::string text) {
+  if (kept_bytes(text) < text.size()) text = kept_text(text);
+  append(toasts, kind, std::move(text));
+}
+
+void push_str(Toasts& toasts, ToastKind kind, std::string_view text) { append(toasts, kind, kept_text(text)); }
 
 void tick(Toasts& toasts, float now) {
   for (Toast& t : toasts.toasts) {
