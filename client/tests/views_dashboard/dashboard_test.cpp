@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/http_request.h"
+#include "base/text.h"
 #include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/dashboard/dashboard.h"
@@ -69,7 +70,7 @@ TEST(DashboardPage, LoadingAndFailedListsEndThePage) {
   EXPECT_FALSE(f.has("active strategies"));
   EXPECT_EQ(f.find("broker-badge", "kite"), nullptr);
   EXPECT_EQ(f.find("broker-badge", "shoonya"), nullptr);
-  EXPECT_NE(f.find("page-scroll"), nullptr);
+  EXPECT_NE(f.find("failed-scroll"), nullptr);  // the block scrolls under the header
 }
 
 // An error is only shown, wrapped over as many lines as it needs: a long one shows its start and
@@ -79,8 +80,9 @@ TEST(DashboardPage, ALongErrorIsShownCut) {
   AppState failed = demo();
   failed.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::failed(error);
   DashboardPage f(failed);
-  EXPECT_TRUE(f.has(api::cut_text(error)));
-  EXPECT_LT(api::cut_text(error).size(), api::kMaxErrorTextBytes + 64);
+  const std::string shown = base::cut_text(error, ui::element::kMaxWrappedTextBytes);
+  EXPECT_TRUE(f.has(shown));
+  EXPECT_LT(shown.size(), ui::element::kMaxWrappedTextBytes + 64);
 }
 
 TEST(DashboardPage, CountsOnlyActiveRowsButEveryCapital) {
