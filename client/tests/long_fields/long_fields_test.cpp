@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <ostream>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +33,11 @@
 #include "long_replies.h"
 #include "state/action.h"
 #include "state/state.h"
+
+namespace quarndesk::long_fields {
+// A case by its name in GoogleTest's messages.
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name(); }
+}  // namespace quarndesk::long_fields
 
 namespace quarndesk {
 namespace {
