@@ -1,8 +1,9 @@
 // Every string field of every reply a page applies, one at a time made 1 MB long (one run of
 // letters without a break opportunity, as a hostile server would send it): the reply is read by
 // the client's own decoder, applied by the frame whose update takes it from the results
-// channel, and the page that shows it is built, laid out and rebuilt. Nothing may abort, the
-// decoder must take the text, and every frame must build a scene.
+// channel, and the page that shows it is built, laid out and rebuilt, from the state the program
+// starts with (its interface font). Nothing may abort, the decoder must take the text, and
+// every frame must build a scene.
 //
 // The replies, their pages and the walk that finds their fields are in long_replies.h (the
 // ui-longtext bench measures the same cases at 9 MB, with their time and memory).
@@ -20,8 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
