@@ -49,8 +49,9 @@
 // repetitions) goes to standard error.
 //
 // Choosing what runs:
-//   --benchmark_filter=REGEX          e.g. 'Long/' (the cases), 'Long/.*/1MB$',
-//                                     'Field/News/', '^BM_Rebuild'
+//   --benchmark_filter=REGEX          e.g. 'Long/' (the cases), 'Long/.*/1MB/',
+//                                     'Long/events-note/', 'Field/News/', '^BM_Rebuild' (names
+//                                     end in /iterations:1/manual_time; '.' stands for a bracket)
 //   --benchmark_repetitions=N         min / median over N children per case (5 for a note)
 //   QUARN_LONGTEXT_SIZES=100K,1M,9M   the sizes of the Long cases (K = 1000, M = 1000000)
 //   QUARN_LONGTEXT_FIELD_SIZES=9M     the sizes of the Field cases
