@@ -58,6 +58,38 @@ TEST_F(DispatchTest, dashboard_stop_names_the_asked_strategy) {
   EXPECT_EQ(stop->param("strategy"), "beta one");
 }
 
+// Every question asked takes a new number, also one asked again or replacing another, on the
+// dashboard and the strategies page alike; answering or a refused ask takes none.
+TEST_F(DispatchTest, every_question_asked_takes_a_new_number) {
+  std::vector<uint64_t> numbers;
+  auto asked = [&](state::Action a, const uint64_t& number) {
+    act(std::move(a));
+    numbers.push_back(number);
+    EXPECT_EQ(number, state.questions_asked);
+  };
+  asked(state::DashboardAction{dashboard::AskStop{"alpha"}}, state.dashboard.confirm_asked);
+  asked(state::DashboardAction{dashboard::AskStop{"alpha"}}, state.dashboard.confirm_asked);
+  asked(strat(strategies::AskStopAll{}), state.strategies.confirm_asked);
+  asked(strat(strategies::AskStopAll{}), state.strategies.confirm_asked);
+  open_detail("alpha");
+  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
+  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
+  asked(strat(strategies::AskDelete{}), state.strategies.confirm_asked);
+  EXPECT_EQ(state.strategies.detail->confirm, PendingConfirm::Delete);
+  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
+  EXPECT_EQ(state.strategies.detail->confirm, PendingConfirm::Stop);
+  for (size_t i = 1; i < numbers.size(); ++i) EXPECT_LT(numbers[i - 1], numbers[i]) << i;
+
+  const uint64_t before = state.questions_asked;
+  act(strat(strategies::AnswerStop{false}));
+  act(state::DashboardAction{dashboard::AnswerStop{false}});
+  act(strat(strategies::AnswerStopAll{false}));
+  state.strategies.detail.reset();
+  act(strat(strategies::AskStop{}));  // no strategy open: nothing asked
+  act(strat(strategies::AskDelete{}));
+  EXPECT_EQ(state.questions_asked, before);
+}
+
 // ---- opening a strategy
 
 std::vector<api::StrategyOverview> overview_of(std::vector<std::string> names) {

@@ -1,8 +1,9 @@
 // Stopping and deleting under the keyboard, through the client's runtime with real key and
 // pointer events against the fake platform server, whose request log says what was sent: a
-// confirmation question gives "no" the focus when it shows, Escape answers it No, and a stop,
-// stop-all or delete request leaves only when "yes" is pressed while it holds the focus, or
-// clicked. After a delete no row stays selected for the next Enter to open.
+// confirmation question gives "no" the focus whenever it is asked (also again, or in place of
+// another), Escape answers it No, and a stop, stop-all or delete request leaves only when "yes"
+// is pressed while it holds the focus, or clicked. After a delete no row stays selected for the
+// next Enter to open.
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,7 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
   const struct Case {
     const char* name;
     std::function<void(ServerKeys&)> run;
+    bool answered = true;  // the path ends with the question answered
   } cases[] = {
       {"strategies just opened: Down, Enter, Enter",
        [](ServerKeys& t) {
@@ -172,6 +174,41 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
          t.click(element_id("stop", kRunning));
          t.keys({K::Escape, K::Enter});
        }},
+      // A question asked while one shows gives "no" the focus again: one Tab or Down from
+      // there never lands on "yes".
+      {"strategies: click stop all, click it again, Tab, Enter",
+       [](ServerKeys& t) {
+         t.open_strategies();
+         t.click(element_id("stop-all"));
+         t.click(element_id("stop-all"));
+         t.keys({K::Tab, K::Enter});
+       },
+       false},
+      {"in a strategy: click stop, click delete, Tab, Enter",
+       [](ServerKeys& t) {
+         t.open_first_row();
+         t.click(kAskStop);
+         t.click(kAskDelete);
+         ASSERT_EQ(t.screen->app().strategies.detail->confirm, state::PendingConfirm::Delete);
+         t.keys({K::Tab, K::Enter});
+       },
+       false},
+      {"in a strategy: Down x3, Enter (stop asked), Up, Up, Enter (delete asked), Down, Enter",
+       [](ServerKeys& t) {
+         t.open_first_row();
+         t.keys({K::Down, K::Down, K::Down, K::Enter});
+         ASSERT_EQ(t.screen->app().strategies.detail->confirm, state::PendingConfirm::Stop);
+         t.keys({K::Up, K::Up, K::Enter});
+         ASSERT_EQ(t.screen->app().strategies.detail->confirm, state::PendingConfirm::Delete);
+         t.keys({K::Down, K::Enter});
+       },
+       false},
+      {"dashboard: a row's stop twice, Enter",
+       [](ServerKeys& t) {
+         t.click(element_id("stop", kRunning));
+         t.click(element_id("stop", kRunning));
+         t.keys({K::Enter});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,7 +218,7 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
     c.run(*this);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(asked) << "the path reached a question";
-    EXPECT_FALSE(test::question_shown(screen->app())) << "and it was answered";
+    if (c.answered) EXPECT_FALSE(test::question_shown(screen->app())) << "and it was answered";
     EXPECT_EQ(destructive_requests(), std::vector<std::string>{});
   }
 }

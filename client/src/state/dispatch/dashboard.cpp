@@ -8,6 +8,7 @@
 #include "api/workers.h"
 #include "base/overloaded.h"
 #include "state/dispatch/groups.h"
+#include "state/dispatch/shared.h"
 #include "state/requests.h"
 #include "state/state.h"
 
@@ -18,7 +19,10 @@ bool dashboard(AppState& state, DashboardAction action) {
                  [&](dashboard::Refresh&) {
                    if (state.connection) requests::dashboard(state, api_context(*state.connection));
                  },
-                 [&](dashboard::AskStop& a) { state.dashboard.confirm_stop = std::move(a.name); },
+                 [&](dashboard::AskStop& a) {
+                   state.dashboard.confirm_stop = std::move(a.name);
+                   state.dashboard.confirm_asked = ask_question(state);
+                 },
                  [&](dashboard::AnswerStop& a) {
                    std::optional<std::string> name = std::exchange(state.dashboard.confirm_stop, std::nullopt);
                    if (name && a.yes && state.connection) {

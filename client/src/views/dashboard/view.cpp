@@ -117,7 +117,8 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
                 .child(label(arena, theme, "active strategies", std::move(content)));
   if (const auto& name = s.dashboard.confirm_stop) {
     card = std::move(card).child(
-        confirm_row(arena, theme, "stop all executions of '" + *name + "'?").map([](ConfirmMsg m) -> Action {
+        confirm_row(arena, theme, "stop all executions of '" + *name + "'?", s.dashboard.confirm_asked)
+            .map([](ConfirmMsg m) -> Action {
           return Action::Dashboard::AnswerStop{m == ConfirmMsg::Yes};
         }));
   }
