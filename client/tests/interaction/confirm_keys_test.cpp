@@ -3,7 +3,7 @@
 // confirmation question gives "no" the focus whenever it is asked (also again, or in place of
 // another), Escape answers it No, and a stop, stop-all or delete request leaves only when "yes"
 // is pressed while it holds the focus, or clicked. After a delete no row stays selected for the
-// next Enter to open.
+// next Enter to open; a long name stops its own row's strategy.
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,46 @@ class ServerKeys : public ::testing::Test {
     key(Key::Enter);
     ASSERT_TRUE(screen->app().strategies.detail.has_value());
     ASSERT_EQ(screen->app().strategies.detail->name, kRunning);
+  }
+
+  // A list of active strategies (every one running) in place of the dashboard's, as a reply
+  // would put it there; and the same list as the strategies page's overview.
+  static std::vector<api::StrategyOverview> running(const std::vector<std::string>& names) {
+    std::vector<api::StrategyOverview> list;
+    for (const std::string& n : names) {
+      api::StrategyOverview o;
+      o.name = n;
+      o.active_executions = 1;
+      list.push_back(std::move(o));
+    }
+    return list;
+  }
+  void show_active(const std::vector<std::string>& names) {
+    state::AppState& s = screen->runtime().app;
+    s.dashboard.active = state::Loadable<std::vector<api::StrategyOverview>>::loaded(running(names));
+    s.dashboard.summary = state::summarise_active(*s.dashboard.active.value());
+    ++s.revision;
+    settle();
+  }
+  void show_overview(const std::vector<std::string>& names) {
+    state::AppState& s = screen->runtime().app;
+    s.strategies.overview = state::Loadable<std::vector<api::StrategyOverview>>::loaded(running(names));
+    ++s.revision;
+    settle();
+  }
+  // Every toast closed, as the user closes them (a toast may lie over the header's buttons).
+  void dismiss_toasts() {
+    std::vector<uint64_t> ids;
+    for (const auto& t : screen->app().toasts.toasts) ids.push_back(t.id);
+    for (uint64_t id : ids) state::dispatch_action(screen->runtime().app, Action{state::GeneralAction{state::general::DismissToast{id}}});
+    settle();
+  }
+  // The toasts shown so far, errors marked.
+  std::vector<std::string> toasts() const {
+    std::vector<std::string> out;
+    for (const auto& t : screen->app().toasts.toasts)
+      out.push_back((t.kind == ui_components::ToastKind::Error ? "error: " : "ok: ") + t.text.substr(0, 64));
+    return out;
   }
 
   // "METHOD /path?query" of every stop, stop-all and delete the server was sent.
@@ -322,6 +362,74 @@ TEST_F(ServerKeys, AfterADeleteTheNextEnterOpensNoStrategy) {
   key(Key::Enter);
   ASSERT_TRUE(s.strategies.detail.has_value());
   EXPECT_EQ(s.strategies.detail->name, s.strategies.overview.value()->front().name);
+}
+
+// Long strategy names: a 1 MB name is shown, asked about and stopped without the frame copying
+// or hashing it per row, and each row's stop asks about its own strategy, also between names
+// alike in their first kilobytes and their length. The requests of 40 KB names (past what a line
+// or an id reads of a name, within the request head the fake server takes) show that exactly the
+// row's name is sent; a 1 MB request head is refused by the server, so of those only an error
+// comes back, and no request for another strategy leaves.
+TEST_F(ServerKeys, EachLongNamedRowStopsItsOwnStrategy) {
+  auto name = [](size_t bytes, char last) { return std::string(bytes - 1, 'n') + last; };
+  const std::vector<std::string> names = {name(1 << 20, 'a'), name(1 << 20, 'b'), name(40'000, 'a'),
+                                          name(40'000, 'b'), "short"};
+  for (size_t at = 0; at < names.size(); ++at) {
+    SCOPED_TRACE("row " + std::to_string(at) + ", " + std::to_string(names[at].size()) + " bytes");
+    show_active(names);  // again: a stop that went through reloads the list
+    const state::AppState& s = screen->app();
+    const std::vector<std::string> before = destructive_requests();
+    const size_t toasts_before = toasts().size();
+    click(Action{state::DashboardAction{state::dashboard::AskStop{s.dashboard.active.version(), at}}});
+    ASSERT_TRUE(s.dashboard.confirm_stop.has_value());
+    EXPECT_TRUE(*s.dashboard.confirm_stop == names[at]) << "asked about another strategy";
+    EXPECT_TRUE(test::no_holds_focus(*screen));
+    click(test::kYes);
+    std::vector<std::string> sent = destructive_requests();
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
+    if (names[at].size() < 64'000) {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_TRUE(sent[0] == "POST /api/strats/stop?strategy=" + names[at]) << "sent for another strategy";
+    } else {
+      EXPECT_EQ(sent.size(), 0u);
+      ASSERT_GT(toasts().size(), toasts_before);
+      EXPECT_EQ(toasts().back().rfind("error: ", 0), 0u) << toasts().back();
+    }
+  }
+}
+
+// The same on the strategies page: a long-named strategy opened from the table, stopped and
+// deleted, each request naming it whole.
+TEST_F(ServerKeys, ALongNamedStrategyOpensStopsAndDeletesItself) {
+  auto name = [](size_t bytes, char last) { return std::string(bytes - 1, 'n') + last; };
+  const std::vector<std::string> names = {name(1 << 20, 'a'), name(40'000, 'a'), name(40'000, 'b')};
+  open_strategies();
+  for (size_t at = 0; at < names.size(); ++at) {
+    SCOPED_TRACE("row " + std::to_string(at) + ", " + std::to_string(names[at].size()) + " bytes");
+    show_overview(names);
+    const state::AppState& s = screen->app();
+    click(element_id("strategies", "row", at));
+    key(Key::Enter);
+    ASSERT_TRUE(s.strategies.detail.has_value());
+    EXPECT_TRUE(s.strategies.detail->name == names[at]) << "opened another strategy";
+    const std::vector<std::string> before = destructive_requests();
+    click(kAskStop);
+    click(test::kYes);
+    ASSERT_TRUE(s.strategies.detail.has_value());
+    dismiss_toasts();
+    click(kAskDelete);
+    click(test::kYes);
+    std::vector<std::string> sent = destructive_requests();
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
+    if (names[at].size() < 64'000) {
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_TRUE(sent[0] == "POST /api/strats/stop?strategy=" + names[at]);
+      EXPECT_TRUE(sent[1] == "DELETE /api/strats?strategy=" + names[at]);
+    } else {
+      EXPECT_EQ(sent.size(), 0u);
+    }
+    if (s.strategies.detail) click(kBack);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "api/workers.h"
 #include "base/overloaded.h"
@@ -20,7 +21,11 @@ bool dashboard(AppState& state, DashboardAction action) {
                    if (state.connection) requests::dashboard(state, api_context(*state.connection));
                  },
                  [&](dashboard::AskStop& a) {
-                   state.dashboard.confirm_stop = std::move(a.name);
+                   // Only the list the button was built from says which strategy it stops.
+                   const Loadable<std::vector<api::StrategyOverview>>& active = state.dashboard.active;
+                   const std::vector<api::StrategyOverview>* list = active.value();
+                   if (!list || active.version() != a.list_version || a.position >= list->size()) return;
+                   state.dashboard.confirm_stop = (*list)[a.position].name;
                    state.dashboard.confirm_asked = ask_question(state);
                  },
                  [&](dashboard::AnswerStop& a) {
