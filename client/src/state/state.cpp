@@ -35,10 +35,14 @@ std::optional<api::ApiContext> context_of(const AppState& s) {
   return api_context(*s.connection);
 }
 
-void dashboard(AppState& s, const api::ApiContext& ctx) {
+void active_strategies(AppState& s, const api::ApiContext& ctx) {
   s.dashboard.active.set_empty();
   s.dashboard.summary.reset();
   api::fetch_active_strategies(ctx);
+}
+
+void dashboard(AppState& s, const api::ApiContext& ctx) {
+  active_strategies(s, ctx);
   api::fetch_kite_status(ctx);
   api::fetch_shoonya_status(ctx);
 }

@@ -3,7 +3,8 @@
 // confirmation question gives "no" the focus whenever it is asked (also again, or in place of
 // another), Escape answers it No, and a stop, stop-all or delete request leaves only when "yes"
 // is pressed while it holds the focus, or clicked. After a delete no row stays selected for the
-// next Enter to open; a long name stops its own row's strategy.
+// next Enter to open; after a stop the dashboard no longer lists the strategy as running; a
+// long name stops its own row's strategy.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "support/keys.h"
 #include "support/runtime_screen.h"
 #include "support/view_tree.h"
+#include "views/pages.h"
 
 namespace quarndesk {
 namespace {
@@ -140,6 +142,12 @@ class ServerKeys : public ::testing::Test {
     for (const auto& t : screen->app().toasts.toasts)
       out.push_back((t.kind == ui_components::ToastKind::Error ? "error: " : "ok: ") + t.text.substr(0, 64));
     return out;
+  }
+  size_t served(const std::string& method, const std::string& path) const {
+    testing::wait_for_workers();
+    size_t n = 0;
+    for (const auto& r : server->requests()) n += r.method == method && r.path == path;
+    return n;
   }
 
   // "METHOD /path?query" of every stop, stop-all and delete the server was sent.
@@ -362,6 +370,64 @@ TEST_F(ServerKeys, AfterADeleteTheNextEnterOpensNoStrategy) {
   key(Key::Enter);
   ASSERT_TRUE(s.strategies.detail.has_value());
   EXPECT_EQ(s.strategies.detail->name, s.strategies.overview.value()->front().name);
+}
+
+// A start, stop or stop-all that succeeded reloads the dashboard's active strategies, when the
+// dashboard is shown or its list was loaded: the stopped strategy's row and stop button go
+// without a refresh, also when it was stopped from the strategies page.
+TEST_F(ServerKeys, TheDashboardDropsAStoppedStrategyWithoutARefresh) {
+  const struct Case {
+    const char* name;
+    std::function<void(ServerKeys&)> stop;
+    std::string request;
+  } cases[] = {
+      {"the dashboard's stop",
+       [](ServerKeys& t) {
+         t.click(element_id("stop", kRunning));
+         t.click(test::kYes);
+       },
+       std::string("POST /api/strats/stop?strategy=") + kRunning},
+      {"the open strategy's stop",
+       [](ServerKeys& t) {
+         t.open_first_row();
+         t.click(kAskStop);
+         t.click(test::kYes);
+       },
+       std::string("POST /api/strats/stop?strategy=") + kRunning},
+      {"stop all",
+       [](ServerKeys& t) {
+         t.open_strategies();
+         t.click(element_id("stop-all"));
+         t.click(test::kYes);
+       },
+       "POST /api/strats/stopall"},
+  };
+  auto runs = [](const state::AppState& s, const std::string& name) {
+    for (const auto& o : *s.dashboard.active.value())
+      if (o.name == name && o.active_executions > 0) return true;
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(runs(screen->app(), kRunning));
+    c.stop(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(destructive_requests(), std::vector<std::string>{c.request});
+    EXPECT_EQ(toasts().size(), 1u) << ::testing::PrintToString(toasts());
+    // Asked for again by the stop's reply, not by a visit of the page.
+    EXPECT_EQ(served("GET", "/api/strats/active"), 2u);
+    const state::AppState& s = screen->app();
+    ASSERT_TRUE(s.dashboard.active.is_loaded());
+    EXPECT_FALSE(runs(s, kRunning));
+    if (s.page == state::Page::Dashboard) {
+      EXPECT_EQ(test::record(*screen, element_id("stop", kRunning)), nullptr);
+      const test::Tree page([&](ui::element::Arena& a) { return views::dashboard::view(a, s, ui::runtime::dark_theme()); });
+      EXPECT_TRUE(page.has("0 active"));
+    }
+  }
 }
 
 // Long strategy names: a 1 MB name is shown, asked about and stopped without the frame copying
