@@ -217,6 +217,9 @@ void run_symbol_search(AppState& s) {
   if (!s.connection) return;
   std::string query = s.symbols.query;
   if (is_blank(query)) {
+    // No search is under way any more: a late reply of the last one is dropped, not shown
+    // under the blank search text.
+    s.symbols.last_query.clear();
     s.symbols.results = Loadable<std::vector<api::SymbolMeta>>::loaded({});
     return;
   }
