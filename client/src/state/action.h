@@ -8,6 +8,7 @@
 // action is one line in its group's list. Every dispatch group visits its variant
 // exhaustively, so the new line does not compile until the group handles it.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -72,9 +73,12 @@ QUARNDESK_ACTION_GROUP(LoginAction, login, QUARNDESK_LOGIN_ACTIONS)
   X(TabStripScrolled)
 QUARNDESK_ACTION_GROUP(GeneralAction, general, QUARNDESK_GENERAL_ACTIONS)
 
-#define QUARNDESK_DASHBOARD_ACTIONS(X) \
-  X(Refresh)                           \
-  X(AskStop, std::string name;)        \
+// AskStop names the record at `position` of the active list whose slot had `list_version` when
+// its row was built: a reply that replaced the list since then makes it ask nothing, so it can
+// never ask about another strategy. It carries no name, so building it costs nothing per row.
+#define QUARNDESK_DASHBOARD_ACTIONS(X)                      \
+  X(Refresh)                                                \
+  X(AskStop, uint64_t list_version = 0; size_t position = 0;) \
   X(AnswerStop, bool yes = false;)
 QUARNDESK_ACTION_GROUP(DashboardAction, dashboard, QUARNDESK_DASHBOARD_ACTIONS)
 

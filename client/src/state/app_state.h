@@ -69,6 +69,7 @@ struct DashboardState {
   Loadable<std::vector<api::StrategyOverview>> active;
   std::optional<ActiveSummary> summary;
   std::optional<std::string> confirm_stop;  // the strategy whose stop question is shown
+  uint64_t confirm_asked = 0;               // the number of that question (AppState::questions_asked)
   Loadable<api::KiteStatus> kite_status;
   Loadable<api::ShoonyaStatus> shoonya_status;
   ListInView rows_in_view;
@@ -93,6 +94,8 @@ struct StrategiesState {
   std::optional<StrategyDetail> detail;
   std::optional<std::string> selected;
   bool confirm_stop_all = false;
+  // The number of the page's last question asked: stop all, or the open strategy's stop or delete.
+  uint64_t confirm_asked = 0;
 };
 
 // Shared with the running sweep's worker, which reads it before the first line and after
@@ -244,6 +247,9 @@ struct AppState {
   uint64_t now_ms = 0;
   float frame_time = 0.0f;
   uint64_t revision = 0;
+  // Confirmation questions asked so far. Each ask numbers its question, and the question's "no"
+  // takes the focus whenever a new number shows: first shown, asked again, or replaced.
+  uint64_t questions_asked = 0;
 
   ui_components::TableState strategies_table;
   ui_components::TableState symbols_table;

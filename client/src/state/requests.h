@@ -14,6 +14,8 @@ namespace quarndesk::state::requests {
 // The context for one request, or none while signed out.
 std::optional<api::ApiContext> context_of(const AppState& state);
 
+// The dashboard's active strategies (emptied first).
+void active_strategies(AppState& state, const api::ApiContext& ctx);
 // Active strategies (emptied first), then the Kite and Shoonya statuses.
 void dashboard(AppState& state, const api::ApiContext& ctx);
 // Broker accounts (emptied first), both statuses and both login links.

@@ -35,10 +35,14 @@ std::optional<api::ApiContext> context_of(const AppState& s) {
   return api_context(*s.connection);
 }
 
-void dashboard(AppState& s, const api::ApiContext& ctx) {
+void active_strategies(AppState& s, const api::ApiContext& ctx) {
   s.dashboard.active.set_empty();
   s.dashboard.summary.reset();
   api::fetch_active_strategies(ctx);
+}
+
+void dashboard(AppState& s, const api::ApiContext& ctx) {
+  active_strategies(s, ctx);
   api::fetch_kite_status(ctx);
   api::fetch_shoonya_status(ctx);
 }
@@ -213,6 +217,9 @@ void run_symbol_search(AppState& s) {
   if (!s.connection) return;
   std::string query = s.symbols.query;
   if (is_blank(query)) {
+    // No search is under way any more: a late reply of the last one is dropped, not shown
+    // under the blank search text.
+    s.symbols.last_query.clear();
     s.symbols.results = Loadable<std::vector<api::SymbolMeta>>::loaded({});
     return;
   }

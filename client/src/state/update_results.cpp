@@ -89,11 +89,16 @@ void rebuild_untouched_form(StrategyDetail& detail) {
 }
 
 // Start, stop and stop-all: a toast, a fresh overview after a success, and every stop or
-// delete question closed whatever the outcome, since the answer has been acted on.
+// delete question closed whatever the outcome, since the answer has been acted on. A success
+// also reloads the dashboard's active strategies when that list was loaded or the dashboard is
+// shown (as its refresh does), so a stopped strategy does not stay there as running.
 void apply_strategy_action_result(AppState& state, const base::Result<std::string>& reply, std::string success) {
   toast_outcome(state, reply, std::move(success));
   if (reply) {
-    if (auto ctx = context_of(state)) reload_strategies(state, *ctx);
+    if (auto ctx = context_of(state)) {
+      reload_strategies(state, *ctx);
+      if (state.dashboard.active.is_loaded() || state.page == Page::Dashboard) requests::active_strategies(state, *ctx);
+    }
   }
   if (state.strategies.detail) state.strategies.detail->confirm = PendingConfirm::None;
   state.strategies.confirm_stop_all = false;

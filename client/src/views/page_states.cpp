@@ -73,7 +73,7 @@ El progress_bar(Arena& arena, const Theme& theme, float t, float w) {
   return el::activity_bar<Action>(arena, theme, t, w);
 }
 
-el::Element<ConfirmMsg> confirm_row(Arena& arena, const Theme& theme, std::string_view question) {
+el::Element<ConfirmMsg> confirm_row(Arena& arena, const Theme& theme, std::string_view question, std::uint64_t asked) {
   using M = ConfirmMsg;
   return el::row<M>(arena)
       .padding(Padding::all(1))
@@ -85,7 +85,11 @@ el::Element<ConfirmMsg> confirm_row(Arena& arena, const Theme& theme, std::strin
       .child(el::text<M>(arena, question))
       .child(el::spacer<M>(arena).width(SizeSpec::flex(1)).height(SizeSpec::fixed(1)))
       .child(el::button<M>(arena, "yes", M::Yes).id("confirm-yes").fg(theme.error).height(SizeSpec::flex(1)))
-      .child(el::button<M>(arena, "no", M::No).id("confirm-no").height(SizeSpec::flex(1)).autofocus());
+      .child(el::button<M>(arena, "no", M::No)
+                 .id("confirm-no")
+                 .height(SizeSpec::flex(1))
+                 .autofocus()
+                 .focus_token(asked));
 }
 
 El pager(Arena& arena, const Theme& theme, std::string_view key, std::int64_t page, Action previous, Action next) {

@@ -11,8 +11,10 @@
 //   page_slot_state(slot)        loading for a slot not loaded yet, failed for a failed one,
 //                                nothing for a loaded one
 //   progress_bar(t, w)           an indeterminate bar, a function of the frame time alone
-//   confirm_row(question)        "!", the question, then "yes" and "no"; "no" takes the focus
-//                                when the row shows, so the key that asked never answers yes
+//   confirm_row(question, asked) "!", the question, then "yes" and "no"; "no" takes the focus
+//                                when the row shows and whenever `asked` (the question's number,
+//                                AppState::questions_asked) changes under it: a question asked
+//                                again or replaced. The key or click that asked never answers yes
 //   pager(key, n, prev, next)    chevrons (key, "prev") and (key, "next") around "page n"
 
 #include <cstdint>
@@ -37,7 +39,8 @@ El failed_state(Arena& arena, const Theme& theme, std::string_view error);
 // theme's card colour and corner radius; add its content with .child().
 El card(Arena& arena, const Theme& theme);
 El progress_bar(Arena& arena, const Theme& theme, float t, float w);
-ui::element::Element<ConfirmMsg> confirm_row(Arena& arena, const Theme& theme, std::string_view question);
+ui::element::Element<ConfirmMsg> confirm_row(Arena& arena, const Theme& theme, std::string_view question,
+                                             std::uint64_t asked = 0);
 El pager(Arena& arena, const Theme& theme, std::string_view key, std::int64_t page, Action previous, Action next);
 
 inline constexpr std::string_view kLoadingText = "loading...";

@@ -13,14 +13,11 @@ namespace el = ui::element;
 bool is_touch() { return ui::density::is_touch(); }
 float touch_size(float x) { return ui::density::touch_size(x); }
 
+// The label takes the width the trailing elements leave: a long one (a strategy's name, a
+// symbol, an execution id) is cut there instead of squeezing the buttons beside it to nothing.
 El text_field_row(Arena& arena, const Theme& theme, std::string_view label, std::vector<El> trailing) {
-  El title = el::text<Action>(arena, label).fg(theme.text).bold();
-  return el::row<Action>(arena)
-      .height(SizeSpec::fixed(1))
-      .gap(1)
-      .child(std::move(title))
-      .child(flex_spacer(arena))
-      .children(trailing);
+  El title = el::text<Action>(arena, label).fg(theme.text).bold().width(SizeSpec::flex(1));
+  return el::row<Action>(arena).height(SizeSpec::fixed(1)).gap(1).child(std::move(title)).children(trailing);
 }
 
 El label(Arena& arena, const Theme& theme, std::string_view text, El element) {

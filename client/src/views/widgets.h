@@ -3,7 +3,8 @@
 //
 //   is_touch() / touch_size(x)        the process's UI density; x, or at least 1.5 under touch
 //   text_field_row(label, trailing...) a 1-high bar: bold label at the left, the trailing
-//                                     elements (in the given order) at the right
+//                                     elements (in the given order) at the right; a label too
+//                                     long for what they leave is cut, never they
 //   label(text, element)              a bold 1-high label with the element two cells below
 //   icon_button(key, path, action, h) a pictogram button; without an action it has no id, no
 //                                     handler and draws its icon in the disabled colour

@@ -1,7 +1,9 @@
 // Every sequence of up to three keys from {Up, Down, Tab, Shift+Tab, Enter, Space, Escape}, through
 // the client's runtime with real key events, from each place a trader starts from on the
 // dashboard and the strategies page: a stop, stop-all or delete request leaves exactly when
-// Enter or Space is pressed while "yes" of the question on screen holds the focus.
+// Enter or Space is pressed while "yes" of the question on screen holds the focus. Every key and
+// click that asks a question (first shown, asked again, or replacing another) leaves "no" of the
+// question on screen with the focus.
 //
 // No request thread starts here: every request fails to spawn and posts its reply at once, in
 // call order, into a channel of the test's own (the state's own channel only carries the
@@ -57,7 +59,39 @@ void queue(RuntimeScreen& screen, ApiMsg msg) {
   ASSERT_FALSE(screen.runtime().app.results_tx.send_now(std::move(msg)).has_value());
 }
 
+// ---- steps of real input, each checked: one that asks a question leaves its "no" focused --
+
+// The rule after a step that asked; false (with a failure naming the step) when it broke.
+bool no_focused_after(RuntimeScreen& s, bool asked, const std::string& step) {
+  if (!asked || test::no_holds_focus(s)) return true;
+  ADD_FAILURE() << step << " asked a question, and \"no\" does not hold the focus";
+  return false;
+}
+void key(RuntimeScreen& s, Key k) {
+  const bool asks = test::key_asks(s, k);
+  test::press(s, k);
+  ASSERT_TRUE(no_focused_after(s, asks, test::key_name(k)));
+}
+void click(RuntimeScreen& s, ui::element::ElementId id) {
+  const bool asks = test::click_asks(s, id);
+  ASSERT_TRUE(s.click(id));
+  ASSERT_TRUE(no_focused_after(s, asks, "a click"));
+}
+void click(RuntimeScreen& s, const Action& press) {
+  const bool asks = test::asks(press);
+  ASSERT_TRUE(test::click_press(s, press));
+  ASSERT_TRUE(no_focused_after(s, asks, "a click"));
+}
+// Moves the focus with `k` until the focused element's press raises `press`.
+void focus_by_keys(RuntimeScreen& s, Key k, const Action& press) {
+  for (int i = 0; i < 30 && test::press_of(s, s.focus()) != press; ++i) key(s, k);
+  ASSERT_EQ(test::press_of(s, s.focus()), press) << test::key_name(k) << " never reached the control";
+}
+
 // ---- the starting points, each reached by real input ------------------------------------
+
+const Action kAskStop{state::StrategiesAction{strategies::AskStop{}}};
+const Action kAskDelete{state::StrategiesAction{strategies::AskDelete{}}};
 
 void open_strategies(RuntimeScreen& s) {
   queue(s, ApiMsg(ApiMsg::StrategiesOverview{strategy_list()}));
@@ -67,16 +101,27 @@ void open_strategies(RuntimeScreen& s) {
 }
 void click_row(RuntimeScreen& s) {
   open_strategies(s);
-  ASSERT_TRUE(s.click(element_id("strategies", "row", 1)));
+  click(s, element_id("strategies", "row", 1));
 }
 void open_detail(RuntimeScreen& s) {
   click_row(s);
+  if (::testing::Test::HasFatalFailure()) return;
   queue(s, ApiMsg(ApiMsg::StrategyConfig{kSecond, api::StrategyRuntimeConfig{"running", 250000.0, {}}}));
   queue(s, ApiMsg(ApiMsg::StrategySchema{kSecond, std::optional<api::SchemaNode>{}}));
-  test::press(s, Key::Enter);
+  key(s, Key::Enter);
   ASSERT_TRUE(s.app().strategies.detail.has_value());
   ASSERT_EQ(s.app().strategies.detail->name, kSecond);
   ASSERT_TRUE(s.app().strategies.detail->config.is_loaded());
+}
+// The open strategy's two questions, one after the other, by clicks.
+template <state::PendingConfirm Last>
+void ask_both_by_click(RuntimeScreen& s) {
+  open_detail(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  const bool delete_last = Last == state::PendingConfirm::Delete;
+  click(s, delete_last ? kAskStop : kAskDelete);
+  click(s, delete_last ? kAskDelete : kAskStop);
+  ASSERT_EQ(s.app().strategies.detail->confirm, Last);
 }
 
 struct StartState {
@@ -105,20 +150,49 @@ const StartState kStartStates[] = {
     {"stop all asked", true,
      [](RuntimeScreen& s) {
        open_strategies(s);
-       ASSERT_TRUE(s.click(element_id("stop-all")));
+       click(s, element_id("stop-all"));
      }},
     {"stop asked", true,
      [](RuntimeScreen& s) {
        open_detail(s);
-       ASSERT_TRUE(test::click_press(s, Action{state::StrategiesAction{strategies::AskStop{}}}));
+       click(s, kAskStop);
      }},
     {"delete asked", true,
      [](RuntimeScreen& s) {
        open_detail(s);
-       ASSERT_TRUE(test::click_press(s, Action{state::StrategiesAction{strategies::AskDelete{}}}));
+       click(s, kAskDelete);
      }},
-    {"dashboard stop asked", true,
-     [](RuntimeScreen& s) { ASSERT_TRUE(s.click(element_id("stop", "hurst-nifty"))); }},
+    {"dashboard stop asked", true, [](RuntimeScreen& s) { click(s, element_id("stop", "hurst-nifty")); }},
+    // A question asked while one shows: again, or replaced by the other, by clicks and by keys.
+    {"stop all asked twice", true,
+     [](RuntimeScreen& s) {
+       open_strategies(s);
+       click(s, element_id("stop-all"));
+       click(s, element_id("stop-all"));
+     }},
+    {"dashboard stop asked twice", true,
+     [](RuntimeScreen& s) {
+       click(s, element_id("stop", "hurst-nifty"));
+       click(s, element_id("stop", "hurst-nifty"));
+     }},
+    {"stop asked twice", true,
+     [](RuntimeScreen& s) {
+       open_detail(s);
+       click(s, kAskStop);
+       click(s, kAskStop);
+     }},
+    {"stop then delete asked by clicks", true, ask_both_by_click<state::PendingConfirm::Delete>},
+    {"delete then stop asked by clicks", true, ask_both_by_click<state::PendingConfirm::Stop>},
+    {"stop then delete asked by keys", true,
+     [](RuntimeScreen& s) {
+       open_detail(s);
+       focus_by_keys(s, Key::Down, kAskStop);
+       key(s, Key::Enter);
+       ASSERT_EQ(s.app().strategies.detail->confirm, state::PendingConfirm::Stop);
+       focus_by_keys(s, Key::Up, kAskDelete);
+       key(s, Key::Enter);
+       ASSERT_EQ(s.app().strategies.detail->confirm, state::PendingConfirm::Delete);
+     }},
 };
 
 class KeySweep : public ::testing::TestWithParam<StartState> {
@@ -187,10 +261,15 @@ TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
     bool pressed_yes = false;
     for (Key k : keys) {
       const bool on_yes = test::presses(k) && test::yes_has_focus(screen);
+      const bool asks = test::key_asks(screen, k);
       std::vector<std::string> want;
       if (on_yes && start.question) want.push_back(test::answer_of(screen.app()));
       test::press(screen, k);
       done.push_back(k);
+      if (!no_focused_after(screen, asks, sequence_name(done))) {
+        ++failures;
+        break;
+      }
       std::vector<std::string> sent;
       for (std::string& name : started())
         if (test::destructive(name)) sent.push_back(std::move(name));

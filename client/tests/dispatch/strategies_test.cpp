@@ -46,20 +46,6 @@ TEST_F(DispatchTest, dashboard_stop_question_is_answered_once) {
   }
 }
 
-TEST_F(DispatchTest, dashboard_stop_names_the_asked_strategy) {
-  act(state::DashboardAction{dashboard::AskStop{"alpha"}});
-  act(state::DashboardAction{dashboard::AskStop{"beta one"}});  // replaces the pending question
-  EXPECT_EQ(state.dashboard.confirm_stop, "beta one");
-  act(state::DashboardAction{dashboard::AnswerStop{true}});
-  (void)drain();
-  auto stop = only_request("/api/strats/stop");
-  ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->method, "POST");
-  EXPECT_EQ(stop->param("strategy"), "beta one");
-}
-
-// ---- opening a strategy
-
 std::vector<api::StrategyOverview> overview_of(std::vector<std::string> names) {
   std::vector<api::StrategyOverview> out;
   for (auto& n : names) {
@@ -69,6 +55,92 @@ std::vector<api::StrategyOverview> overview_of(std::vector<std::string> names) {
   }
   return out;
 }
+
+using ActiveList = state::Loadable<std::vector<api::StrategyOverview>>;
+
+// A stop button names a position in the list it was built from.
+state::Action ask_stop(const ActiveList& list, size_t position) {
+  return state::DashboardAction{dashboard::AskStop{list.version(), position}};
+}
+
+TEST_F(DispatchTest, dashboard_stop_names_the_asked_strategy) {
+  state.dashboard.active = ActiveList::loaded(overview_of({"alpha", "beta one"}));
+  act(ask_stop(state.dashboard.active, 0));
+  act(ask_stop(state.dashboard.active, 1));  // replaces the pending question
+  EXPECT_EQ(state.dashboard.confirm_stop, "beta one");
+  act(state::DashboardAction{dashboard::AnswerStop{true}});
+  (void)drain();
+  auto stop = only_request("/api/strats/stop");
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->method, "POST");
+  EXPECT_EQ(stop->param("strategy"), "beta one");
+}
+
+// A button built from a list that a reply has replaced since, or naming a position the list
+// does not have, asks nothing: it could only ask about another strategy than its row showed.
+TEST_F(DispatchTest, dashboard_stop_from_a_replaced_list_asks_nothing) {
+  const ActiveList shown = ActiveList::loaded(overview_of({"alpha", "beta"}));
+  const struct Case {
+    const char* name;
+    ActiveList now;
+    size_t position;
+  } cases[] = {
+      {"reloaded with the same names", ActiveList::loaded(overview_of({"alpha", "beta"})), 1},
+      {"reloaded in another order", ActiveList::loaded(overview_of({"beta", "alpha"})), 1},
+      {"reloading", ActiveList{}, 1},
+      {"failed since", ActiveList::failed("HTTP 500: x"), 1},
+      {"the list shown, past its end", shown, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.dashboard.active = c.now;
+    state.dashboard.confirm_stop.reset();
+    const uint64_t asked = state.questions_asked;
+    act(ask_stop(shown, c.position));
+    EXPECT_FALSE(state.dashboard.confirm_stop.has_value());
+    EXPECT_EQ(state.questions_asked, asked);
+    EXPECT_EQ(started_by([&] { act(state::DashboardAction{dashboard::AnswerStop{true}}); }), None{});
+  }
+  // The list it was built from, a copy of it included, names the row's strategy.
+  state.dashboard.active = shown;
+  act(ask_stop(shown, 1));
+  EXPECT_EQ(state.dashboard.confirm_stop, "beta");
+}
+
+// Every question asked takes a new number, also one asked again or replacing another, on the
+// dashboard and the strategies page alike; answering or a refused ask takes none.
+TEST_F(DispatchTest, every_question_asked_takes_a_new_number) {
+  state.dashboard.active = ActiveList::loaded(overview_of({"alpha"}));
+  std::vector<uint64_t> numbers;
+  auto asked = [&](state::Action a, const uint64_t& number) {
+    act(std::move(a));
+    numbers.push_back(number);
+    EXPECT_EQ(number, state.questions_asked);
+  };
+  asked(ask_stop(state.dashboard.active, 0), state.dashboard.confirm_asked);
+  asked(ask_stop(state.dashboard.active, 0), state.dashboard.confirm_asked);
+  asked(strat(strategies::AskStopAll{}), state.strategies.confirm_asked);
+  asked(strat(strategies::AskStopAll{}), state.strategies.confirm_asked);
+  open_detail("alpha");
+  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
+  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
+  asked(strat(strategies::AskDelete{}), state.strategies.confirm_asked);
+  EXPECT_EQ(state.strategies.detail->confirm, PendingConfirm::Delete);
+  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
+  EXPECT_EQ(state.strategies.detail->confirm, PendingConfirm::Stop);
+  for (size_t i = 1; i < numbers.size(); ++i) EXPECT_LT(numbers[i - 1], numbers[i]) << i;
+
+  const uint64_t before = state.questions_asked;
+  act(strat(strategies::AnswerStop{false}));
+  act(state::DashboardAction{dashboard::AnswerStop{false}});
+  act(strat(strategies::AnswerStopAll{false}));
+  state.strategies.detail.reset();
+  act(strat(strategies::AskStop{}));  // no strategy open: nothing asked
+  act(strat(strategies::AskDelete{}));
+  EXPECT_EQ(state.questions_asked, before);
+}
+
+// ---- opening a strategy
 
 TEST_F(DispatchTest, table_open_selects_the_row_of_the_loaded_list) {
   state.strategies.overview =

@@ -7,7 +7,9 @@
 //
 // The session signs in, asks to stop a running strategy and answers No by the keys (Escape on
 // the dashboard, Enter on the strategies page's stop-all question), visits the nine pages with
-// Ctrl+1..9, walks the strategies table by keyboard after a click on a row, starts and stops a
+// Ctrl+1..9, walks the strategies table by keyboard after a click on a row, asks questions again
+// and in place of each other (stop all twice; a strategy's stop then its delete, by clicks and
+// by keys) and presses Tab or Down and Enter after each, which sends nothing, starts and stops a
 // strategy, runs
 // a sweep to its end and copies the Kite login link; then it checks the server's request log,
 // the in-memory clipboard and a screenshot read back from the window.
@@ -187,6 +189,24 @@ class WindowSession : public ::testing::Test {
   Step press_keys(std::string name, SDL_Keycode sym, Uint16 mod, std::function<bool()> ready) {
     return Step{std::move(name), std::move(ready), [sym, mod] { key(sym, mod); }};
   }
+  // Done once `done` holds; until then the key is pressed every tenth frame (the frames between
+  // let each press show its effect).
+  Step keys_until(std::string name, SDL_Keycode sym, Uint16 mod, std::function<bool()> done) {
+    auto frames = std::make_shared<int>(0);
+    return Step{std::move(name),
+                [sym, mod, done, frames] {
+                  if (done()) return true;
+                  if (++*frames % 10 == 0) key(sym, mod);
+                  return false;
+                },
+                [] {}};
+  }
+  // The action a press on the focused element raises, if any.
+  std::optional<Action> focused_press() const {
+    const auto& focus = runtime->ui_state.focus;
+    const Record* r = focus ? record(*focus) : nullptr;
+    return r && r->press ? r->press : std::nullopt;
+  }
 
   size_t served(const std::string& method, const std::string& path) const {
     size_t n = 0;
@@ -332,6 +352,28 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   steps.push_back(press_keys("enter on the question", SDLK_RETURN, KMOD_NONE,
                              [&] { return s.strategies.confirm_stop_all && runtime->ui_state.focus == no; }));
   steps.push_back(wait("answered no", [&] { return !s.strategies.confirm_stop_all; }));
+
+  // ---- a question asked again takes the focus again: stop all clicked twice, then Tab and Enter
+  // answer nothing; Escape closes the question
+  auto asked = std::make_shared<uint64_t>(0);  // the questions asked before a path
+  auto quiet = [&](const char* name) {
+    auto frames = std::make_shared<int>(0);
+    return wait(name, [frames] { return ++*frames > 10; });
+  };
+  steps.push_back(click_id("stop all", element_id("stop-all"), [&, asked] {
+    *asked = s.questions_asked;
+    return !s.strategies.confirm_stop_all;
+  }));
+  steps.push_back(click_id("stop all again", element_id("stop-all"), [&, asked] {
+    return s.questions_asked == *asked + 1 && runtime->ui_state.focus == no;
+  }));
+  steps.push_back(press_keys("tab", SDLK_TAB, KMOD_NONE, [&, asked] {
+    return s.questions_asked == *asked + 2 && s.strategies.confirm_stop_all && runtime->ui_state.focus == no;
+  }));
+  steps.push_back(press_keys("enter", SDLK_RETURN, KMOD_NONE, [&] { return runtime->ui_state.focus != no; }));
+  steps.push_back(quiet("the enter is handled"));
+  steps.push_back(keys_until("escape back to the list", SDLK_ESCAPE, KMOD_NONE,
+                             [&] { return !s.strategies.confirm_stop_all && !s.strategies.detail; }));
   const ElementId first_row = element_id("strategies", "row", 0);
   const ElementId rows_nav = element_id("strategies", "nav");
   std::string second;  // the strategy of the table's second row
@@ -367,6 +409,51 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   steps.push_back(click_id("select the first strategy again", first_row,
                            [&] { return !s.strategies.detail && s.page == state::Page::Strategies; }));
   steps.push_back(click_id("open it", first_row));
+  // ---- in the strategy, its stop question replaced by its delete question, by clicks and by
+  // keys (Shift+Tab to "stop", Enter, Up to "delete", Enter): each time "no" takes the focus, and
+  // a Tab or Down with Enter after it deletes nothing
+  const Action ask_stop{state::StrategiesAction{state::strategies::AskStop{}}};
+  const Action ask_delete{state::StrategiesAction{state::strategies::AskDelete{}}};
+  auto pending = [&](state::PendingConfirm c) { return s.strategies.detail && s.strategies.detail->confirm == c; };
+  steps.push_back(click_press("ask to stop it", ask_stop, [&, asked] {
+    *asked = s.questions_asked;
+    return s.strategies.detail && s.strategies.detail->name == strategy && s.strategies.detail->config.is_loaded();
+  }));
+  steps.push_back(click_press("ask to delete it", ask_delete, [&, asked, pending] {
+    return pending(state::PendingConfirm::Stop) && s.questions_asked == *asked + 1 && runtime->ui_state.focus == no;
+  }));
+  steps.push_back(press_keys("tab", SDLK_TAB, KMOD_NONE, [&, asked, pending] {
+    return pending(state::PendingConfirm::Delete) && s.questions_asked == *asked + 2 && runtime->ui_state.focus == no;
+  }));
+  steps.push_back(press_keys("enter", SDLK_RETURN, KMOD_NONE, [&] { return runtime->ui_state.focus != no; }));
+  steps.push_back(quiet("the enter is handled"));
+  steps.push_back(keys_until("escape from the question", SDLK_ESCAPE, KMOD_NONE, [&, pending] {
+    return pending(state::PendingConfirm::None);
+  }));
+  // Back to "stop" from where the Tab left the focus (the editor's first field, where Up and
+  // Down move the caret).
+  steps.push_back(keys_until("shift+tab to stop", SDLK_TAB, KMOD_LSHIFT, [&] { return focused_press() == ask_stop; }));
+  steps.push_back(press_keys("enter on stop", SDLK_RETURN, KMOD_NONE, [&, asked] {
+    *asked = s.questions_asked;
+    return true;
+  }));
+  steps.push_back(wait("stop asked", [&, asked, pending] {
+    return pending(state::PendingConfirm::Stop) && s.questions_asked == *asked + 1 && runtime->ui_state.focus == no;
+  }));
+  steps.push_back(keys_until("up to delete", SDLK_UP, KMOD_NONE, [&] { return focused_press() == ask_delete; }));
+  steps.push_back(press_keys("enter on delete", SDLK_RETURN, KMOD_NONE, [&, asked] {
+    *asked = s.questions_asked;
+    return true;
+  }));
+  steps.push_back(press_keys("down", SDLK_DOWN, KMOD_NONE, [&, asked, pending] {
+    return pending(state::PendingConfirm::Delete) && s.questions_asked == *asked + 1 && runtime->ui_state.focus == no;
+  }));
+  steps.push_back(press_keys("enter", SDLK_RETURN, KMOD_NONE, [&] { return runtime->ui_state.focus != no; }));
+  steps.push_back(quiet("the enter is handled"));
+  steps.push_back(keys_until("escape from the question again", SDLK_ESCAPE, KMOD_NONE, [&, pending] {
+    return pending(state::PendingConfirm::None);
+  }));
+
   steps.push_back(click_press("start", Action{state::StrategiesAction{state::strategies::Start{}}}, [&] {
     return s.strategies.detail && s.strategies.detail->name == strategy && s.strategies.detail->config.is_loaded();
   }));
@@ -420,6 +507,7 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   ASSERT_EQ(stops.size(), 1u);
   EXPECT_EQ(stops[0].param("strategy"), strategy);
   EXPECT_EQ(served("POST", "/api/strats/stopall"), 0u);
+  EXPECT_EQ(served("DELETE", "/api/strats"), 0u);
   EXPECT_EQ(served("POST", "/api/strats/config_cartesian_product"), 1u);
   auto sweeps = requests_to("POST", "/api/strats/backtest_cartesian/stream");
   ASSERT_EQ(sweeps.size(), 1u);

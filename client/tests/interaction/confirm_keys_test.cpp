@@ -1,8 +1,10 @@
 // Stopping and deleting under the keyboard, through the client's runtime with real key and
 // pointer events against the fake platform server, whose request log says what was sent: a
-// confirmation question gives "no" the focus when it shows, Escape answers it No, and a stop,
-// stop-all or delete request leaves only when "yes" is pressed while it holds the focus, or
-// clicked. After a delete no row stays selected for the next Enter to open.
+// confirmation question gives "no" the focus whenever it is asked (also again, or in place of
+// another), Escape answers it No, and a stop, stop-all or delete request leaves only when "yes"
+// is pressed while it holds the focus, or clicked. After a delete no row stays selected for the
+// next Enter to open; after a stop the dashboard no longer lists the strategy as running; a
+// long name stops its own row's strategy.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include "support/keys.h"
 #include "support/runtime_screen.h"
 #include "support/view_tree.h"
+#include "views/pages.h"
 
 namespace quarndesk {
 namespace {
@@ -101,6 +104,52 @@ class ServerKeys : public ::testing::Test {
     ASSERT_EQ(screen->app().strategies.detail->name, kRunning);
   }
 
+  // A list of active strategies (every one running) in place of the dashboard's, as a reply
+  // would put it there; and the same list as the strategies page's overview.
+  static std::vector<api::StrategyOverview> running(const std::vector<std::string>& names) {
+    std::vector<api::StrategyOverview> list;
+    for (const std::string& n : names) {
+      api::StrategyOverview o;
+      o.name = n;
+      o.active_executions = 1;
+      list.push_back(std::move(o));
+    }
+    return list;
+  }
+  void show_active(const std::vector<std::string>& names) {
+    state::AppState& s = screen->runtime().app;
+    s.dashboard.active = state::Loadable<std::vector<api::StrategyOverview>>::loaded(running(names));
+    s.dashboard.summary = state::summarise_active(*s.dashboard.active.value());
+    ++s.revision;
+    settle();
+  }
+  void show_overview(const std::vector<std::string>& names) {
+    state::AppState& s = screen->runtime().app;
+    s.strategies.overview = state::Loadable<std::vector<api::StrategyOverview>>::loaded(running(names));
+    ++s.revision;
+    settle();
+  }
+  // Every toast closed, as the user closes them (a toast may lie over the header's buttons).
+  void dismiss_toasts() {
+    std::vector<uint64_t> ids;
+    for (const auto& t : screen->app().toasts.toasts) ids.push_back(t.id);
+    for (uint64_t id : ids) state::dispatch_action(screen->runtime().app, Action{state::GeneralAction{state::general::DismissToast{id}}});
+    settle();
+  }
+  // The toasts shown so far, errors marked.
+  std::vector<std::string> toasts() const {
+    std::vector<std::string> out;
+    for (const auto& t : screen->app().toasts.toasts)
+      out.push_back((t.kind == ui_components::ToastKind::Error ? "error: " : "ok: ") + t.text.substr(0, 64));
+    return out;
+  }
+  size_t served(const std::string& method, const std::string& path) const {
+    testing::wait_for_workers();
+    size_t n = 0;
+    for (const auto& r : server->requests()) n += r.method == method && r.path == path;
+    return n;
+  }
+
   // "METHOD /path?query" of every stop, stop-all and delete the server was sent.
   std::vector<std::string> destructive_requests() const {
     testing::wait_for_workers();
@@ -129,6 +178,7 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
   const struct Case {
     const char* name;
     std::function<void(ServerKeys&)> run;
+    bool answered = true;  // the path ends with the question answered
   } cases[] = {
       {"strategies just opened: Down, Enter, Enter",
        [](ServerKeys& t) {
@@ -172,6 +222,41 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
          t.click(element_id("stop", kRunning));
          t.keys({K::Escape, K::Enter});
        }},
+      // A question asked while one shows gives "no" the focus again: one Tab or Down from
+      // there never lands on "yes".
+      {"strategies: click stop all, click it again, Tab, Enter",
+       [](ServerKeys& t) {
+         t.open_strategies();
+         t.click(element_id("stop-all"));
+         t.click(element_id("stop-all"));
+         t.keys({K::Tab, K::Enter});
+       },
+       false},
+      {"in a strategy: click stop, click delete, Tab, Enter",
+       [](ServerKeys& t) {
+         t.open_first_row();
+         t.click(kAskStop);
+         t.click(kAskDelete);
+         ASSERT_EQ(t.screen->app().strategies.detail->confirm, state::PendingConfirm::Delete);
+         t.keys({K::Tab, K::Enter});
+       },
+       false},
+      {"in a strategy: Down x3, Enter (stop asked), Up, Up, Enter (delete asked), Down, Enter",
+       [](ServerKeys& t) {
+         t.open_first_row();
+         t.keys({K::Down, K::Down, K::Down, K::Enter});
+         ASSERT_EQ(t.screen->app().strategies.detail->confirm, state::PendingConfirm::Stop);
+         t.keys({K::Up, K::Up, K::Enter});
+         ASSERT_EQ(t.screen->app().strategies.detail->confirm, state::PendingConfirm::Delete);
+         t.keys({K::Down, K::Enter});
+       },
+       false},
+      {"dashboard: a row's stop twice, Enter",
+       [](ServerKeys& t) {
+         t.click(element_id("stop", kRunning));
+         t.click(element_id("stop", kRunning));
+         t.keys({K::Enter});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,7 +266,7 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
     c.run(*this);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(asked) << "the path reached a question";
-    EXPECT_FALSE(test::question_shown(screen->app())) << "and it was answered";
+    if (c.answered) EXPECT_FALSE(test::question_shown(screen->app())) << "and it was answered";
     EXPECT_EQ(destructive_requests(), std::vector<std::string>{});
   }
 }
@@ -285,6 +370,132 @@ TEST_F(ServerKeys, AfterADeleteTheNextEnterOpensNoStrategy) {
   key(Key::Enter);
   ASSERT_TRUE(s.strategies.detail.has_value());
   EXPECT_EQ(s.strategies.detail->name, s.strategies.overview.value()->front().name);
+}
+
+// A start, stop or stop-all that succeeded reloads the dashboard's active strategies, when the
+// dashboard is shown or its list was loaded: the stopped strategy's row and stop button go
+// without a refresh, also when it was stopped from the strategies page.
+TEST_F(ServerKeys, TheDashboardDropsAStoppedStrategyWithoutARefresh) {
+  const struct Case {
+    const char* name;
+    std::function<void(ServerKeys&)> stop;
+    std::string request;
+  } cases[] = {
+      {"the dashboard's stop",
+       [](ServerKeys& t) {
+         t.click(element_id("stop", kRunning));
+         t.click(test::kYes);
+       },
+       std::string("POST /api/strats/stop?strategy=") + kRunning},
+      {"the open strategy's stop",
+       [](ServerKeys& t) {
+         t.open_first_row();
+         t.click(kAskStop);
+         t.click(test::kYes);
+       },
+       std::string("POST /api/strats/stop?strategy=") + kRunning},
+      {"stop all",
+       [](ServerKeys& t) {
+         t.open_strategies();
+         t.click(element_id("stop-all"));
+         t.click(test::kYes);
+       },
+       "POST /api/strats/stopall"},
+  };
+  auto runs = [](const state::AppState& s, const std::string& name) {
+    for (const auto& o : *s.dashboard.active.value())
+      if (o.name == name && o.active_executions > 0) return true;
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(runs(screen->app(), kRunning));
+    c.stop(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(destructive_requests(), std::vector<std::string>{c.request});
+    EXPECT_EQ(toasts().size(), 1u) << ::testing::PrintToString(toasts());
+    // Asked for again by the stop's reply, not by a visit of the page.
+    EXPECT_EQ(served("GET", "/api/strats/active"), 2u);
+    const state::AppState& s = screen->app();
+    ASSERT_TRUE(s.dashboard.active.is_loaded());
+    EXPECT_FALSE(runs(s, kRunning));
+    if (s.page == state::Page::Dashboard) {
+      EXPECT_EQ(test::record(*screen, element_id("stop", kRunning)), nullptr);
+      const test::Tree page([&](ui::element::Arena& a) { return views::dashboard::view(a, s, ui::runtime::dark_theme()); });
+      EXPECT_TRUE(page.has("0 active"));
+    }
+  }
+}
+
+// Long strategy names: a 1 MB name is shown, asked about and stopped without the frame copying
+// or hashing it per row, and each row's stop asks about its own strategy, also between names
+// alike in their first kilobytes and their length. The requests of 40 KB names (past what a line
+// or an id reads of a name, within the request head the fake server takes) show that exactly the
+// row's name is sent; a 1 MB request head is refused by the server, so of those only an error
+// comes back, and no request for another strategy leaves.
+TEST_F(ServerKeys, EachLongNamedRowStopsItsOwnStrategy) {
+  auto name = [](size_t bytes, char last) { return std::string(bytes - 1, 'n') + last; };
+  const std::vector<std::string> names = {name(1 << 20, 'a'), name(1 << 20, 'b'), name(40'000, 'a'),
+                                          name(40'000, 'b'), "short"};
+  for (size_t at = 0; at < names.size(); ++at) {
+    SCOPED_TRACE("row " + std::to_string(at) + ", " + std::to_string(names[at].size()) + " bytes");
+    show_active(names);  // again: a stop that went through reloads the list
+    const state::AppState& s = screen->app();
+    const std::vector<std::string> before = destructive_requests();
+    const size_t toasts_before = toasts().size();
+    click(Action{state::DashboardAction{state::dashboard::AskStop{s.dashboard.active.version(), at}}});
+    ASSERT_TRUE(s.dashboard.confirm_stop.has_value());
+    EXPECT_TRUE(*s.dashboard.confirm_stop == names[at]) << "asked about another strategy";
+    EXPECT_TRUE(test::no_holds_focus(*screen));
+    click(test::kYes);
+    std::vector<std::string> sent = destructive_requests();
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
+    if (names[at].size() < 64'000) {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_TRUE(sent[0] == "POST /api/strats/stop?strategy=" + names[at]) << "sent for another strategy";
+    } else {
+      EXPECT_EQ(sent.size(), 0u);
+      ASSERT_GT(toasts().size(), toasts_before);
+      EXPECT_EQ(toasts().back().rfind("error: ", 0), 0u) << toasts().back();
+    }
+  }
+}
+
+// The same on the strategies page: a long-named strategy opened from the table, stopped and
+// deleted, each request naming it whole.
+TEST_F(ServerKeys, ALongNamedStrategyOpensStopsAndDeletesItself) {
+  auto name = [](size_t bytes, char last) { return std::string(bytes - 1, 'n') + last; };
+  const std::vector<std::string> names = {name(1 << 20, 'a'), name(40'000, 'a'), name(40'000, 'b')};
+  open_strategies();
+  for (size_t at = 0; at < names.size(); ++at) {
+    SCOPED_TRACE("row " + std::to_string(at) + ", " + std::to_string(names[at].size()) + " bytes");
+    show_overview(names);
+    const state::AppState& s = screen->app();
+    click(element_id("strategies", "row", at));
+    key(Key::Enter);
+    ASSERT_TRUE(s.strategies.detail.has_value());
+    EXPECT_TRUE(s.strategies.detail->name == names[at]) << "opened another strategy";
+    const std::vector<std::string> before = destructive_requests();
+    click(kAskStop);
+    click(test::kYes);
+    ASSERT_TRUE(s.strategies.detail.has_value());
+    dismiss_toasts();
+    click(kAskDelete);
+    click(test::kYes);
+    std::vector<std::string> sent = destructive_requests();
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
+    if (names[at].size() < 64'000) {
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_TRUE(sent[0] == "POST /api/strats/stop?strategy=" + names[at]);
+      EXPECT_TRUE(sent[1] == "DELETE /api/strats?strategy=" + names[at]);
+    } else {
+      EXPECT_EQ(sent.size(), 0u);
+    }
+    if (s.strategies.detail) click(kBack);
+  }
 }
 
 }  // namespace

@@ -43,9 +43,65 @@ TEST_F(ReplyRequests, EachReplyStartsExactlyItsFollowUps) {
       {"config saved", [] { return ApiMsg::ConfigSaved{"alpha", base::Status{}}; }, {}},
       {"symbol sync", [] { return ApiMsg::SymbolSyncStarted{std::string("queued")}; }, {}},
   };
+  // Away from the dashboard, whose list is not loaded (the dashboard's own reload is below).
+  state.page = Page::Strategies;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(started_by([&] { handle_result(state, c.reply()); }), c.started);
+  }
+}
+
+// A start, stop or stop-all that succeeded changes what the dashboard lists as running: its
+// active strategies are asked for again (the slot emptied, as its refresh does) when that list
+// was loaded or the dashboard is the page shown; never after a failure, and never the broker
+// statuses.
+TEST_F(ReplyRequests, AStartOrStopReloadsTheDashboardsActiveStrategies) {
+  using Active = Loadable<std::vector<api::StrategyOverview>>;
+  const struct Reply {
+    const char* name;
+    std::function<ApiMsg()> make;
+    bool ok;
+  } replies[] = {
+      {"started", [] { return ApiMsg::StrategyStarted{std::string("ok")}; }, true},
+      {"stopped", [] { return ApiMsg::StrategyStopped{std::string("ok")}; }, true},
+      {"all stopped", [] { return ApiMsg::AllStrategiesStopped{std::string("ok")}; }, true},
+      {"start failed", [] { return ApiMsg::StrategyStarted{boom()}; }, false},
+      {"stop failed", [] { return ApiMsg::StrategyStopped{boom()}; }, false},
+      {"stop all failed", [] { return ApiMsg::AllStrategiesStopped{boom()}; }, false},
+  };
+  const struct Where {
+    const char* name;
+    Page page;
+    std::function<Active()> active;
+    bool reloads;  // after a success
+  } wheres[] = {
+      {"dashboard shown, list loaded", Page::Dashboard, [] { return Active::loaded({}); }, true},
+      {"dashboard shown, list loading", Page::Dashboard, [] { return Active{}; }, true},
+      {"dashboard shown, list failed", Page::Dashboard, [] { return Active::failed("HTTP 500: x"); }, true},
+      {"strategies shown, list loaded", Page::Strategies, [] { return Active::loaded({}); }, true},
+      {"executions shown, list loaded", Page::Executions, [] { return Active::loaded({}); }, true},
+      {"strategies shown, list never loaded", Page::Strategies, [] { return Active{}; }, false},
+      {"strategies shown, list failed", Page::Strategies, [] { return Active::failed("HTTP 500: x"); }, false},
+  };
+  for (const Reply& r : replies) {
+    for (const Where& w : wheres) {
+      SCOPED_TRACE(std::string(r.name) + ", " + w.name);
+      state.page = w.page;
+      state.dashboard.active = w.active();
+      state.dashboard.summary = summarise_active({});
+      const bool reload = r.ok && w.reloads;
+      V want;
+      if (r.ok) want = {"StrategiesOverview", "StrategyNames"};
+      if (reload) want.push_back("ActiveStrategies");
+      EXPECT_EQ(started_by([&] { handle_result(state, r.make()); }), want);
+      if (reload) {
+        EXPECT_TRUE(state.dashboard.active.is_empty());
+        EXPECT_FALSE(state.dashboard.summary.has_value());
+      } else {
+        EXPECT_EQ(state.dashboard.active.is_loaded(), w.active().is_loaded());
+        EXPECT_EQ(state.dashboard.active.is_failed(), w.active().is_failed());
+      }
+    }
   }
 }
 

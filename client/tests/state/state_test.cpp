@@ -304,6 +304,8 @@ TEST_F(Events, SymbolFilterEmptiesTheListAndIsSentUntrimmed) {
 
 class Symbols : public SignedInTest {};
 
+// A blank search ends the one before it: no search is under way, so a late reply of the earlier
+// query is dropped instead of filling the results under the blank search text.
 TEST_F(Symbols, ABlankSearchGivesNoResultsAtOnceAndNoRequest) {
   for (const char* q : {"", "   ", "\t\n", "\u2003"}) {
     SCOPED_TRACE(q);
@@ -312,7 +314,10 @@ TEST_F(Symbols, ABlankSearchGivesNoResultsAtOnceAndNoRequest) {
     EXPECT_EQ(started_by([&] { run_symbol_search(state); }), Names{});
     ASSERT_TRUE(state.symbols.results.is_loaded());
     EXPECT_TRUE(state.symbols.results.value()->empty());
-    EXPECT_EQ(state.symbols.last_query, "before");
+    EXPECT_EQ(state.symbols.last_query, "");
+    handle_result(state, api::ApiMsg::SymbolSearchResults{"before", std::vector<api::SymbolMeta>(2)});
+    ASSERT_TRUE(state.symbols.results.is_loaded());
+    EXPECT_TRUE(state.symbols.results.value()->empty()) << "the earlier search's reply was shown";
   }
 }
 

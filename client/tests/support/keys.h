@@ -7,6 +7,12 @@
 //   ctrl(screen, U'2')                one frame with Ctrl and the character
 //   click_press(screen, action)       a click on the element whose press raises the action
 //   yes_has_focus(screen)             "yes" of a question on screen holds the focus
+//   asks(action)                      the action asks a confirmation question (dashboard stop,
+//                                     stop all, a strategy's stop or delete)
+//   press_of(screen, id)              the action a press on the element on screen raises
+//   key_asks(screen, k) / click_asks(screen, id)   the key, or a click on the element, would
+//                                     ask a question now
+//   no_holds_focus(screen)            a question shows and its "no" holds the focus
 //   question_shown(state)             the current page shows a confirmation question
 //   answer_of(state)                  the reply name of the request its "yes" sends
 //   kDestructive                      the reply names of stop, stop-all and delete
@@ -17,8 +23,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "state/state.h"
 #include "support/runtime_screen.h"
@@ -86,11 +94,37 @@ inline const ui::element::ElementId kNo = ui::element::element_id("confirm-no");
 
 inline bool yes_has_focus(RuntimeScreen& screen) { return screen.focus() == kYes && record(screen, kYes) != nullptr; }
 
+inline bool asks(const state::Action& a) {
+  namespace st = state;
+  if (const auto* d = std::get_if<st::DashboardAction>(&a)) return std::holds_alternative<st::dashboard::AskStop>(*d);
+  const auto* s = std::get_if<st::StrategiesAction>(&a);
+  return s && (std::holds_alternative<st::strategies::AskStopAll>(*s) ||
+               std::holds_alternative<st::strategies::AskStop>(*s) ||
+               std::holds_alternative<st::strategies::AskDelete>(*s));
+}
+
+inline std::optional<state::Action> press_of(RuntimeScreen& screen, std::optional<ui::element::ElementId> id) {
+  const auto* r = id ? record(screen, *id) : nullptr;
+  return r && r->press ? r->press : std::nullopt;
+}
+inline bool key_asks(RuntimeScreen& screen, Key k) {
+  const auto a = presses(k) ? press_of(screen, screen.focus()) : std::nullopt;
+  return a && asks(*a);
+}
+inline bool click_asks(RuntimeScreen& screen, ui::element::ElementId id) {
+  const auto a = press_of(screen, id);
+  return a && asks(*a);
+}
+
 inline bool question_shown(const state::AppState& s) {
   if (s.page == state::Page::Dashboard) return s.dashboard.confirm_stop.has_value();
   if (s.page != state::Page::Strategies) return false;
   if (s.strategies.detail) return s.strategies.detail->confirm != state::PendingConfirm::None;
   return s.strategies.confirm_stop_all;
+}
+
+inline bool no_holds_focus(RuntimeScreen& screen) {
+  return question_shown(screen.app()) && screen.focus() == kNo && record(screen, kNo) != nullptr;
 }
 
 inline constexpr std::array<std::string_view, 3> kDestructive = {"StrategyStopped", "AllStrategiesStopped",

@@ -86,7 +86,8 @@ TEST(DashboardPage, ALongErrorIsShownCut) {
 }
 
 TEST(DashboardPage, CountsOnlyActiveRowsButEveryCapital) {
-  DashboardPage p(demo());
+  const AppState s = demo();
+  DashboardPage p(s);
   EXPECT_TRUE(p.has("4 strategies"));
   EXPECT_TRUE(p.has("3 active"));
   // 1234567 + 250000 - 2500: the idle strategy's capital counts, the one without none.
@@ -101,7 +102,8 @@ TEST(DashboardPage, CountsOnlyActiveRowsButEveryCapital) {
   EXPECT_TRUE(p.has("1.2M"));
   EXPECT_TRUE(p.has("0.00"));  // no capital
   EXPECT_TRUE(p.has("-2.5k"));
-  EXPECT_EQ(test::press(p.find("stop", "scalper-fin")), Action(Action::Dashboard::AskStop{"scalper-fin"}));
+  // The button names its record's position in the list it was built from.
+  EXPECT_EQ(test::press(p.find("stop", "scalper-fin")), Action(Action::Dashboard::AskStop{s.dashboard.active.version(), 3}));
   EXPECT_EQ(p.find("stop", "momentum-bank"), nullptr);
   EXPECT_FALSE(p.has("nothing running"));
 }
@@ -152,8 +154,9 @@ TEST(DashboardPage, BrokerBadgesFollowTheLastStatusAndLeadToBrokers) {
 }
 
 TEST(DashboardPage, SameNamesNeverShareAStopButtonId) {
-  DashboardPage p(with_list({overview("twin", 1, 10.0), overview("solo", 1, 10.0), overview("twin", 2, 20.0),
-                             overview("twin", 4, 20.0)}));
+  const AppState s = with_list({overview("twin", 1, 10.0), overview("solo", 1, 10.0), overview("twin", 2, 20.0),
+                                overview("twin", 4, 20.0)});
+  DashboardPage p(s);
   const auto* first = p.find("stop", "twin");
   ASSERT_NE(first, nullptr);
   std::vector<ui::element::ElementId> ids;
@@ -171,8 +174,73 @@ TEST(DashboardPage, SameNamesNeverShareAStopButtonId) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
     for (std::size_t j = i + 1; j < ids.size(); ++j) EXPECT_NE(ids[i], ids[j]) << i << " " << j;
   }
-  // Each twin's button still asks about the name.
-  EXPECT_EQ(test::press(test::find(*p.root, element_id("stop", "twin", 2))), Action(Action::Dashboard::AskStop{"twin"}));
+  // Each twin's button asks about its own row.
+  EXPECT_EQ(test::press(test::find(*p.root, element_id("stop", "twin", 2))),
+            Action(Action::Dashboard::AskStop{s.dashboard.active.version(), 2}));
+  EXPECT_EQ(test::press(first), Action(Action::Dashboard::AskStop{s.dashboard.active.version(), 0}));
+}
+
+// Ids and actions read a bounded part of a name: a short one keeps the id ("stop", name), a long
+// one is keyed by its first kNameKeyBytes and its length, and rows whose names agree in those
+// count as a name met again. Every stop button keeps an id of its own and asks about its row.
+TEST(DashboardPage, LongNamesKeepEveryStopButtonApart) {
+  using views::dashboard::kNameKeyBytes;
+  using views::dashboard::stop_button_id;
+  const std::string head(kNameKeyBytes, 'n');
+  const std::string long_a = head + std::string(1 << 20, 'a');
+  const std::string long_b = head + std::string((1 << 20) - 1, 'a') + "b";  // same head, same length
+  const std::string longer = head + std::string((1 << 20) + 1, 'a');
+  const std::vector<std::string> names = {head, long_a, long_b, longer, long_a, head + "x", "short"};
+  std::vector<api::StrategyOverview> list;
+  for (const std::string& n : names) list.push_back(overview(n, 1, 1.0));
+  const AppState s = with_list(std::move(list));
+  DashboardPage p(s);
+
+  std::vector<ui::element::ElementId> ids;
+  std::function<void(const test::El&)> walk = [&](const test::El& e) {
+    const auto pressed = test::press(&e);
+    if (e.node().id && pressed && std::holds_alternative<state::DashboardAction>(*pressed) &&
+        std::holds_alternative<state::dashboard::AskStop>(std::get<state::DashboardAction>(*pressed))) {
+      // Rows are built in list order, and each asks about its own position.
+      EXPECT_EQ(*pressed, Action(Action::Dashboard::AskStop{s.dashboard.active.version(), ids.size()}));
+      ids.push_back(*e.node().id);
+    }
+    if (const auto* c = e.scroll_child()) walk(*c);
+    if (e.node().is_container()) {
+      for (const auto& c : e.child_list()) walk(c);
+    }
+  };
+  walk(*p.root);
+  ASSERT_EQ(ids.size(), names.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    for (std::size_t j = i + 1; j < ids.size(); ++j) EXPECT_NE(ids[i], ids[j]) << i << " " << j;
+  }
+  // A name of up to kNameKeyBytes keeps its id; longer ones do not reach the forms of shorter
+  // names, the form with a row position included.
+  EXPECT_EQ(ids[0], element_id("stop", head));
+  EXPECT_EQ(ids[6], element_id("stop", "short"));
+  EXPECT_EQ(ids[1], stop_button_id(long_a));
+  EXPECT_EQ(ids[2], stop_button_id(long_b, 2));
+  EXPECT_EQ(ids[4], stop_button_id(long_a, 4));
+  EXPECT_NE(stop_button_id(long_a), element_id("stop", head, long_a.size()));
+  EXPECT_NE(stop_button_id(long_a), element_id("stop", long_a));
+  // The row shows the name's start.
+  EXPECT_TRUE(p.has(std::string_view(long_a).substr(0, ui::element::kMaxTextBytes)));
+}
+
+// The question about a long name is built from what its line keeps: the same first bytes as the
+// whole question, cut, instead of a copy of the name in every frame.
+TEST(DashboardPage, TheQuestionAboutALongNameShowsItsStart) {
+  AppState s = demo();
+  const std::string name = "x" + std::string(1 << 20, 'y');
+  s.dashboard.confirm_stop = name;
+  DashboardPage p(s);
+  const std::string whole = "stop all executions of '" + name + "'?";
+  ui::element::Arena arena;
+  const auto kept = ui::element::line_text(arena, whole);
+  ASSERT_TRUE(kept.cut);
+  EXPECT_TRUE(p.has(kept.text));
+  EXPECT_EQ(test::press(p.find("confirm-no")), Action(Action::Dashboard::AnswerStop{false}));
 }
 
 TEST(DashboardPage, ConfirmationAsksAboutTheNamedStrategy) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/view_tree.h"
@@ -178,10 +180,43 @@ TEST(Widgets, LabelledRowKeepsTheTrailingOrder) {
   EXPECT_EQ(test::texts(r), (std::vector<std::string>{"header", "a", "b", "c"}));
   EXPECT_EQ(r.node().height, SizeSpec::fixed(1));
   auto empty = views::text_field_row(arena, dark(), "", std::vector<test::El>{});
-  EXPECT_EQ(empty.child_list().size(), 2u);  // label and spacer
+  ASSERT_EQ(empty.child_list().size(), 1u);  // the label, over the whole row
+  EXPECT_EQ(empty.child_list()[0].node().width, SizeSpec::flex(1));
   auto block = views::label(arena, dark(), "section", ui::element::text<Action>(arena, "x"));
   EXPECT_EQ(block.node().gap, 1.0f);
   EXPECT_EQ(test::texts(block), (std::vector<std::string>{"section", "x"}));
+}
+
+// A label too long for the row (a server's name as a page title) is cut where the trailing
+// buttons begin: they keep the places and widths they have beside a short label.
+TEST(Widgets, ALongLabelLeavesTheTrailingButtonsWhole) {
+  auto buttons_of = [](std::string_view label) {
+    ui::element::Arena arena;
+    auto button = [&](const char* text) {
+      return ui::element::button<Action>(arena, text, Action::Global::Refresh{}).id(text);
+    };
+    auto row = views::text_field_row(arena, dark(), label, button("back"), button("start"), button("stop"),
+                                     button("delete"));
+    test::Lowered l = test::lowered(row, 120, 1);
+    std::vector<gfx::Rect> rects;
+    for (const char* id : {"back", "start", "stop", "delete"}) {
+      for (const auto& r : l.records)
+        if (r.id == element_id(id)) rects.push_back(r.rect);
+    }
+    return rects;
+  };
+  const std::vector<gfx::Rect> shown = buttons_of("momentum-nifty");
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_GT(shown[0].x, 80.0f) << "the buttons stand at the right end";
+  for (const std::size_t bytes : {std::size_t{100}, std::size_t{120}, std::size_t{40'000}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(bytes);
+    const std::vector<gfx::Rect> rects = buttons_of(std::string(bytes, 'n'));
+    ASSERT_EQ(rects.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(rects[i].x, shown[i].x) << i;
+      EXPECT_EQ(rects[i].w, shown[i].w) << i;
+    }
+  }
 }
 
 TEST(MainFrame, LaysOutTheTopBarAndTheTabs) {

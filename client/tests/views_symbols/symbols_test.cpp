@@ -74,26 +74,32 @@ TEST(SymbolsCells, LpHasTwoDecimalsOrIsEmpty) {
   EXPECT_EQ(views::symbols::row_cells(meta("INFY", -0.005))[3], "-0.01");
 }
 
+// Before any search nothing is on its way: the page shows what a blank search shows, never the
+// loading block of a search nobody started. The loading block is for a search under way.
 TEST(SymbolsSearch, ResultsAreaFollowsTheSearch) {
   using Results = Loadable<std::vector<api::SymbolMeta>>;
   struct Case {
     const char* name;
     Results results;
+    const char* last_query;  // the search started last, "" before any
     std::vector<std::string> shown, hidden;
     bool table;
   };
   const std::vector<Case> cases = {
-      {"no search yet / searching", {}, {"loading..."}, {"no results", "symbol"}, false},
-      {"failed", Results::failed("HTTP 502: bad gateway"), {"failed to load", "HTTP 502: bad gateway"}, {"no results"},
-       false},
-      {"nothing found", Results::loaded({}), {"no results", "type to search symbols"}, {"exchange"}, false},
-      {"found", Results::loaded({meta("INFY", 123.456), meta("TCS", std::nullopt)}),
+      {"no search yet", {}, "", {"no results", "type to search symbols"}, {"loading...", "symbol"}, false},
+      {"searching", {}, "in", {"loading..."}, {"no results", "symbol"}, false},
+      {"failed", Results::failed("HTTP 502: bad gateway"), "in", {"failed to load", "HTTP 502: bad gateway"},
+       {"no results"}, false},
+      {"nothing found", Results::loaded({}), "in", {"no results", "type to search symbols"}, {"exchange"}, false},
+      {"blank search", Results::loaded({}), "", {"no results", "type to search symbols"}, {"loading..."}, false},
+      {"found", Results::loaded({meta("INFY", 123.456), meta("TCS", std::nullopt)}), "in",
        {"INFY", "TCS", "123.46", "symbol", "exchange", "instrument", "lp"}, {"no results", "loading..."}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AppState s = on_symbols();
     s.symbols.results = c.results;
+    s.symbols.last_query = c.last_query;
     s.symbols.query = "in";
     SymbolsPage p(s);
     for (const auto& t : c.shown) EXPECT_TRUE(p.has(t)) << t;

@@ -4,10 +4,12 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "api/workers.h"
 #include "base/overloaded.h"
 #include "state/dispatch/groups.h"
+#include "state/dispatch/shared.h"
 #include "state/requests.h"
 #include "state/state.h"
 
@@ -18,7 +20,14 @@ bool dashboard(AppState& state, DashboardAction action) {
                  [&](dashboard::Refresh&) {
                    if (state.connection) requests::dashboard(state, api_context(*state.connection));
                  },
-                 [&](dashboard::AskStop& a) { state.dashboard.confirm_stop = std::move(a.name); },
+                 [&](dashboard::AskStop& a) {
+                   // Only the list the button was built from says which strategy it stops.
+                   const Loadable<std::vector<api::StrategyOverview>>& active = state.dashboard.active;
+                   const std::vector<api::StrategyOverview>* list = active.value();
+                   if (!list || active.version() != a.list_version || a.position >= list->size()) return;
+                   state.dashboard.confirm_stop = (*list)[a.position].name;
+                   state.dashboard.confirm_asked = ask_question(state);
+                 },
                  [&](dashboard::AnswerStop& a) {
                    std::optional<std::string> name = std::exchange(state.dashboard.confirm_stop, std::nullopt);
                    if (name && a.yes && state.connection) {

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "state/config_form.h"
 #include "state/dispatch/groups.h"
+#include "state/dispatch/shared.h"
 #include "state/state.h"
 #include "ui_components/table.h"
 
@@ -71,6 +72,11 @@ bool strategies(AppState& state, StrategiesAction action) {
   auto with_detail = [&](auto&& f) {
     if (s.detail) f(*s.detail);
   };
+  // The open strategy's stop or delete question, shown or replacing the other.
+  auto ask = [&](StrategyDetail& d, PendingConfirm question) {
+    d.confirm = question;
+    s.confirm_asked = ask_question(state);
+  };
   std::visit(
       base::Overloaded{
           [&](strategies::Refresh&) {
@@ -89,7 +95,10 @@ bool strategies(AppState& state, StrategiesAction action) {
             s.selected.reset();
             s.detail.reset();
           },
-          [&](strategies::AskStopAll&) { s.confirm_stop_all = true; },
+          [&](strategies::AskStopAll&) {
+            s.confirm_stop_all = true;
+            s.confirm_asked = ask_question(state);
+          },
           [&](strategies::AnswerStopAll& a) {
             s.confirm_stop_all = false;
             if (a.yes && state.connection) api::stop_all_strategies(api_context(*state.connection));
@@ -97,8 +106,8 @@ bool strategies(AppState& state, StrategiesAction action) {
           [&](strategies::Start&) {
             if (s.selected && state.connection) api::start_strategy(api_context(*state.connection), *s.selected);
           },
-          [&](strategies::AskStop&) { with_detail([](StrategyDetail& d) { d.confirm = PendingConfirm::Stop; }); },
-          [&](strategies::AskDelete&) { with_detail([](StrategyDetail& d) { d.confirm = PendingConfirm::Delete; }); },
+          [&](strategies::AskStop&) { with_detail([&](StrategyDetail& d) { ask(d, PendingConfirm::Stop); }); },
+          [&](strategies::AskDelete&) { with_detail([&](StrategyDetail& d) { ask(d, PendingConfirm::Delete); }); },
           [&](strategies::AnswerStop& a) {
             with_detail([&](StrategyDetail& d) {
               d.confirm = PendingConfirm::None;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/utf8.h"
 #include "state/config_form.h"
 #include "ui_components/list_window.h"
 #include "views/dashboard/dashboard.h"
@@ -20,6 +21,20 @@ std::vector<std::reference_wrapper<const api::StrategyOverview>> active_rows(
   std::vector<std::reference_wrapper<const api::StrategyOverview>> out;
   for (const size_t i : state::summarise_active(list).running) out.emplace_back(list[i]);
   return out;
+}
+
+ui::element::ElementId stop_button_id(std::string_view name, std::optional<std::size_t> position) {
+  ui::element::IdHasher h;
+  if (name.size() <= kNameKeyBytes) {
+    h.write_text("stop");
+    h.write_text(name);
+  } else {
+    h.write_text("stop\u2026");
+    h.write_text(name.substr(0, kNameKeyBytes));
+    h.write_number(name.size());
+  }
+  if (position) h.write_number(*position);
+  return h.finish();
 }
 
 namespace {
@@ -64,19 +79,23 @@ El counts_row(Arena& arena, const Theme& theme, const state::AppState& s, const 
 }
 
 El strategy_rows(Arena& arena, const Theme& theme, const state::ListInView& in_view,
-                 const std::vector<api::StrategyOverview>& list, const std::vector<std::size_t>& rows) {
+                 const state::Loadable<std::vector<api::StrategyOverview>>& slot,
+                 const std::vector<std::size_t>& rows) {
+  const std::vector<api::StrategyOverview>& list = *slot.value();
   // Names are not unique on the server: a name met again gets its row position in the stop
   // button's id, so no two buttons share one. A long list builds only the rows in view and
   // cannot tell a name met again without reading every row above, so there every stop button
-  // carries its row position.
+  // carries its row position. Ids and actions read a bounded part of a name, never all of it.
   const bool long_list = rows.size() > ui_components::list::kBuiltWhole;
-  std::unordered_map<std::string_view, std::size_t> seen;
+  std::unordered_map<ui::element::ElementId, std::size_t> seen;
   return ui_components::list::windowed_column<Action>(
       arena, {"active-rows", touch_size(1.0f), 0.5f}, rows.size(), in_view,
       [&](std::size_t i) {
         const api::StrategyOverview& o = list[rows[i]];
-        El stop = icon_button(arena, theme, IdKey("stop", o.name), kStopIcon, Action::Dashboard::AskStop{o.name}, 1.0f);
-        if (long_list || seen[o.name]++ > 0) stop = std::move(stop).id2_indexed("stop", o.name, i);
+        El stop = icon_button(arena, theme, IdKey("stop"), kStopIcon,
+                              Action::Dashboard::AskStop{slot.version(), rows[i]}, 1.0f);
+        const ui::element::ElementId id = stop_button_id(o.name);
+        stop.node().id = long_list || seen[id]++ > 0 ? stop_button_id(o.name, i) : id;
         return el::row<Action>(arena)
             .gap(1)
             .cross_align(CrossAlign::Centre)
@@ -108,7 +127,7 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
   const state::ActiveSummary& summary = fresh ? *kept : walked;
   const std::vector<std::size_t>& rows = summary.running;
   El content = rows.empty() ? empty_state(arena, theme, "nothing running", "no active strategy executions")
-                            : strategy_rows(arena, theme, s.dashboard.rows_in_view, list, rows);
+                            : strategy_rows(arena, theme, s.dashboard.rows_in_view, s.dashboard.active, rows);
   El card = el::column<Action>(arena)
                 .padding(Padding{1, 2, 1, 2})
                 .gap(1)
@@ -116,8 +135,12 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
                 .radius(theme.control_radius)
                 .child(label(arena, theme, "active strategies", std::move(content)));
   if (const auto& name = s.dashboard.confirm_stop) {
+    // The question's one line keeps at most kMaxTextBytes, so no more of the name is copied.
+    std::string question = "stop all executions of '";
+    question += base::utf8_cut(*name, ui::element::kMaxTextBytes);
+    question += "'?";
     card = std::move(card).child(
-        confirm_row(arena, theme, "stop all executions of '" + *name + "'?").map([](ConfirmMsg m) -> Action {
+        confirm_row(arena, theme, question, s.dashboard.confirm_asked).map([](ConfirmMsg m) -> Action {
           return Action::Dashboard::AnswerStop{m == ConfirmMsg::Yes};
         }));
   }

@@ -79,9 +79,10 @@ El list_view(Arena& arena, const state::AppState& s, const Theme& theme, bool na
       el::button<Action>(arena, "stop all", StrategiesAction::AskStopAll{}).id("stop-all"));
   El page = el::column<Action>(arena).gap(1).height(SizeSpec::flex(1)).child(std::move(header));
   if (s.strategies.confirm_stop_all) {
-    page = std::move(page).child(confirm_row(arena, theme, "stop every running strategy?").map([](ConfirmMsg m) -> Action {
-      return StrategiesAction::AnswerStopAll{m == ConfirmMsg::Yes};
-    }));
+    page = std::move(page).child(confirm_row(arena, theme, "stop every running strategy?", s.strategies.confirm_asked)
+                                     .map([](ConfirmMsg m) -> Action {
+                                       return StrategiesAction::AnswerStopAll{m == ConfirmMsg::Yes};
+                                     }));
   }
   if (auto pending = page_slot_state(arena, theme, s.strategies.overview)) return std::move(page).child(std::move(pending));
   const auto& list = *s.strategies.overview.value();
@@ -161,7 +162,7 @@ El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
           el::button<Action>(arena, "save", StrategiesAction::Save{}).id("save-config").disabled(d.saving)));
 }
 
-El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
+El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d, std::uint64_t asked) {
   El header = text_field_row(arena, theme, d.name, el::button<Action>(arena, "back", StrategiesAction::CloseDetail{}),
                              el::button<Action>(arena, "start", StrategiesAction::Start{}),
                              el::button<Action>(arena, "stop", StrategiesAction::AskStop{}),
@@ -170,7 +171,7 @@ El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
   if (d.confirm != state::PendingConfirm::None) {
     const bool stop = d.confirm == state::PendingConfirm::Stop;
     page = std::move(page).child(
-        confirm_row(arena, theme, stop ? "stop this strategy?" : "delete this strategy? this cannot be undone.")
+        confirm_row(arena, theme, stop ? "stop this strategy?" : "delete this strategy? this cannot be undone.", asked)
             .map([stop](ConfirmMsg m) -> Action {
               const bool yes = m == ConfirmMsg::Yes;
               return stop ? Action(StrategiesAction::AnswerStop{yes}) : Action(StrategiesAction::AnswerDelete{yes});
@@ -184,7 +185,7 @@ El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
 }  // namespace
 
 El view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
-  if (s.strategies.detail) return detail_view(arena, theme, *s.strategies.detail);
+  if (s.strategies.detail) return detail_view(arena, theme, *s.strategies.detail, s.strategies.confirm_asked);
   return list_view(arena, s, theme, narrow);
 }
 

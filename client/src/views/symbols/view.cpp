@@ -65,6 +65,9 @@ El search_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
                   .placeholder("search symbols...")
                   .width(SizeSpec::flex(1));
   El page = el::column<Action>(arena).gap(1).height(SizeSpec::flex(1)).child(std::move(header)).child(std::move(search));
+  // Before the first search nothing is on its way: the page reads as after a blank search.
+  const bool searched = !s.symbols.results.is_empty() || !s.symbols.last_query.empty();
+  if (!searched) return std::move(page).child(empty_state(arena, theme, "no results", "type to search symbols"));
   if (auto pending = page_slot_state(arena, theme, s.symbols.results)) return std::move(page).child(std::move(*pending));
   const auto& list = *s.symbols.results.value();
   if (list.empty()) return std::move(page).child(empty_state(arena, theme, "no results", "type to search symbols"));
