@@ -250,7 +250,8 @@ struct Apply {
       toast_error(s, m.result.error());
       return;
     }
-    toast_ok(s, m.strategy + " deleted");
+    // The name may be megabytes: the toast reads only the head it keeps.
+    ui_components::toast::push(s.toasts, ToastKind::Success, m.strategy, " deleted");
     if (s.strategies.selected == m.strategy) {
       s.strategies.selected.reset();
       s.strategies.detail.reset();

@@ -32,8 +32,10 @@ std::string_view trim_white_space(std::string_view s) { return trim_white_space_
 std::string cut_text(std::string_view text, std::size_t max_bytes) {
   if (text.size() <= max_bytes) return std::string(text);
   std::string out(trim_white_space_end(utf8_cut(text, max_bytes)));
-  out += "\u2026 [cut from " + std::to_string(text.size()) + " bytes]";
+  out += cut_mark(text.size());
   return out;
 }
+
+std::string cut_mark(std::size_t whole_bytes) { return "\u2026 [cut from " + std::to_string(whole_bytes) + " bytes]"; }
 
 }  // namespace base

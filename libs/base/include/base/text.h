@@ -30,4 +30,7 @@ std::string_view trim_white_space_end(std::string_view s);
 // mark names the size of what it was cut from.
 std::string cut_text(std::string_view text, std::size_t max_bytes);
 
+// The mark cut_text appends: "… [cut from {} bytes]" with the whole length.
+std::string cut_mark(std::size_t whole_bytes);
+
 }  // namespace base

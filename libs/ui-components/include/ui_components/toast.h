@@ -43,6 +43,9 @@ std::string kept_text(std::string_view text);
 // the text it keeps (kept_text); a sixth toast pushes out the oldest at once.
 void push(Toasts& toasts, ToastKind kind, std::string text);
 void push_str(Toasts& toasts, ToastKind kind, std::string_view text);
+// The same as push of head and tail joined, without joining: a long head (a name the server
+// sent) is read no further than what the toast keeps.
+void push(Toasts& toasts, ToastKind kind, std::string_view head, std::string_view tail);
 
 // Starts the five seconds of every toast that has no deadline yet, then removes every toast
 // whose deadline is not later than now.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "base/utf8.h"
 
 namespace ui_components::toast {
 
@@ -38,6 +39,21 @@ void push(Toasts& toasts, ToastKind kind, std::string text) {
 }
 
 void push_str(Toasts& toasts, ToastKind kind, std::string_view text) { append(toasts, kind, kept_text(text)); }
+
+void push(Toasts& toasts, ToastKind kind, std::string_view head, std::string_view tail) {
+  // What is kept is decided within the first kMaxToastBytes bytes and the character that
+  // straddles them, so a few bytes past it are all that need joining.
+  const size_t whole = head.size() + tail.size();
+  std::string joined(head.substr(0, kMaxToastBytes + 4));
+  joined.append(tail.substr(0, kMaxToastBytes + 4 - joined.size()));
+  if (joined.size() == whole) {
+    push(toasts, kind, std::move(joined));
+    return;
+  }
+  std::string kept(base::trim_white_space_end(base::utf8_cut(joined, kept_bytes(joined))));
+  kept += base::cut_mark(whole);
+  append(toasts, kind, std::move(kept));
+}
 
 void tick(Toasts& toasts, float now) {
   for (Toast& t : toasts.toasts) {

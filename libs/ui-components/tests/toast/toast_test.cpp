@@ -114,6 +114,15 @@ TEST(Toast, KeepsAtMostItsLimitsAndMarksTheCut) {
     ASSERT_EQ(t.toasts.size(), 2u);
     EXPECT_EQ(t.toasts[0].text, kept);
     EXPECT_EQ(t.toasts[1].text, kept);
+    // Given as a head and a tail, split anywhere, the toast keeps the same.
+    for (const size_t split : {size_t{0}, size_t{1}, kMaxToastBytes - 1, kMaxToastBytes, kMaxToastBytes + 2,
+                               kMaxToastBytes + 5, given.size() / 2, given.size() - std::min<size_t>(given.size(), 8),
+                               given.size()}) {
+      if (split > given.size()) continue;
+      SCOPED_TRACE(split);
+      push(t, ToastKind::Success, std::string_view(given).substr(0, split), std::string_view(given).substr(split));
+      EXPECT_EQ(t.toasts.back().text, kept);
+    }
   }
 }
 

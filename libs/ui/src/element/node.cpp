@@ -38,7 +38,7 @@ void set_wrap(Arena& arena, TextPayload& payload, bool on) {
     // Only the head of the given text is here (within kMaxWrappedTextBytes): it ends with the
     // mark base::cut_text writes, naming the length that was given.
     std::string marked(base::trim_white_space_end(payload.text));
-    marked += "\u2026 [cut from " + std::to_string(payload.given_bytes) + " bytes]";
+    marked += base::cut_mark(payload.given_bytes);
     payload = TextPayload{arena.copy_text(marked), true, false, payload.given_bytes};
   } else if (!on && payload.text.size() > kMaxTextBytes) {
     const std::size_t given = payload.given_bytes != 0 ? payload.given_bytes : payload.text.size();
