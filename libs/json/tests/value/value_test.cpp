@@ -172,6 +172,7 @@ TEST(Writer, StringsAreWrittenAsOneCharacterAtATime) {
         for (size_t k = 0; k < at; ++k) text += (k % 3 == 0) ? std::string("\xD0\x96") : std::string("b");
         text += p + n + p;
         EXPECT_EQ(json::to_compact(Value(text)), string_a_character_at_a_time(text)) << testing::PrintToString(text);
+        EXPECT_EQ(json::written_size(Value(text), json::Style::Compact), string_a_character_at_a_time(text).size());
         // Cut off after each byte: a sequence broken by the end of the text.
         for (size_t end = text.size() - p.size() - n.size(); end < text.size(); ++end) {
           const std::string head = text.substr(0, end);
@@ -190,6 +191,31 @@ TEST(Writer, StringsAreWrittenAsOneCharacterAtATime) {
       c = static_cast<char>(r < 64 ? 0x80 + (r & 0x3F) : r < 128 ? 0xC0 + (r & 0x3F) : r < 160 ? r - 96 : r);
     }
     EXPECT_EQ(json::to_compact(Value(text)), string_a_character_at_a_time(text)) << testing::PrintToString(text);
+    EXPECT_EQ(json::written_size(Value(text), json::Style::Pretty), string_a_character_at_a_time(text).size());
+  }
+}
+
+TEST(Writer, WrittenSizeIsTheSizeOfTheText) {
+  std::vector<Value> values = {
+      Value(), Value(true), Value(false), Value::from_u64(18446744073709551615u),
+      Value::from_i64(-9223372036854775807 - 1), Value(0), Value(-0.0), Value(1e300), Value(0.1), Value(-1.25e-9), Value(1e16), Value(std::nan("")),
+      Value(""), Value("a\"b\\\x01\x7f\xC3\xA9\xFF\n"), Value::array(), Value::object(),
+  };
+  for (const char* text : {R"({"a":[1,-1,1.5,{"b":{}},[[]],"c"],"d\n":{"e":null,"f":[true,{"g":-0.5}]}})",
+                           R"([[[[[[[[[[0,1,2]]]]]]]]],{"":""}])", R"({"k":{"k":{"k":{"k":[{"k":"v"}]}}}})"}) {
+    values.push_back(*json::parse(text));
+  }
+  Value all = Value::array();
+  for (const Value& v : values) all.push_back(v);
+  Value keyed = Value::object();
+  for (size_t i = 0; i < values.size(); ++i) keyed["key " + std::to_string(i)] = values[i];
+  values.push_back(all);
+  values.push_back(keyed);
+  for (const Value& v : values) {
+    const std::string compact = json::to_compact(v);
+    SCOPED_TRACE(compact);
+    EXPECT_EQ(json::written_size(v, json::Style::Compact), compact.size());
+    EXPECT_EQ(json::written_size(v, json::Style::Pretty), json::to_pretty(v).size());
   }
 }
 
