@@ -1,7 +1,8 @@
 // JSON a page shows as text (a strategy's runtime state, an execution's orders, final summary and
 // symbol summary, a symbol's live data) is printed by the result handler when its reply is
 // applied; the views show that text and print nothing themselves. A long field neither stops the
-// program nor reaches the views any other way.
+// program nor reaches the views any other way, and the one cut of a printed text (deep nesting)
+// names the size of the whole print.
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,50 @@ TEST(JsonBlocks, LiveDataWithAPriceIsNotPrinted) {
   EXPECT_TRUE(s.symbols.live_text.text.empty());
   test::ViewFrame f(s, 120, 40);
   EXPECT_TRUE(f.has("1523.40"));
+}
+
+// A value nested `depth` deep holding `zeros` zeros in its innermost array.
+json::Value nested_zeros(std::size_t depth, std::size_t zeros) {
+  json::Value v = json::Value::array();
+  for (std::size_t i = 0; i < zeros; ++i) v.push_back(0);
+  for (std::size_t d = 1; d < depth; ++d) {
+    json::Value outer = json::Value::array();
+    outer.push_back(std::move(v));
+    v = std::move(outer);
+  }
+  return v;
+}
+
+TEST(PrintedJson, IsTheWritersTextBelowTheCap) {
+  const std::vector<json::Value> values = {
+      json::Value(),
+      json::Value(1.5),
+      json::Value("a \"quoted\"\n\u00e9 \x01"),
+      json::Value::array(),
+      json::Value::object(),
+      parsed(R"({"a":[],"b":{},"c":[1,[2,[3,{"d":{"e":[null,true,-7]}}]]],"f":{"g":"h"}})"),
+      parsed(R"([{"symbol":"INFY","qty":5},{"symbol":"TCS","qty":-1.25e-9}])"),
+      nested_zeros(127, 1000),
+  };
+  for (const json::Value& v : values) {
+    const std::string pretty = json::to_pretty(v);
+    SCOPED_TRACE(pretty.substr(0, 200));
+    EXPECT_EQ(state::printed_json(v, JsonForm::Pretty), pretty);
+    EXPECT_EQ(state::printed_json(v, JsonForm::Compact), json::to_compact(v));
+  }
+}
+
+// Zeros nested deep enough that their pretty text passes the cap: it keeps its head, ended by the
+// mark with the size of the whole text; the compact form stays whole.
+TEST(PrintedJson, DeepNestingOfSmallValuesIsCutNamingTheWholeSize) {
+  const std::size_t depth = 127;  // the reader's nesting limit
+  // Each zero takes a line of its own: a line feed, 2 * depth spaces, the zero and a comma.
+  const json::Value v = nested_zeros(depth, state::kMaxPrintedBytes / (2 * depth) + 1);
+  const std::string whole = json::to_pretty(v);
+  const std::string cut = state::printed_json(v, JsonForm::Pretty);
+  EXPECT_TRUE(shows_stored(cut, whole)) << cut.substr(cut.size() - 40);
+  EXPECT_LE(cut.size(), state::kCutHeadBytes + 40);
+  EXPECT_EQ(state::printed_json(v, JsonForm::Compact), json::to_compact(v));
 }
 
 }  // namespace
