@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "json/write.h"
+#include "ui/element/node.h"
 
 namespace quarndesk::state {
 
@@ -42,6 +43,10 @@ std::string cut_print(const json::Value& v, json::Style style, std::size_t whole
   out += "\u2026 [cut from " + std::to_string(whole) + " bytes]";
   return out;
 }
+
+// The cut text is no longer than a wrapped text element keeps: the element shows it as it is,
+// mark included, and does not cut it again.
+static_assert(kCutHeadBytes + 64 <= ui::element::kMaxWrappedTextBytes);
 
 }  // namespace
 

@@ -27,7 +27,8 @@ enum class JsonForm : std::uint8_t { Pretty, Compact };
 // makes ("… [cut from N bytes]", N the size of the whole text). A reply within the 10 MiB reply
 // cap whose values nest at most four deep prints as less than six times its size, below it.
 inline constexpr std::size_t kMaxPrintedBytes = std::size_t{64} << 20;
-// Less than a wrapped text element keeps, so the element shows the head and its mark as they are.
+// Less than a wrapped text element keeps (ui::element::kMaxWrappedTextBytes), so the element
+// shows the head and its mark as they are.
 inline constexpr std::size_t kCutHeadBytes = 32 * 1024;
 
 // v in the form: json::to_pretty or json::to_compact, but for the cut above.
