@@ -9,6 +9,8 @@
 //   View/<case>/<bytes>/<from>   the page's view built (no layout): from 0 = the text printed
 //                                when the reply was applied, 1 = the view printing the value
 //                                itself, as every frame did before
+//   Frame/<case>/<bytes>/<kind>  whole client frames (view, layout, lowering): kind 0 the frame
+//                                that applies the reply, 1 a rebuild after it
 //   String/<run>/<how>           the 9 MB field alone, run 0 of "x", 1 of "é": json::write_string
 //                                (how 0) against a character at a time (1), as it wrote before
 //   FreshMemory/<bytes>          that many bytes of fresh memory mapped and written once: the
@@ -37,13 +39,17 @@
 #include <cstring>
 #include <malloc.h>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "api/messages.h"
+#include "api/workers.h"
 #include "base/utf8.h"
+#include "entry/app.h"
+#include "gfx/frame_source.h"
 #include "json/value.h"
 #include "json/write.h"
 #include "state/app_state.h"
@@ -88,6 +94,7 @@ namespace {
 namespace api = quarndesk::api;
 namespace qs = quarndesk::state;
 using api::ApiMsg;
+using qs::Action;
 using qs::AppState;
 
 enum class Case : int { RuntimeState, Summary, Orders, LiveData };
@@ -261,6 +268,49 @@ void BM_View(benchmark::State& st) {
               (st.range(2) == 0 ? ", printed at apply" : ", printed by the view"));
 }
 
+// Whole client frames through the runtime, 120 x 45 cells: kind 0, the frame that applies the
+// reply (it arrives through the results channel, as from a worker, and the frame takes it, builds
+// the view, lays it out and lowers it); kind 1, a frame rebuilt after it (the theme toggled, as
+// after any input).
+void BM_Frame(benchmark::State& st) {
+  const auto c = static_cast<Case>(st.range(0));
+  const auto bytes = static_cast<std::size_t>(st.range(1));
+  const bool applying = st.range(2) == 0;
+  const json::Value v = block(c, bytes);
+  gfx::window::FrameInput input;
+  input.viewport = gfx::Vec2{120.0f, 45.0f};
+  // A runtime on the opened page, its first frames drawn, the reply waiting (kind 0) or taken.
+  const auto ready = [&](std::optional<quarndesk::ClientRuntime>& rt) {
+    AppState s = opened(c);
+    const api::ResultsSender tx = s.results_tx;
+    rt.emplace(std::move(s));
+    for (int i = 0; i < 2; ++i) {
+      input.time += 1.0 / 60.0;
+      rt->frame_with(input, {});
+    }
+    (void)tx.send_now(reply(c, v));
+    if (applying) return;
+    input.time += 1.0 / 60.0;
+    rt->frame_with(input, {});
+  };
+  std::optional<quarndesk::ClientRuntime> rt;
+  if (!applying) ready(rt);
+  for (auto _ : st) {
+    if (applying) {
+      st.PauseTiming();
+      rt.reset();
+      ready(rt);
+      st.ResumeTiming();
+    }
+    input.time += 1.0 / 60.0;
+    gfx::SharedScene scene =
+        applying ? rt->frame_with(input, {}) : rt->frame_with(input, {Action::Global::ToggleTheme{}});
+    benchmark::DoNotOptimize(scene.get());
+  }
+  label(st, c, bytes);
+  st.SetLabel(std::string(kCaseNames[static_cast<int>(c)]) + (applying ? ", applying frame" : ", rebuild"));
+}
+
 // Zeros nested 127 levels deep (a reply the reader takes) until the compact text is `bytes` long.
 json::Value deep(std::size_t bytes) {
   json::Value zeros = json::Value::array();
@@ -366,6 +416,7 @@ void view_args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Apply)->Apply(case_args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_Print)->Apply(print_args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_View)->Apply(view_args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_Frame)->Apply(view_args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_FreshMemory)
     ->Arg(100 * 1000)
     ->Arg(1000 * 1000)
