@@ -19,6 +19,7 @@
 #include "json/value.h"
 #include "state/config_form.h"
 #include "state/loadable.h"
+#include "state/printed_json.h"
 #include "state/training_rows.h"
 #include "ui/element/handlers.h"
 #include "ui_components/table.h"
@@ -84,6 +85,7 @@ struct StrategyDetail {
   ConfigForm form;
   Loadable<api::StrategyRuntimeConfig> config;
   Loadable<json::Value> state;
+  PrintedJson state_text;  // the runtime state, pretty
   bool saving = false;
   PendingConfirm confirm = PendingConfirm::None;
 };
@@ -142,6 +144,7 @@ struct SymbolsState {
   std::string last_query;  // a search reply for another query is dropped
   std::optional<std::string> selected;
   Loadable<api::LiveData> live;
+  PrintedJson live_text;  // the live data, compact, when it has no last traded price to show
   bool search_pending = false;
   float edited_at = 0.0f;  // frame_time of the last edit of the search text
   bool minute_mode = false;
@@ -167,6 +170,8 @@ struct ExecutionsState {
   Loadable<json::Value> summary;
   std::optional<std::string> summary_symbol;  // the symbol whose summary is awaited; others are dropped
   std::optional<PrintedOrders> orders_lines;
+  PrintedJson final_summary_text;  // of the detail, pretty
+  PrintedJson summary_text;        // pretty
   ListInView orders_in_view;
 };
 

@@ -14,8 +14,8 @@
 #include "api/messages.h"
 #include "api/workers.h"
 #include "base/overloaded.h"
-#include "json/write.h"
 #include "state/config_form.h"
+#include "state/printed_json.h"
 #include "state/requests.h"
 #include "state/state.h"
 #include "ui_components/toast.h"
@@ -35,6 +35,21 @@ template <class T>
 void fill(Loadable<T>& slot, base::Result<T> reply) {
   slot = Loadable<T>::from(std::move(reply));
 }
+
+// The slot filled with the reply, and the JSON its page shows of it (`shown`, null for none)
+// printed once, here, rather than by every frame. The text printed from the slot's previous
+// content goes first, so the two are never held at once.
+template <class T, class Shown>
+void fill_printed(Loadable<T>& slot, PrintedJson& printed, base::Result<T> reply, JsonForm form, Shown shown) {
+  printed = {};
+  fill(slot, std::move(reply));
+  const T* value = slot.value();
+  if (const json::Value* v = value ? shown(*value) : nullptr) {
+    printed = PrintedJson{slot.version(), printed_json(*v, form)};
+  }
+}
+
+const json::Value* whole(const json::Value& v) { return &v; }
 
 // A page of a list with its total: the total changes only with a successful reply.
 template <class T>
@@ -214,7 +229,8 @@ struct Apply {
   }
   void operator()(ApiMsg::StrategyNames& m) { fill(s.strategies.names, std::move(m.result)); }
   void operator()(ApiMsg::StrategyState& m) {
-    if (StrategyDetail* d = current_detail(s, m.strategy)) fill(d->state, std::move(m.result));
+    if (StrategyDetail* d = current_detail(s, m.strategy))
+      fill_printed(d->state, d->state_text, std::move(m.result), JsonForm::Pretty, whole);
   }
   void operator()(ApiMsg::StrategyConfig& m) {
     StrategyDetail* d = current_detail(s, m.strategy);
@@ -274,7 +290,12 @@ struct Apply {
     if (s.symbols.selected == m.symbol) fill(s.symbols.minute, std::move(m.result));
   }
   void operator()(ApiMsg::LiveQuote& m) {
-    if (s.symbols.selected == m.symbol) fill(s.symbols.live, std::move(m.result));
+    if (s.symbols.selected != m.symbol) return;
+    // The page shows the last traded price when the data has one, else the data as it came.
+    fill_printed(s.symbols.live, s.symbols.live_text, std::move(m.result), JsonForm::Compact,
+                 [](const api::LiveData& live) {
+                   return live.exists && !last_traded_price(live) ? &live.data : nullptr;
+                 });
   }
   void operator()(ApiMsg::SymbolSyncStarted& m) {
     s.symbols.syncing = false;
@@ -285,16 +306,17 @@ struct Apply {
   }
   void operator()(ApiMsg::ExecutionDetailLoaded& m) {
     if (s.executions.selected != m.execution_id) return;
-    fill(s.executions.detail, std::move(m.result));
-    // Printed here once rather than by every frame that shows them.
     s.executions.orders_lines.reset();
+    fill_printed(s.executions.detail, s.executions.final_summary_text, std::move(m.result), JsonForm::Pretty,
+                 [](const api::ExecutionDetail& d) { return d.final_summary ? &*d.final_summary : nullptr; });
+    // Printed here once rather than by every frame that shows them.
     if (const api::ExecutionDetail* d = s.executions.detail.value()) {
-      s.executions.orders_lines = PrintedOrders{m.execution_id, text_lines(json::to_pretty(d->orders))};
+      s.executions.orders_lines = PrintedOrders{m.execution_id, text_lines(printed_json(d->orders, JsonForm::Pretty))};
     }
   }
   void operator()(ApiMsg::SymbolSummary& m) {
     if (s.executions.selected && s.executions.summary_symbol == m.trading_symbol)
-      fill(s.executions.summary, std::move(m.result));
+      fill_printed(s.executions.summary, s.executions.summary_text, std::move(m.result), JsonForm::Pretty, whole);
   }
   void operator()(ApiMsg::Events& m) { fill_page(s.events.list, s.events.total, std::move(m.result)); }
   void operator()(ApiMsg::EventsSynced& m) {

@@ -53,6 +53,39 @@ inline size_t plain_run_end(std::string_view s, size_t i) {
   return i;
 }
 
+// The length of the well-formed UTF-8 sequence of two to four bytes at s[i] (the strict form
+// base::utf8_next accepts: no overlong form, no surrogate, nothing past U+10FFFF), else 0 (an
+// ASCII byte, or a sequence that is broken or cut off by the end of s).
+inline size_t utf8_sequence_length(std::string_view s, size_t i) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
+  const size_t left = s.size() - i;
+  const unsigned char b0 = p[0];
+  const auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+  if (b0 < 0xC2 || b0 > 0xF4) return 0;
+  if (b0 <= 0xDF) return left >= 2 && cont(p[1]) ? 2 : 0;
+  // The allowed range of the second byte, narrower after the leads of overlong forms,
+  // surrogates and values past U+10FFFF.
+  const unsigned char lo = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
+  const unsigned char hi = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
+  if (b0 <= 0xEF) return left >= 3 && p[1] >= lo && p[1] <= hi && cont(p[2]) ? 3 : 0;
+  return left >= 4 && p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3]) ? 4 : 0;
+}
+
+// The end of the run of s from i that is written as it is: plain bytes and well-formed UTF-8
+// sequences. A text in a script other than Latin is one such run, copied at once rather than a
+// character at a time.
+inline size_t verbatim_run_end(std::string_view s, size_t i) {
+  for (;;) {
+    i = plain_run_end(s, i);
+    while (i < s.size()) {
+      const size_t n = utf8_sequence_length(s, i);
+      if (n == 0) break;
+      i += n;
+    }
+    if (i >= s.size() || !plain_byte(static_cast<unsigned char>(s[i]))) return i;
+  }
+}
+
 template <class I>
 void append_integer(std::string& out, I value) {
   char buf[24];
@@ -96,18 +129,86 @@ void compact(std::string& out, const Value& v) {
   }
 }
 
+// The size of write_string(s): it takes the same steps.
+size_t string_size(std::string_view s) {
+  size_t n = 2;
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t run = verbatim_run_end(s, i);
+    n += run - i;
+    i = run;
+    if (i >= s.size()) break;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const base::Utf8Step st = base::utf8_next(s, i);
+      n += st.valid ? st.length : 3;  // U+FFFD takes three bytes
+      i += st.length;
+      continue;
+    }
+    const bool short_form = c == '"' || c == '\\' || (c >= '\b' && c <= '\r' && c != '\v');
+    n += short_form ? 2 : 6;  // \" \\ \b \t \n \f \r, or \u00xx
+    ++i;
+  }
+  return n;
+}
+
+template <class I>
+size_t integer_size(I value) {
+  char buf[24];
+  return static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, value).ptr - buf);
+}
+
+// The size of v in compact form, plus (when pretty) the line breaks and indentation of the
+// pretty form, v standing `depth` levels deep. `scratch` takes the digits of each float.
+size_t value_size(const Value& v, bool pretty, size_t depth, std::string& scratch) {
+  switch (v.kind()) {
+    case Kind::Null: return 4;
+    case Kind::Bool: return *v.as_bool() ? 4 : 5;
+    case Kind::Unsigned: return integer_size(*v.as_u64());
+    case Kind::Signed: return integer_size(*v.as_i64());
+    case Kind::Float:
+      scratch.clear();
+      base::append_json(scratch, *v.as_f64());
+      return scratch.size();
+    case Kind::String: return string_size(*v.as_string());
+    case Kind::Array:
+    case Kind::Object: break;
+  }
+  const size_t n = v.size();
+  if (n == 0) return 2;
+  size_t sum = 2 + (n - 1);  // brackets and commas
+  // Pretty: each element on a line of its own, one level in; the closing bracket on a line at
+  // this level; a space after each member's colon.
+  if (pretty) sum += n * (1 + 2 * (depth + 1)) + 1 + 2 * depth + (v.is_object() ? n : 0);
+  if (const Array* a = v.as_array()) {
+    for (const Value& e : *a) sum += value_size(e, pretty, depth + 1, scratch);
+  } else {
+    for (const auto& [key, e] : *v.as_object()) {
+      sum += string_size(key) + 1 + value_size(e, pretty, depth + 1, scratch);  // "key":value
+    }
+  }
+  return sum;
+}
+
 }  // namespace
+
+size_t written_size(const Value& v, Style style) {
+  std::string scratch;
+  return value_size(v, style == Style::Pretty, 0, scratch);
+}
 
 void write_string(std::string& out, std::string_view s) {
   out.push_back('"');
   size_t i = 0;
   while (i < s.size()) {
-    const size_t run = plain_run_end(s, i);
+    const size_t run = verbatim_run_end(s, i);
     out.append(s.data() + i, run - i);
     i = run;
     if (i >= s.size()) break;
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
+      // Not well-formed (the run above took every well-formed sequence): one U+FFFD for the
+      // bytes base::utf8_next takes as one broken sequence.
       const base::Utf8Step st = base::utf8_next(s, i);
       if (st.valid) out.append(s.data() + i, st.length);
       else base::utf8_append(out, base::kReplacementChar);

@@ -1,16 +1,17 @@
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "json/write.h"
 #include "state/config_form.h"
 #include "ui_components/list_window.h"
 #include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 #include "views/executions/executions.h"
 #include "views/frame.h"
+#include "views/json_block.h"
 #include "views/page_states.h"
 #include "views/pages.h"
 
@@ -80,8 +81,8 @@ El list_view(Arena& arena, const state::AppState& s, const Theme& theme) {
   return std::move(page).child(executions_list(arena, s, theme, list));
 }
 
-El json_text(Arena& arena, const json::Value& value) {
-  return el::text_wrapped<Action>(arena, json::to_pretty(value)).width(SizeSpec::flex(1));
+El json_text(Arena& arena, const state::PrintedJson& printed, std::uint64_t version, const json::Value& value) {
+  return json_block(arena, printed, version, value, state::JsonForm::Pretty).width(SizeSpec::flex(1));
 }
 
 // Up to this many lines the orders are one text that wraps at the card's width. More (an
@@ -91,7 +92,7 @@ constexpr std::size_t kWrappedOrderLines = 1000;
 
 El orders(Arena& arena, const state::ExecutionsState& ex, const api::ExecutionDetail& detail) {
   const state::PrintedOrders* printed = ex.orders_lines ? &*ex.orders_lines : nullptr;
-  if (!printed || printed->execution_id != ex.selected) return json_text(arena, detail.orders);
+  if (!printed || printed->execution_id != ex.selected) return json_text(arena, {}, 0, detail.orders);
   const state::TextLines& lines = printed->lines;
   if (lines.count() <= kWrappedOrderLines) {
     return el::text_wrapped<Action>(arena, lines.text).width(SizeSpec::flex(1));
@@ -117,14 +118,18 @@ El detail_content(Arena& arena, const Theme& theme, const state::ExecutionsState
   content = std::move(content)
                 .child(el::text<Action>(arena, detail->is_live ? "live" : "finished").fg(theme.accent))
                 .child(orders(arena, ex, *detail));
-  if (detail->final_summary) content = std::move(content).child(json_text(arena, *detail->final_summary));
+  if (detail->final_summary) {
+    content = std::move(content).child(
+        json_text(arena, ex.final_summary_text, slot.version(), *detail->final_summary));
+  }
   return content;
 }
 
 // The summary of the execution's first trading symbol. Opening an execution empties the slot, so
 // one opened without a symbol (or whose summary failed) reads "no summary loaded".
-El summary_content(Arena& arena, const Theme& theme, const state::Loadable<json::Value>& slot) {
-  if (const json::Value* summary = slot.value()) return json_text(arena, *summary);
+El summary_content(Arena& arena, const Theme& theme, const state::ExecutionsState& ex) {
+  const state::Loadable<json::Value>& slot = ex.summary;
+  if (const json::Value* summary = slot.value()) return json_text(arena, ex.summary_text, slot.version(), *summary);
   return muted(arena, theme, "no summary loaded");
 }
 
@@ -138,7 +143,7 @@ El detail_view(Arena& arena, const state::AppState& s, const Theme& theme) {
           .child(std::move(header))
           .child(card(arena, theme).child(label(arena, theme, "detail", detail_content(arena, theme, ex))))
           .child(card(arena, theme).child(
-              label(arena, theme, "symbol summary", summary_content(arena, theme, ex.summary)))));
+              label(arena, theme, "symbol summary", summary_content(arena, theme, ex)))));
 }
 
 }  // namespace

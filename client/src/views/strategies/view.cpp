@@ -2,11 +2,11 @@
 #include <string_view>
 #include <vector>
 
-#include "json/write.h"
 #include "state/config_form.h"
 #include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 #include "views/frame.h"
+#include "views/json_block.h"
 #include "views/page_states.h"
 #include "views/pages.h"
 #include "views/strategies/strategies.h"
@@ -107,7 +107,7 @@ El slot_content(Arena& arena, const Theme& theme, const state::Loadable<T>& slot
 
 El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
   El runtime = slot_content(arena, theme, d.state, [&](const json::Value& v) {
-    return el::text_wrapped<Action>(arena, json::to_pretty(v));
+    return json_block(arena, d.state_text, d.state.version(), v, state::JsonForm::Pretty);
   });
   El symbols = slot_content(arena, theme, d.trading_symbols, [&](const std::vector<std::string>& list) {
     if (list.empty()) return muted(arena, theme, "none");

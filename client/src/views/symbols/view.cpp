@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "json/write.h"
 #include "state/config_form.h"
 #include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 #include "views/chart/price_chart.h"
 #include "views/frame.h"
+#include "views/json_block.h"
 #include "views/page_states.h"
 #include "views/pages.h"
 #include "views/symbols/symbols.h"
@@ -86,20 +86,20 @@ El chart_content(Arena& arena, const Theme& theme, const state::Loadable<std::ve
 }
 
 // The last traded price when the live data carries a number "lp", else the data as it came.
-El live_content(Arena& arena, const Theme& theme, const state::Loadable<api::LiveData>& slot) {
+El live_content(Arena& arena, const Theme& theme, const state::SymbolsState& sym) {
+  const state::Loadable<api::LiveData>& slot = sym.live;
   if (const std::string* error = slot.error()) return el::text_wrapped<Action>(arena, *error).fg(theme.error);
   const api::LiveData* live = slot.value();
   if (!live) return muted(arena, theme, kLoadingText);
   if (!live->exists) return muted(arena, theme, "no live data");
-  const json::Value* lp = live->data.find("lp");
-  if (const auto price = lp ? lp->as_f64() : std::nullopt) {
+  if (const auto price = state::last_traded_price(*live)) {
     return el::row<Action>(arena)
         .gap(1)
         .cross_align(CrossAlign::Centre)
         .child(el::text<Action>(arena, state::format_fixed(*price, 2)).bold())
         .child(muted(arena, theme, "last traded price"));
   }
-  return el::text_wrapped<Action>(arena, json::to_compact(live->data));
+  return json_block(arena, sym.live_text, slot.version(), live->data, state::JsonForm::Compact);
 }
 
 El source_row(Arena& arena, std::optional<gfx::FontId> font, const state::SymbolsState& sym) {
@@ -141,7 +141,7 @@ El symbol_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
   El chart = sym.minute_mode ? chart_content(arena, theme, sym.minute) : chart_content(arena, theme, sym.daily);
   page = std::move(page)
              .child(card(arena, theme).child(label(arena, theme, "price chart", std::move(chart))))
-             .child(card(arena, theme).child(label(arena, theme, "live", live_content(arena, theme, sym.live))));
+             .child(card(arena, theme).child(label(arena, theme, "live", live_content(arena, theme, sym))));
   return page_scroll(arena, std::move(page));
 }
 

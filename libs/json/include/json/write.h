@@ -3,6 +3,7 @@
 //
 //   to_compact(v)  {"a":1,"b":[true,null]}
 //   to_pretty(v)   two-space indent, one element per line, "{}"/"[]" when empty, no final line feed
+//   written_size(v, style)   the size of to_compact(v) / to_pretty(v), found without writing it
 //
 // Strings: quote, backslash and control characters escaped (\b \f \n \r \t, others \u00xx in
 // lower-case hex); everything else as it is in UTF-8 (invalid UTF-8 becomes U+FFFD, so the
@@ -30,6 +31,9 @@ void write_compact(std::string& out, const Value& v);
 void write_pretty(std::string& out, const Value& v);
 // A JSON string literal of s, quotes included.
 void write_string(std::string& out, std::string_view s);
+// The exact size of v written in the style: reserve it, and a long text is written into one
+// buffer instead of one that doubles (holding up to twice the text, and copying it on the way).
+size_t written_size(const Value& v, Style style);
 
 class Writer {
  public:

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/utf8.h"
 
 #include "json/decode.h"
 #include "json/write.h"
@@ -115,6 +121,101 @@ TEST(Writer, StringEscapes) {
       EXPECT_EQ(json::to_compact(Value(before + c.in + after)), "\"" + before + inner + after + "\"")
           << c.name << " at " << at;
     }
+  }
+}
+
+// Strings, one character at a time: a well-formed UTF-8 sequence as it is, each broken one (as
+// base::utf8_next takes it) as U+FFFD, the escapes as above.
+std::string string_a_character_at_a_time(std::string_view s) {
+  std::string out = "\"";
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const base::Utf8Step st = base::utf8_next(s, i);
+      out += st.valid ? std::string(s.substr(i, st.length)) : "\xEF\xBF\xBD";
+      i += st.length;
+      continue;
+    }
+    static constexpr const char* kShort[] = {"\\b", "\\t", "\\n", nullptr, "\\f", "\\r"};
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x08 && c <= 0x0D && kShort[c - 0x08]) {
+      out += kShort[c - 0x08];
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out += "0123456789abcdef"[c >> 4];
+      out += "0123456789abcdef"[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+    ++i;
+  }
+  return out + "\"";
+}
+
+// Well-formed sequences are copied in runs: the result is still that of one character at a time,
+// for every edge of the well-formed ranges, next to ASCII, escapes and other sequences, at every
+// offset, and for texts of random bytes.
+TEST(Writer, StringsAreWrittenAsOneCharacterAtATime) {
+  const std::vector<std::string> pieces = {
+      "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xE0\x9F\xBF", "\xED\x9F\xBF", "\xED\xA0\x80",
+      "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+      "\xF5\x80\x80\x80", "\xC0\x80", "\xC1\xBF", "\x80", "\xBF", "\xE2\x82", "\xF0\x9F\x98", "\xC3",
+      "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3\xA9", "\xFE", "\xFF", "\xE2\x28\xA1", "\xF0\x28\x8C\xBC",
+      "\"", "\\", "\n", std::string(1, '\0'), "a"};
+  const std::vector<std::string> neighbours = {"", "x", "\xC3\xA9", "\xE2\x82\xAC", "\x01", "\xE2\x82"};
+  for (const std::string& p : pieces) {
+    for (const std::string& n : neighbours) {
+      for (size_t at = 0; at <= 20; ++at) {
+        std::string text;
+        for (size_t k = 0; k < at; ++k) text += (k % 3 == 0) ? std::string("\xD0\x96") : std::string("b");
+        text += p + n + p;
+        EXPECT_EQ(json::to_compact(Value(text)), string_a_character_at_a_time(text)) << testing::PrintToString(text);
+        EXPECT_EQ(json::written_size(Value(text), json::Style::Compact), string_a_character_at_a_time(text).size());
+        // Cut off after each byte: a sequence broken by the end of the text.
+        for (size_t end = text.size() - p.size() - n.size(); end < text.size(); ++end) {
+          const std::string head = text.substr(0, end);
+          EXPECT_EQ(json::to_compact(Value(head)), string_a_character_at_a_time(head)) << testing::PrintToString(head);
+        }
+      }
+    }
+  }
+  uint32_t x = 7;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(static_cast<size_t>(round % 97), '\0');
+    for (char& c : text) {
+      x = x * 1664525u + 1013904223u;
+      // Mostly bytes of sequences, so that well-formed ones occur too.
+      const uint32_t r = x >> 24;
+      c = static_cast<char>(r < 64 ? 0x80 + (r & 0x3F) : r < 128 ? 0xC0 + (r & 0x3F) : r < 160 ? r - 96 : r);
+    }
+    EXPECT_EQ(json::to_compact(Value(text)), string_a_character_at_a_time(text)) << testing::PrintToString(text);
+    EXPECT_EQ(json::written_size(Value(text), json::Style::Pretty), string_a_character_at_a_time(text).size());
+  }
+}
+
+TEST(Writer, WrittenSizeIsTheSizeOfTheText) {
+  std::vector<Value> values = {
+      Value(), Value(true), Value(false), Value::from_u64(18446744073709551615u),
+      Value::from_i64(-9223372036854775807 - 1), Value(0), Value(-0.0), Value(1e300), Value(0.1), Value(-1.25e-9), Value(1e16), Value(std::nan("")),
+      Value(""), Value("a\"b\\\x01\x7f\xC3\xA9\xFF\n"), Value::array(), Value::object(),
+  };
+  for (const char* text : {R"({"a":[1,-1,1.5,{"b":{}},[[]],"c"],"d\n":{"e":null,"f":[true,{"g":-0.5}]}})",
+                           R"([[[[[[[[[[0,1,2]]]]]]]]],{"":""}])", R"({"k":{"k":{"k":{"k":[{"k":"v"}]}}}})"}) {
+    values.push_back(*json::parse(text));
+  }
+  Value all = Value::array();
+  for (const Value& v : values) all.push_back(v);
+  Value keyed = Value::object();
+  for (size_t i = 0; i < values.size(); ++i) keyed["key " + std::to_string(i)] = values[i];
+  values.push_back(all);
+  values.push_back(keyed);
+  for (const Value& v : values) {
+    const std::string compact = json::to_compact(v);
+    SCOPED_TRACE(compact);
+    EXPECT_EQ(json::written_size(v, json::Style::Compact), compact.size());
+    EXPECT_EQ(json::written_size(v, json::Style::Pretty), json::to_pretty(v).size());
   }
 }
 
