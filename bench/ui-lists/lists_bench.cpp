@@ -30,6 +30,7 @@
 #include "state/app_state.h"
 #include "state/state.h"
 #include "ui/element/id.h"
+#include "../support/client_frames.h"
 
 namespace {
 
@@ -223,25 +224,15 @@ void BM_Page(benchmark::State& st) {
 
   ClientRuntime rt(std::move(s));
   gfx::window::FrameInput input = frame_input();
-  for (int i = 0; i < 3; ++i) {
-    input.time += 1.0 / 60.0;
-    rt.frame_with(input, {});
-  }
+  bench_support::settle(rt, input, 3);
   if (middle) {
     // Far enough for every page's list (the runtime clamps to the content), then the frames
     // that let the scroll settle and the list follow it.
     const float far = static_cast<float>(n) * 3.0f;
     rt.ui_state.scroll_offsets[ui::element::element_id(std::string_view(scroller(page)))] = {0.0f, far / 2.0f};
-    for (int i = 0; i < 3; ++i) {
-      input.time += 1.0 / 60.0;
-      rt.frame_with(input, {});
-    }
+    bench_support::settle(rt, input, 3);
   }
-  for (auto _ : st) {
-    input.time += 1.0 / 60.0;
-    gfx::SharedScene scene = rt.frame_with(input, {Action::Global::ToggleTheme{}});
-    benchmark::DoNotOptimize(scene.get());
-  }
+  bench_support::time_rebuilds(st, rt, input);
   memory_counters(st, start, data, heap_in_use() - start);
   st.counters["items"] = static_cast<double>(n);
 }

@@ -101,6 +101,7 @@
 #include "state/state.h"
 #include "ui/element/id.h"
 #include "ui_components/table.h"
+#include "../support/client_frames.h"
 
 namespace {
 
@@ -183,15 +184,8 @@ void BM_Rebuild(benchmark::State& st) {
   input.time += 1.0 / 60.0;
   rt.frame_with(input, {});
   st.counters["first_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  for (int i = 0; i < 2; ++i) {
-    input.time += 1.0 / 60.0;
-    rt.frame_with(input, {});
-  }
-  for (auto _ : st) {
-    input.time += 1.0 / 60.0;
-    gfx::SharedScene scene = rt.frame_with(input, {Action::Global::ToggleTheme{}});
-    benchmark::DoNotOptimize(scene.get());
-  }
+  bench_support::settle(rt, input, 2);
+  bench_support::time_rebuilds(st, rt, input);
   st.counters["bytes"] = static_cast<double>(bytes);
 }
 

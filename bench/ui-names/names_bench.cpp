@@ -25,6 +25,7 @@
 #include "state/action.h"
 #include "state/app_state.h"
 #include "state/state.h"
+#include "../support/client_frames.h"
 
 namespace {
 
@@ -80,15 +81,8 @@ void BM_Rebuild(benchmark::State& st) {
   ClientRuntime rt(std::move(s));
   gfx::window::FrameInput input;
   input.viewport = gfx::Vec2{120.0f, 45.0f};
-  for (int i = 0; i < 3; ++i) {
-    input.time += 1.0 / 60.0;
-    rt.frame_with(input, {});
-  }
-  for (auto _ : st) {
-    input.time += 1.0 / 60.0;
-    gfx::SharedScene scene = rt.frame_with(input, {Action::Global::ToggleTheme{}});
-    benchmark::DoNotOptimize(scene.get());
-  }
+  bench_support::settle(rt, input, 3);
+  bench_support::time_rebuilds(st, rt, input);
   st.counters["bytes"] = static_cast<double>(bytes);
 }
 
