@@ -11,11 +11,13 @@
 //   split_table_row      a table row cut at a separator into trimmed cell texts
 //   parse_table_alignments  a delimiter row into ColumnAlign values
 //   split_lines          a text cut into lines (views into the text)
+//   walk_inlines         every inline node in document order, at any depth, without recursion
 //
 // Texts are UTF-8; white space means the Unicode White_Space property.
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -140,6 +142,28 @@ struct MdInline {
   Tag tag() const { return static_cast<Tag>(value.index()); }
   friend bool operator==(const MdInline&, const MdInline&) = default;
 };
+
+// Calls visit(node) for every node in document order at any depth, with a stack of the lists
+// left unfinished instead of recursion: visit returns the children to walk before the node's
+// later siblings (its children, an image's alt), or nullptr to walk none.
+template <class Visit>
+void walk_inlines(std::span<const MdInline> nodes, Visit&& visit) {
+  std::vector<std::span<const MdInline>> rest;
+  for (;;) {
+    if (nodes.empty()) {
+      if (rest.empty()) return;
+      nodes = rest.back();
+      rest.pop_back();
+      continue;
+    }
+    const MdInline& node = nodes.front();
+    nodes = nodes.subspan(1);
+    const std::vector<MdInline>* children = visit(node);
+    if (children == nullptr) continue;
+    if (!nodes.empty()) rest.push_back(nodes);
+    nodes = *children;
+  }
+}
 
 // Task marker of a list item: none for an ordinary item.
 enum class TaskState : std::uint8_t { None, Unchecked, Checked };

@@ -75,19 +75,10 @@ void append_text(std::string& out, std::string_view text, bool in_link) {
   }
 }
 
-// The alt text of nodes at any depth, with a stack only for lists left unfinished.
+// The alt text of nodes at any depth.
 void append_alt(std::string& out, std::span<const MdInline> nodes) {
-  std::vector<std::span<const MdInline>> rest;
-  for (;;) {
-    if (nodes.empty()) {
-      if (rest.empty()) return;
-      nodes = rest.back();
-      rest.pop_back();
-      continue;
-    }
-    const MdInline& n = nodes.front();
-    nodes = nodes.subspan(1);
-    const InlineList* children = std::visit(
+  walk_inlines(nodes, [&](const MdInline& n) {
+    return std::visit(
         [&](const auto& x) -> const InlineList* {
           using T = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<T, k::Text> || std::is_same_v<T, k::Code>) out += x.text;
@@ -104,10 +95,7 @@ void append_alt(std::string& out, std::span<const MdInline> nodes) {
           return nullptr;
         },
         n.value);
-    if (!children) continue;
-    if (!nodes.empty()) rest.push_back(nodes);
-    nodes = *children;
-  }
+  });
 }
 
 // "<a href=..." up to the link's text: the address only when it passes the link rule.

@@ -17,19 +17,10 @@ using md_parser::MdBlock;
 using md_parser::MdInline;
 
 // The sources of images among the nodes, through marks and links at any depth (not into an
-// image's alt), with a stack of the lists left unfinished instead of recursion.
+// image's alt).
 void inline_sources(std::span<const MdInline> nodes, std::vector<std::string>& out) {
-  std::vector<std::span<const MdInline>> rest;
-  for (;;) {
-    if (nodes.empty()) {
-      if (rest.empty()) return;
-      nodes = rest.back();
-      rest.pop_back();
-      continue;
-    }
-    const MdInline& n = nodes.front();
-    nodes = nodes.subspan(1);
-    const md_parser::InlineList* children = std::visit(
+  md_parser::walk_inlines(nodes, [&](const MdInline& n) {
+    return std::visit(
         base::Overloaded{
             [](const ik::Emphasis& e) { return &e.children; },
             [](const ik::Strong& e) { return &e.children; },
@@ -43,10 +34,7 @@ void inline_sources(std::span<const MdInline> nodes, std::vector<std::string>& o
             [](const auto&) -> const md_parser::InlineList* { return nullptr; },
         },
         n.value);
-    if (!children) continue;
-    if (!nodes.empty()) rest.push_back(nodes);
-    nodes = *children;
-  }
+  });
 }
 
 // The same through blocks: quotes and list items at any depth, inline content as above.
