@@ -15,7 +15,8 @@
 //   filter_completions(config, filter, rows)
 //                              with suggest set: up to 5 completions of the filter's last
 //                              token, a column name ("sym" -> "symbol:") or, after "field:" or
-//                              "field=", a distinct cell value from the first 2000 rows
+//                              "field=", a distinct cell value from the first 2000 rows (values
+//                              of at most kMaxCompletionBytes)
 //   completion_list_width(completions)  the completion list's width in cells
 //
 // What the view reads each frame (it builds only the rows of the window):
@@ -99,6 +100,8 @@ struct Completion {
 
 inline constexpr size_t kMaxCompletions = 5;
 inline constexpr size_t kCompletionRowsScanned = 2000;
+// A longer cell value is not offered: a completion is shown whole and becomes the filter text.
+inline constexpr size_t kMaxCompletionBytes = 1024;
 
 // A row is its cell texts; cell k belongs to column k, and a short row reads missing cells as "".
 using Row = std::vector<std::string>;
@@ -201,7 +204,8 @@ bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, siz
 
 // Empty unless config.suggest is set and the filter's last token (after its last white space)
 // is not empty. Column names are matched and values compared lower-cased; values come from
-// the rows in data order (not the shown order), first spelling of each lower-cased text kept.
+// the rows in data order (not the shown order), first spelling of each lower-cased text kept;
+// empty cells and cells longer than kMaxCompletionBytes are passed over.
 std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, std::span<const Row> rows);
 std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, const TableRows& rows);
 // The completions of the state's filter text, kept in the state's memo with versioned rows.
