@@ -35,15 +35,29 @@ std::string field(const json::Value& event, std::string_view key) {
   return v ? json_text(*v) : std::string();
 }
 
-// Every other field, or the whole JSON text of an event that is no object.
+// Every other field, or the whole JSON text of an event that is no object. Written into one
+// text sized for its string fields up front: a long note is copied once, not once per part.
 std::string detail(const json::Value& event) {
   const json::Object* object = event.as_object();
   if (!object) return json_text(event);
+  size_t size = 0;
+  for (const json::Member& m : *object) {
+    const std::string* text = m.second.as_string();
+    if (!is_column_key(m.first)) size += m.first.size() + 3 + (text ? text->size() : 0);
+  }
   std::string out;
-  detail_parts(*object, [&](const std::string& part) {
+  out.reserve(size);
+  for (const json::Member& m : *object) {
+    if (is_column_key(m.first)) continue;
     if (!out.empty()) out += "  ";
-    out += part;
-  });
+    out += m.first;
+    out += ' ';
+    if (const std::string* text = m.second.as_string()) {
+      out += *text;
+    } else {
+      json::write_compact(out, m.second);
+    }
+  }
   return out;
 }
 
