@@ -117,7 +117,9 @@ struct RowsVersion {
 
 // The rows of a table as the view, the filter and the sort read them: how many, and the text of
 // one cell, made on demand. The view reads the rows of its window only; the filter and the sort
-// read the others, and with a version only when the rows, the filter or the order changed.
+// read the others. With a version each cell is read once while it holds: the window's rows are
+// kept cut to what a one-line text keeps, the columns the filter, the sort and the completions
+// read are kept lower-cased, so a frame, a keystroke or a turned sort reads no cell again.
 class TableRows {
  public:
   virtual ~TableRows() = default;
@@ -147,7 +149,7 @@ class TextRows final : public TableRows {
 };
 
 // What the view worked out from versioned rows, kept for the next frame (the shown order, the
-// texts the filter read, the completions). Not part of the state's value: a copy starts empty
+// columns the filter and the sort read, the window's rows, the completions). Not part of the state's value: a copy starts empty
 // and equality ignores it. Every entry is checked against all it was made from before use.
 struct TableMemoEntry;
 struct TableMemo {

@@ -195,14 +195,30 @@ class Program {
 
 bool LoweredCells::number(size_t row, size_t column, double& out) { return read_cell_number(cell(row, column), out); }
 
-// The search stays linear in the text whatever the two hold (a plain search can cost the
-// text's length times the needle's, as "aaa...a" searched for "aa...ab" does); short texts,
-// the common case, take the inline search.
+// The search looks for the needle's first byte with memchr and compares the rest there, which
+// is fastest where that byte is rare. A text and needle that make it compare at every other
+// place ("aaa...a" searched for "aa...ab") would cost the text's length times the needle's, so
+// once the places compared have cost as much as the text is long, the rest is searched with
+// memmem, which is linear whatever the two hold.
 bool contains(std::string_view text, std::string_view needle) {
   if (needle.empty()) return true;
   if (needle.size() > text.size()) return false;
-  if (text.size() < 64) return text.find(needle) != std::string_view::npos;
-  return ::memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;
+  const size_t m = needle.size();
+  const char* at = text.data();
+  const char* const last = text.data() + (text.size() - m);  // the last place the needle fits
+  size_t budget = text.size();
+  while (at <= last) {
+    at = static_cast<const char*>(::memchr(at, needle[0], static_cast<size_t>(last - at) + 1));
+    if (at == nullptr) return false;
+    if (::memcmp(at + 1, needle.data() + 1, m - 1) == 0) return true;
+    ++at;
+    if (budget < m) {
+      const size_t rest = text.size() - static_cast<size_t>(at - text.data());
+      return ::memmem(at, rest, needle.data(), m) != nullptr;
+    }
+    budget -= m;
+  }
+  return false;
 }
 
 void lowercase_strings(std::vector<std::string>& strings) {

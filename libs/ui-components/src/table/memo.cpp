@@ -65,7 +65,8 @@ struct ColumnTexts {
   std::vector<std::string_view> lowered;
   std::vector<uint8_t> is_number;
   std::vector<double> number;
-  // The cells a completion may offer, as they are ("" for the others).
+  // With `with_texts`: the cells a completion may offer, as they are ("" for the others).
+  bool with_texts = false;
   std::vector<std::string_view> offered;
   TextStore store;
 };
@@ -122,36 +123,48 @@ TableMemoEntry* entry_for(const TableConfig& config, const TableState& state, co
   return entry.get();
 }
 
-// Column k of the entry, read from the rows the first time it is needed.
-const ColumnTexts& column_of(TableMemoEntry& e, const TableRows& rows, size_t k) {
+// Column k of the entry, read from the rows the first time it is needed; with `with_texts` the
+// cells a completion may offer are kept as they are too (only where lower-casing changed them:
+// elsewhere the lower-cased text is the cell).
+const ColumnTexts& column_of(TableMemoEntry& e, const TableRows& rows, size_t k, bool with_texts) {
   std::unique_ptr<ColumnTexts>& slot = e.columns[k];
-  if (slot) return *slot;
+  if (slot && (slot->with_texts || !with_texts)) return *slot;
   slot = std::make_unique<ColumnTexts>();
   ColumnTexts& c = *slot;
+  c.with_texts = with_texts;
   const size_t n = rows.size();
   c.lowered.reserve(n);
   c.is_number.reserve(n);
   c.number.reserve(n);
-  c.offered.reserve(n);
+  if (with_texts) c.offered.reserve(n);
   std::string scratch;
   for (size_t r = 0; r < n; ++r) {
     const std::string_view text = rows.cell(r, k, scratch);
     double number = 0;
     c.is_number.push_back(read_cell_number(text, number) ? 1 : 0);
     c.number.push_back(number);
-    c.lowered.push_back(c.store.add(lowered_bound(text.size()), [&](std::string& out) { append_lowered(out, text); }));
-    const bool offered = !text.empty() && text.size() <= kMaxCompletionBytes;
-    c.offered.push_back(offered ? c.store.add(text.size(), [&](std::string& out) { out.append(text); })
-                                : std::string_view());
+    const std::string_view lowered =
+        c.store.add(lowered_bound(text.size()), [&](std::string& out) { append_lowered(out, text); });
+    c.lowered.push_back(lowered);
+    if (!with_texts) continue;
+    if (text.empty() || text.size() > kMaxCompletionBytes) {
+      c.offered.emplace_back();
+    } else {
+      c.offered.push_back(lowered == text ? lowered
+                                          : c.store.add(text.size(), [&](std::string& out) { out.append(text); }));
+    }
   }
   return c;
 }
 
+// Tables that offer completions keep the texts they may offer with the columns they read.
+bool keeps_texts(const TableConfig& config) { return config.suggest == Suggestions::On; }
+
 // The entry's columns as the filter reads them; every column is read before the filter runs.
 class EntryCells final : public LoweredCells {
  public:
-  EntryCells(TableMemoEntry& e, const TableRows& rows) : count_(rows.size()) {
-    for (size_t k = 0; k < e.columns.size(); ++k) columns_.push_back(&column_of(e, rows, k));
+  EntryCells(const TableConfig& config, TableMemoEntry& e, const TableRows& rows) : count_(rows.size()) {
+    for (size_t k = 0; k < e.columns.size(); ++k) columns_.push_back(&column_of(e, rows, k, keeps_texts(config)));
   }
   size_t row_count() const override { return count_; }
   size_t cell_count(size_t) override { return columns_.size(); }
@@ -176,7 +189,7 @@ class EntryValues final : public CompletionCells {
   size_t row_count() const override { return rows_.size(); }
   bool value(size_t column, size_t row, std::string_view& lowered, std::string_view& text) override {
     if (column >= e_.columns.size()) return false;
-    const ColumnTexts& c = column_of(e_, rows_, column);
+    const ColumnTexts& c = column_of(e_, rows_, column, true);
     if (c.offered[row].empty()) return false;
     lowered = c.lowered[row];
     text = c.offered[row];
@@ -224,7 +237,7 @@ std::vector<size_t> order(const TableConfig& config, const TableState& state, co
   std::vector<size_t> shown;
   if (!base::trim_white_space(state.filter).empty()) {
     // The filter reads every cell.
-    EntryCells cells(*e, rows);
+    EntryCells cells(config, *e, rows);
     shown = filter_lowered(state.filter, config.columns, cells);
   } else {
     shown.resize(rows.size());
@@ -233,7 +246,7 @@ std::vector<size_t> order(const TableConfig& config, const TableState& state, co
   // A column beyond the columns reads "" in every row: all keys equal, the order stays.
   if (!state.sort || shown.size() < 2 || state.sort->first >= e->columns.size()) return shown;
   const auto [column, ascending] = *state.sort;
-  const ColumnTexts& c = column_of(*e, rows, column);
+  const ColumnTexts& c = column_of(*e, rows, column, keeps_texts(config));
   // The keys keep their capacity from one call to the next on the UI thread.
   thread_local std::vector<CellKey> keys;
   keys.clear();

@@ -86,11 +86,11 @@ TEST(FilterOnLongCells, KeepsWhatItKeepsOnShortCells) {
   const std::vector<Row> short_rows = rows_with(60);
   const std::vector<Row> long_rows = rows_with(1 << 20);
   const TableConfig& config = record_table().config();
+  TableState s;  // one memo for every case: the rows are read once
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filter.substr(0, 60));
     EXPECT_EQ(apply_filter(c.filter, kColumns, short_rows), c.rows) << "short";
     EXPECT_EQ(apply_filter(c.filter, kColumns, long_rows), c.rows) << "long, held";
-    TableState s;
     s.filter = c.filter;
     EXPECT_EQ(*shown_rows(config, s, record_table().rows(long_rows, 1)), c.rows) << "long, records";
   }
@@ -118,6 +118,30 @@ TEST(FilterOnLongCells, RepetitiveTextAndNeedleStayLinear) {
   EXPECT_TRUE(contains(text + needle, needle));
   const std::vector<Row> rows = {{"x", text}, {"y", text + "b"}};
   EXPECT_EQ(apply_filter("note:" + needle, kColumns, rows), (std::vector<size_t>{1}));
+}
+
+// The search finds the needle wherever a plain search does, over texts of few letters (where
+// the needle's first byte is everywhere and the linear search takes over) and long ones.
+TEST(FilterOnLongCells, ContainsFindsWhatAPlainSearchFinds) {
+  uint32_t x = 88172645u;
+  auto next = [&] {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+  };
+  auto word = [&](size_t length, char letters) {
+    std::string out;
+    for (size_t i = 0; i < length; ++i) out += static_cast<char>('a' + next() % static_cast<uint32_t>(letters));
+    return out;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const char letters = static_cast<char>(1 + next() % 3);
+    const std::string text = word(next() % (i < 19000 ? 200 : 20000), letters);
+    const std::string needle = next() % 4 == 0 && !text.empty() ? text.substr(next() % text.size(), next() % 40)
+                                                                : word(next() % 14, letters);
+    ASSERT_EQ(contains(text, needle), text.find(needle) != std::string::npos) << text << " / " << needle;
+  }
 }
 
 }  // namespace
