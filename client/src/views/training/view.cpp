@@ -29,31 +29,39 @@ using D = api::DatasetRecord;
 using J = api::TrainingJobRecord;
 using M = api::ModelVersionRecord;
 
+// value_text(value), its first `most` bytes when the value holds the text (a long status is not
+// copied whole for the window).
+std::string value_head(const json::Value& value, size_t most) {
+  if (const std::string* s = value.as_string()) return s->substr(0, most);
+  if (const json::Object* o = value.as_object(); o != nullptr && o->size() == 1) return o->begin()->first.substr(0, most);
+  return value_text(value);
+}
+
 const table::RecordTable<D>& dataset_table() {
   static const table::RecordTable<D> kTable("datasets",
-                                            {{"id", W::flex(1), [](const D& d) { return d.id; }},
-                                             {"name", W::flex(1), [](const D& d) { return d.name; }},
-                                             {"status", W::fixed(12), [](const D& d) { return d.status; }}},
+                                            {{"id", W::flex(1), [](const D& d) -> std::string_view { return d.id; }},
+                                             {"name", W::flex(1), [](const D& d) -> std::string_view { return d.name; }},
+                                             {"status", W::fixed(12), [](const D& d) -> std::string_view { return d.status; }}},
                                             table::Suggestions::On);
   return kTable;
 }
 
 const table::RecordTable<J>& job_table() {
   static const table::RecordTable<J> kTable("jobs",
-                                            {{"id", W::flex(1), [](const J& j) { return j.id; }},
-                                             {"model", W::flex(1), [](const J& j) { return j.model_name; }},
-                                             {"purpose", W::fixed(14), [](const J& j) { return value_text(j.purpose); }},
-                                             {"status", W::fixed(12), [](const J& j) { return value_text(j.status); }}},
+                                            {{"id", W::flex(1), [](const J& j) -> std::string_view { return j.id; }},
+                                             {"model", W::flex(1), [](const J& j) -> std::string_view { return j.model_name; }},
+                                             {"purpose", W::fixed(14), [](const J& j, size_t most) { return value_head(j.purpose, most); }},
+                                             {"status", W::fixed(12), [](const J& j, size_t most) { return value_head(j.status, most); }}},
                                             table::Suggestions::On);
   return kTable;
 }
 
 const table::RecordTable<M>& model_table() {
   static const table::RecordTable<M> kTable("models",
-                                            {{"id", W::flex(1), [](const M& m) { return m.id; }},
-                                             {"model", W::flex(1), [](const M& m) { return m.model_name; }},
-                                             {"version", W::fixed(10), [](const M& m) { return m.version; }},
-                                             {"status", W::fixed(12), [](const M& m) { return value_text(m.status); }}},
+                                            {{"id", W::flex(1), [](const M& m) -> std::string_view { return m.id; }},
+                                             {"model", W::flex(1), [](const M& m) -> std::string_view { return m.model_name; }},
+                                             {"version", W::fixed(10), [](const M& m) -> std::string_view { return m.version; }},
+                                             {"status", W::fixed(12), [](const M& m, size_t most) { return value_head(m.status, most); }}},
                                             table::Suggestions::On);
   return kTable;
 }

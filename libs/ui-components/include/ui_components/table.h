@@ -127,6 +127,11 @@ class TableRows {
   // The text of cell `column` of row `row`, "" when the row has no such cell. It may be made in
   // `scratch` and is valid until `scratch` is used again.
   virtual std::string_view cell(size_t row, size_t column, std::string& scratch) const = 0;
+  // The first `most` bytes of the cell (or the whole of a shorter one), cut at any byte: what the
+  // window shows of a cell. Rows that can read a head without the rest of a long cell say so.
+  virtual std::string_view cell_head(size_t row, size_t column, size_t most, std::string& scratch) const {
+    return cell(row, column, scratch).substr(0, most);
+  }
   // None: the rows cannot say when they change, and are ordered afresh every frame.
   virtual std::optional<RowsVersion> version() const { return std::nullopt; }
   // The rows when they are held as texts already (the filter reads them in place).
