@@ -92,13 +92,18 @@ void append_lowered(std::string& out, std::string_view s) {
   size_t run_start = 0;  // where the stretch of valid UTF-8 holding i starts
   while (i < s.size()) {
     if (is_ascii(s[i])) {
-      size_t end = i;
-      while (end < s.size() && is_ascii(s[end])) ++end;
-      const size_t at = out.size();
-      out.resize(at + (end - i));
-      char* to = out.data() + at;
-      for (size_t k = i; k < end; ++k) *to++ = ascii_lower(s[k]);
-      i = end;
+      // Lowered through a small buffer and appended: a resize would first fill the run with
+      // zeros, writing a long run twice.
+      char buffer[4096];
+      size_t n = 0;
+      while (i < s.size() && is_ascii(s[i])) {
+        buffer[n++] = ascii_lower(s[i++]);
+        if (n == sizeof buffer) {
+          out.append(buffer, n);
+          n = 0;
+        }
+      }
+      out.append(buffer, n);
       continue;
     }
     const base::Utf8Step st = base::utf8_next(s, i);
