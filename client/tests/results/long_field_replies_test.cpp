@@ -169,6 +169,7 @@ TEST(LongFieldReplies, EveryListReplyIsAppliedAndDrawn) {
     EXPECT_NE(page.find("record-2"), std::string::npos) << page;
     EXPECT_EQ(drawn(s), page) << "the next frame draws the same";
     if (!r.table) continue;
+    EXPECT_NE(page.find("Quarterly"), std::string::npos) << "the long field's start, read for the window alone" << page;
 
     // The filter reads the long field to its end; the counter says which rows it kept.
     state::dispatch_action(s, r.table(table::FilterText{"zqend"}));
