@@ -101,6 +101,50 @@ void BM_Peer_PlainLowerScan_ThreeWords(benchmark::State& state) {
   state.counters["kept"] = static_cast<double>(kept);
 }
 
+// One long note among the 100,000 rows (words in mixed case with accented letters, `bytes`
+// long), filtered by words and by a comparison on its column; bytes 0 is the peer, every note
+// short, in the same run. Each filter looks for a text no note holds, so every cell is read to
+// its end.
+std::string long_note(size_t bytes) {
+  static constexpr const char* kWords[] = {"Quarterly", "margin", "ERROR", "momentum", "Exchange", "a", "server"};
+  static constexpr const char* kAccented[] = {"r\xC3\xA9" "equilibrage", "\xC3\x89" "cart", "ouvert"};
+  std::string out;
+  out.reserve(bytes + 16);
+  uint32_t x = 12345;
+  while (out.size() < bytes) {
+    x = x * 1664525u + 1013904223u;
+    const uint32_t r = x >> 8;
+    out += r % 11 == 0 ? kAccented[r % 3] : kWords[r % 7];
+    out += ' ';
+  }
+  while (out.size() > bytes) out.pop_back();
+  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
+  return out;
+}
+
+void run_long(benchmark::State& state, const char* filter) {
+  std::vector<Row> data = rows();
+  if (state.range(0) > 0) data[0][7] = long_note(static_cast<size_t>(state.range(0)));
+  size_t kept = 0;
+  for (auto _ : state) {
+    auto shown = ui_components::table::apply_filter(filter, columns(), data);
+    kept = shown.size();
+    benchmark::DoNotOptimize(shown.data());
+  }
+  state.counters["kept"] = static_cast<double>(kept);
+}
+
+void BM_Filter_LongCell_Words(benchmark::State& s) { run_long(s, "margin zq"); }
+void BM_Filter_LongCell_Contains(benchmark::State& s) { run_long(s, "note:\"server zq\""); }
+void BM_Filter_LongCell_Less(benchmark::State& s) { run_long(s, "note<momentum"); }
+
+void long_sizes(benchmark::internal::Benchmark* b) {
+  for (const int bytes : {0, 100 * 1000, 1000 * 1000, 9 * 1000 * 1000}) b->Arg(bytes);
+}
+BENCHMARK(BM_Filter_LongCell_Words)->Apply(long_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter_LongCell_Contains)->Apply(long_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter_LongCell_Less)->Apply(long_sizes)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Filter_ThreeComparisons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_ThreeWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter_OrNot)->Unit(benchmark::kMillisecond);

@@ -296,6 +296,141 @@ void run_record_frames(benchmark::State& state, bool new_version_each_frame) {
 void BM_Ours_FrameUnchanged(benchmark::State& s) { run_record_frames(s, false); }
 void BM_Ours_FrameNewRows(benchmark::State& s) { run_record_frames(s, true); }
 
+// One long cell among short ones: 100 records like the orders above, the first one's note
+// `bytes` long (words in mixed case with accented letters), read through column readers as a
+// page's table is. bytes 0 is the peer: every note short, in the same run.
+//   LongCell_Rebuild         a frame with nothing changed (the view, the order and the window kept)
+//   LongCell_NewRows         a frame whose rows have a new version (as the frame that applies a
+//                            reply)
+//   LongCell_Filter          a frame after a keystroke in the filter: two texts alternate, each a
+//                            word every note holds and one none does, so every cell is searched
+//                            to its end
+//   LongCell_Sort            a frame after a press on the note column's header (the direction
+//                            turns)
+//   LongCell_FilterNewRows   a frame with the filter set whose rows have a new version: every
+//   LongCell_SortNewRows     cell (the sort: the note column) read and lower-cased again, as the
+//                            first keystroke or press after a reply, or a reply under a filter
+std::string long_note(size_t bytes) {
+  static constexpr const char* kWords[] = {"Quarterly", "margin", "ERROR", "momentum", "Exchange", "a", "server"};
+  static constexpr const char* kAccented[] = {"r\xC3\xA9" "equilibrage", "\xC3\x89" "cart", "ouvert"};
+  std::string out;
+  out.reserve(bytes + 16);
+  uint32_t x = 12345;
+  while (out.size() < bytes) {
+    x = x * 1664525u + 1013904223u;
+    const uint32_t r = x >> 8;
+    out += r % 11 == 0 ? kAccented[r % 3] : kWords[r % 7];
+    out += ' ';
+  }
+  while (out.size() > bytes) out.pop_back();
+  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
+  return out;
+}
+
+std::vector<Order> long_cell_orders(size_t bytes) {
+  std::vector<Order> out(orders().begin(), orders().begin() + 100);
+  if (bytes > 0) out[0].note = long_note(bytes);
+  return out;
+}
+
+struct LongCellTable {
+  std::vector<Order> list;
+  TableState state;
+  ui::element::Arena arena;
+  uint64_t version = 1;
+  explicit LongCellTable(size_t bytes) : list(long_cell_orders(bytes)) {
+    state.scroll = ui_components::ScrollGeometry{0, 0, 80, 100, 80, 40};
+  }
+  void frame() {
+    {
+      auto v = ui_components::table::view(order_table().config(), {arena, false}, ui::runtime::dark_theme(), state,
+                                          order_table().rows(list, version));
+      benchmark::DoNotOptimize(v.child_list().size());
+    }
+    arena.reset();
+  }
+};
+
+void BM_LongCell_Rebuild(benchmark::State& st) {
+  LongCellTable t(static_cast<size_t>(st.range(0)));
+  t.frame();
+  for (auto _ : st) t.frame();
+}
+
+void BM_LongCell_NewRows(benchmark::State& st) {
+  LongCellTable t(static_cast<size_t>(st.range(0)));
+  for (auto _ : st) {
+    ++t.version;
+    t.frame();
+  }
+}
+
+constexpr const char* kFilterTexts[2] = {"margin zq", "margin zqu"};
+
+void BM_LongCell_Filter(benchmark::State& st) {
+  LongCellTable t(static_cast<size_t>(st.range(0)));
+  ui_components::table::update(t.state, ui_components::table::FilterText{kFilterTexts[1]});
+  t.frame();
+  size_t k = 0;
+  for (auto _ : st) {
+    ui_components::table::update(t.state, ui_components::table::FilterText{kFilterTexts[k++ % 2]});
+    t.frame();
+  }
+}
+
+void BM_LongCell_FilterNewRows(benchmark::State& st) {
+  LongCellTable t(static_cast<size_t>(st.range(0)));
+  ui_components::table::update(t.state, ui_components::table::FilterText{kFilterTexts[0]});
+  for (auto _ : st) {
+    ++t.version;
+    t.frame();
+  }
+}
+
+void BM_LongCell_SortNewRows(benchmark::State& st) {
+  LongCellTable t(static_cast<size_t>(st.range(0)));
+  ui_components::table::update(t.state, ui_components::table::SortBy{3});
+  for (auto _ : st) {
+    ++t.version;
+    t.frame();
+  }
+}
+
+void BM_LongCell_Sort(benchmark::State& st) {
+  LongCellTable t(static_cast<size_t>(st.range(0)));
+  ui_components::table::update(t.state, ui_components::table::SortBy{3});
+  t.frame();
+  for (auto _ : st) {
+    ui_components::table::update(t.state, ui_components::table::SortBy{3});
+    t.frame();
+  }
+}
+
+// The same over rows held as texts (no version: the filter and the sort run on every frame,
+// the order of an unversioned table), through filter_rows.
+void BM_LongCell_HeldFilterSort(benchmark::State& st) {
+  std::vector<Row> data(rows().begin(), rows().begin() + 100);
+  if (st.range(0) > 0) data[0][3] = long_note(static_cast<size_t>(st.range(0)));
+  TableState s;
+  s.filter = kFilterTexts[0];
+  s.sort = std::make_pair(size_t{3}, true);
+  for (auto _ : st) {
+    auto shown = ui_components::table::filter_rows(config(), s, data);
+    benchmark::DoNotOptimize(shown.data());
+  }
+}
+
+void long_cell_sizes(benchmark::internal::Benchmark* b) {
+  for (const int bytes : {0, 100 * 1000, 1000 * 1000, 9 * 1000 * 1000}) b->Arg(bytes);
+}
+BENCHMARK(BM_LongCell_Rebuild)->Apply(long_cell_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongCell_NewRows)->Apply(long_cell_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongCell_Filter)->Apply(long_cell_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongCell_Sort)->Apply(long_cell_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongCell_FilterNewRows)->Apply(long_cell_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongCell_SortNewRows)->Apply(long_cell_sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongCell_HeldFilterSort)->Apply(long_cell_sizes)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_Before_FrameUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_FrameUnchanged)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ours_FrameNewRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

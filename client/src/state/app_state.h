@@ -215,7 +215,6 @@ struct TrainingState {
   Loadable<std::vector<api::DatasetRecord>> datasets;
   Loadable<std::vector<api::TrainingJobRecord>> jobs;
   Loadable<std::vector<api::ModelVersionRecord>> models;
-  TableRows dataset_rows, job_rows, model_rows;  // the tables' rows, made when each list arrived
   std::optional<std::string> selected_job;
   std::optional<TrainingForm> form;
   Loadable<api::TrainingJobRecord> job;

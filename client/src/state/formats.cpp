@@ -208,14 +208,4 @@ std::string value_text(const json::Value& value) {
   return json::to_compact(value);
 }
 
-std::vector<std::string> dataset_cells(const api::DatasetRecord& d) { return {d.id, d.name, d.status}; }
-
-std::vector<std::string> job_cells(const api::TrainingJobRecord& j) {
-  return {j.id, j.model_name, value_text(j.purpose), value_text(j.status)};
-}
-
-std::vector<std::string> model_cells(const api::ModelVersionRecord& m) {
-  return {m.id, m.model_name, m.version, value_text(m.status)};
-}
-
 }  // namespace quarndesk::state

@@ -328,12 +328,10 @@ struct Apply {
   void operator()(ApiMsg::News& m) { fill_page(s.news.list, s.news.total, std::move(m.result)); }
   void operator()(ApiMsg::Datasets& m) {
     fill(s.training.datasets, std::move(m.result));
-    s.training.dataset_rows = table_rows(s.training.datasets, dataset_cells);
   }
   void operator()(ApiMsg::DatasetCreated& m) { apply_create_result<DatasetForm>(s, m.result, "dataset created"); }
   void operator()(ApiMsg::TrainingJobs& m) {
     fill(s.training.jobs, std::move(m.result));
-    s.training.job_rows = table_rows(s.training.jobs, job_cells);
   }
   void operator()(ApiMsg::TrainingJob& m) {
     // A late reply for a job opened before the current one (or since closed) is dropped.
@@ -348,7 +346,6 @@ struct Apply {
   }
   void operator()(ApiMsg::Models& m) {
     fill(s.training.models, std::move(m.result));
-    s.training.model_rows = table_rows(s.training.models, model_cells);
   }
   void operator()(ApiMsg::ModelCatalogLoaded& m) { fill(s.training.catalog, std::move(m.result)); }
   void operator()(ApiMsg::ModelActivated& m) {

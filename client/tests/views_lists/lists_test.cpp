@@ -2,7 +2,8 @@
 // an execution's orders) through the UI runtime: only the rows in view are built, yet the page shows the right rows at
 // its top, middle and end (the scroll bar dragged there), is exactly as tall as with every row
 // built, and the wheel still reaches the last row; a short list is the plain column it always
-// was. The training tables (windowed by the table itself) read rows made once per list.
+// was. The training tables (windowed by the table itself) read their records through the
+// table, by the slot's version.
 
 #include <gtest/gtest.h>
 
@@ -314,11 +315,11 @@ TEST(LongLists, TheDashboardNeverShowsTheSummaryOfAnotherList) {
   }
 }
 
-// The training tables read the rows made when their list arrived rather than making them every
-// frame: the page draws exactly what it drew when its view made them, a list put in the slot
-// past the result handler is read from itself (never through the rows of another list of the
-// same length), and a refresh drops the rows with the list.
-TEST(LongLists, TrainingTablesReadTheRowsMadeWhenTheListArrived) {
+// The training tables read their records through the table, which keeps what it read while the
+// slot's version holds: the page draws the same whether the list came through the result
+// handler or was put in the slot, a list put in the slot later is read from itself (never
+// through what was kept of another list of the same length), and a refresh drops the list.
+TEST(LongLists, TrainingTablesReadTheListInTheirSlot) {
   using state::TrainingTab;
   static constexpr std::size_t n = 2000;
   struct Case {
@@ -326,7 +327,7 @@ TEST(LongLists, TrainingTablesReadTheRowsMadeWhenTheListArrived) {
     TrainingTab tab;
     // n records numbered from prefix-0000, through the result handler or straight into the slot.
     void (*fill)(AppState&, const char* prefix, bool through_handler);
-    const state::TableRows& (*rows)(const AppState&);
+    bool (*loaded)(const AppState&);
   };
   static constexpr auto list_of = [](auto make, const char* prefix) {
     std::vector<decltype(make(""))> list;
@@ -348,7 +349,7 @@ TEST(LongLists, TrainingTablesReadTheRowsMadeWhenTheListArrived) {
          if (through_handler) return state::handle_result(s, api::ApiMsg{api::ApiMsg::Datasets{std::move(list)}});
          s.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded(std::move(list));
        },
-       [](const AppState& s) -> const state::TableRows& { return s.training.dataset_rows; }},
+       [](const AppState& s) { return s.training.datasets.is_loaded(); }},
       {"jobs", TrainingTab::Jobs,
        [](AppState& s, const char* prefix, bool through_handler) {
          auto list = list_of(
@@ -365,7 +366,7 @@ TEST(LongLists, TrainingTablesReadTheRowsMadeWhenTheListArrived) {
          if (through_handler) return state::handle_result(s, api::ApiMsg{api::ApiMsg::TrainingJobs{std::move(list)}});
          s.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded(std::move(list));
        },
-       [](const AppState& s) -> const state::TableRows& { return s.training.job_rows; }},
+       [](const AppState& s) { return s.training.jobs.is_loaded(); }},
       {"models", TrainingTab::Models,
        [](AppState& s, const char* prefix, bool through_handler) {
          auto list = list_of(
@@ -381,7 +382,7 @@ TEST(LongLists, TrainingTablesReadTheRowsMadeWhenTheListArrived) {
          if (through_handler) return state::handle_result(s, api::ApiMsg{api::ApiMsg::Models{std::move(list)}});
          s.training.models = Loadable<std::vector<api::ModelVersionRecord>>::loaded(std::move(list));
        },
-       [](const AppState& s) -> const state::TableRows& { return s.training.model_rows; }},
+       [](const AppState& s) { return s.training.models.is_loaded(); }},
   };
   auto drawn = [](const AppState& s) {
     test::ViewFrame f(s, kWidth, kHeight);
@@ -396,10 +397,8 @@ TEST(LongLists, TrainingTablesReadTheRowsMadeWhenTheListArrived) {
   for (const Case& c : cases) {
     AppState handled = page(c.tab);
     c.fill(handled, "old", true);
-    EXPECT_EQ(c.rows(handled).rows.size(), n) << c.name << ": the rows are made as the list arrives";
     AppState walked = page(c.tab);
     c.fill(walked, "old", false);
-    EXPECT_TRUE(c.rows(walked).rows.empty()) << c.name;
     const std::vector<std::string> shown = drawn(handled);
     EXPECT_EQ(shown, drawn(walked)) << c.name << ": the same page either way";
     EXPECT_NE(test::joined(shown).find("old-0000"), std::string::npos) << c.name;
@@ -411,7 +410,8 @@ TEST(LongLists, TrainingTablesReadTheRowsMadeWhenTheListArrived) {
 
     c.fill(handled, "old", true);
     state::dispatch_action(handled, state::Action{state::TrainingAction::Refresh{}});
-    EXPECT_TRUE(c.rows(handled).rows.empty()) << c.name << ": a refresh drops the rows with the list";
+    EXPECT_FALSE(c.loaded(handled)) << c.name << ": a refresh drops the list";
+    EXPECT_EQ(test::joined(drawn(handled)).find("old-0000"), std::string::npos) << c.name;
   }
 }
 

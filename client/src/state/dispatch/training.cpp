@@ -24,15 +24,12 @@ void refresh_tab(AppState& state) {
   switch (t.tab) {
     case TrainingTab::Datasets:
       t.datasets.set_empty();
-      t.dataset_rows = {};
       break;
     case TrainingTab::Jobs:
       t.jobs.set_empty();
-      t.job_rows = {};
       break;
     case TrainingTab::Models:  // the catalogue keeps its content
       t.models.set_empty();
-      t.model_rows = {};
       break;
   }
   if (auto ctx = context_of(state)) requests::training_tab_if_empty(t, *ctx);

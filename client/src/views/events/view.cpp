@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,21 +32,44 @@ std::vector<std::string> collect_detail_parts(const json::Object& event) {
 
 namespace {
 
-// A column's own field; "" for an event that is no object.
-std::string field(const json::Value& event, std::string_view key) {
-  const json::Value* v = event.find(key);
-  return v ? json_text(*v) : std::string();
+// The text of a value as a cell shows it, the first `most` bytes of a string.
+std::string head_text(const json::Value& v, size_t most) {
+  if (const std::string* s = v.as_string()) return s->substr(0, most);
+  return json::to_compact(v);
 }
 
-// Every other field, or the whole JSON text of an event that is no object.
-std::string detail(const json::Value& event) {
+// A column's own field; "" for an event that is no object.
+std::string field(const json::Value& event, std::string_view key, size_t most) {
+  const json::Value* v = event.find(key);
+  return v ? head_text(*v, most) : std::string();
+}
+
+// Every other field, or the whole JSON text of an event that is no object, stopped once it holds
+// `most` bytes (the window shows the head of a long note; the filter and the sort read it all).
+// Written into one text sized for its string fields up front: a long note is copied once, not
+// once per part.
+std::string detail(const json::Value& event, size_t most) {
   const json::Object* object = event.as_object();
-  if (!object) return json_text(event);
+  if (!object) return head_text(event, most);
+  size_t size = 0;
+  for (const json::Member& m : *object) {
+    const std::string* text = m.second.as_string();
+    if (!is_column_key(m.first)) size += m.first.size() + 3 + (text ? text->size() : 0);
+  }
   std::string out;
-  detail_parts(*object, [&](const std::string& part) {
+  out.reserve(std::min(size, most));
+  for (const json::Member& m : *object) {
+    if (out.size() >= most) break;
+    if (is_column_key(m.first)) continue;
     if (!out.empty()) out += "  ";
-    out += part;
-  });
+    out.append(m.first, 0, most - std::min(most, out.size()));
+    out += ' ';
+    if (const std::string* text = m.second.as_string()) {
+      out.append(*text, 0, most - std::min(most, out.size()));
+    } else {
+      json::write_compact(out, m.second);
+    }
+  }
   return out;
 }
 
@@ -53,9 +79,9 @@ const table::RecordTable<json::Value>& event_table() {
   static const table::RecordTable<V> kTable(
       "events",
       {
-          {"date", W::fixed(12), [](const V& e) { return field(e, "date"); }},
-          {"symbol", W::fixed(16), [](const V& e) { return field(e, "symbol"); }},
-          {"kind", W::fixed(12), [](const V& e) { return field(e, "kind"); }},
+          {"date", W::fixed(12), [](const V& e, size_t most) { return field(e, "date", most); }},
+          {"symbol", W::fixed(16), [](const V& e, size_t most) { return field(e, "symbol", most); }},
+          {"kind", W::fixed(12), [](const V& e, size_t most) { return field(e, "kind", most); }},
           {"detail", W::flex(1), detail},
       });
   return kTable;

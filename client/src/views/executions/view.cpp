@@ -30,13 +30,13 @@ const table::RecordTable<E>& execution_table() {
   static const table::RecordTable<E> kTable(
       "executions",
       {
-          {"strategy", W::flex(1), [](const E& e) { return e.strategy_name; }},
-          {"status", W::fixed(12), [](const E& e) { return e.type.value_or(""); }},
+          {"strategy", W::flex(1), [](const E& e) -> std::string_view { return e.strategy_name; }},
+          {"status", W::fixed(12), [](const E& e) -> std::string_view { return e.type ? std::string_view(*e.type) : std::string_view(); }},
           {"capital", W::fixed(12), [](const E& e) { return state::format_compact_number(e.capital); }},
           // Times in the character-cell font: a time longer than its column is cut after the
           // same character in every row, whatever its digits.
-          {"start", W::fixed(20), [](const E& e) { return e.start_time.value_or(""); }, table::ColumnFont::Cells},
-          {"end", W::fixed(20), [](const E& e) { return e.end_time.value_or(""); }, table::ColumnFont::Cells},
+          {"start", W::fixed(20), [](const E& e) -> std::string_view { return e.start_time ? std::string_view(*e.start_time) : std::string_view(); }, table::ColumnFont::Cells},
+          {"end", W::fixed(20), [](const E& e) -> std::string_view { return e.end_time ? std::string_view(*e.end_time) : std::string_view(); }, table::ColumnFont::Cells},
       });
   return kTable;
 }

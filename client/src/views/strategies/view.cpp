@@ -23,8 +23,8 @@ using O = api::StrategyOverview;
 using W = table::ColumnWidth;
 
 // The columns both widths share.
-const table::RecordColumn<O> kName{"name", W::flex(1), [](const O& o) { return o.name; }};
-const table::RecordColumn<O> kStatus{"status", W::fixed(10), [](const O& o) { return o.status.value_or(""); }};
+const table::RecordColumn<O> kName{"name", W::flex(1), [](const O& o) -> std::string_view { return o.name; }};
+const table::RecordColumn<O> kStatus{"status", W::fixed(10), [](const O& o) -> std::string_view { return o.status ? std::string_view(*o.status) : std::string_view(); }};
 const table::RecordColumn<O> kActive{"active", W::fixed(8),
                                      [](const O& o) { return std::to_string(o.active_executions); }};
 
@@ -33,7 +33,7 @@ const table::RecordTable<O>& strategy_table(bool narrow) {
   static const table::RecordTable<O> kWide(
       "strategies",
       {kName,
-       {"type", W::fixed(12), [](const O& o) { return o.type; }},
+       {"type", W::fixed(12), [](const O& o) -> std::string_view { return o.type; }},
        kStatus,
        kActive,
        {"total", W::fixed(8), [](const O& o) { return std::to_string(o.total_executions); }},

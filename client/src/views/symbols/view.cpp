@@ -31,9 +31,9 @@ const table::RecordTable<M>& symbol_table() {
   static const table::RecordTable<M> kTable(
       "symbols",
       {
-          {"symbol", W::flex(1), [](const M& m) { return m.trading_symbol; }},
-          {"exchange", W::fixed(10), [](const M& m) { return m.exchange; }},
-          {"instrument", W::fixed(12), [](const M& m) { return m.instrument; }},
+          {"symbol", W::flex(1), [](const M& m) -> std::string_view { return m.trading_symbol; }},
+          {"exchange", W::fixed(10), [](const M& m) -> std::string_view { return m.exchange; }},
+          {"instrument", W::fixed(12), [](const M& m) -> std::string_view { return m.instrument; }},
           {"lp", W::fixed(10), [](const M& m) { return m.lp ? state::format_fixed(*m.lp, 2) : std::string(); }},
       });
   return kTable;

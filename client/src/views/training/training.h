@@ -10,15 +10,14 @@
 #include <vector>
 
 #include "api/records_training.h"
-#include "state/training_rows.h"
 #include "views/widgets.h"
 
 namespace quarndesk::views::training {
 
 El form_field(Arena& arena, const Theme& theme, std::string_view label, El input);
 
-using state::dataset_cells;
-using state::job_cells;
-using state::model_cells;
+std::vector<std::string> dataset_cells(const api::DatasetRecord& d);
+std::vector<std::string> job_cells(const api::TrainingJobRecord& j);
+std::vector<std::string> model_cells(const api::ModelVersionRecord& m);
 
 }  // namespace quarndesk::views::training

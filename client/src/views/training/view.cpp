@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 #include "views/frame.h"
 #include "views/help.h"
@@ -19,6 +20,58 @@ namespace table = ui_components::table;
 using state::TrainingTab;
 using TA = state::TrainingAction;
 
+namespace {
+
+using W = table::ColumnWidth;
+
+// The tabs' tables: each column reads its cell from a record when the table asks for it.
+using D = api::DatasetRecord;
+using J = api::TrainingJobRecord;
+using M = api::ModelVersionRecord;
+
+// value_text(value), its first `most` bytes when the value holds the text (a long status is not
+// copied whole for the window).
+std::string value_head(const json::Value& value, size_t most) {
+  if (const std::string* s = value.as_string()) return s->substr(0, most);
+  if (const json::Object* o = value.as_object(); o != nullptr && o->size() == 1) return o->begin()->first.substr(0, most);
+  return value_text(value);
+}
+
+const table::RecordTable<D>& dataset_table() {
+  static const table::RecordTable<D> kTable("datasets",
+                                            {{"id", W::flex(1), [](const D& d) -> std::string_view { return d.id; }},
+                                             {"name", W::flex(1), [](const D& d) -> std::string_view { return d.name; }},
+                                             {"status", W::fixed(12), [](const D& d) -> std::string_view { return d.status; }}},
+                                            table::Suggestions::On);
+  return kTable;
+}
+
+const table::RecordTable<J>& job_table() {
+  static const table::RecordTable<J> kTable("jobs",
+                                            {{"id", W::flex(1), [](const J& j) -> std::string_view { return j.id; }},
+                                             {"model", W::flex(1), [](const J& j) -> std::string_view { return j.model_name; }},
+                                             {"purpose", W::fixed(14), [](const J& j, size_t most) { return value_head(j.purpose, most); }},
+                                             {"status", W::fixed(12), [](const J& j, size_t most) { return value_head(j.status, most); }}},
+                                            table::Suggestions::On);
+  return kTable;
+}
+
+const table::RecordTable<M>& model_table() {
+  static const table::RecordTable<M> kTable("models",
+                                            {{"id", W::flex(1), [](const M& m) -> std::string_view { return m.id; }},
+                                             {"model", W::flex(1), [](const M& m) -> std::string_view { return m.model_name; }},
+                                             {"version", W::fixed(10), [](const M& m) -> std::string_view { return m.version; }},
+                                             {"status", W::fixed(12), [](const M& m, size_t most) { return value_head(m.status, most); }}},
+                                            table::Suggestions::On);
+  return kTable;
+}
+
+}  // namespace
+
+std::vector<std::string> dataset_cells(const api::DatasetRecord& d) { return dataset_table().cells(d); }
+std::vector<std::string> job_cells(const api::TrainingJobRecord& j) { return job_table().cells(j); }
+std::vector<std::string> model_cells(const api::ModelVersionRecord& m) { return model_table().cells(m); }
+
 El form_field(Arena& arena, const Theme& theme, std::string_view label, El input) {
   return el::column<Action>(arena)
       .child(el::text<Action>(arena, label).height(SizeSpec::fixed(1)).fg(theme.text_muted))
@@ -26,8 +79,6 @@ El form_field(Arena& arena, const Theme& theme, std::string_view label, El input
 }
 
 namespace {
-
-using W = table::ColumnWidth;
 
 El card(Arena& arena, const Theme& theme) {
   return el::column<Action>(arena).padding(Padding{1, 2, 1, 2}).gap(1).bg(theme.card).radius(theme.control_radius);
@@ -37,19 +88,13 @@ El muted(Arena& arena, const Theme& theme, std::string_view text) {
   return el::text<Action>(arena, text).fg(theme.text_muted);
 }
 
-// One tab's table: its records as rows, its messages wrapped into the tab's own action. The rows
-// are those made when the list arrived; a list put in the slot some other way gets its own here.
-template <class Record, class Cells, class Wrap>
-El tab_table(Arena& arena, const Theme& theme, const table::TableConfig& config, const table::TableState& state,
-             const std::vector<Record>& records, const state::TableRows& made, Cells cells, Wrap wrap) {
-  const bool fresh = made.made_from(records);
-  std::vector<table::Row> walked;
-  if (!fresh) {
-    walked.reserve(records.size());
-    for (const Record& r : records) walked.push_back(cells(r));
-  }
-  const std::span<const table::Row> rows = fresh ? std::span<const table::Row>(made.rows) : walked;
-  return table::view(config, table::ViewContext{arena, is_touch()}, theme, state, rows)
+// One tab's table over its slot's records, its messages wrapped into the tab's own action. The
+// slot's version names the records, so the table keeps their order and texts while it holds.
+template <class Record, class Wrap>
+El tab_table(Arena& arena, const Theme& theme, const table::RecordTable<Record>& t, const table::TableState& state,
+             const state::Loadable<std::vector<Record>>& slot, Wrap wrap) {
+  return table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, state,
+                     t.rows(*slot.value(), slot.version()))
       .map([wrap](table::TableMsg msg) -> Action { return wrap(std::move(msg)); });
 }
 
@@ -90,32 +135,22 @@ El content(Arena& arena, const state::AppState& s, const Theme& theme) {
   const state::TrainingState& t = s.training;
   switch (t.tab) {
     case TrainingTab::Datasets:
-      return tab_content(arena, theme, t.datasets, "no datasets", "create one to get started", [&](const auto& list) {
-        static const table::TableConfig config{
-            {{"id", W::flex(1)}, {"name", W::flex(1)}, {"status", W::fixed(12)}}, "datasets", table::Suggestions::On};
-        return tab_table(arena, theme, config, s.datasets_table, list, t.dataset_rows, dataset_cells,
+      return tab_content(arena, theme, t.datasets, "no datasets", "create one to get started", [&](const auto&) {
+        return tab_table(arena, theme, dataset_table(), s.datasets_table, t.datasets,
                          [](table::TableMsg m) { return TA::DatasetsTable{std::move(m)}; });
       });
     case TrainingTab::Jobs:
-      return tab_content(arena, theme, t.jobs, "no training jobs", "create one to get started", [&](const auto& list) {
-        static const table::TableConfig config{
-            {{"id", W::flex(1)}, {"model", W::flex(1)}, {"purpose", W::fixed(14)}, {"status", W::fixed(12)}},
-            "jobs",
-            table::Suggestions::On};
+      return tab_content(arena, theme, t.jobs, "no training jobs", "create one to get started", [&](const auto&) {
         El column = el::column<Action>(arena).gap(1).height(SizeSpec::flex(1)).child(
-            tab_table(arena, theme, config, s.jobs_table, list, t.job_rows, job_cells,
+            tab_table(arena, theme, job_table(), s.jobs_table, t.jobs,
                       [](table::TableMsg m) { return TA::JobsTable{std::move(m)}; }));
         if (t.selected_job) column = std::move(column).child(job_card(arena, theme, t));
         return column;
       });
     case TrainingTab::Models:
-      return tab_content(arena, theme, t.models, "no models", "train a job to produce one", [&](const auto& list) {
-        static const table::TableConfig config{
-            {{"id", W::flex(1)}, {"model", W::flex(1)}, {"version", W::fixed(10)}, {"status", W::fixed(12)}},
-            "models",
-            table::Suggestions::On};
+      return tab_content(arena, theme, t.models, "no models", "train a job to produce one", [&](const auto&) {
         return el::column<Action>(arena).gap(1).height(SizeSpec::flex(1)).child(
-            tab_table(arena, theme, config, s.models_table, list, t.model_rows, model_cells,
+            tab_table(arena, theme, model_table(), s.models_table, t.models,
                       [](table::TableMsg m) { return TA::ModelsTable{std::move(m)}; }));
       });
   }

@@ -15,7 +15,8 @@
 //   filter_completions(config, filter, rows)
 //                              with suggest set: up to 5 completions of the filter's last
 //                              token, a column name ("sym" -> "symbol:") or, after "field:" or
-//                              "field=", a distinct cell value from the first 2000 rows
+//                              "field=", a distinct cell value from the first 2000 rows (values
+//                              of at most kMaxCompletionBytes)
 //   completion_list_width(completions)  the completion list's width in cells
 //
 // What the view reads each frame (it builds only the rows of the window):
@@ -99,6 +100,8 @@ struct Completion {
 
 inline constexpr size_t kMaxCompletions = 5;
 inline constexpr size_t kCompletionRowsScanned = 2000;
+// A longer cell value is not offered: a completion is shown whole and becomes the filter text.
+inline constexpr size_t kMaxCompletionBytes = 1024;
 
 // A row is its cell texts; cell k belongs to column k, and a short row reads missing cells as "".
 using Row = std::vector<std::string>;
@@ -114,7 +117,9 @@ struct RowsVersion {
 
 // The rows of a table as the view, the filter and the sort read them: how many, and the text of
 // one cell, made on demand. The view reads the rows of its window only; the filter and the sort
-// read the others, and with a version only when the rows, the filter or the order changed.
+// read the others. With a version each cell is read once while it holds: the window's rows are
+// kept cut to what a one-line text keeps, the columns the filter, the sort and the completions
+// read are kept lower-cased, so a frame, a keystroke or a turned sort reads no cell again.
 class TableRows {
  public:
   virtual ~TableRows() = default;
@@ -122,6 +127,11 @@ class TableRows {
   // The text of cell `column` of row `row`, "" when the row has no such cell. It may be made in
   // `scratch` and is valid until `scratch` is used again.
   virtual std::string_view cell(size_t row, size_t column, std::string& scratch) const = 0;
+  // The first `most` bytes of the cell (or the whole of a shorter one), cut at any byte: what the
+  // window shows of a cell. Rows that can read a head without the rest of a long cell say so.
+  virtual std::string_view cell_head(size_t row, size_t column, size_t most, std::string& scratch) const {
+    return cell(row, column, scratch).substr(0, most);
+  }
   // None: the rows cannot say when they change, and are ordered afresh every frame.
   virtual std::optional<RowsVersion> version() const { return std::nullopt; }
   // The rows when they are held as texts already (the filter reads them in place).
@@ -144,7 +154,7 @@ class TextRows final : public TableRows {
 };
 
 // What the view worked out from versioned rows, kept for the next frame (the shown order, the
-// texts the filter read, the completions). Not part of the state's value: a copy starts empty
+// columns the filter and the sort read, the window's rows, the completions). Not part of the state's value: a copy starts empty
 // and equality ignores it. Every entry is checked against all it was made from before use.
 struct TableMemoEntry;
 struct TableMemo {
@@ -201,7 +211,8 @@ bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, siz
 
 // Empty unless config.suggest is set and the filter's last token (after its last white space)
 // is not empty. Column names are matched and values compared lower-cased; values come from
-// the rows in data order (not the shown order), first spelling of each lower-cased text kept.
+// the rows in data order (not the shown order), first spelling of each lower-cased text kept;
+// empty cells and cells longer than kMaxCompletionBytes are passed over.
 std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, std::span<const Row> rows);
 std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, const TableRows& rows);
 // The completions of the state's filter text, kept in the state's memo with versioned rows.

@@ -11,7 +11,9 @@
 //   text_predicate, query_predicate      the conjunctive building blocks: a BoundFilter holds a
 //                                       flat list of conditions and terms that must all hold
 //
-// No input makes the filter fail, and it keeps no state between calls.
+// Cells are lower-cased as the filter reaches them (a text that is its own lower case is read
+// in place) and searched with contains, linear in the cell whatever it and the word hold. No
+// input makes the filter fail, and it keeps no state between calls.
 
 #include <cstddef>
 #include <functional>

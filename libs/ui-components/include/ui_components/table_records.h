@@ -11,6 +11,16 @@
 //   });
 //   table::view(kOrders.config(), cx, theme, state, kOrders.rows(list, slot_version))
 //
+// A column reads its cell in one of three ways, chosen by what its function returns:
+//   [](const Order& o) -> std::string_view { return o.note; }    a text the record holds: read
+//                                                                in place, never copied
+//   [](const Order& o) { return std::to_string(o.qty); }          a text made from the record
+//   [](const Order& o, size_t most) { return summary(o, most); }  a text made from the record
+//                            that may stop once it holds `most` bytes (the window asks for the
+//                            head of a cell only; the filter and the sort pass SIZE_MAX)
+// A column that may hold a long text reads it in place or stops at `most`, so a window that
+// shows a few dozen bytes of it never copies the rest.
+//
 //   config()                 the TableConfig: titles and widths in column order, name, options
 //   cells(record)            every cell of one record, in column order
 //   rows(records, version)   the records as TableRows; `version` must change whenever the
@@ -19,9 +29,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,11 +41,51 @@
 
 namespace ui_components::table {
 
+// How a column reads its cell from a record (see above); made from a function without captures.
+template <class Record>
+class CellReader {
+ public:
+  using Held = std::string_view (*)(const Record&);
+  using Made = std::string (*)(const Record&);
+  using Bounded = std::string (*)(const Record&, size_t);
+
+  CellReader() = default;
+  template <class F>
+    requires std::is_convertible_v<F, Held> || std::is_convertible_v<F, Made> || std::is_convertible_v<F, Bounded>
+  CellReader(F f) {  // NOLINT(google-explicit-constructor): columns are written as lambdas
+    if constexpr (std::is_convertible_v<F, Bounded>) {
+      bounded_ = static_cast<Bounded>(f);
+    } else if constexpr (std::is_convertible_v<F, Made>) {
+      made_ = static_cast<Made>(f);
+    } else {
+      held_ = static_cast<Held>(f);
+    }
+  }
+
+  // The whole cell; made in `scratch` unless the record holds it.
+  std::string_view read(const Record& record, std::string& scratch) const {
+    if (held_) return held_(record);
+    scratch = made_ ? made_(record) : bounded_(record, std::numeric_limits<size_t>::max());
+    return scratch;
+  }
+  // Its first `most` bytes.
+  std::string_view head(const Record& record, size_t most, std::string& scratch) const {
+    if (held_) return held_(record).substr(0, most);
+    scratch = made_ ? made_(record) : bounded_(record, most);
+    return std::string_view(scratch).substr(0, most);
+  }
+
+ private:
+  Held held_ = nullptr;
+  Made made_ = nullptr;
+  Bounded bounded_ = nullptr;
+};
+
 template <class Record>
 struct RecordColumn {
   std::string title;
   ColumnWidth width;
-  std::string (*cell)(const Record&) = nullptr;
+  CellReader<Record> cell;
   ColumnFont font = ColumnFont::Inherited;
 };
 
@@ -47,8 +99,11 @@ class RecordTable {
     size_t size() const override { return records_.size(); }
     std::string_view cell(size_t row, size_t column, std::string& scratch) const override {
       if (row >= records_.size() || column >= table_.readers_.size()) return {};
-      scratch = table_.readers_[column](records_[row]);
-      return scratch;
+      return table_.readers_[column].read(records_[row], scratch);
+    }
+    std::string_view cell_head(size_t row, size_t column, size_t most, std::string& scratch) const override {
+      if (row >= records_.size() || column >= table_.readers_.size()) return {};
+      return table_.readers_[column].head(records_[row], most, scratch);
     }
     std::optional<RowsVersion> version() const override { return RowsVersion{&table_, version_}; }
 
@@ -76,7 +131,8 @@ class RecordTable {
   std::vector<std::string> cells(const Record& record) const {
     std::vector<std::string> out;
     out.reserve(readers_.size());
-    for (const auto& read : readers_) out.push_back(read(record));
+    std::string scratch;
+    for (const CellReader<Record>& read : readers_) out.emplace_back(read.read(record, scratch));
     return out;
   }
 
@@ -84,7 +140,7 @@ class RecordTable {
 
  private:
   TableConfig config_;
-  std::vector<std::string (*)(const Record&)> readers_;
+  std::vector<CellReader<Record>> readers_;
 };
 
 }  // namespace ui_components::table

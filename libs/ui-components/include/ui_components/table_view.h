@@ -2,7 +2,8 @@
 // The data table's element view. It reads a page's TableConfig, TableState and rows each frame
 // and builds: a toolbar (filter input and "{shown} / {total}" counter), a header of sort cells,
 // and a focusable navigation area holding the scrolled body. Only the rows of the body's window
-// are built (body_window in table.h), and only their cells are read; two spacers stand for the
+// are built (body_window in table.h), and only their cells are read (with versioned rows once
+// per version, kept cut to what a one-line text element keeps); two spacers stand for the
 // rest. With `suggest` set and completions for the filter's last token, a non-blocking list
 // floats under the toolbar. The shown order and the completions come from the state's memo while
 // versioned rows, the filter text and the order stay the same (shown_rows in table.h).

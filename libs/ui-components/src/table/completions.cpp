@@ -1,4 +1,7 @@
 // Completions of the filter text's last token: a column name, or a value of the named column.
+// A value longer than kMaxCompletionBytes is not offered: the list shows its label whole and
+// taking it makes the filter text, so a multi-megabyte cell would be copied into the list, the
+// input's messages and the filter every frame.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -6,6 +9,8 @@
 #include "base/lower.h"
 #include "base/text.h"
 #include "base/utf8.h"
+#include "table/completion_cells.h"
+#include "table/lower_text.h"
 #include "ui_components/table.h"
 
 namespace ui_components::table {
@@ -36,7 +41,7 @@ std::vector<Completion> column_names(std::span<const TableColumn> columns, std::
   return out;
 }
 
-std::vector<Completion> column_values(std::span<const TableColumn> columns, const TableRows& rows,
+std::vector<Completion> column_values(std::span<const TableColumn> columns, CompletionCells& cells,
                                       std::string_view prefix, std::string_view token, size_t sep) {
   std::string_view field_text = token.substr(0, sep);
   while (!field_text.empty() && field_text.back() == '!') field_text.remove_suffix(1);
@@ -48,18 +53,14 @@ std::vector<Completion> column_values(std::span<const TableColumn> columns, cons
   const size_t k = static_cast<size_t>(column - columns.begin());
 
   std::vector<Completion> out;
-  std::vector<std::string> seen;  // lower-cased texts already offered
-  std::string lowered;
-  std::string scratch;
-  const size_t scanned = std::min(rows.size(), kCompletionRowsScanned);
+  std::vector<std::string> seen;  // lower-cased texts already offered (each at most a few KiB)
+  const size_t scanned = std::min(cells.row_count(), kCompletionRowsScanned);
   for (size_t r = 0; r < scanned && out.size() < kMaxCompletions; ++r) {
-    const std::string_view cell = rows.cell(r, k, scratch);
-    if (cell.empty()) continue;
-    lowered.clear();
-    base::append_lower(lowered, cell);
+    std::string_view lowered, cell;
+    if (!cells.value(k, r, lowered, cell)) continue;
     if (lowered.size() <= typed.size() || !lowered.starts_with(typed)) continue;
     if (std::find(seen.begin(), seen.end(), lowered) != seen.end()) continue;
-    seen.push_back(lowered);
+    seen.emplace_back(lowered);
     std::string text(prefix);
     text.append(token.substr(0, sep + 1));  // the field as typed, "!" and separator included
     text.append(cell);
@@ -68,6 +69,26 @@ std::vector<Completion> column_values(std::span<const TableColumn> columns, cons
   return out;
 }
 
+// The rows read as they are, each value lowered as it is reached.
+class RowCells final : public CompletionCells {
+ public:
+  explicit RowCells(const TableRows& rows) : rows_(rows) {}
+  size_t row_count() const override { return rows_.size(); }
+  bool value(size_t column, size_t row, std::string_view& lowered, std::string_view& text) override {
+    text = rows_.cell(row, column, scratch_);
+    if (text.empty() || text.size() > kMaxCompletionBytes) return false;
+    lowered_.clear();
+    append_lowered(lowered_, text);
+    lowered = lowered_;
+    return true;
+  }
+
+ private:
+  const TableRows& rows_;
+  std::string scratch_;
+  std::string lowered_;
+};
+
 }  // namespace
 
 std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, std::span<const Row> rows) {
@@ -75,6 +96,11 @@ std::vector<Completion> filter_completions(const TableConfig& config, std::strin
 }
 
 std::vector<Completion> filter_completions(const TableConfig& config, std::string_view filter, const TableRows& rows) {
+  RowCells cells(rows);
+  return completions_from(config, filter, cells);
+}
+
+std::vector<Completion> completions_from(const TableConfig& config, std::string_view filter, CompletionCells& cells) {
   if (config.suggest == Suggestions::Off || filter.empty()) return {};
   const size_t start = token_start(filter);
   const std::string_view prefix = filter.substr(0, start);
@@ -82,7 +108,7 @@ std::vector<Completion> filter_completions(const TableConfig& config, std::strin
   if (token.empty()) return {};
   const size_t sep = token.find_first_of("=:");
   if (sep == std::string_view::npos) return column_names(config.columns, prefix, token);
-  return column_values(config.columns, rows, prefix, token, sep);
+  return column_values(config.columns, cells, prefix, token, sep);
 }
 
 size_t longest_label(std::span<const Completion> completions) {

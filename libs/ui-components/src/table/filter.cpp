@@ -3,7 +3,10 @@
 // conjunctive form for callers that hold a flattened filter.
 #include "ui_components/table_filter.h"
 
+#include <string.h>
+
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 
@@ -11,27 +14,29 @@
 #include "base/text.h"
 #include "filter_query/parse.h"
 #include "table/cell_number.h"
+#include "table/lower_text.h"
+#include "table/lowered_cells.h"
 
 namespace ui_components::table {
 namespace {
 
 using filter_query::FilterOp;
 
+// An ordering op ("<", ">", "<=", ">=") over a three-way comparison's result.
+template <class T>
+bool in_order(std::string_view op, const T& a, const T& b) {
+  if (op == "<") return a < b;
+  if (op == ">") return a > b;
+  if (op == "<=") return a <= b;
+  return a >= b;
+}
+
 // "<", ">", "<=", ">=": as numbers when both read as numbers (a NaN makes it false), else
 // byte-wise with a proper prefix first.
 bool ordered(std::string_view op, std::string_view cell, std::string_view value) {
   double a = 0, b = 0;
-  if (read_cell_number(cell, a) && read_cell_number(value, b)) {
-    if (op == "<") return a < b;
-    if (op == ">") return a > b;
-    if (op == "<=") return a <= b;
-    return a >= b;
-  }
-  const int c = cell.compare(value);
-  if (op == "<") return c < 0;
-  if (op == ">") return c > 0;
-  if (op == "<=") return c <= 0;
-  return c >= 0;
+  if (read_cell_number(cell, a) && read_cell_number(value, b)) return in_order(op, a, b);
+  return in_order(op, cell.compare(value), 0);
 }
 
 bool is_order_op(std::string_view op) { return op == "<" || op == ">" || op == "<=" || op == ">="; }
@@ -43,47 +48,6 @@ bool holds(std::string_view op, std::string_view cell, std::string_view value) {
   if (is_order_op(op)) return ordered(op, cell, value);
   return contains(cell, value);
 }
-
-// The lower-cased cells of one row, made on first use. The buffers keep their capacity from
-// row to row; a cell with no capital ASCII letter and no byte beyond ASCII is used as it is.
-class LoweredRow {
- public:
-  void reset(const Row& row) {
-    row_ = &row;
-    if (buffers_.size() < row.size()) buffers_.resize(row.size());
-    ready_.assign(row.size(), 0);
-    views_.resize(row.size());
-  }
-  size_t size() const { return row_->size(); }
-  std::string_view cell(size_t i) {
-    if (i >= row_->size()) return {};
-    if (!ready_[i]) {
-      const std::string& text = (*row_)[i];
-      bool plain = true;
-      for (char c : text) plain = plain && static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
-      if (plain) {
-        views_[i] = text;
-      } else {
-        buffers_[i].clear();
-        base::append_lower(buffers_[i], text);
-        views_[i] = buffers_[i];
-      }
-      ready_[i] = 1;
-    }
-    return views_[i];
-  }
-  bool any_contains(std::string_view needle) {
-    for (size_t i = 0; i < size(); ++i)
-      if (contains(cell(i), needle)) return true;
-    return false;
-  }
-
- private:
-  const Row* row_ = nullptr;
-  std::vector<std::string> buffers_;
-  std::vector<std::string_view> views_;
-  std::vector<uint8_t> ready_;
-};
 
 // The query tree compiled into post-order steps over bound conditions and terms. A comparison
 // on a field no column has, or one whose value is missing, is "ignored": it drops out of the
@@ -110,13 +74,13 @@ class Program {
     for (auto it = order.rbegin(); it != order.rend(); ++it) add(**it, columns);
   }
 
-  bool passes(LoweredRow& row) {
+  bool passes(LoweredCells& cells, size_t row) {
     values_.clear();
     for (const Step& s : steps_) {
       switch (s.kind) {
         case Kind::Ignored: values_.push_back(kIgnored); break;
-        case Kind::Term: values_.push_back(row.any_contains(terms_[s.index]) ? kTrue : kFalse); break;
-        case Kind::Cond: values_.push_back(condition(conds_[s.index], row) ? kTrue : kFalse); break;
+        case Kind::Term: values_.push_back(any_contains(cells, row, terms_[s.index]) ? kTrue : kFalse); break;
+        case Kind::Cond: values_.push_back(condition(conds_[s.index], cells, row) ? kTrue : kFalse); break;
         case Kind::Not: {
           const uint8_t a = values_.back();
           values_.back() = a == kIgnored ? kIgnored : (a == kTrue ? kFalse : kTrue);
@@ -149,6 +113,8 @@ class Program {
     std::string op;                   // for Flat: the op text
     size_t column;
     std::vector<std::string> values;  // lower-cased; one unless a list
+    bool value_is_number = false;     // for an ordering: the value read as a number
+    double value_number = 0;
   };
   static constexpr uint8_t kFalse = 0, kTrue = 1, kIgnored = 2;
 
@@ -171,6 +137,7 @@ class Program {
       } else {
         cond.values.push_back(base::to_lower(filter_query::value_text(c->value)));
       }
+      if (is_order_op(cond.op)) cond.value_is_number = read_cell_number(cond.values.front(), cond.value_number);
       conds_.push_back(std::move(cond));
       steps_.push_back({Kind::Cond, conds_.size() - 1});
     } else if (const auto* t = std::get_if<filter_query::Term>(&e.node)) {
@@ -187,8 +154,24 @@ class Program {
     }
   }
 
-  static bool condition(const Cond& c, LoweredRow& row) {
-    const std::string_view cell = row.cell(c.column);
+  static bool any_contains(LoweredCells& cells, size_t row, std::string_view needle) {
+    const size_t n = cells.cell_count(row);
+    for (size_t i = 0; i < n; ++i)
+      if (contains(cells.cell(row, i), needle)) return true;
+    return false;
+  }
+
+  // An ordering as ordered() decides it, with the cell's number from the cells (kept there
+  // with the lower-cased texts) and the value's read once.
+  static bool ordered_cell(const Cond& c, LoweredCells& cells, size_t row) {
+    double a = 0;
+    if (c.value_is_number && cells.number(row, c.column, a)) return in_order(c.op, a, c.value_number);
+    return in_order(c.op, cells.cell(row, c.column).compare(c.values.front()), 0);
+  }
+
+  static bool condition(const Cond& c, LoweredCells& cells, size_t row) {
+    if (c.test == Test::Flat && is_order_op(c.op)) return ordered_cell(c, cells, row);
+    const std::string_view cell = cells.cell(row, c.column);
     switch (c.test) {
       case Test::Flat: return holds(c.op, cell, c.values.front());
       case Test::NotContains: return !contains(cell, c.values.front());
@@ -210,7 +193,33 @@ class Program {
 
 }  // namespace
 
-bool contains(std::string_view text, std::string_view needle) { return text.find(needle) != std::string_view::npos; }
+bool LoweredCells::number(size_t row, size_t column, double& out) { return read_cell_number(cell(row, column), out); }
+
+// The search looks for the needle's first byte with memchr and compares the rest there, which
+// is fastest where that byte is rare. A text and needle that make it compare at every other
+// place ("aaa...a" searched for "aa...ab") would cost the text's length times the needle's, so
+// once the places compared have cost as much as the text is long, the rest is searched with
+// memmem, which is linear whatever the two hold.
+bool contains(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return true;
+  if (needle.size() > text.size()) return false;
+  const size_t m = needle.size();
+  const char* at = text.data();
+  const char* const last = text.data() + (text.size() - m);  // the last place the needle fits
+  size_t budget = text.size();
+  while (at <= last) {
+    at = static_cast<const char*>(::memchr(at, needle[0], static_cast<size_t>(last - at) + 1));
+    if (at == nullptr) return false;
+    if (::memcmp(at + 1, needle.data() + 1, m - 1) == 0) return true;
+    ++at;
+    if (budget < m) {
+      const size_t rest = text.size() - static_cast<size_t>(at - text.data());
+      return ::memmem(at, rest, needle.data(), m) != nullptr;
+    }
+    budget -= m;
+  }
+  return false;
+}
 
 void lowercase_strings(std::vector<std::string>& strings) {
   for (auto& s : strings) s = base::to_lower(s);
@@ -234,14 +243,55 @@ std::vector<ColumnCondition> resolve_filter_columns(std::vector<filter_query::Fi
   return out;
 }
 
-bool row_matches(const BoundFilter& filter, const Row& cells) {
+namespace {
+
+// Held rows as the filter reads them: the cells of the row under test lowered on first use,
+// into buffers that keep their capacity from row to row.
+class HeldRows final : public LoweredCells {
+ public:
+  explicit HeldRows(std::span<const Row> rows) : rows_(rows) {}
+  size_t row_count() const override { return rows_.size(); }
+  size_t cell_count(size_t row) override { return rows_[row].size(); }
+  std::string_view cell(size_t row, size_t column) override {
+    if (column >= rows_[row].size()) return {};
+    if (row != row_) {
+      row_ = row;
+      ready_.assign(rows_[row].size(), 0);
+      if (buffers_.size() < ready_.size()) buffers_.resize(ready_.size());
+      views_.resize(ready_.size());
+    }
+    if (!ready_[column]) {
+      const std::string& text = rows_[row][column];
+      if (is_own_lower(text)) {
+        views_[column] = text;
+      } else {
+        buffers_[column].clear();
+        append_lowered(buffers_[column], text);
+        views_[column] = buffers_[column];
+      }
+      ready_[column] = 1;
+    }
+    return views_[column];
+  }
+
+ private:
+  std::span<const Row> rows_;
+  size_t row_ = SIZE_MAX;
+  std::vector<std::string> buffers_;
+  std::vector<std::string_view> views_;
+  std::vector<uint8_t> ready_;
+};
+
+}  // namespace
+
+bool row_matches(const BoundFilter& filter, const Row& row) {
+  HeldRows cells(std::span<const Row>(&row, 1));
   for (const auto& c : filter.conditions) {
-    const std::string cell = c.column < cells.size() ? base::to_lower(cells[c.column]) : std::string();
-    if (!holds(c.op, cell, c.value)) return false;
+    if (!holds(c.op, cells.cell(0, c.column), c.value)) return false;
   }
   for (const auto& term : filter.terms) {
     bool found = false;
-    for (const auto& cell : cells) found = found || contains(base::to_lower(cell), term);
+    for (size_t i = 0; i < row.size() && !found; ++i) found = contains(cells.cell(0, i), term);
     if (!found) return false;
   }
   return true;
@@ -249,8 +299,9 @@ bool row_matches(const BoundFilter& filter, const Row& cells) {
 
 RowPredicate text_predicate(std::string lowered) {
   return [text = std::move(lowered)](const Row& row) {
-    for (const auto& cell : row)
-      if (contains(base::to_lower(cell), text)) return true;
+    HeldRows cells(std::span<const Row>(&row, 1));
+    for (size_t i = 0; i < row.size(); ++i)
+      if (contains(cells.cell(0, i), text)) return true;
     return false;
   };
 }
@@ -266,31 +317,39 @@ std::vector<size_t> matching_rows(const RowPredicate& predicate, std::span<const
   return out;
 }
 
-std::vector<size_t> apply_filter(std::string_view filter, std::span<const TableColumn> columns, std::span<const Row> rows) {
+std::vector<size_t> filter_lowered(std::string_view filter, std::span<const TableColumn> columns, LoweredCells& cells) {
+  const size_t n = cells.row_count();
   const std::string_view trimmed = base::trim_white_space(filter);
   if (trimmed.empty()) {
-    std::vector<size_t> all(rows.size());
+    std::vector<size_t> all(n);
     std::iota(all.begin(), all.end(), size_t{0});
     return all;
   }
-  LoweredRow lowered;
   std::vector<size_t> out;
   auto tree = filter_query::parse_text(trimmed);
   if (!tree) {
     // Text that does not parse is looked for whole; the filter never shows an error.
     const std::string needle = base::to_lower(trimmed);
-    for (size_t i = 0; i < rows.size(); ++i) {
-      lowered.reset(rows[i]);
-      if (lowered.any_contains(needle)) out.push_back(i);
+    for (size_t i = 0; i < n; ++i) {
+      const size_t count = cells.cell_count(i);
+      for (size_t k = 0; k < count; ++k) {
+        if (contains(cells.cell(i, k), needle)) {
+          out.push_back(i);
+          break;
+        }
+      }
     }
     return out;
   }
   Program program(*tree, columns);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    lowered.reset(rows[i]);
-    if (program.passes(lowered)) out.push_back(i);
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (program.passes(cells, i)) out.push_back(i);
   return out;
+}
+
+std::vector<size_t> apply_filter(std::string_view filter, std::span<const TableColumn> columns, std::span<const Row> rows) {
+  HeldRows cells(rows);
+  return filter_lowered(filter, columns, cells);
 }
 
 }  // namespace ui_components::table

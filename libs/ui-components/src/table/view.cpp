@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/overloaded.h"
+#include "table/memo.h"
 #include "ui_components/card.h"
 
 namespace ui_components::table {
@@ -195,9 +196,10 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
   // Windowing counts the drawn row height, so the window, the spacers and the keep-visible
   // rectangle agree with what is on screen under either density.
   const RowWindow window = body_window(state.scroll, n, h);
+  const WindowCells window_cells(config, state, rows, shown, window);
   TableElement rows_column = ui::element::column<TableMsg>(a).gap(0).child(gap_spacer(a, static_cast<float>(window.first) * h));
   for (size_t p = window.first; p < window.end; ++p) {
-    rows_column = std::move(rows_column).child(row(config, cx, theme, rows, shown[p], p, selection == p));
+    rows_column = std::move(rows_column).child(row(config, cx, theme, window_cells, shown[p], p, selection == p));
   }
   rows_column = std::move(rows_column).child(gap_spacer(a, static_cast<float>(n - window.end) * h));
   if (bar) rows_column = std::move(rows_column).padding(beside_bar);

@@ -78,40 +78,79 @@ TEST(TableRowsOnDemand, OnlyTheWindowIsReadWhileNothingChanges) {
   EXPECT_EQ(reads_of_row[4999], 0);
 }
 
-TEST(TableRowsOnDemand, FilterAndSortReadTheRowsOnlyWhenTheyChanged) {
-  const auto list = trades(2000);
-  const int window = 64 * 3;
-  TableState s;
-  build(s, list, 7);
+// The order and the completions, as the view asks for them every frame.
+void order_and_completions(const TableState& s, const std::vector<Trade>& list, uint64_t version) {
+  const auto rows = trades_table().rows(list, version);
+  (void)shown_rows(trades_table().config(), s, rows);
+  (void)state_completions(trades_table().config(), s, rows);
+}
 
-  // A sort reads its column of every row once.
+TEST(TableRowsOnDemand, FilterAndSortReadEachColumnOncePerVersion) {
+  const auto list = trades(2000);
+  TableState s;
+  order_and_completions(s, list, 7);
+
+  // A sort reads its column of every row once; the same order again, or turned around, reads
+  // nothing.
   update(s, SortBy{2});
   reset_counts(list.size());
-  build(s, list, 7);
-  EXPECT_EQ(reads, 2000 + window);
+  order_and_completions(s, list, 7);
+  EXPECT_EQ(reads, 2000);
   reset_counts(list.size());
-  build(s, list, 7);
-  EXPECT_EQ(reads, window) << "the same order again: nothing but the window";
-  update(s, SortBy{2});  // descending: the column's texts are kept
+  order_and_completions(s, list, 7);
+  EXPECT_EQ(reads, 0) << "the same order again";
+  update(s, SortBy{2});  // descending: the column is kept
   reset_counts(list.size());
-  build(s, list, 7);
-  EXPECT_EQ(reads, window);
+  order_and_completions(s, list, 7);
+  EXPECT_EQ(reads, 0);
 
-  // The filter reads every cell once (its completions read those texts too); typing on filters
-  // the texts already read.
+  // The filter reads the columns not read yet (its completions read those texts too); typing on
+  // filters the texts already read.
   update(s, FilterText{"symbol:d"});  // DUSK and edge: 800 rows
   reset_counts(list.size());
-  build(s, list, 7);
-  EXPECT_EQ(reads, 2000 * 3 + window) << "all cells once, then the window";
+  order_and_completions(s, list, 7);
+  EXPECT_EQ(reads, 2000 * 2) << "the two other columns once";
   reset_counts(list.size());
   update(s, FilterText{"symbol:du"});
-  build(s, list, 7);
-  EXPECT_EQ(reads, window) << "no second pass over the cells";
+  order_and_completions(s, list, 7);
+  EXPECT_EQ(reads, 0) << "no second pass over the cells";
 
   // New records: read again.
   reset_counts(list.size());
-  build(s, list, 8);
-  EXPECT_EQ(reads, 2000 * 3 + window);
+  order_and_completions(s, list, 8);
+  EXPECT_EQ(reads, 2000 * 3);
+}
+
+TEST(TableRowsOnDemand, TheWindowsRowsAreReadOncePerVersion) {
+  const auto list = trades(10000);
+  TableState s;
+  build(s, list, 1);
+  reset_counts(list.size());
+  build(s, list, 1);
+  EXPECT_EQ(reads, 0) << "the same window again";
+
+  s.scroll = ScrollGeometry{0, 5000.5f, 80, 10000, 80, 20};
+  reset_counts(list.size());
+  build(s, list, 1);
+  EXPECT_EQ(reads, 21 * 3) << "rows 5000 to 5020, new to the window";
+  s.scroll = ScrollGeometry{0, 0, 80, 10000, 80, 20};
+  reset_counts(list.size());
+  build(s, list, 1);
+  EXPECT_EQ(reads, 0) << "back at the top: those rows are still kept";
+
+  // A new filter shows other rows in the window; rows already read are not read again.
+  update(s, FilterText{"symbol:edge"});
+  build(s, list, 1);
+  reset_counts(list.size());
+  update(s, FilterText{"symbol:edg"});
+  build(s, list, 1);
+  EXPECT_EQ(reads, 0);
+
+  // New records: the window is read again.
+  reset_counts(list.size());
+  s.filter.clear();
+  build(s, list, 2);
+  EXPECT_EQ(reads, 21 * 3);
 }
 
 // What the view draws over records read on demand is what it draws over the same rows held as
@@ -155,6 +194,39 @@ TEST(TableRowsOnDemand, DrawsWhatTheTextsDraw) {
           60, 24);
       EXPECT_EQ(by_records.grid(), by_texts.grid()) << frame;
       EXPECT_EQ(by_records.scene.commands.size(), by_texts.scene.commands.size()) << frame;
+    }
+  }
+}
+
+// A cell a megabyte long, kept for the window cut to what its text element keeps, draws what
+// the whole text draws, in ASCII and in two-byte characters (the cut falls inside one).
+TEST(TableRowsOnDemand, ALongCellDrawsWhatItsWholeTextDraws) {
+  auto list = trades(100);
+  list[2].symbol = std::string(1 << 20, 'W') + "tail";
+  list[5].symbol = "x";
+  for (int i = 0; i < (1 << 19); ++i) list[5].symbol += "\xC3\xA9";
+  std::vector<Row> texts;
+  for (const Trade& t : list) texts.push_back(trades_table().cells(t));
+  for (const bool sorted : {false, true}) {
+    TableState s;
+    if (sorted) s.sort = {{1, false}};
+    ui::test::LowerHarness by_texts, by_records;
+    for (int frame = 0; frame < 2; ++frame) {
+      by_texts.frame(
+          [&](Arena& a) {
+            return view(trades_table().config(), ViewContext{a, false}, ui::runtime::dark_theme(), s, texts)
+                .map([](TableMsg) { return ui::test::TestMsg{}; });
+          },
+          60, 24);
+      by_records.frame(
+          [&](Arena& a) {
+            return view(trades_table().config(), ViewContext{a, false}, ui::runtime::dark_theme(), s,
+                        trades_table().rows(list, 5))
+                .map([](TableMsg) { return ui::test::TestMsg{}; });
+          },
+          60, 24);
+      EXPECT_EQ(by_records.grid(), by_texts.grid()) << sorted << frame;
+      EXPECT_EQ(by_records.scene.commands.size(), by_texts.scene.commands.size()) << sorted << frame;
     }
   }
 }
