@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
+#include "state/training_rows.h"
 #include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/pages.h"
@@ -227,6 +229,33 @@ TEST(TrainingPage, JobCardFollowsTheOpenedJob) {
   ASSERT_NE(at, t.end());
   EXPECT_EQ(V(at, t.end()), (V{"job detail", "job-2", "status: failed", "cancel job"}));
   EXPECT_EQ(test::press(shown.find("cancel-job")), Action(TA::CancelJob{"job-2"}));
+}
+
+// A status of any length shows what the one-line text keeps of the whole "status: ..." line,
+// read from the head of the status alone.
+TEST(TrainingPage, JobCardShowsTheHeadOfAStatusOfAnyLength) {
+  std::string accented;
+  for (int i = 0; i < 600'000; ++i) accented += "\xc3\xa9";
+  const std::vector<std::pair<const char*, json::Value>> cases = {
+      {"short", str("failed")},
+      {"a megabyte", json::Value(std::string(1'000'000, 's'))},
+      {"accented", json::Value(accented)},
+      {"one member named at length", one_member(accented.c_str(), json::Value::object())},
+      {"exactly what a line keeps", json::Value(std::string(ui::element::kMaxTextBytes - 8, 's'))},
+  };
+  for (const auto& [name, status] : cases) {
+    SCOPED_TRACE(name);
+    AppState s = with_jobs();
+    s.training.selected_job = "job-2";
+    api::TrainingJobRecord j = demo_jobs()[1];
+    j.status = status;
+    s.training.job = Loadable<api::TrainingJobRecord>::loaded(std::move(j));
+    const std::string whole = "status: " + state::value_text(status);
+    const V t = test::texts(*TrainingPage(s).root);
+    const auto line = std::find_if(t.begin(), t.end(), [](const std::string& x) { return x.starts_with("status: "); });
+    ASSERT_NE(line, t.end());
+    EXPECT_EQ(*line, base::utf8_cut(whole, ui::element::kMaxTextBytes));
+  }
 }
 
 TEST(TrainingPage, JobCardOnlyOnTheJobsTabWithJobsListed) {

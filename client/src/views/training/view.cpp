@@ -111,7 +111,7 @@ El job_card(Arena& arena, const Theme& theme, const state::TrainingState& t) {
   El body = el::column<Action>(arena).gap(0.5f);
   if (job) {
     body = std::move(body)
-               .child(el::text<Action>(arena, "status: " + value_text(job->status)))
+               .child(el::text<Action>(arena, "status: " + value_head(job->status, ui::element::kMaxTextBytes + 1)))
                .child(el::button<Action>(arena, "cancel job", TA::CancelJob{job->id}).id("cancel-job"));
   } else if (const std::string* error = t.job.error()) {
     body = std::move(body).child(el::text_wrapped<Action>(arena, *error).fg(theme.error));
