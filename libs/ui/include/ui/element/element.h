@@ -15,7 +15,8 @@
 //                                            keep at most kMaxTextBytes of a text (node.h),
 //                                            `text_wrapped` kMaxWrappedTextBytes and the cut mark
 //   button(label, msg) toggle(label, on, msg)
-//   text_input(value, change)                single line, no mask, no highlight, no placeholder
+//   text_input(value, change)                single line, no mask, no highlight, no placeholder;
+//                                            a SharedText value is shared, not copied
 //   scroll(child)                            the child moves into its own heap allocation
 //   spacer canvas(paint) image(bitmap) icon(svg path data, stroke width)   icon: Fixed 4 x 2
 // Children (containers only; a leaf stops the program):
@@ -582,6 +583,16 @@ template <class Msg, class F>
 Element<Msg> text_input(Arena& arena, std::string_view value, F&& on_change) {
   TextInputPayload p;
   p.value = arena.copy_text(value);
+  return detail::ElementAccess::with_change<Msg>(arena, std::move(p),
+                                                 share_fn<Msg(std::string)>(std::forward<F>(on_change)));
+}
+// The application's own body of the value: no copy a frame, whatever its length.
+template <class Msg, class F>
+  requires SharedFnSource<F, Msg(std::string)>
+Element<Msg> text_input(Arena& arena, const edit::SharedText& value, F&& on_change) {
+  TextInputPayload p;
+  p.value = value.view();
+  p.shared = value;
   return detail::ElementAccess::with_change<Msg>(arena, std::move(p),
                                                  share_fn<Msg(std::string)>(std::forward<F>(on_change)));
 }
