@@ -99,8 +99,10 @@ void rebuild_untouched_form(StrategyDetail& detail) {
   const api::SchemaNode* schema = held_schema(detail);
   const api::StrategyRuntimeConfig* config = detail.config.value();
   if (schema == nullptr || config == nullptr) return;
-  if (detail.form != config_form_from_config(*config, nullptr)) return;
-  detail.form = config_form_from_config(*config, schema);
+  // The value printed when the form was built serves both forms: a long one is printed once.
+  const ui::edit::SharedText printed = detail.form.printed;
+  if (detail.form != config_form_from_config(*config, nullptr, printed)) return;
+  detail.form = config_form_from_config(*config, schema, printed);
 }
 
 // Start, stop and stop-all: a toast, a fresh overview after a success, and every stop or
