@@ -15,8 +15,7 @@
 //                                            keep at most kMaxTextBytes of a text (node.h),
 //                                            `text_wrapped` kMaxWrappedTextBytes and the cut mark
 //   button(label, msg) toggle(label, on, msg)
-//   text_input(value, change)                single line, no mask, no highlight, no placeholder;
-//                                            a SharedText value is shared, not copied
+//   text_input(value, change)                single line, no mask, no highlight, no placeholder
 //   scroll(child)                            the child moves into its own heap allocation
 //   spacer canvas(paint) image(bitmap) icon(svg path data, stroke width)   icon: Fixed 4 x 2
 // Children (containers only; a leaf stops the program):
@@ -586,7 +585,8 @@ Element<Msg> text_input(Arena& arena, std::string_view value, F&& on_change) {
   return detail::ElementAccess::with_change<Msg>(arena, std::move(p),
                                                  share_fn<Msg(std::string)>(std::forward<F>(on_change)));
 }
-// The application's own body of the value: no copy a frame, whatever its length.
+// text_input with the application's own body of the value (edit/shared_text.h): shared, not
+// copied into each frame, whatever its length.
 template <class Msg, class F>
   requires SharedFnSource<F, Msg(std::string)>
 Element<Msg> text_input(Arena& arena, const edit::SharedText& value, F&& on_change) {
