@@ -241,8 +241,9 @@ struct Apply {
       d->config = Loadable<api::StrategyRuntimeConfig>::failed(m.result.error());
       return;
     }
-    // The form is rebuilt from what the server holds now, with the schema when it came first.
-    d->form = config_form_from_config(*m.result, held_schema(*d));
+    // The form is rebuilt from what the server holds now, with the schema when it came first,
+    // around the text the worker printed.
+    d->form = config_form_from_config(*m.result, held_schema(*d), ui::edit::SharedText(std::move(m.printed)));
     d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
   }
   void operator()(ApiMsg::StrategySchema& m) {

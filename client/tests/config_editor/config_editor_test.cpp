@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "endpoints/fixture.h"
 #include "fake_server/server.h"
 #include "json/decode.h"
 #include "json/write.h"
@@ -22,6 +23,7 @@
 namespace quarndesk::state {
 namespace {
 
+using api::testing::WorkerTest;
 using gfx::window::InputEvent;
 using gfx::window::NamedKey;
 namespace ev = gfx::window::ev;
@@ -148,6 +150,32 @@ TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {
   EXPECT_FALSE(form.raw_mode);
   EXPECT_TRUE(form.raw.same(printed)) << "the schema's form keeps the text printed for the configuration";
   EXPECT_EQ(form.fields.at("blob").size(), kBlob);
+}
+
+// The worker that reads a configuration prints it too, so the frame that applies a long one
+// does not; what it prints is what the form prints.
+TEST_F(WorkerTest, TheWorkerPrintsTheConfigurationAsTheFormDoes) {
+  const struct {
+    const char* name;
+    std::string custom;  // the member as the server writes it; empty: absent
+  } cases[] = {
+      {"absent", ""},
+      {"null", R"(,"custom_config":null)"},
+      {"nested", R"(,"custom_config":{"b":[1,2.5,{"c":"x\ny"}],"a":"\u00e9"})"},
+      {"a list", R"(,"custom_config":[true,false])"},
+      {"a long string", R"(,"custom_config":{"blob":")" + std::string(200000, 'z') + R"("})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clear_scripts();
+    server->script("GET", "/api/strats/config",
+                   fake_server::Script::reply(200, R"({"status":"idle","capital":1.0)" + c.custom + "}"));
+    api::fetch_strategy_config(ctx, "s1");
+    api::ApiMsg msg = next();
+    auto& m = std::get<api::ApiMsg::StrategyConfig>(msg.v);
+    ASSERT_TRUE(m.result) << m.result.error();
+    EXPECT_EQ(m.printed, config_form_from_config(*m.result, nullptr).raw);
+  }
 }
 
 }  // namespace
