@@ -39,7 +39,6 @@
 #include "gfx/font.h"
 #include "gfx/frame_source.h"
 #include "json/value.h"
-#include "json/write.h"
 #include "state/action.h"
 #include "state/app_state.h"
 #include "state/state.h"
@@ -191,7 +190,6 @@ void BM_Apply(benchmark::State& st) {
   // Replies alternate between two values of one size, so each is news to the editor.
   json::Value values[2] = {config_value(bytes, many), config_value(bytes, many)};
   (*values[1].as_object())["label"] = std::string("bench, again");
-  const std::string printed[2] = {json::to_pretty(values[0]), json::to_pretty(values[1])};
   Frames f(detail_state(proportional));
   qs::handle_result(f.rt.app, api::ApiMsg{api::ApiMsg::StrategySchema{kName, std::optional<api::SchemaNode>()}});
   for (int i = 0; i < 3; ++i) f.frame();
@@ -199,8 +197,9 @@ void BM_Apply(benchmark::State& st) {
   for (auto _ : st) {
     st.PauseTiming();
     const std::size_t which = turn++ % 2;
+    // Printed as the message is made, as on the worker; dropped to have the frame print it.
     api::ApiMsg::StrategyConfig reply{kName, config_of(values[which])};
-    if (by_worker) reply.printed = printed[which];
+    if (!by_worker) reply.printed.clear();
     if (f.rt.app.results_tx.send_now(api::ApiMsg{std::move(reply)})) {
       st.SkipWithError("results channel full");
       break;

@@ -16,7 +16,6 @@
 #include "api/http_request.h"
 #include "api/stream.h"
 #include "json/decode.h"
-#include "json/write.h"
 
 namespace quarndesk::api {
 
@@ -141,11 +140,8 @@ void fetch_strategy_state(const ApiContext& ctx, std::string strategy) {
 void fetch_strategy_config(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyConfig;
   start(ctx, [s = strategy](const Target& t) {
-          Res<StrategyRuntimeConfig> config = get_json<StrategyRuntimeConfig>(t, "/api/strats/config?strategy=" + q(s));
-          // Printed here, beside the reading, as the editor prints it (state/config_form.h).
-          std::string printed;
-          if (config) printed = json::to_pretty(config->custom_config ? *config->custom_config : json::Value::object());
-          return ApiMsg(M{s, std::move(config), std::move(printed)});
+          // The message prints the configuration here, beside the reading.
+          return ApiMsg(M{s, get_json<StrategyRuntimeConfig>(t, "/api/strats/config?strategy=" + q(s))});
         }, fails_with<M>(strategy));
 }
 
