@@ -65,7 +65,15 @@ struct ApiMsg {
   struct ActiveStrategies { Res<std::vector<StrategyOverview>> result; };
   struct StrategyNames { Res<std::vector<std::string>> result; };
   struct StrategyState { std::string strategy; Res<json::Value> result; };
-  struct StrategyConfig { std::string strategy; Res<StrategyRuntimeConfig> result; };
+  // printed: custom_config as the configuration editor shows it (pretty JSON, "{}" when
+  // absent), printed when the message is made (by the worker that read the reply), so the
+  // frame that applies a value of megabytes does not print it; empty for an error.
+  struct StrategyConfig {
+    StrategyConfig(std::string strategy, Res<StrategyRuntimeConfig> result);
+    std::string strategy;
+    Res<StrategyRuntimeConfig> result;
+    std::string printed;
+  };
   struct StrategySchema { std::string strategy; Res<std::optional<SchemaNode>> result; };
   struct TradingSymbols { std::string strategy; Res<std::vector<std::string>> result; };
   struct ConfigSaved { std::string strategy; Status result; };

@@ -140,6 +140,7 @@ void fetch_strategy_state(const ApiContext& ctx, std::string strategy) {
 void fetch_strategy_config(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyConfig;
   start(ctx, [s = strategy](const Target& t) {
+          // The message prints the configuration here, beside the reading.
           return ApiMsg(M{s, get_json<StrategyRuntimeConfig>(t, "/api/strats/config?strategy=" + q(s))});
         }, fails_with<M>(strategy));
 }

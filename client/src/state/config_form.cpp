@@ -49,7 +49,14 @@ base::Result<json::Value> field_value(const std::string& type, const std::string
 
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
                                    const api::SchemaNode* schema) {
-  const json::Value value = config.custom_config ? *config.custom_config : json::Value::object();
+  return config_form_from_config(config, schema, ui::edit::SharedText());
+}
+
+ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
+                                   const api::SchemaNode* schema, const ui::edit::SharedText& printed) {
+  // Read where it lies: a configuration of megabytes is not copied to be printed.
+  static const json::Value kNone = json::Value::object();
+  const json::Value& value = config.custom_config ? *config.custom_config : kNone;
   ConfigForm form;
   form.raw_mode = true;
   if (schema != nullptr && schema->properties && value.is_object()) {
@@ -68,7 +75,8 @@ ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
   }
   form.status = config.status;
   form.capital = base::format_plain(config.capital);
-  form.raw = json::to_pretty(value);
+  form.printed = printed.empty() ? ui::edit::SharedText(json::to_pretty(value)) : printed;
+  form.raw = form.printed;
   return form;
 }
 

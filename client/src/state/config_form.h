@@ -13,24 +13,35 @@
 #include "api/records_strategy.h"
 #include "base/result.h"
 #include "json/value.h"
+#include "ui/edit/shared_text.h"
 
 namespace quarndesk::state {
 
 // Two independent representations of one configuration: one text per schema property, and
 // the raw JSON text. Switching raw mode converts nothing; each keeps its own edits.
+//
+// The raw text is shared, not copied: the editor's input shows it and edits it without a copy a
+// frame, whatever its length (a configuration of megabytes), and saving reads it whole.
 struct ConfigForm {
   std::string status;                         // the configuration's status as loaded
   std::string capital;                        // the capital, shortest round-trip text
-  std::string raw;                            // the configuration value, pretty JSON
+  ui::edit::SharedText raw;                   // the configuration value, pretty JSON
   std::optional<std::string> error;           // set by a failed save
   std::map<std::string, std::string> fields;  // property name -> field text, byte order
   bool raw_mode = false;
+  // The value as it was loaded, printed once: `raw` shares it until the user edits. Empty for a
+  // form not built from a configuration.
+  ui::edit::SharedText printed;
   bool operator==(const ConfigForm&) const = default;
 };
 
 // Builds the form from a loaded configuration, with the strategy's schema when one is held.
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
                                    const api::SchemaNode* schema);
+// The same with the configuration's value printed already (the `printed` of a form built from
+// this configuration), so that building the form again does not print a long value again.
+ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
+                                   const api::SchemaNode* schema, const ui::edit::SharedText& printed);
 
 // Turns the edited form back into the custom_config value to save, or the error text.
 //

@@ -99,8 +99,10 @@ void rebuild_untouched_form(StrategyDetail& detail) {
   const api::SchemaNode* schema = held_schema(detail);
   const api::StrategyRuntimeConfig* config = detail.config.value();
   if (schema == nullptr || config == nullptr) return;
-  if (detail.form != config_form_from_config(*config, nullptr)) return;
-  detail.form = config_form_from_config(*config, schema);
+  // The value printed when the form was built serves both forms: a long one is printed once.
+  const ui::edit::SharedText printed = detail.form.printed;
+  if (detail.form != config_form_from_config(*config, nullptr, printed)) return;
+  detail.form = config_form_from_config(*config, schema, printed);
 }
 
 // Start, stop and stop-all: a toast, a fresh overview after a success, and every stop or
@@ -239,8 +241,9 @@ struct Apply {
       d->config = Loadable<api::StrategyRuntimeConfig>::failed(m.result.error());
       return;
     }
-    // The form is rebuilt from what the server holds now, with the schema when it came first.
-    d->form = config_form_from_config(*m.result, held_schema(*d));
+    // The form is rebuilt from what the server holds now, with the schema when it came first,
+    // around the text the worker printed.
+    d->form = config_form_from_config(*m.result, held_schema(*d), ui::edit::SharedText(std::move(m.printed)));
     d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
   }
   void operator()(ApiMsg::StrategySchema& m) {

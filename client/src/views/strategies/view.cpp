@@ -120,9 +120,11 @@ El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) 
       .child(label(arena, theme, "trading symbols", std::move(symbols)));
 }
 
-template <class F>
+// `value` is a text (copied into the frame) or a shared text (the raw configuration, shown
+// without a copy).
+template <class V, class F>
 El field(Arena& arena, const Theme& theme, std::string_view id, std::string_view key, std::string_view caption,
-         std::string_view value, F&& change) {
+         const V& value, F&& change) {
   return el::column<Action>(arena)
       .child(el::text<Action>(arena, caption).height(SizeSpec::fixed(1)).fg(theme.text_muted))
       .child(el::text_input<Action>(arena, value, std::forward<F>(change)).id2(id, key).width(SizeSpec::flex(1)));

@@ -5,6 +5,8 @@
 
 #include "layout/line_break.h"
 #include "layout/unicode.h"
+#include "ui/edit/shown_text.h"
+#include "ui/edit/text_edit.h"
 #include "ui/layout/text.h"
 
 namespace ui::edit {
@@ -123,15 +125,49 @@ std::size_t vertical_move(Chars t, std::size_t caret, int direction, float width
 
 float InputGeometry::wrap_width() const { return std::fmax(rect.w - 4.0f, 1.0f); }
 
+namespace {
+
+// The visual row under a point of a multi-line input, counted over the whole text. NaN gives
+// row 0.
+std::uint64_t row_under(const InputGeometry& g, float y) {
+  const float below = std::fmax(y - g.rect.y - 1.0f, 0.0f);
+  const double rows_down = std::floor(static_cast<double>(below));
+  std::uint64_t r = rows_down >= 1.8446744073709552e19 ? UINT64_MAX : static_cast<std::uint64_t>(rows_down);
+  return r > UINT64_MAX - g.scroll_line ? UINT64_MAX : r + g.scroll_line;
+}
+
+}  // namespace
+
+std::size_t caret_at_point(ShownText& shown, const InputGeometry& g, float x, float y) {
+  const float a = std::fmax(x - g.rect.x - 2.0f, 0.0f);
+  const std::string_view t = shown.text.view();
+  const TextIndex& index = shown.index_of();
+  const std::size_t n = index.chars();
+  if (!g.multi_line) {
+    // The characters from the one before the first shown (which "…" stands for) on.
+    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(g.scroll_column, n));
+    const std::size_t from = first > 0 ? first - 1 : 0;
+    const std::size_t to = std::min(n, first + kLineReach);
+    const std::size_t b = index.byte_of(t, from);
+    const std::u32string shown_chars = chars_of(t.substr(b, index.byte_of(t, to) - b));
+    return from + column_at_x(shown_chars, first - from, a, g.font);
+  }
+  const std::uint64_t r = row_under(g, y);
+  const TextRows& rows = shown.rows_at(g.wrap_width(), g.font);
+  if (r >= rows.count()) return n;
+  const std::size_t line = rows.line_of_row(static_cast<std::size_t>(r));
+  const TextRows::Row row = rows.row(static_cast<std::size_t>(r));
+  const std::size_t line_from = index.char_of(t, index.line_start(line));
+  const std::size_t b0 = index.byte_of(t, line_from + row.start);
+  const std::size_t b1 = index.byte_of(t, line_from + row.end);
+  return line_from + row.start + column_at_x(chars_of(t.substr(b0, b1 - b0)), 0, a, g.font);
+}
+
 std::size_t caret_at_point(Chars t, const InputGeometry& g, float x, float y) {
   const float a = std::fmax(x - g.rect.x - 2.0f, 0.0f);
   if (!g.multi_line) return column_at_x(t, static_cast<std::size_t>(std::min<std::uint64_t>(g.scroll_column, t.size())), a, g.font);
 
-  // The visual row under the point, counted over the whole text. NaN gives row 0.
-  const float below = std::fmax(y - g.rect.y - 1.0f, 0.0f);
-  const double rows_down = std::floor(static_cast<double>(below));
-  std::uint64_t r = rows_down >= 1.8446744073709552e19 ? UINT64_MAX : static_cast<std::uint64_t>(rows_down);
-  r = r > UINT64_MAX - g.scroll_line ? UINT64_MAX : r + g.scroll_line;
+  const std::uint64_t r = row_under(g, y);
 
   const float width = g.wrap_width();
   std::size_t line_from = 0;

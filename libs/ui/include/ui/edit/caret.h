@@ -16,6 +16,8 @@
 //   InputGeometry                    where a text input's text lies: its laid-out rectangle
 //                                    (never the clipped part), the shown window, the font
 //   caret_at_point(t, g, x, y)       the index under a window position inside the input
+//   caret_at_point(shown, g, x, y)   the same for the text an input showed, read through its
+//                                    index and rows: only the row under the point is read
 //
 // Line feeds are whitespace, so word moves cross lines. Indexes beyond n are taken as n.
 
@@ -43,6 +45,11 @@ std::size_t next_word_boundary(Chars t, std::size_t i);
 std::size_t column_at_x(Chars line, std::size_t first, float x, gfx::FontId font);
 std::size_t vertical_move(Chars t, std::size_t caret, int direction, float width, gfx::FontId font);
 
+// How many characters a single line reads on either side of its caret (painting) or after its
+// first shown character (the pointer): far more than any row shows, so that no frame reads a
+// long value whole. Only a run this long of characters without width could show fewer.
+inline constexpr std::size_t kLineReach = 4096;
+
 // A text input's text starts 2 cells inside its left edge; a multi-line input's first row lies
 // 1 cell below its top edge, rows are 1 cell high and wrap at max(width - 4, 1).
 struct InputGeometry {
@@ -56,5 +63,8 @@ struct InputGeometry {
 };
 
 std::size_t caret_at_point(Chars t, const InputGeometry& g, float x, float y);
+
+struct ShownText;
+std::size_t caret_at_point(ShownText& shown, const InputGeometry& g, float x, float y);
 
 }  // namespace ui::edit

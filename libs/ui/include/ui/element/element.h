@@ -585,6 +585,17 @@ Element<Msg> text_input(Arena& arena, std::string_view value, F&& on_change) {
   return detail::ElementAccess::with_change<Msg>(arena, std::move(p),
                                                  share_fn<Msg(std::string)>(std::forward<F>(on_change)));
 }
+// text_input with the application's own body of the value (edit/shared_text.h): shared, not
+// copied into each frame, whatever its length.
+template <class Msg, class F>
+  requires SharedFnSource<F, Msg(std::string)>
+Element<Msg> text_input(Arena& arena, const edit::SharedText& value, F&& on_change) {
+  TextInputPayload p;
+  p.value = value.view();
+  p.shared = value;
+  return detail::ElementAccess::with_change<Msg>(arena, std::move(p),
+                                                 share_fn<Msg(std::string)>(std::forward<F>(on_change)));
+}
 template <class Msg>
 Element<Msg> scroll(Arena& arena, Element<Msg> child) {
   return detail::ElementAccess::with_child<Msg>(arena, std::move(child));

@@ -10,7 +10,7 @@
 //     RichTextPayload    spans
 //     ButtonPayload      label                 (message: Element<Msg>::message())
 //     TogglePayload      label, on             (message: Element<Msg>::message())
-//     TextInputPayload   multi_line, enter_submits, mask, highlight, value, placeholder
+//     TextInputPayload   multi_line, enter_submits, mask, highlight, value, placeholder, shared
 //                                              (change callback: Element<Msg>::on_change())
 //     ScrollPayload      horizontal, bars_hidden (child: child_node(0))
 //     SpacerPayload / CanvasPayload / ImagePayload / IconPayload
@@ -46,6 +46,7 @@
 #include "gfx/geom.h"
 #include "gfx/path.h"
 #include "gfx/scene.h"
+#include "ui/edit/shared_text.h"
 #include "ui/element/arena.h"
 #include "ui/element/id.h"
 #include "ui/element/shared_fn.h"
@@ -114,6 +115,7 @@ struct TextInputPayload {
   HighlightFn highlight{};
   std::string_view value{};
   std::string_view placeholder{};  // shown while the value is empty
+  edit::SharedText shared{};       // the value's body when the application shares it (value views it)
 };
 struct ScrollPayload {
   bool horizontal = false;   // the child keeps its intrinsic width and scrolls sideways

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gfx/geom.h"
+#include "ui/edit/shared_text.h"
 #include "ui/runtime/hit_grid.h"
 #include "ui/runtime/hit_record.h"
 #include "ui/runtime/ui_state.h"
@@ -32,7 +33,7 @@ struct DispatchCtx {
   std::span<const FocusEntry> focus_order;
   std::vector<Msg>& out;
   std::int32_t top = hit::top_layer(records);
-  IdMap<std::string> pending_texts{};
+  IdMap<edit::SharedText> pending_texts{};
 
   bool reachable(const HitRecord<Msg>& r) const { return hit::reachable(r, top); }
 
@@ -63,9 +64,9 @@ struct DispatchCtx {
     return nullptr;
   }
 
-  const std::string& text_of(const HitRecord<Msg>& r) const {
+  const edit::SharedText& text_of(const HitRecord<Msg>& r) const {
     auto it = pending_texts.find(r.id);
-    return it != pending_texts.end() ? it->second : r.text();
+    return it != pending_texts.end() ? it->second : r.shared_text();
   }
 
   static gfx::Vec2 local(const HitRecord<Msg>& r, gfx::Vec2 p) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gfx/geom.h"
+#include "ui/edit/shared_text.h"
 #include "ui/element/element.h"
 
 namespace ui::runtime {
@@ -49,7 +50,7 @@ struct FocusEntry {
 template <class Msg>
 struct HitExtras {
   element::KeyBindings<Msg> key_bindings{};      // a clone; empty when disabled
-  std::string text{};                            // text inputs: the real value, never its mask
+  edit::SharedText text{};                       // text inputs: the real value, never its mask
   std::optional<Msg> secondary_click{};          // none when disabled
   std::optional<Msg> focus_gained{};
   std::optional<Msg> focus_lost{};
@@ -101,7 +102,8 @@ struct HitRecord {
 
   const HitExtras<Msg>& more() const { return extras ? *extras : kNoHitExtras<Msg>; }
   const element::KeyBindings<Msg>& key_bindings() const { return more().key_bindings; }
-  const std::string& text() const { return more().text; }
+  const std::string& text() const { return more().text.str(); }
+  const edit::SharedText& shared_text() const { return more().text; }
   const std::optional<Msg>& secondary_click() const { return more().secondary_click; }
   const std::optional<Msg>& focus_gained() const { return more().focus_gained; }
   const std::optional<Msg>& focus_lost() const { return more().focus_lost; }

@@ -27,6 +27,7 @@
 #include "base/hash_mix.h"
 #include "gfx/geom.h"
 #include "gfx/scene.h"
+#include "ui/edit/shown_text.h"
 #include "ui/element/handlers.h"
 #include "ui/element/id.h"
 #include "ui/layout/memo.h"
@@ -148,7 +149,7 @@ struct UiState {
   ScrollbarDrag scrollbar_drag{};
   IdMap<std::uint64_t> carets{};  // character indexes
   IdMap<std::uint64_t> anchors{};
-  IdMap<std::string> shown_texts{};
+  IdMap<edit::ShownText> shown_texts{};  // text inputs: the value last shown, with its index
   IdMap<gfx::Vec2> scroll_offsets{};
   IdSet scrolled_now{};
   IdMap<std::uint64_t> focus_tokens{};

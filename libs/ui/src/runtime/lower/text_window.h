@@ -7,8 +7,10 @@
 //                                the characters [first, end) a single line shows in width A with
 //                                the caret c in view; "…" stands for the first one when first > 0
 //                                and for the last one when end < n
-//   collect_window_chars(chars, from, to, window, n)
-//                                characters [from, to) of the window as text, the ellipses put in
+//   collect_window_chars(chars, from, to, window, n, offset)
+//                                characters [from, to) of `chars` as text, the ellipses put in;
+//                                chars[k] is character offset + k of the n the window is of
+//                                (a painter reads only the characters around the window)
 
 #include <cstddef>
 #include <span>
@@ -30,6 +32,6 @@ TextWindow text_window(std::span<const float> positions, std::size_t caret, std:
                        gfx::FontId font);
 
 std::string collect_window_chars(std::span<const char32_t> chars, std::size_t from, std::size_t to, TextWindow w,
-                                 std::size_t n);
+                                 std::size_t n, std::size_t offset = 0);
 
 }  // namespace ui::runtime::lower

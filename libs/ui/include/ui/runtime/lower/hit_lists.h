@@ -70,6 +70,7 @@ struct TextScroll {
   std::uint64_t column = 0;  // single line: first character shown
   std::uint64_t line = 0;    // multi-line: first visual line shown
   gfx::Vec2 origin{};        // the input's laid-out top-left corner (rect may be clipped)
+  edit::SharedText text{};   // the value it showed, shared with the runtime's edit state
 };
 
 // The frame's output lists, taken from the runtime for the build.
@@ -143,8 +144,12 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
   }
 
   if (kind == HitKind::TextInput) {
-    if (const auto* input = std::get_if<element::TextInputPayload>(&e.kind); input && !input->value.empty()) {
-      more().text = std::string(input->value);
+    // The painter's text is the value's own body or the one the edit state keeps: shared, never
+    // copied a frame.
+    if (text_scroll && !text_scroll->text.empty()) {
+      more().text = text_scroll->text;
+    } else if (const auto* input = std::get_if<element::TextInputPayload>(&e.kind); input && !input->value.empty()) {
+      more().text = input->shared.empty() ? edit::SharedText(input->value) : input->shared;
     }
     if (text_scroll) {
       r.scroll_column = text_scroll->column;

@@ -1,0 +1,182 @@
+// The strategy configuration editor with a configuration far above every display bound: keys
+// reach it through the UI runtime as the window sends them, the form keeps the value whole, and
+// saving sends the whole edited value to the server (the fake one on loopback, read back from
+// its request log).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "endpoints/fixture.h"
+#include "fake_server/server.h"
+#include "json/decode.h"
+#include "json/write.h"
+#include "state/config_form.h"
+#include "state/state.h"
+#include "support/session.h"
+#include "support/view_tree.h"
+#include "ui/element/id.h"
+#include "views/pages.h"
+#include "views/strategies/strategies.h"
+
+namespace quarndesk::state {
+namespace {
+
+using api::testing::WorkerTest;
+using gfx::window::InputEvent;
+using gfx::window::NamedKey;
+namespace ev = gfx::window::ev;
+
+constexpr std::size_t kBlob = 1'000'000;
+
+class ConfigEditor : public quarndesk::testing::Session {
+ protected:
+  // One frame of window input through the client's runtime.
+  void input(std::vector<InputEvent> events) {
+    gfx::window::FrameInput in;
+    in.time = t += 0.001f;
+    in.viewport = gfx::Vec2{120.0f, 40.0f};
+    in.events = std::move(events);
+    driver.runtime().frame(in);
+  }
+  void keys(NamedKey k, int times) {
+    for (int i = 0; i < times; ++i) input({ev::Key{{k, 0}, {}}});
+  }
+  void type(std::string_view text) {
+    for (char c : text) input({ev::Char{{}, static_cast<char32_t>(c)}});
+  }
+  // A press at the right end of the element on screen; false when it is not on screen.
+  bool click_end_of(ui::element::ElementId id) {
+    for (const auto& r : driver.runtime().hit_records) {
+      if (r.id != id) continue;
+      const gfx::Vec2 at{r.rect.x + r.rect.w - 0.5f, r.rect.y + r.rect.h / 2};
+      input({ev::PointerDown{at}, ev::PointerUp{at}});
+      return true;
+    }
+    return false;
+  }
+};
+
+// A megabyte string in a configuration without a schema: edited as raw JSON by keys (typing,
+// Left, Home, Backspace across a line feed) and saved; the server receives all of it.
+TEST_F(ConfigEditor, SavingAMegabyteConfigurationSendsTheWholeEditedValue) {
+  const std::string blob(kBlob, 'a');
+  const std::string config = R"({"status":"idle","capital":50000.0,"custom_config":{"blob":")" + blob + R"(","z":1}})";
+  server->script("GET", "/api/strats/config", fake_server::Script::reply(200, config));
+  server->script("GET", "/api/strats/schema", fake_server::Script::reply(404, "no schema", "text/plain"));
+
+  ASSERT_TRUE(sign_in());
+  act(general::SwitchPage{Page::Strategies});
+  ASSERT_TRUE(frames_until([&] { return state.strategies.overview.is_loaded(); }));
+  ASSERT_FALSE(state.strategies.overview.value()->empty());
+  const std::string name = state.strategies.overview.value()->front().name;
+  act(strategies::Select{name});
+  ASSERT_TRUE(frames_until([&] {
+    const auto& d = state.strategies.detail;
+    return d && d->config.is_loaded() && d->schema.is_loaded();
+  }));
+  const ConfigForm& form = state.strategies.detail->form;
+  ASSERT_TRUE(form.raw_mode);
+  EXPECT_EQ(form.raw, "{\n  \"blob\": \"" + blob + "\",\n  \"z\": 1\n}");
+
+  // The raw field ends with `"z": 1`, a line feed and `}`; a press at its right end puts the
+  // caret after the `}`.
+  ASSERT_TRUE(click_end_of(ui::element::element_id("config", "raw")));
+  keys(NamedKey::Left, 2);  // before the last line feed
+  type("23");               // "z": 123
+  keys(NamedKey::Home, 1);  // the start of the line `  "z": 123`
+  keys(NamedKey::Backspace, 1);  // joined to the blob's line
+  keys(NamedKey::Left, 2);       // before the blob's closing quote
+  type("b");
+  const std::string edited = "{\n  \"blob\": \"" + blob + "b\",  \"z\": 123\n}";
+  ASSERT_EQ(form.raw.size(), edited.size());
+  ASSERT_EQ(form.raw, edited);
+
+  act(strategies::Save{});
+  ASSERT_FALSE(state.strategies.detail->form.error) << *state.strategies.detail->form.error;
+  ASSERT_TRUE(frames_until([&] { return !state.strategies.detail->saving; }));
+  EXPECT_TRUE(seen("ok: config saved"));
+  const auto saves = requests_to("PUT", "/api/strats/config");
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].param("strategy"), name);
+  const auto body = json::parse(saves[0].body);
+  ASSERT_TRUE(body) << body.error();
+  const json::Value* custom = body->find("custom_config");
+  ASSERT_NE(custom, nullptr);
+  const json::Value* saved_blob = custom->find("blob");
+  ASSERT_TRUE(saved_blob && saved_blob->as_string());
+  EXPECT_EQ(saved_blob->as_string()->size(), kBlob + 1);
+  EXPECT_EQ(*saved_blob->as_string(), blob + "b");
+  ASSERT_NE(custom->find("z"), nullptr);
+  EXPECT_EQ(json::to_compact(*custom->find("z")), "123");
+}
+
+// The configuration is printed once, when it arrives: the schema that follows builds the field
+// form around the same text, and the editor's input shows the form's own text (no copy a frame).
+TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {
+  AppState s = default_app_state();
+  s.page = Page::Strategies;
+  s.strategies.selected = "alpha";
+  StrategyDetail detail;
+  detail.name = "alpha";
+  s.strategies.detail = std::move(detail);
+  json::Object custom;
+  custom["blob"] = std::string(kBlob, 'q');
+  custom["window"] = 3;
+  handle_result(s, api::ApiMsg::StrategyConfig{"alpha", api::StrategyRuntimeConfig{"idle", 7.0, json::Value(std::move(custom))}});
+  const ConfigForm& form = s.strategies.detail->form;
+  ASSERT_TRUE(form.raw_mode);
+  const ui::edit::SharedText printed = form.raw;
+  ASSERT_GT(printed.size(), kBlob);
+
+  auto raw_input = [&](const AppState& state) -> ui::edit::SharedText {
+    ui::element::Arena arena;
+    const auto root = views::strategies::view(arena, state, ui::runtime::dark_theme(), false);
+    const auto* input = test::find(root, ui::element::element_id("config", "raw"));
+    if (!input) return {};
+    return std::get<ui::element::TextInputPayload>(input->node().kind).shared;
+  };
+  EXPECT_TRUE(raw_input(s).same(printed));
+
+  api::SchemaNode schema;
+  schema.properties.emplace();
+  for (const char* name : {"blob", "window"}) {
+    api::SchemaNode p;
+    p.type = api::SchemaTypeVal{std::string(name == std::string("blob") ? "string" : "integer")};
+    schema.properties->emplace(name, std::move(p));
+  }
+  handle_result(s, api::ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(std::move(schema))});
+  EXPECT_FALSE(form.raw_mode);
+  EXPECT_TRUE(form.raw.same(printed)) << "the schema's form keeps the text printed for the configuration";
+  EXPECT_EQ(form.fields.at("blob").size(), kBlob);
+}
+
+// The worker that reads a configuration prints it too, so the frame that applies a long one
+// does not; what it prints is what the form prints.
+TEST_F(WorkerTest, TheWorkerPrintsTheConfigurationAsTheFormDoes) {
+  const struct {
+    const char* name;
+    std::string custom;  // the member as the server writes it; empty: absent
+  } cases[] = {
+      {"absent", ""},
+      {"null", R"(,"custom_config":null)"},
+      {"nested", R"(,"custom_config":{"b":[1,2.5,{"c":"x\ny"}],"a":"\u00e9"})"},
+      {"a list", R"(,"custom_config":[true,false])"},
+      {"a long string", R"(,"custom_config":{"blob":")" + std::string(200000, 'z') + R"("})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clear_scripts();
+    server->script("GET", "/api/strats/config",
+                   fake_server::Script::reply(200, R"({"status":"idle","capital":1.0)" + c.custom + "}"));
+    api::fetch_strategy_config(ctx, "s1");
+    api::ApiMsg msg = next();
+    auto& m = std::get<api::ApiMsg::StrategyConfig>(msg.v);
+    ASSERT_TRUE(m.result) << m.result.error();
+    EXPECT_EQ(m.printed, config_form_from_config(*m.result, nullptr).raw);
+  }
+}
+
+}  // namespace
+}  // namespace quarndesk::state
