@@ -20,10 +20,11 @@ namespace quarndesk::state {
 // Two independent representations of one configuration: one text per schema property, and
 // the raw JSON text. Switching raw mode converts nothing; each keeps its own edits.
 //
-// The raw text is shared, not copied: the editor's input shows it and edits it without a copy a
-// frame, whatever its length (a configuration of megabytes), and saving reads it whole.
+// The raw text and the status are shared, not copied: the editor's inputs show them and edit
+// them without a copy a frame, whatever their length (a configuration of megabytes, a status the
+// server made long), and saving reads them whole.
 struct ConfigForm {
-  std::string status;                         // the configuration's status as loaded
+  ui::edit::SharedText status;                // the configuration's status as loaded
   std::string capital;                        // the capital, shortest round-trip text
   ui::edit::SharedText raw;                   // the configuration value, pretty JSON
   std::optional<std::string> error;           // set by a failed save

@@ -112,6 +112,43 @@ TEST_F(ConfigEditor, SavingAMegabyteConfigurationSendsTheWholeEditedValue) {
   EXPECT_EQ(json::to_compact(*custom->find("z")), "123");
 }
 
+// A megabyte status: the field shows it without a copy a frame, a key typed at its end edits it,
+// and the save sends all of it.
+TEST_F(ConfigEditor, AMegabyteStatusIsEditedAndSavedWhole) {
+  const std::string status(kBlob, 's');
+  const std::string config = R"({"status":")" + status + R"(","capital":50000.0,"custom_config":{"z":1}})";
+  server->script("GET", "/api/strats/config", fake_server::Script::reply(200, config));
+  server->script("GET", "/api/strats/schema", fake_server::Script::reply(404, "no schema", "text/plain"));
+
+  ASSERT_TRUE(sign_in());
+  act(general::SwitchPage{Page::Strategies});
+  ASSERT_TRUE(frames_until([&] { return state.strategies.overview.is_loaded(); }));
+  ASSERT_FALSE(state.strategies.overview.value()->empty());
+  const std::string name = state.strategies.overview.value()->front().name;
+  act(strategies::Select{name});
+  ASSERT_TRUE(frames_until([&] {
+    const auto& d = state.strategies.detail;
+    return d && d->config.is_loaded() && d->schema.is_loaded();
+  }));
+  ASSERT_EQ(state.strategies.detail->form.status, status);
+
+  ASSERT_TRUE(click_end_of(ui::element::element_id("config", "status")));
+  keys(NamedKey::End, 1);
+  type("z");
+  ASSERT_EQ(state.strategies.detail->form.status, status + "z");
+
+  act(strategies::Save{});
+  ASSERT_FALSE(state.strategies.detail->form.error) << *state.strategies.detail->form.error;
+  ASSERT_TRUE(frames_until([&] { return !state.strategies.detail->saving; }));
+  const auto saves = requests_to("PUT", "/api/strats/config");
+  ASSERT_EQ(saves.size(), 1u);
+  const auto body = json::parse(saves[0].body);
+  ASSERT_TRUE(body) << body.error();
+  const json::Value* saved = body->find("status");
+  ASSERT_TRUE(saved && saved->as_string());
+  EXPECT_EQ(*saved->as_string(), status + "z");
+}
+
 // The configuration is printed once, when it arrives: the schema that follows builds the field
 // form around the same text, and the editor's input shows the form's own text (no copy a frame).
 TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {

@@ -53,7 +53,7 @@ void save_config(AppState& state) {
   }
 
   api::StrategyRuntimeConfig config;
-  config.status = detail.form.status;
+  config.status = detail.form.status.str();
   config.capital = *capital;
   config.custom_config = std::move(*value);
 
