@@ -46,6 +46,25 @@ class ConfigEditor : public quarndesk::testing::Session {
   void type(std::string_view text) {
     for (char c : text) input({ev::Char{{}, static_cast<char32_t>(c)}});
   }
+  // Signs in to a server whose configuration reply is `config` (and which has no schema) and
+  // opens the first strategy until both replies are in: its name, empty when a step failed.
+  std::string open_with_config(const std::string& config) {
+    server->script("GET", "/api/strats/config", fake_server::Script::reply(200, config));
+    server->script("GET", "/api/strats/schema", fake_server::Script::reply(404, "no schema", "text/plain"));
+    if (!sign_in()) return {};
+    act(general::SwitchPage{Page::Strategies});
+    if (!frames_until([&] { return state.strategies.overview.is_loaded(); })) return {};
+    if (state.strategies.overview.value()->empty()) return {};
+    std::string name = state.strategies.overview.value()->front().name;
+    act(strategies::Select{name});
+    if (!frames_until([&] {
+          const auto& d = state.strategies.detail;
+          return d && d->config.is_loaded() && d->schema.is_loaded();
+        })) {
+      return {};
+    }
+    return name;
+  }
   // A press at the right end of the element on screen; false when it is not on screen.
   bool click_end_of(ui::element::ElementId id) {
     for (const auto& r : driver.runtime().hit_records) {
@@ -63,19 +82,8 @@ class ConfigEditor : public quarndesk::testing::Session {
 TEST_F(ConfigEditor, SavingAMegabyteConfigurationSendsTheWholeEditedValue) {
   const std::string blob(kBlob, 'a');
   const std::string config = R"({"status":"idle","capital":50000.0,"custom_config":{"blob":")" + blob + R"(","z":1}})";
-  server->script("GET", "/api/strats/config", fake_server::Script::reply(200, config));
-  server->script("GET", "/api/strats/schema", fake_server::Script::reply(404, "no schema", "text/plain"));
-
-  ASSERT_TRUE(sign_in());
-  act(general::SwitchPage{Page::Strategies});
-  ASSERT_TRUE(frames_until([&] { return state.strategies.overview.is_loaded(); }));
-  ASSERT_FALSE(state.strategies.overview.value()->empty());
-  const std::string name = state.strategies.overview.value()->front().name;
-  act(strategies::Select{name});
-  ASSERT_TRUE(frames_until([&] {
-    const auto& d = state.strategies.detail;
-    return d && d->config.is_loaded() && d->schema.is_loaded();
-  }));
+  const std::string name = open_with_config(config);
+  ASSERT_FALSE(name.empty());
   const ConfigForm& form = state.strategies.detail->form;
   ASSERT_TRUE(form.raw_mode);
   EXPECT_EQ(form.raw, "{\n  \"blob\": \"" + blob + "\",\n  \"z\": 1\n}");
@@ -117,19 +125,8 @@ TEST_F(ConfigEditor, SavingAMegabyteConfigurationSendsTheWholeEditedValue) {
 TEST_F(ConfigEditor, AMegabyteStatusIsEditedAndSavedWhole) {
   const std::string status(kBlob, 's');
   const std::string config = R"({"status":")" + status + R"(","capital":50000.0,"custom_config":{"z":1}})";
-  server->script("GET", "/api/strats/config", fake_server::Script::reply(200, config));
-  server->script("GET", "/api/strats/schema", fake_server::Script::reply(404, "no schema", "text/plain"));
-
-  ASSERT_TRUE(sign_in());
-  act(general::SwitchPage{Page::Strategies});
-  ASSERT_TRUE(frames_until([&] { return state.strategies.overview.is_loaded(); }));
-  ASSERT_FALSE(state.strategies.overview.value()->empty());
-  const std::string name = state.strategies.overview.value()->front().name;
-  act(strategies::Select{name});
-  ASSERT_TRUE(frames_until([&] {
-    const auto& d = state.strategies.detail;
-    return d && d->config.is_loaded() && d->schema.is_loaded();
-  }));
+  const std::string name = open_with_config(config);
+  ASSERT_FALSE(name.empty());
   ASSERT_EQ(state.strategies.detail->form.status, status);
 
   ASSERT_TRUE(click_end_of(ui::element::element_id("config", "status")));
