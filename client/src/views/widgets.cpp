@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "ui/density/density.h"
 #include "ui/layout/layout.h"
@@ -58,6 +59,20 @@ El steady_button(Arena& arena, std::optional<gfx::FontId> font, std::string_view
   float width = width_of(label);
   for (std::string_view other : others) width = std::max(width, width_of(other));
   return el::button<Action>(arena, label, std::move(press)).width(SizeSpec::fixed(width));
+}
+
+ui::element::ElementId name_key_id(std::string_view scope, std::string_view name, std::optional<std::size_t> position) {
+  ui::element::IdHasher h;
+  if (name.size() <= kNameKeyBytes) {
+    h.write_text(scope);
+    h.write_text(name);
+  } else {
+    h.write_text(std::string(scope) + "\u2026");
+    h.write_text(name.substr(0, kNameKeyBytes));
+    h.write_number(name.size());
+  }
+  if (position) h.write_number(*position);
+  return h.finish();
 }
 
 }  // namespace quarndesk::views

@@ -9,10 +9,12 @@
 //   icon_button(key, path, action, h) a pictogram button; without an action it has no id, no
 //                                     handler and draws its icon in the disabled colour
 //   steady_button(font, label, others, action)   a button as wide as the widest label it shows
+//   name_key_id(scope, name, position)  the id of an element keyed by a name the server sent
 //
 // Views are pure functions of the state: they copy texts into the frame's arena and keep
 // nothing between frames.
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -71,5 +73,16 @@ El icon_button(Arena& arena, const Theme& theme, IdKey key, std::string_view pat
 // none: the default): a change of its label moves neither the button nor what follows it.
 El steady_button(Arena& arena, std::optional<gfx::FontId> font, std::string_view label,
                  std::initializer_list<std::string_view> others, Action press);
+
+// How much of a name the id of an element keyed by it reads.
+inline constexpr std::size_t kNameKeyBytes = 1024;
+
+// element_id(scope, name), then the position when given. A name longer than kNameKeyBytes is
+// keyed by its first kNameKeyBytes and its length, under scope + "…" (so it never meets the key
+// of a shorter name): a rebuild hashes a bounded part of every name, whatever the server sent.
+// Two long names alike in that part and length get one key; a caller that may meet both gives
+// each its position.
+ui::element::ElementId name_key_id(std::string_view scope, std::string_view name,
+                                   std::optional<std::size_t> position = std::nullopt);
 
 }  // namespace quarndesk::views

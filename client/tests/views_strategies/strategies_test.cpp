@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "support/view_tree.h"
 #include "views/pages.h"
 #include "views/strategies/strategies.h"
+#include "views/widgets.h"
 
 namespace quarndesk {
 namespace {
@@ -210,6 +212,39 @@ TEST(StrategyDetail, RuntimeStateAndSymbols) {
   StrategiesPage other(s, false);
   EXPECT_TRUE(other.has("HTTP 404: no state"));  // a failure is not left loading for ever
   EXPECT_TRUE(other.has("none"));
+}
+
+// Every property's field has an id of its own and edits its own property, whatever the names:
+// long ones are keyed by a bounded part, so two that share it are told apart by position.
+TEST(StrategyDetail, EveryFormFieldHasItsOwnIdAndEditsItsOwnProperty) {
+  const std::string head(views::kNameKeyBytes, 'k');
+  const std::vector<std::vector<std::string>> cases = {
+      {"band", "mode", "period"},
+      {"a", head, head + "x", head + "y", head + "xy"},
+      {std::string(views::kNameKeyBytes + 1, 'n'), std::string(1'000'000, 'm') + "1", std::string(1'000'000, 'm') + "2"},
+  };
+  for (const auto& names : cases) {
+    std::map<std::string, std::string> types;
+    for (const std::string& n : names) types[n] = "string";
+    AppState s = detail(schema_of(types), "{}");
+    StrategiesPage p(s, false);
+    std::set<ui::element::ElementId> ids;
+    std::size_t position = 0;
+    for (const auto& [key, text] : s.strategies.detail->form.fields) {
+      SCOPED_TRACE(key.size());
+      const std::optional<std::size_t> at =
+          key.size() > views::kNameKeyBytes ? std::optional<std::size_t>(position) : std::nullopt;
+      ++position;
+      const ui::element::ElementId id = views::name_key_id("config-field", key, at);
+      if (key.size() <= views::kNameKeyBytes) EXPECT_EQ(id, element_id("config-field", key));
+      EXPECT_TRUE(ids.insert(id).second);
+      const auto* input = test::find(*p.root, id);
+      ASSERT_NE(input, nullptr);
+      ASSERT_TRUE(input->on_change());
+      EXPECT_EQ((**input->on_change())("v"), Action(S::SetField{key, "v"}));
+    }
+    EXPECT_EQ(ids.size(), names.size());
+  }
 }
 
 TEST(StrategyDetail, FormModeShowsFieldsInKeyOrderAndEdits) {

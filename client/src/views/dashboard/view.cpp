@@ -24,17 +24,7 @@ std::vector<std::reference_wrapper<const api::StrategyOverview>> active_rows(
 }
 
 ui::element::ElementId stop_button_id(std::string_view name, std::optional<std::size_t> position) {
-  ui::element::IdHasher h;
-  if (name.size() <= kNameKeyBytes) {
-    h.write_text("stop");
-    h.write_text(name);
-  } else {
-    h.write_text("stop\u2026");
-    h.write_text(name.substr(0, kNameKeyBytes));
-    h.write_number(name.size());
-  }
-  if (position) h.write_number(*position);
-  return h.finish();
+  return name_key_id("stop", name, position);
 }
 
 namespace {

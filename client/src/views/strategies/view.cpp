@@ -123,11 +123,13 @@ El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) 
 // `value` is a text (copied into the frame) or a shared text (the raw configuration, shown
 // without a copy).
 template <class V, class F>
-El field(Arena& arena, const Theme& theme, std::string_view id, std::string_view key, std::string_view caption,
-         const V& value, F&& change) {
+El field(Arena& arena, const Theme& theme, ui::element::ElementId id, std::string_view caption, const V& value,
+         F&& change) {
+  El input = el::text_input<Action>(arena, value, std::forward<F>(change)).width(SizeSpec::flex(1));
+  input.node().id = id;
   return el::column<Action>(arena)
       .child(el::text<Action>(arena, caption).height(SizeSpec::fixed(1)).fg(theme.text_muted))
-      .child(el::text_input<Action>(arena, value, std::forward<F>(change)).id2(id, key).width(SizeSpec::flex(1)));
+      .child(std::move(input));
 }
 
 El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
@@ -135,16 +137,22 @@ El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
   El out = flex_card(arena, theme)
                .child(el::row<Action>(arena).gap(1).child(
                    status_badge(arena, theme, d.saving ? "saving..." : "config", BadgeTone::Accent)))
-               .child(field(arena, theme, "config", "status", "status", form.status,
+               .child(field(arena, theme, ui::element::element_id("config", "status"), "status", form.status,
                             [](std::string t) -> Action { return StrategiesAction::SetStatus{std::move(t)}; }))
-               .child(field(arena, theme, "config", "capital", "capital", form.capital,
+               .child(field(arena, theme, ui::element::element_id("config", "capital"), "capital", form.capital,
                             [](std::string t) -> Action { return StrategiesAction::SetCapital{std::move(t)}; }));
   if (form.raw_mode) {
-    out = std::move(out).child(field(arena, theme, "config", "raw", "custom_config (raw json)", form.raw,
+    out = std::move(out).child(field(arena, theme, ui::element::element_id("config", "raw"), "custom_config (raw json)", form.raw,
                                      [](std::string t) -> Action { return StrategiesAction::SetRaw{std::move(t)}; }));
   } else {
+    // Property names are the server's: a long one is keyed by a bounded part, and by its
+    // position, as two long names may share that part.
+    std::size_t position = 0;
     for (const auto& [key, text] : form.fields) {
-      out = std::move(out).child(field(arena, theme, "config-field", key, key, text,
+      const std::optional<std::size_t> at =
+          key.size() > kNameKeyBytes ? std::optional<std::size_t>(position) : std::nullopt;
+      ++position;
+      out = std::move(out).child(field(arena, theme, name_key_id("config-field", key, at), key, text,
                                        [key = key](std::string t) -> Action {
                                          return StrategiesAction::SetField{key, std::move(t)};
                                        }));
