@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui_components/table_filter.h"
+#include "../support/long_note.h"
 
 namespace {
 
@@ -105,22 +106,7 @@ void BM_Peer_PlainLowerScan_ThreeWords(benchmark::State& state) {
 // long), filtered by words and by a comparison on its column; bytes 0 is the peer, every note
 // short, in the same run. Each filter looks for a text no note holds, so every cell is read to
 // its end.
-std::string long_note(size_t bytes) {
-  static constexpr const char* kWords[] = {"Quarterly", "margin", "ERROR", "momentum", "Exchange", "a", "server"};
-  static constexpr const char* kAccented[] = {"r\xC3\xA9" "equilibrage", "\xC3\x89" "cart", "ouvert"};
-  std::string out;
-  out.reserve(bytes + 16);
-  uint32_t x = 12345;
-  while (out.size() < bytes) {
-    x = x * 1664525u + 1013904223u;
-    const uint32_t r = x >> 8;
-    out += r % 11 == 0 ? kAccented[r % 3] : kWords[r % 7];
-    out += ' ';
-  }
-  while (out.size() > bytes) out.pop_back();
-  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
-  return out;
-}
+using bench_support::long_note;
 
 void run_long(benchmark::State& state, const char* filter) {
   std::vector<Row> data = rows();

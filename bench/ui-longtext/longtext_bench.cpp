@@ -117,20 +117,6 @@ enum class Case : int { DashboardError, NewsTitle, SweepNames };
 constexpr const char* kCaseNames[] = {"dashboard error body", "news title", "sweep names x50"};
 constexpr std::size_t kSweepRows = 50;
 
-// Words of a few letters separated by spaces, deterministic, exactly `bytes` long.
-std::string long_text(std::size_t bytes) {
-  static constexpr const char* kWords[] = {"quarterly", "margin", "error", "momentum", "exchange", "a", "server"};
-  std::string out;
-  out.reserve(bytes + 16);
-  std::uint32_t x = 12345;
-  while (out.size() < bytes) {
-    x = x * 1664525u + 1013904223u;
-    out += kWords[(x >> 8) % 7];
-    out += ' ';
-  }
-  out.resize(bytes);
-  return out;
-}
 
 void fill(AppState& s, Case c, const std::string& text) {
   switch (c) {
@@ -175,7 +161,7 @@ void BM_Rebuild(benchmark::State& st) {
   AppState s = qs::default_app_state();
   s.now_ms = 1795000000000;
   if (proportional) s.ui_font = gfx::font::primary_font();
-  fill(s, c, long_text(bytes));
+  fill(s, c, quarndesk::long_fields::long_words(bytes));
 
   ClientRuntime rt(std::move(s));
   gfx::window::FrameInput input;

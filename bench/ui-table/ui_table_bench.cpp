@@ -19,6 +19,7 @@
 #include "ui_components/table.h"
 #include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
+#include "../support/long_note.h"
 
 namespace {
 
@@ -310,22 +311,7 @@ void BM_Ours_FrameNewRows(benchmark::State& s) { run_record_frames(s, true); }
 //   LongCell_FilterNewRows   a frame with the filter set whose rows have a new version: every
 //   LongCell_SortNewRows     cell (the sort: the note column) read and lower-cased again, as the
 //                            first keystroke or press after a reply, or a reply under a filter
-std::string long_note(size_t bytes) {
-  static constexpr const char* kWords[] = {"Quarterly", "margin", "ERROR", "momentum", "Exchange", "a", "server"};
-  static constexpr const char* kAccented[] = {"r\xC3\xA9" "equilibrage", "\xC3\x89" "cart", "ouvert"};
-  std::string out;
-  out.reserve(bytes + 16);
-  uint32_t x = 12345;
-  while (out.size() < bytes) {
-    x = x * 1664525u + 1013904223u;
-    const uint32_t r = x >> 8;
-    out += r % 11 == 0 ? kAccented[r % 3] : kWords[r % 7];
-    out += ' ';
-  }
-  while (out.size() > bytes) out.pop_back();
-  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
-  return out;
-}
+using bench_support::long_note;
 
 std::vector<Order> long_cell_orders(size_t bytes) {
   std::vector<Order> out(orders().begin(), orders().begin() + 100);

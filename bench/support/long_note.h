@@ -1,0 +1,28 @@
+#pragma once
+// A long note for the table and filter benchmarks: words in mixed case with accented letters,
+// deterministic, `bytes` long at most (never ending inside a character).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace bench_support {
+
+inline std::string long_note(std::size_t bytes) {
+  static constexpr const char* kWords[] = {"Quarterly", "margin", "ERROR", "momentum", "Exchange", "a", "server"};
+  static constexpr const char* kAccented[] = {"r\xC3\xA9" "equilibrage", "\xC3\x89" "cart", "ouvert"};
+  std::string out;
+  out.reserve(bytes + 16);
+  std::uint32_t x = 12345;
+  while (out.size() < bytes) {
+    x = x * 1664525u + 1013904223u;
+    const std::uint32_t r = x >> 8;
+    out += r % 11 == 0 ? kAccented[r % 3] : kWords[r % 7];
+    out += ' ';
+  }
+  while (out.size() > bytes) out.pop_back();
+  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
+  return out;
+}
+
+}  // namespace bench_support
