@@ -42,6 +42,7 @@ class Reader {
   const std::string& message() const { return message_; }  // without the position
   std::string error_text() const;                          // message + " at line L column C"
   size_t offset() const { return pos_; }
+  std::string_view text() const { return text_; }
 
   // ---- tokens ----
   // Skips JSON white space; the next byte, or -1 at the end of the text.

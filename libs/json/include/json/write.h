@@ -23,6 +23,8 @@
 
 namespace json {
 
+class RawValue;  // json/raw.h
+
 enum class Style : uint8_t { Compact, Pretty };
 
 std::string to_compact(const Value& v);
@@ -52,6 +54,8 @@ class Writer {
   void f64(double d);            // non-finite: null
   void string(std::string_view s);
   void value(const Value& v);
+  // A raw value, written as value() writes its tree (json/raw.h).
+  void raw(const RawValue& v);
 
  private:
   void before_value();

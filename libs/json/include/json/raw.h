@@ -1,0 +1,102 @@
+#pragma once
+// json::RawValue: one JSON value kept as the text it was read from, checked but never made a
+// tree.
+//
+// For JSON that code only shows or passes on (a strategy's runtime state, an execution's orders,
+// a symbol's live data, an event's detail): its memory follows the text's bytes, not the number
+// of its values (a tree takes tens of bytes a value), and a page shows its head without
+// printing the whole.
+//
+// Everything written from a RawValue is what the tree of the same text writes: objects by key
+// in byte order with the last of a repeated key, numbers and strings in the writer's own forms
+// (json/write.h). So a page that printed a tree shows the same text printed from the raw value.
+//
+//   json::Decode<RawValue>          a record field of any JSON value, null included; it accepts
+//                                   exactly what Decode<Value> accepts, with the same errors
+//   RawValue::from_text(text)       a whole text checked and kept (white space around it dropped)
+//   v.text()                        the value's text as it was read ("null" for a default value)
+//   v.kind()                        the kind its tree would have (numbers by their written form)
+//   v.find("lp")                    an object's member (the last of a repeated key), else nullopt
+//   v.to_value()                    the tree, for code that reads a small value
+//   for_each_member(v, fn)          an object's members in text order: fn(key, RawValue)
+//   written_size(v, style)          the size of to_compact / to_pretty of v's tree, without a tree
+//   write_head(out, v, style, max)  the first `max` bytes of that text (all of it when shorter)
+//   ..., pretty_levels)             pretty only to a depth: deeper containers written compact
+//   Writer::raw(v)                  writes v in the writer's style, as Writer::value of its tree
+//
+// Copies share the text, which never changes. Reading a value's whole text (written_size,
+// to_value, a write) is linear in its size: do it where a reply is read, not in a frame.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "json/decode.h"
+#include "json/value.h"
+#include "json/write.h"
+
+namespace json {
+
+class RawValue {
+ public:
+  RawValue() = default;  // null
+
+  // The whole text as one value (white space around it allowed); errors as json::parse's.
+  static base::Result<RawValue> from_text(std::string_view text);
+  // A value of a tree, written compact: for tests and for code that builds a value to pass on.
+  static RawValue from_value(const Value& v);
+
+  std::string_view text() const { return text_ ? std::string_view(*text_) : std::string_view("null"); }
+  Kind kind() const;
+  bool is_null() const { return kind() == Kind::Null; }
+  bool is_object() const { return kind() == Kind::Object; }
+  bool is_array() const { return kind() == Kind::Array; }
+
+  // An object's member by key (the last one of a repeated key); nullopt when this is not an
+  // object or has no such member. Linear in the object's text.
+  std::optional<RawValue> find(std::string_view key) const;
+  // The tree of this value.
+  Value to_value() const;
+
+  // Equal when their trees are equal (json::Value's ==).
+  friend bool operator==(const RawValue& a, const RawValue& b);
+
+ private:
+  friend struct Decode<RawValue>;
+  explicit RawValue(std::string text);
+  std::shared_ptr<const std::string> text_;  // null: the value null
+};
+
+template <>
+struct Decode<RawValue> {
+  static std::string expecting() { return "any valid JSON value"; }
+  static bool read(Reader& r, RawValue& out);
+};
+
+// An object's members in the order of the text, repeated keys included; nothing for another
+// kind. The key is decoded (escapes resolved).
+void for_each_member(const RawValue& v, const std::function<void(std::string_view key, const RawValue& value)>& fn);
+// An array's elements in order; nothing for another kind.
+void for_each_element(const RawValue& v, const std::function<void(const RawValue& element)>& fn);
+
+// Pretty to a depth. In the pretty style a container that opens at depth d (the value itself at
+// 0) puts its elements on lines of their own when d < pretty_levels, and is written in the
+// compact form on its line otherwise: 0 levels is the compact form, kAllLevels the pretty one.
+// A configuration nested a hundred levels deep would take a hundred times its size indented
+// all the way down.
+inline constexpr size_t kAllLevels = static_cast<size_t>(-1);
+
+// The size of to_compact(v.to_value()) / to_pretty(...), without building the tree.
+size_t written_size(const RawValue& v, Style style, size_t pretty_levels = kAllLevels);
+// Appends the first `max_bytes` bytes of to_compact / to_pretty of v's tree to `out` (all of
+// it when it is shorter), without building the tree or writing what lies past them.
+void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes,
+                size_t pretty_levels = kAllLevels);
+// The whole text: write_head without a limit.
+void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels = kAllLevels);
+
+}  // namespace json
