@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -180,6 +185,190 @@ TEST(PriceChart, ElementIsAFlexCanvasTwentyFourTall) {
   gfx::Scene scene;
   (*canvas->paint)(scene, 20, 24, 0.0f);
   EXPECT_EQ(scene.commands.size(), 10u + 3u + 2u);
+}
+
+// ---- many bars: a chart draws no more bars than it has room for -----------------------------
+
+// n bars around 100 with whole volumes (so sums are exact whatever their order); with holes,
+// some prices and volumes are NaN or infinite and some volumes absent.
+std::vector<ChartSample> series(std::size_t n, std::uint32_t seed, bool holes) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> step(-2.0, 2.0), spread(0.0, 3.0);
+  std::uniform_int_distribution<int> volume(0, 1000), hole(0, 9);
+  const auto maybe = [&](double v) {
+    if (!holes) return v;
+    const int h = hole(rng);
+    return h == 0 ? kNaN : h == 1 ? (v > 100 ? kInf : -kInf) : v;
+  };
+  std::vector<ChartSample> out(n);
+  double price = 100.0;
+  for (ChartSample& s : out) {
+    const double open = price, close = price + step(rng);
+    price = close;
+    s.open = maybe(open);
+    s.close = maybe(close);
+    s.high = maybe(std::max(open, close) + spread(rng));
+    s.low = maybe(std::min(open, close) - spread(rng));
+    const int v = volume(rng), h = holes ? hole(rng) : 9;
+    s.volume = h == 0 ? std::nullopt : h == 1 ? std::optional(kNaN) : std::optional(static_cast<double>(v));
+  }
+  return out;
+}
+
+// Bars [first, end) folded one by one: the first finite open, the last finite close, the highest
+// finite high, the lowest finite low (NaN when there is none), the sum of the finite volumes
+// (absent when there is none).
+ChartSample folded(const std::vector<ChartSample>& bars, std::size_t first, std::size_t end) {
+  ChartSample out{std::nullopt, kNaN, kNaN, kNaN, kNaN};
+  for (std::size_t i = first; i < end; ++i) {
+    const ChartSample& b = bars[i];
+    if (std::isnan(out.open) && std::isfinite(b.open)) out.open = b.open;
+    if (std::isfinite(b.close)) out.close = b.close;
+    if (std::isfinite(b.high) && !(out.high >= b.high)) out.high = b.high;
+    if (std::isfinite(b.low) && !(out.low <= b.low)) out.low = b.low;
+    if (b.volume && std::isfinite(*b.volume)) out.volume = out.volume.value_or(0.0) + *b.volume;
+  }
+  return out;
+}
+
+bool same_price(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+bool same_bar(const ChartSample& a, const ChartSample& b) {
+  const bool volumes = a.volume.has_value() == b.volume.has_value() && (!a.volume || same_price(*a.volume, *b.volume));
+  return volumes && same_price(a.open, b.open) && same_price(a.high, b.high) && same_price(a.low, b.low) &&
+         same_price(a.close, b.close);
+}
+std::string shown(const ChartSample& b) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "{v %g, o %g, h %g, l %g, c %g}", b.volume ? *b.volume : -1.0, b.open, b.high,
+                b.low, b.close);
+  return buf;
+}
+
+// For any number of bars and any room: bars that fit are the bars themselves; more are combined
+// in consecutive groups of ceil(n / room) (the last may be shorter), never more than the room,
+// each group standing for all its bars. Any run of bars combines as they fold one by one.
+TEST(ChartBars, FittedBarsAreTheBarsOrTheirConsecutiveGroupsCombined) {
+  std::uint32_t seed = 1;
+  for (const bool holes : {false, true}) {
+    for (const std::size_t n : {1, 2, 3, 5, 8, 17, 64, 100, 257, 1000, 4097}) {
+      const std::vector<ChartSample> samples = series(n, seed++, holes);
+      const ChartBars bars(samples);
+      ASSERT_EQ(bars.size(), n);
+      for (const std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                     std::size_t{100}, n - 1, n, n + 1}) {
+        SCOPED_TRACE("holes " + std::to_string(holes) + ", " + std::to_string(n) + " bars, room " +
+                     std::to_string(room));
+        const std::vector<ChartSample> fitted = bars.fitted(room);
+        const std::size_t most = std::max<std::size_t>(room, 1);
+        ASSERT_LE(fitted.size(), most);
+        const std::size_t g = n <= most ? 1 : (n + most - 1) / most;
+        ASSERT_EQ(fitted.size(), (n + g - 1) / g);
+        for (std::size_t k = 0; k < fitted.size(); ++k) {
+          const ChartSample want = g == 1 ? samples[k] : folded(samples, k * g, std::min(k * g + g, n));
+          ASSERT_TRUE(same_bar(fitted[k], want)) << "bar " << k << ": " << shown(fitted[k]) << ", want " << shown(want);
+        }
+      }
+      std::mt19937 rng(seed);
+      for (int k = 0; k < 200; ++k) {
+        const std::size_t a = rng() % n, e = a + 1 + rng() % (n - a);
+        ASSERT_TRUE(same_bar(bars.combined(a, e), folded(samples, a, e))) << "[" << a << ", " << e << ") of " << n;
+      }
+    }
+  }
+}
+
+// The commands of a painted chart: five lines with their labels, then the bars, then two captions.
+struct Painted {
+  std::size_t bar_commands = 0;
+  std::string top_label, bottom_label;
+};
+Painted painted(const gfx::Scene& scene) {
+  Painted out;
+  if (scene.commands.size() < 12) return out;
+  out.bar_commands = scene.commands.size() - 12;
+  out.top_label = std::get<cmd::Text>(scene.commands[1]).text;
+  out.bottom_label = std::get<cmd::Text>(scene.commands[9]).text;
+  return out;
+}
+
+std::string one_decimal(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+// For any number of bars and any canvas, on a known pixel grid or not: the chart draws one bar
+// (wick, body and volume) per pixel column of its plot at most, every bar while they fit, and
+// its scale still runs from the highest high to the lowest low of all the bars.
+TEST(PriceChart, DrawsAtMostTheBarsItsPlotHasRoomFor) {
+  const std::optional<gfx::Vec2> grids[] = {std::nullopt, gfx::Vec2{8, 16}, gfx::Vec2{10.5f, 21}};
+  std::uint32_t seed = 100;
+  for (const std::size_t n : {1, 60, 500, 901, 5000, 50000}) {
+    const std::vector<ChartSample> samples = series(n, seed++, false);
+    double hi = -kInf, lo = kInf;
+    for (const ChartSample& s : samples) {
+      hi = std::max(hi, s.high);
+      lo = std::min(lo, s.low);
+    }
+    const PriceChart chart = make_chart(samples, theme());
+    for (const auto& grid : grids) {
+      for (const float w : {3.0f, 7.5f, 20.0f, 62.0f, 150.0f}) {
+        const double cell_x = grid ? grid->x : 8.0;
+        const auto room = static_cast<std::size_t>(std::max(1.0, std::floor(std::max(w - 6.0, 1.0) * 2.0 * cell_x)));
+        SCOPED_TRACE(std::to_string(n) + " bars on a canvas " + std::to_string(w) + " wide, room " +
+                     std::to_string(room) + (grid ? " (grid)" : ""));
+        gfx::Scene scene;
+        scene.cell_pixels = grid;
+        price_chart_paint(chart, scene, w, 24);
+        const Painted p = painted(scene);
+        ASSERT_EQ(p.bar_commands % 3, 0u);
+        const std::size_t drawn = p.bar_commands / 3;
+        if (n <= room) {
+          EXPECT_EQ(drawn, n);
+        } else {
+          EXPECT_LE(drawn, room);
+          EXPECT_GE(drawn, room / 2) << "combined no more than needed";
+        }
+        EXPECT_EQ(p.top_label, one_decimal(hi));
+        EXPECT_EQ(p.bottom_label, one_decimal(lo));
+      }
+    }
+  }
+}
+
+// Combined bars are drawn as any bar: from the group's first open to its last close, its wick
+// from its highest high to its lowest low, in the rising colour when it closed at or above its
+// open, and its volume the group's sum.
+TEST(PriceChart, ACombinedBarOpensAtItsFirstBarAndClosesAtItsLast) {
+  // 64 bars on a plot one unit wide (16 pixel columns): 16 groups of 4, rising (opens 2, closes 4,
+  // highest 5, lowest 2) and falling (opens 4, closes 2, highest 4, lowest 1) in turn.
+  const double rise[4][2] = {{2, 3}, {3, 4}, {4, 5}, {5, 4}}, fall[4][2] = {{4, 3}, {3, 2}, {2, 1}, {1, 2}};
+  std::vector<ChartSample> samples;
+  for (int group = 0; group < 16; ++group) {
+    for (const auto& [open, close] : group % 2 == 0 ? rise : fall) {
+      samples.push_back({1.0, open, std::max(open, close), std::min(open, close), close});
+    }
+  }
+  gfx::Scene scene;
+  scene.cell_pixels = gfx::Vec2{8, 16};
+  price_chart_paint(make_chart(samples, theme()), scene, 6.5f, 10);
+  ASSERT_EQ(painted(scene).bar_commands, 16u * 3u);
+  const float plot_h = 0.82f * 10;
+  const auto y_of = [&](double v) { return (1.0f - static_cast<float>((v - 1.0) / 4.0)) * plot_h; };
+  for (std::size_t g = 0; g < 16; ++g) {
+    SCOPED_TRACE("group " + std::to_string(g));
+    const auto& wick = std::get<cmd::FillRect>(scene.commands[10 + 3 * g]);
+    const auto& body = std::get<cmd::FillRect>(scene.commands[11 + 3 * g]);
+    const auto& volume = std::get<cmd::FillRect>(scene.commands[12 + 3 * g]);
+    const bool rose = g % 2 == 0;
+    EXPECT_EQ(body.color, rose ? theme().success : theme().error);
+    EXPECT_NEAR(wick.rect.y, y_of(rose ? 5 : 4), 1e-4);
+    EXPECT_NEAR(wick.rect.y + wick.rect.h, y_of(rose ? 2 : 1), 1e-4);
+    EXPECT_NEAR(body.rect.y, y_of(4), 1e-4);
+    EXPECT_NEAR(body.rect.y + body.rect.h, y_of(2), 1e-4);
+    EXPECT_NEAR(body.rect.x + body.rect.w / 2, (static_cast<float>(g) + 0.5f) / 16.0f, 1e-4);
+    EXPECT_NEAR(volume.rect.h, 10 - 0.82f * 10 - 0.3f, 1e-4);  // every group's volume is the largest, 4
+  }
 }
 
 }  // namespace

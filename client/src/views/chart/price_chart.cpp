@@ -10,6 +10,7 @@ namespace quarndesk::views::chart {
 namespace {
 
 constexpr float kScaleLineHeight = 0.02f;  // cells
+constexpr float kNominalCellPixelsX = 8.0f;  // a cell's width where the scene knows no grid
 
 gfx::Rgba with_alpha(gfx::Rgba c, float factor) {
   c.a *= factor;
@@ -55,13 +56,33 @@ std::vector<ChartSample> samples_of(std::span<const api::Sample> minutes) {
   return out;
 }
 
+PriceChart make_chart(std::shared_ptr<const ChartBars> bars, const ui::runtime::Theme& theme) {
+  return PriceChart{std::move(bars), theme.text_muted, theme.success, theme.error, theme.text};
+}
+
 PriceChart make_chart(std::vector<ChartSample> samples, const ui::runtime::Theme& theme) {
-  return PriceChart{std::move(samples), theme.text_muted, theme.success, theme.error, theme.text};
+  return make_chart(std::make_shared<const ChartBars>(std::move(samples)), theme);
+}
+
+std::size_t bar_room(float plot_w, const std::optional<gfx::Vec2>& cell_pixels) {
+  const float cell_x = cell_pixels && cell_pixels->x > 0.0f && std::isfinite(cell_pixels->x) ? cell_pixels->x
+                                                                                              : kNominalCellPixelsX;
+  const double columns = std::floor(static_cast<double>(plot_w) * 2.0 * cell_x);
+  // Past any screen's width (and for a width that is not a number) the room is only a bound.
+  constexpr double kMost = 1u << 30;
+  return columns >= 1.0 ? static_cast<std::size_t>(std::min(columns, kMost)) : 1;
 }
 
 void price_chart_paint(const PriceChart& chart, gfx::Scene& scene, float w, float h) {
-  const auto& samples = chart.samples;
-  if (samples.empty()) return;
+  if (!chart.bars || chart.bars->size() == 0) return;
+  const float plot_w = std::max(w - 6.0f, 1.0f);
+  // More bars than pixel columns are combined: drawn are at most as many bars as there is room for.
+  std::span<const ChartSample> samples = chart.bars->samples();
+  std::vector<ChartSample> fitted;
+  if (const std::size_t room = bar_room(plot_w, scene.cell_pixels); chart.bars->group(room) > 1) {
+    fitted = chart.bars->fitted(room);
+    samples = fitted;
+  }
   const auto usable_volume = [](const ChartSample& s) {
     return s.volume && std::isfinite(*s.volume) ? s.volume : std::nullopt;
   };
@@ -81,7 +102,6 @@ void price_chart_paint(const PriceChart& chart, gfx::Scene& scene, float w, floa
   if (!std::isfinite(lo) || !std::isfinite(hi)) return;
 
   const float plot_h = volumes ? 0.82f * h : h;
-  const float plot_w = std::max(w - 6.0f, 1.0f);
   const double range = std::max(hi - lo, std::numeric_limits<double>::epsilon());
   const auto y_of = [&](double v) { return (1.0f - static_cast<float>((v - lo) / range)) * plot_h; };
 
@@ -126,17 +146,21 @@ void price_chart_paint(const PriceChart& chart, gfx::Scene& scene, float w, floa
   text_at(scene, "latest", std::max(plot_w - 6.2f, 0.0f), plot_h + 0.1f, caption);
 }
 
-ui::element::Element<state::Action> price_chart(ui::element::Arena& arena, std::vector<ChartSample> samples,
+ui::element::Element<state::Action> price_chart(ui::element::Arena& arena, std::shared_ptr<const ChartBars> bars,
                                                 const ui::runtime::Theme& theme) {
-  // The closure is shared by reference count and owns its bars.
   return ui::element::canvas<state::Action>(arena,
-                                            [chart = make_chart(std::move(samples), theme)](
+                                            [chart = make_chart(std::move(bars), theme)](
                                                 gfx::Scene& scene, float w, float h, float) {
                                               price_chart_paint(chart, scene, w, h);
                                             })
       .width(ui::element::SizeSpec::flex(1.0f))
       .height(ui::element::SizeSpec::fixed(24.0f))
       .still();
+}
+
+ui::element::Element<state::Action> price_chart(ui::element::Arena& arena, std::vector<ChartSample> samples,
+                                                const ui::runtime::Theme& theme) {
+  return price_chart(arena, std::make_shared<const ChartBars>(std::move(samples)), theme);
 }
 
 }  // namespace quarndesk::views::chart

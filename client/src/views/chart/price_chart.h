@@ -2,12 +2,18 @@
 // The candlestick chart of one symbol's bars: a price scale on the right, optional volume bars
 // along the bottom and the captions "oldest" / "latest" under the plot.
 //
-//   chart::price_chart(arena, samples_of(days), theme)   the canvas element (width flex 1, 24 tall)
+//   chart::samples_of(days | minutes)                    the records as the chart's bars
+//   chart::price_chart(arena, bars, theme)               the canvas element (width flex 1, 24 tall)
 //   chart::price_chart_paint(chart, scene, w, h)         the scene commands for a w x h canvas
+//   chart::bar_room(plot_w, cell_pixels)                 the bars a plot has room for
 //
 // Prices or volumes that are not finite are skipped; a chart with no finite low and high draws
-// nothing.
+// nothing. A chart draws at most the bars its plot has room for, one for each pixel column:
+// more bars than that are combined in groups (chart_bars.h), so the picture still shows every
+// high and low, and painting costs what is drawn. Bars that fit are drawn one by one.
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,21 +24,14 @@
 #include "state/action.h"
 #include "ui/element/element.h"
 #include "ui/runtime/theme.h"
+#include "views/chart/chart_bars.h"
 
 namespace quarndesk::views::chart {
 
-// One bar as the chart draws it.
-struct ChartSample {
-  std::optional<double> volume;
-  double open = 0.0;
-  double high = 0.0;
-  double low = 0.0;
-  double close = 0.0;
-};
-
-// What the paint closure owns: the bars (leftmost first) and the colours taken from the theme.
+// What the paint closure holds: the bars (leftmost first), shared with whoever made them, and the
+// colours taken from the theme.
 struct PriceChart {
-  std::vector<ChartSample> samples;
+  std::shared_ptr<const ChartBars> bars;
   gfx::Rgba scale;    // grid lines (alpha x 0.25) and price labels
   gfx::Rgba rising;   // close not below open
   gfx::Rgba falling;  // every other bar
@@ -42,11 +41,19 @@ struct PriceChart {
 std::vector<ChartSample> samples_of(std::span<const api::DaySummary> days);
 std::vector<ChartSample> samples_of(std::span<const api::Sample> minutes);
 
+PriceChart make_chart(std::shared_ptr<const ChartBars> bars, const ui::runtime::Theme& theme);
 PriceChart make_chart(std::vector<ChartSample> samples, const ui::runtime::Theme& theme);
+
+// One bar for each pixel column of a plot plot_w canvas units wide (a unit is two cells wide;
+// a cell cell_pixels->x pixels, 8 where the scene knows no grid); at least 1.
+std::size_t bar_room(float plot_w, const std::optional<gfx::Vec2>& cell_pixels);
 
 // Appends the chart's commands in the canvas's own coordinates ((0, 0) top-left, y down).
 void price_chart_paint(const PriceChart& chart, gfx::Scene& scene, float w, float h);
 
+// The closure shares the bars: building the element copies none of them.
+ui::element::Element<state::Action> price_chart(ui::element::Arena& arena, std::shared_ptr<const ChartBars> bars,
+                                                const ui::runtime::Theme& theme);
 ui::element::Element<state::Action> price_chart(ui::element::Arena& arena, std::vector<ChartSample> samples,
                                                 const ui::runtime::Theme& theme);
 
