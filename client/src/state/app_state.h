@@ -4,6 +4,7 @@
 // revision counter. One value, owned by the UI runtime and touched only on the UI thread.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -24,6 +25,10 @@
 #include "ui/element/handlers.h"
 #include "ui_components/table.h"
 #include "ui_components/toast.h"
+
+namespace quarndesk::views::chart {
+class ChartBars;
+}
 
 namespace quarndesk::state {
 
@@ -136,10 +141,18 @@ struct BacktestState {
   ListInView runs_in_view;
 };
 
+// The bars of the chart shown, kept by the view for the next frames while the version of the
+// slot they came from holds (a version names its slot's content, so copies may share them).
+struct ChartMemo {
+  mutable std::uint64_t version = 0;
+  mutable std::shared_ptr<const views::chart::ChartBars> bars;
+};
+
 struct SymbolsState {
   Loadable<std::vector<api::SymbolMeta>> results;
   Loadable<std::vector<api::DaySummary>> daily;
   Loadable<std::vector<api::Sample>> minute;
+  ChartMemo chart;  // of `daily` or `minute`, whichever is charted
   std::string query;
   std::string last_query;  // a search reply for another query is dropped
   std::optional<std::string> selected;

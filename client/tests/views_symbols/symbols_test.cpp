@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "json/decode.h"
@@ -263,6 +265,75 @@ TEST(SymbolsChosen, RepliesForTheSymbolLeftNeverShow) {
   state::handle_result(s, api::ApiMsg::LiveQuote{"INFY", api::LiveData{true, "INFY", *json::parse(R"({"lp":4})")}});
   ViewFrame g(s, 120, 40);
   EXPECT_TRUE(test::has_text(*g.root, "4.00"));
+}
+
+// Paints the page's chart on a canvas 60 units wide: its top and bottom price labels and the
+// number of commands.
+struct ChartShown {
+  std::string top, bottom;
+  std::size_t commands = 0;
+};
+ChartShown chart_shown(const AppState& s) {
+  SymbolsPage p(s);
+  const test::El* canvas = p.canvas();
+  if (!canvas) return {};
+  gfx::Scene scene;
+  (*std::get<ui::element::CanvasPayload>(canvas->node().kind).paint)(scene, 60, 24, 0.0f);
+  if (scene.commands.size() < 12) return {"", "", scene.commands.size()};
+  return {std::get<gfx::scene::cmd::Text>(scene.commands[1]).text,
+          std::get<gfx::scene::cmd::Text>(scene.commands[9]).text, scene.commands.size()};
+}
+
+// n days from `low` up to `high`.
+std::vector<api::DaySummary> rising_days(std::size_t n, double low, double high) {
+  std::vector<api::DaySummary> days(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double at = low + (high - low) * static_cast<double>(i) / static_cast<double>(std::max<std::size_t>(n - 1, 1));
+    days[i] = {"d", at, at, at, at, 10, at};
+  }
+  return days;
+}
+
+// The chart's bars are made once for the content of the slot charted and shared by every
+// frame's chart; other content (a new reply, the other mode's slot) is charted from itself,
+// never through the bars of what was there before, and no bars are kept while no chart shows.
+TEST(SymbolsChosen, TheChartDrawsItsSlotThroughBarsMadeOnce) {
+  AppState s = chosen();
+  s.symbols.daily = Days::loaded(rising_days(300, 10, 20));
+  EXPECT_EQ(chart_shown(s).top, "20.0");
+  const auto* made = s.symbols.chart.bars.get();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(chart_shown(s).bottom, "10.0");
+  EXPECT_EQ(s.symbols.chart.bars.get(), made) << "made once while the slot holds";
+
+  s.symbols.daily = Days::loaded(rising_days(300, 30, 40));  // the same length, another content
+  EXPECT_EQ(chart_shown(s).top, "40.0");
+  state::handle_result(s, api::ApiMsg::DailySamples{"INFY", rising_days(300, 50, 60)});
+  EXPECT_EQ(chart_shown(s).top, "60.0");
+
+  s.symbols.minute_mode = true;
+  EXPECT_EQ(chart_shown(s).commands, 0u);
+  EXPECT_EQ(s.symbols.chart.bars, nullptr) << "nothing charted, nothing kept";
+  api::Sample m{0, "INFY", 7, 8, 6, 7.5, std::nullopt, 3};
+  s.symbols.minute = Minutes::loaded({m});
+  EXPECT_EQ(chart_shown(s).top, "8.0");
+  EXPECT_EQ(chart_shown(s).bottom, "6.0");
+}
+
+// A reply of tens of thousands of bars draws as many bars as the canvas has room for, and every
+// high and low still shows on the scale.
+TEST(SymbolsChosen, AChartOfManyBarsDrawsWhatItsCanvasHoldsAndItsWholeRange) {
+  AppState s = chosen();
+  std::vector<api::DaySummary> days = rising_days(50000, 100, 200);
+  days[31337].high = 250;
+  days[4].low = 5;
+  state::handle_result(s, api::ApiMsg::DailySamples{"INFY", std::move(days)});
+  const ChartShown shown = chart_shown(s);
+  EXPECT_EQ(shown.top, "250.0");
+  EXPECT_EQ(shown.bottom, "5.0");
+  // 54 units of plot at 16 pixel columns each: at most 864 bars of 3 commands, 12 more.
+  EXPECT_LE(shown.commands, 864u * 3u + 12u);
+  EXPECT_GE(shown.commands, 432u * 3u + 12u);
 }
 
 std::vector<api::DaySummary> demo_days(int n) {

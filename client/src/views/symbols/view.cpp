@@ -1,3 +1,4 @@
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,14 +76,21 @@ El search_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
 }
 
 // The chart of the current mode's bars. A failed request shows its error rather than a chart
-// that loads for ever.
+// that loads for ever. The bars are made once for the slot's content and shared with every
+// frame's chart; they are let go as soon as no chart shows them.
 template <class T>
-El chart_content(Arena& arena, const Theme& theme, const state::Loadable<std::vector<T>>& slot) {
-  if (const std::string* error = slot.error()) return failed_state(arena, theme, *error);
+El chart_content(Arena& arena, const Theme& theme, const state::Loadable<std::vector<T>>& slot,
+                 const state::ChartMemo& memo) {
   const std::vector<T>* bars = slot.value();
+  if (!bars || bars->empty()) memo.bars.reset();
+  if (const std::string* error = slot.error()) return failed_state(arena, theme, *error);
   if (!bars) return loading_state(arena, theme, "loading chart...");
   if (bars->empty()) return empty_state(arena, theme, "no data", "no samples for this symbol/source");
-  return chart::price_chart(arena, chart::samples_of(std::span<const T>(*bars)), theme);
+  if (!memo.bars || memo.version != slot.version()) {
+    memo.bars = std::make_shared<const chart::ChartBars>(chart::samples_of(std::span<const T>(*bars)));
+    memo.version = slot.version();
+  }
+  return chart::price_chart(arena, memo.bars, theme);
 }
 
 // The last traded price when the live data carries a number "lp", else the data as it came.
@@ -138,7 +146,8 @@ El symbol_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
                                       el::button<Action>(arena, "back", Sym::ClearSelection{})))
                 .child(source_row(arena, s.ui_font, sym));
   if (sym.minute_mode) page = std::move(page).child(broker_row(arena, sym));
-  El chart = sym.minute_mode ? chart_content(arena, theme, sym.minute) : chart_content(arena, theme, sym.daily);
+  El chart = sym.minute_mode ? chart_content(arena, theme, sym.minute, sym.chart)
+                             : chart_content(arena, theme, sym.daily, sym.chart);
   page = std::move(page)
              .child(card(arena, theme).child(label(arena, theme, "price chart", std::move(chart))))
              .child(card(arena, theme).child(label(arena, theme, "live", live_content(arena, theme, sym))));
