@@ -48,7 +48,15 @@ inline constexpr int kPageCount = 9;
 
 // The long lists that build only the rows in view (ui_components/list_window.h). Each keeps the
 // last report of the part of it in view (its probe's scroll metrics) in its page's state.
-enum class ListId : uint8_t { NewsFeed, ActiveStrategies, BacktestRuns, KiteAccounts, ShoonyaAccounts, ExecutionOrders };
+enum class ListId : uint8_t {
+  NewsFeed,
+  ActiveStrategies,
+  BacktestRuns,
+  KiteAccounts,
+  ShoonyaAccounts,
+  ExecutionOrders,
+  TradingSymbols,
+};
 using ListInView = std::optional<ui::element::ScrollMetrics>;
 
 struct LoginStatus {
@@ -91,6 +99,7 @@ struct StrategyDetail {
   Loadable<api::StrategyRuntimeConfig> config;
   Loadable<json::Value> state;
   PrintedJson state_text;  // the runtime state, pretty
+  ListInView symbols_in_view;
   bool saving = false;
   PendingConfirm confirm = PendingConfirm::None;
 };

@@ -1,5 +1,5 @@
 // The long lists of the client's pages (news, active strategies, backtest runs, broker accounts,
-// an execution's orders) through the UI runtime: only the rows in view are built, yet the page shows the right rows at
+// an execution's orders, a strategy's trading symbols) through the UI runtime: only the rows in view are built, yet the page shows the right rows at
 // its top, middle and end (the scroll bar dragged there), is exactly as tall as with every row
 // built, and the wheel still reaches the last row; a short list is the plain column it always
 // was. The training tables (windowed by the table itself) read their records through the
@@ -128,6 +128,18 @@ const std::vector<ListPage>& pages() {
          state::handle_result(s, api::ApiMsg{api::ApiMsg::ExecutionDetailLoaded{"exec-1", std::move(d)}});
        },
        "ord", "page-scroll", "exec-orders", 124},
+      // The trading symbols of the strategy open on the strategies page.
+      {"trading symbols",
+       [](AppState& s, std::size_t n) {
+         std::vector<std::string> symbols(n);
+         for (std::size_t i = 0; i < n; ++i) symbols[i] = numbered("sym", i);
+         s.page = state::Page::Strategies;
+         s.strategies.selected = "momentum";
+         s.strategies.detail.emplace();
+         s.strategies.detail->name = "momentum";
+         state::handle_result(s, api::ApiMsg{api::ApiMsg::TradingSymbols{"momentum", std::move(symbols)}});
+       },
+       "sym", "page-scroll", "trading-symbols"},
   };
   return list;
 }

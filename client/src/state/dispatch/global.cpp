@@ -111,17 +111,20 @@ void escape(AppState& state) {
   }
 }
 
-// The report of the list's probe, kept where the list's page keeps it.
-ListInView& in_view(AppState& state, ListId list) {
+// The report of the list's probe, kept where the list's page keeps it; none for the list of a
+// strategy no longer open.
+ListInView* in_view(AppState& state, ListId list) {
   switch (list) {
-    case ListId::NewsFeed: return state.news.feed_in_view;
-    case ListId::ActiveStrategies: return state.dashboard.rows_in_view;
-    case ListId::BacktestRuns: return state.backtest.runs_in_view;
-    case ListId::KiteAccounts: return state.brokers.kite_accounts_in_view;
-    case ListId::ShoonyaAccounts: return state.brokers.shoonya_accounts_in_view;
-    case ListId::ExecutionOrders: return state.executions.orders_in_view;
+    case ListId::NewsFeed: return &state.news.feed_in_view;
+    case ListId::ActiveStrategies: return &state.dashboard.rows_in_view;
+    case ListId::BacktestRuns: return &state.backtest.runs_in_view;
+    case ListId::KiteAccounts: return &state.brokers.kite_accounts_in_view;
+    case ListId::ShoonyaAccounts: return &state.brokers.shoonya_accounts_in_view;
+    case ListId::ExecutionOrders: return &state.executions.orders_in_view;
+    case ListId::TradingSymbols:
+      return state.strategies.detail ? &state.strategies.detail->symbols_in_view : nullptr;
   }
-  return state.news.feed_in_view;
+  return nullptr;
 }
 
 }  // namespace
@@ -155,7 +158,7 @@ bool global(AppState& state, GeneralAction action) {
                         [&](general::Window& a) { return ui::element::push_pressed_code(state.window_commands, a.code); },
                         [&](general::Quit&) { return true; },
                         [&](general::ListScrolled& a) {
-                          in_view(state, a.list) = a.in_view;
+                          if (ListInView* kept = in_view(state, a.list)) *kept = a.in_view;
                           return false;
                         },
                         [&](general::TabStripScrolled&) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "state/config_form.h"
+#include "ui_components/list_window.h"
 #include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 #include "views/frame.h"
@@ -109,11 +110,15 @@ El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) 
   El runtime = slot_content(arena, theme, d.state, [&](const json::Value& v) {
     return json_block(arena, d.state_text, d.state.version(), v, state::JsonForm::Pretty);
   });
+  // Only the names in view are built: a strategy may trade tens of thousands of symbols.
   El symbols = slot_content(arena, theme, d.trading_symbols, [&](const std::vector<std::string>& list) {
     if (list.empty()) return muted(arena, theme, "none");
-    El column = el::column<Action>(arena).gap(0.2f);
-    for (const std::string& symbol : list) column = std::move(column).child(el::text<Action>(arena, symbol));
-    return column;
+    return ui_components::list::windowed_column<Action>(
+        arena, {"trading-symbols", 1.0f, 0.2f}, list.size(), d.symbols_in_view,
+        [&](std::size_t i) { return el::text<Action>(arena, list[i]); },
+        [](ui::element::ScrollMetrics m) -> Action {
+          return Action::Global::ListScrolled{state::ListId::TradingSymbols, m};
+        });
   });
   return flex_card(arena, theme)
       .child(label(arena, theme, "runtime state", std::move(runtime)))
