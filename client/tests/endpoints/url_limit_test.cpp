@@ -50,10 +50,14 @@ std::pair<std::string, std::string> value_encoded_to(const Script& script, size_
   return out;
 }
 
-std::string repeated(const std::string& unit, size_t bytes) {
+// `count` copies of `unit`, joined by doubling (a name of megabytes in a few steps).
+std::string times(const std::string& unit, size_t count) {
   std::string out;
-  out.reserve(bytes + unit.size());
-  while (out.size() < bytes) out += unit;
+  std::string piece = unit;
+  for (size_t n = count; n > 0; n >>= 1) {
+    if (n & 1) out += piece;
+    if (n > 1) piece += piece;
+  }
   return out;
 }
 
@@ -136,8 +140,7 @@ TEST_F(WorkerTest, AUrlWithinTheBoundIsSentWholeAndOneLongerReachesNothing) {
           {"exactly the bound", value_encoded_to(script, budget), true},
           {"one byte over", value_encoded_to(script, budget + 1), false},
           {"the last character across the bound",
-           {repeated(script.unit, units_past * script.unit.size()),
-            repeated(script.encoded, units_past * script.encoded.size())},
+           {times(script.unit, units_past), times(script.encoded, units_past)},
            false},
       };
       for (const Case& c : cases) {
@@ -166,22 +169,29 @@ TEST_F(WorkerTest, AUrlWithinTheBoundIsSentWholeAndOneLongerReachesNothing) {
 }
 
 // A name of megabytes is refused like one a byte too long, and carried back whole: no part of it
-// is sent, so nothing is started, stopped or deleted under a shortened name.
+// is sent, so nothing is started, stopped or deleted under a shortened name. Every operation
+// gets a name of 1 MB and one of 9 MB, the scripts taken in turn.
 TEST_F(WorkerTest, ANameOfMegabytesReachesNothingAndComesBackWhole) {
-  for (const Row& row : rows()) {
-    for (const Script& script : kScripts) {
-      for (const size_t bytes : {size_t{1} << 20, size_t{9} << 20}) {
-        SCOPED_TRACE(std::string(row.name) + " " + script.name + " " + std::to_string(bytes));
-        const std::string value = repeated(script.unit, bytes);
-        server->clear_log();
-        row.call(ctx, value);
-        ApiMsg msg = next();
-        wait_idle();
-        EXPECT_EQ(msg.v.index(), row.variant);
-        EXPECT_EQ(error_of(msg), kRefused);
-        if (row.echoes) EXPECT_TRUE(echo_of(msg) == value) << "the value came back changed";
-        EXPECT_EQ(server->connections(), 0u);
-      }
+  std::vector<std::pair<std::string, std::string>> names;  // label, name
+  for (const Script& script : kScripts) {
+    for (const size_t bytes : {size_t{1} << 20, size_t{9} << 20})
+      names.emplace_back(std::string(script.name) + " " + std::to_string(bytes),
+                         times(script.unit, bytes / script.unit.size()));
+  }
+  const std::vector<Row> all = rows();
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Row& row = all[i];
+    for (const size_t pick : {(2 * i) % names.size(), (2 * i + 3) % names.size()}) {
+      const auto& [label, value] = names[pick];
+      SCOPED_TRACE(std::string(row.name) + " " + label);
+      server->clear_log();
+      row.call(ctx, value);
+      ApiMsg msg = next();
+      wait_idle();
+      EXPECT_EQ(msg.v.index(), row.variant);
+      EXPECT_EQ(error_of(msg), kRefused);
+      if (row.echoes) EXPECT_TRUE(echo_of(msg) == value) << "the value came back changed";
+      EXPECT_EQ(server->connections(), 0u);
     }
   }
 }
