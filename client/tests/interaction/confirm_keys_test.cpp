@@ -432,14 +432,15 @@ TEST_F(ServerKeys, TheDashboardDropsAStoppedStrategyWithoutARefresh) {
 
 // Long strategy names: a 1 MB name is shown, asked about and stopped without the frame copying
 // or hashing it per row, and each row's stop asks about its own strategy, also between names
-// alike in their first kilobytes and their length. The requests of 40 KB names (past what a line
-// or an id reads of a name, within the request head the fake server takes) show that exactly the
-// row's name is sent; a 1 MB request head is refused by the server, so of those only an error
+// alike in their first kilobytes and their length. The requests of 7 KB names (past what an id
+// reads of a name, within the 8000-byte URL bound) show that exactly the row's name is sent;
+// a name too long for a URL (40 KB, 1 MB) is not sent at all, so of those only the error toast
 // comes back, and no request for another strategy leaves.
 TEST_F(ServerKeys, EachLongNamedRowStopsItsOwnStrategy) {
   auto name = [](size_t bytes, char last) { return std::string(bytes - 1, 'n') + last; };
   const std::vector<std::string> names = {name(1 << 20, 'a'), name(1 << 20, 'b'), name(40'000, 'a'),
-                                          name(40'000, 'b'), "short"};
+                                          name(40'000, 'b'), name(7'000, 'a'),    name(7'000, 'b'),
+                                          "short"};
   for (size_t at = 0; at < names.size(); ++at) {
     SCOPED_TRACE("row " + std::to_string(at) + ", " + std::to_string(names[at].size()) + " bytes");
     show_active(names);  // again: a stop that went through reloads the list
@@ -453,22 +454,22 @@ TEST_F(ServerKeys, EachLongNamedRowStopsItsOwnStrategy) {
     click(test::kYes);
     std::vector<std::string> sent = destructive_requests();
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
-    if (names[at].size() < 64'000) {
+    if (names[at].size() <= 7'000) {
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_TRUE(sent[0] == "POST /api/strats/stop?strategy=" + names[at]) << "sent for another strategy";
     } else {
       EXPECT_EQ(sent.size(), 0u);
       ASSERT_GT(toasts().size(), toasts_before);
-      EXPECT_EQ(toasts().back().rfind("error: ", 0), 0u) << toasts().back();
+      EXPECT_EQ(toasts().back(), "error: request failed: URL longer than 8000 bytes, not sent");
     }
   }
 }
 
 // The same on the strategies page: a long-named strategy opened from the table, stopped and
-// deleted, each request naming it whole.
+// deleted, each request naming it whole, or none sent when the name is too long for a URL.
 TEST_F(ServerKeys, ALongNamedStrategyOpensStopsAndDeletesItself) {
   auto name = [](size_t bytes, char last) { return std::string(bytes - 1, 'n') + last; };
-  const std::vector<std::string> names = {name(1 << 20, 'a'), name(40'000, 'a'), name(40'000, 'b')};
+  const std::vector<std::string> names = {name(1 << 20, 'a'), name(40'000, 'a'), name(7'000, 'a'), name(7'000, 'b')};
   open_strategies();
   for (size_t at = 0; at < names.size(); ++at) {
     SCOPED_TRACE("row " + std::to_string(at) + ", " + std::to_string(names[at].size()) + " bytes");
@@ -487,7 +488,7 @@ TEST_F(ServerKeys, ALongNamedStrategyOpensStopsAndDeletesItself) {
     click(test::kYes);
     std::vector<std::string> sent = destructive_requests();
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
-    if (names[at].size() < 64'000) {
+    if (names[at].size() <= 7'000) {
       ASSERT_EQ(sent.size(), 2u);
       EXPECT_TRUE(sent[0] == "POST /api/strats/stop?strategy=" + names[at]);
       EXPECT_TRUE(sent[1] == "DELETE /api/strats?strategy=" + names[at]);
