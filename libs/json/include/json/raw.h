@@ -24,8 +24,18 @@
 //   ..., pretty_levels)             pretty only to a depth: deeper containers written compact
 //   Writer::raw(v)                  writes v in the writer's style, as Writer::value of its tree
 //
-// Copies share the text, which never changes. Reading a value's whole text (written_size,
-// to_value, a write) is linear in its size: do it where a reply is read, not in a frame.
+// Copies share the text, which never changes, and so do the values find and for_each_member
+// give (a member keeps the whole text it came from). Reading a value's whole text
+// (written_size, to_value, a write) is linear in its size: do it where a reply is read, not in
+// a frame.
+//
+// Nothing here builds a tree but to_value and ==. Checking a text takes no memory beyond the
+// kept copy (its nesting is bounded by the reader's depth budget); walking and writing take
+// O(depth), no recursion, when every object's keys come in order without repeats (as a server
+// writes them, and as a read value remembers). Writing a value with an object out of order
+// orders the members of each such object by an index of their offsets: 4 bytes a member (8 in
+// a text of 4 GiB or more), plus 16 (32) for each such object, held while that object's
+// outermost enclosing object is written: never more than twice that object's text.
 
 #include <cstddef>
 #include <functional>
@@ -50,7 +60,9 @@ class RawValue {
   // A value of a tree, written compact: for tests and for code that builds a value to pass on.
   static RawValue from_value(const Value& v);
 
-  std::string_view text() const { return text_ ? std::string_view(*text_) : std::string_view("null"); }
+  std::string_view text() const {
+    return text_ ? std::string_view(*text_).substr(begin_, size_) : std::string_view("null");
+  }
   Kind kind() const;
   bool is_null() const { return kind() == Kind::Null; }
   bool is_object() const { return kind() == Kind::Object; }
@@ -67,8 +79,18 @@ class RawValue {
 
  private:
   friend struct Decode<RawValue>;
-  explicit RawValue(std::string text);
+  friend void for_each_member(const RawValue&, const std::function<void(std::string_view, const RawValue&)>&);
+  friend void for_each_element(const RawValue&, const std::function<void(const RawValue&)>&);
+  friend class RawAccess;
+  RawValue(std::string text, bool keys_in_order);
+  // The part [begin, begin + size) of another value's text.
+  RawValue(const RawValue& whole, size_t begin, size_t size);
+
   std::shared_ptr<const std::string> text_;  // null: the value null
+  size_t begin_ = 0, size_ = 0;
+  // Every object in the value has its keys in order without repeats; false when that is not
+  // known (a member of a value with an object out of order).
+  bool keys_in_order_ = true;
 };
 
 template <>
