@@ -191,7 +191,12 @@ inline int compare_decoded(std::string_view a, bool a_escaped, std::string_view 
 
 // Whether a raw string body decodes to `plain`.
 inline bool decodes_to(std::string_view raw, bool escaped, std::string_view plain) {
-  return compare_decoded(raw, escaped, plain, false) == 0;
+  if (!escaped) return raw == plain;
+  DecodedBytes bytes(raw);
+  for (const char c : plain) {
+    if (bytes.next() != static_cast<unsigned char>(c)) return false;
+  }
+  return bytes.next() < 0;
 }
 
 // The kind a tree gives the checked number text `num`: integers that fit 64 bits keep their
