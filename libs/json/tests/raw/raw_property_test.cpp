@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/tree_print.h"
 #include "json/raw.h"
 
 namespace {
@@ -15,48 +16,6 @@ namespace {
 using json::RawValue;
 using json::Style;
 using json::Value;
-
-// ---- the oracle: the tree's printed forms, pretty to a depth as raw.h defines it
-
-void tree_levels(std::string& out, const Value& v, size_t levels, size_t depth) {
-  if (depth >= levels || (!v.is_array() && !v.is_object())) {
-    json::write_compact(out, v);
-    return;
-  }
-  if (v.size() == 0) {
-    out += v.is_array() ? "[]" : "{}";
-    return;
-  }
-  out.push_back(v.is_array() ? '[' : '{');
-  bool first = true;
-  auto element = [&](const std::string* key, const Value& e) {
-    if (!first) out.push_back(',');
-    first = false;
-    out.push_back('\n');
-    out.append((depth + 1) * 2, ' ');
-    if (key) {
-      json::write_string(out, *key);
-      out += ": ";
-    }
-    tree_levels(out, e, levels, depth + 1);
-  };
-  if (const json::Array* a = v.as_array()) {
-    for (const Value& e : *a) element(nullptr, e);
-  } else {
-    for (const auto& [k, e] : *v.as_object()) element(&k, e);
-  }
-  out.push_back('\n');
-  out.append(depth * 2, ' ');
-  out.push_back(v.is_array() ? ']' : '}');
-}
-
-std::string tree_text(const Value& v, Style style, size_t levels) {
-  if (style == Style::Compact || levels == 0) return json::to_compact(v);
-  if (levels == json::kAllLevels) return json::to_pretty(v);
-  std::string out;
-  tree_levels(out, v, levels, 0);
-  return out;
-}
 
 size_t tree_depth(const Value& v) {
   size_t d = 0;
@@ -218,7 +177,7 @@ void expect_prints_as_tree(const RawValue& raw, const Value& tree, size_t all_he
   for (const Style style : {Style::Compact, Style::Pretty}) {
     for (const size_t level : levels) {
       SCOPED_TRACE(testing::Message() << "style " << int(style) << " levels " << level);
-      const std::string whole = tree_text(tree, style, level);
+      const std::string whole = json_oracle::tree_text(tree, style, level);
       ASSERT_EQ(json::written_size(raw, style, level), whole.size());
       std::string all = "before";
       json::write(all, raw, style, level);
