@@ -103,8 +103,8 @@ size_t put_scalar(Sink& out, std::string_view t, size_t i, std::string& scratch)
   }
   const size_t end = raw_text::number_end(t, i);
   const std::string_view num = t.substr(i, end - i);
-  if (raw_text::number_kind(num) != Kind::Float) {
-    out.put(num);  // an integer that keeps its form is written as it was read
+  if (raw_text::number_kind(num) != Kind::Float || raw_text::float_keeps_its_text(num)) {
+    out.put(num);  // written as it was read
   } else {
     scratch.clear();
     base::append_json(scratch, raw_text::parse_double(num));
@@ -213,7 +213,7 @@ class Plan {
           o.key = i + 1;
           o.key_size = key.text.size();
           o.key_escaped = key.escaped;
-          collected_.push_back(static_cast<Off>(i));
+          collected_.push_back(Member{static_cast<Off>(i | (key.escaped ? kEscaped : 0)), prefix(key)});
           i = skip_ws(t, skip_ws(t, key.end) + 1);
         }
         break;
@@ -222,6 +222,33 @@ class Plan {
   }
 
  private:
+  // A member collected: its key's opening quote, with kEscaped set when the key holds an
+  // escape, and the first bytes of the decoded key as a number that orders as they do (zeros
+  // past its end). Most keys differ there, and are ordered without a look at the text, which
+  // for a large object lies far apart.
+  static constexpr Off kEscaped = Off{1} << (sizeof(Off) * 8 - 1);
+  struct Member {
+    Off at, prefix;
+  };
+  static Off prefix(const RawKey& key) {
+    Off p = 0;
+    raw_text::DecodedBytes bytes(key.text);
+    for (size_t k = 0; k < sizeof(Off); ++k) {
+      const int c = bytes.next();
+      p = static_cast<Off>(p << 8) | static_cast<Off>(c < 0 ? 0 : c);
+      if (c < 0) {
+        p = static_cast<Off>(p << (8 * (sizeof(Off) - k - 1)));
+        break;
+      }
+    }
+    return p;
+  }
+  static int compare(std::string_view t, const Member& a, const Member& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    const RawKey ka = raw_key(t, a.at & ~kEscaped), kb = raw_key(t, b.at & ~kEscaped);
+    return raw_text::compare_decoded(ka.text, ka.escaped, kb.text, kb.escaped);
+  }
+
   struct Open {
     size_t at = 0;
     size_t base = 0;  // its members in collected_ from here
@@ -238,18 +265,14 @@ class Plan {
     if (!o.in_order) {
       const auto first = collected_.begin() + static_cast<std::ptrdiff_t>(o.base);
       // By key, and a repeated key in text order, so that the last of each run is kept.
-      std::sort(first, collected_.end(), [&](Off a, Off b) {
-        const RawKey ka = raw_key(t, a), kb = raw_key(t, b);
-        const int c = raw_text::compare_decoded(ka.text, ka.escaped, kb.text, kb.escaped);
-        return c != 0 ? c < 0 : a < b;
+      std::sort(first, collected_.end(), [&](const Member& a, const Member& b) {
+        const int c = compare(t, a, b);
+        return c != 0 ? c < 0 : (a.at & ~kEscaped) < (b.at & ~kEscaped);
       });
       const size_t start = keys_.size();
       for (auto it = first; it != collected_.end(); ++it) {
-        if (it + 1 != collected_.end()) {
-          const RawKey k = raw_key(t, *it), next = raw_key(t, *(it + 1));
-          if (raw_text::compare_decoded(k.text, k.escaped, next.text, next.escaped) == 0) continue;
-        }
-        keys_.push_back(*it);
+        if (it + 1 != collected_.end() && compare(t, *it, *(it + 1)) == 0) continue;
+        keys_.push_back(it->at & ~kEscaped);
       }
       runs_.push_back(Run{static_cast<Off>(o.at), static_cast<Off>(end), static_cast<Off>(start),
                           static_cast<Off>(keys_.size() - start)});
@@ -260,7 +283,7 @@ class Plan {
   size_t begin_ = 0, end_ = 0;
   std::vector<Off> keys_;
   std::vector<Run> runs_;
-  std::vector<Off> collected_;
+  std::vector<Member> collected_;
   std::vector<Open> open_;
 };
 
@@ -378,7 +401,7 @@ class Printer {
 // Writes v in the style, pretty to `levels` levels, its lines indented `indent` levels more.
 void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t levels, size_t indent) {
   const std::string_view t = v.text();
-  if (t.size() <= std::numeric_limits<uint32_t>::max()) {
+  if (t.size() <= std::numeric_limits<int32_t>::max()) {  // a key's size keeps the top bit free
     Printer<uint32_t>(t, keys_in_order, style, levels, indent, out).print();
   } else {
     Printer<uint64_t>(t, keys_in_order, style, levels, indent, out).print();

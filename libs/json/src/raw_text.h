@@ -4,10 +4,12 @@
 // decoded bytes, numbers classified by the form a tree gives them. Nothing here checks the
 // grammar again; on text that was not checked the results are unspecified (but stay in bounds).
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -177,10 +179,34 @@ class DecodedBytes {
   size_t held_ = 0, count_ = 0;
 };
 
+// Compares byte strings as std::string does (unsigned bytes, a prefix first), eight bytes at a
+// time: keys are short, and sorting an object's keys compares them often.
+inline int compare_bytes(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 // Compares two raw string bodies by their decoded bytes (unsigned, as std::string does): <0, 0
 // or >0. Bodies without escapes compare as they stand.
 inline int compare_decoded(std::string_view a, bool a_escaped, std::string_view b, bool b_escaped) {
-  if (!a_escaped && !b_escaped) return a.compare(b);
+  if (!a_escaped && !b_escaped) return compare_bytes(a, b);
   DecodedBytes x(a), y(b);
   for (;;) {
     const int cx = x.next(), cy = y.next();
@@ -215,6 +241,29 @@ inline Kind number_kind(std::string_view num) {
     return negative ? Kind::Signed : Kind::Unsigned;
   }
   return Kind::Float;
+}
+
+// Whether the checked float text `num` is already what the writer writes for its double: a
+// point and no exponent, no zero ending the fraction, at most four zeros between the point and
+// the first digit of a value below 1 (the writer's fixed form), and at most 15 significant
+// digits. A double keeps any 15 digits, and two texts of that few digits never give the same
+// double, so its shortest form has exactly those digits.
+inline bool float_keeps_its_text(std::string_view num) {
+  size_t i = num.front() == '-' ? 1 : 0;
+  const size_t int_start = i;
+  while (i < num.size() && num[i] >= '0' && num[i] <= '9') ++i;
+  const size_t int_digits = i - int_start;
+  if (i >= num.size() || num[i] != '.') return false;
+  const std::string_view fraction = num.substr(i + 1);
+  if (fraction.empty() || fraction.back() == '0') return false;
+  for (const char c : fraction) {
+    if (c < '0' || c > '9') return false;
+  }
+  if (int_digits == 1 && num[int_start] == '0') {
+    const size_t zeros = fraction.find_first_not_of('0');
+    return zeros <= 4 && fraction.size() - zeros <= 15;
+  }
+  return int_digits + fraction.size() <= 15;
 }
 
 // The double of a number text, as the reader reads it: nearest, with what lies beyond the range
