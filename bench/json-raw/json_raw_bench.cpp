@@ -149,28 +149,24 @@ void run(benchmark::State& st, const std::string& t, Step&& step) {
   st.counters["peak_mb"] = static_cast<double>(peak) / (1 << 20);
 }
 
+// The size of the raw value's pretty text and its head.
+void print_raw(const json::RawValue& raw) {
+  const size_t size = json::written_size(raw, json::Style::Pretty);
+  std::string head;
+  json::write_head(head, raw, json::Style::Pretty, kHead);
+  benchmark::DoNotOptimize(size);
+  benchmark::DoNotOptimize(head.data());
+}
+
 void BM_Raw(benchmark::State& st) {
   const std::string& t = text(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
   const json::RawValue raw = *json::RawValue::from_text(t);
-  run(st, t, [&] {
-    const size_t size = json::written_size(raw, json::Style::Pretty);
-    std::string head;
-    json::write_head(head, raw, json::Style::Pretty, kHead);
-    benchmark::DoNotOptimize(size);
-    benchmark::DoNotOptimize(head.data());
-  });
+  run(st, t, [&] { print_raw(raw); });
 }
 
 void BM_RawRead(benchmark::State& st) {
   const std::string& t = text(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
-  run(st, t, [&] {
-    const json::RawValue raw = *json::RawValue::from_text(t);
-    const size_t size = json::written_size(raw, json::Style::Pretty);
-    std::string head;
-    json::write_head(head, raw, json::Style::Pretty, kHead);
-    benchmark::DoNotOptimize(size);
-    benchmark::DoNotOptimize(head.data());
-  });
+  run(st, t, [&] { print_raw(*json::RawValue::from_text(t)); });
 }
 
 void BM_Tree(benchmark::State& st) {

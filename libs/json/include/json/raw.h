@@ -24,18 +24,28 @@
 //   ..., pretty_levels)             pretty only to a depth: deeper containers written compact
 //   Writer::raw(v)                  writes v in the writer's style, as Writer::value of its tree
 //
-// Copies share the text, which never changes, and so do the values find and for_each_member
-// give (a member keeps the whole text it came from). Reading a value's whole text
-// (written_size, to_value, a write) is linear in its size: do it where a reply is read, not in
-// a frame.
+// Copies share the text, which never changes, and so do the values find, for_each_member and
+// for_each_element give (a member keeps the whole text it came from alive). Reading a value's
+// whole text (written_size, to_value, a write) is linear in its size: do it where a reply is
+// read, not in a frame.
 //
-// Nothing here builds a tree but to_value and ==. Checking a text takes no memory beyond the
-// kept copy (its nesting is bounded by the reader's depth budget); walking and writing take
-// O(depth), no recursion, when every object's keys come in order without repeats (as a server
-// writes them, and as a read value remembers). Writing a value with an object out of order
-// orders the members of each such object by an index of their offsets: 4 bytes a member (8 in
-// a text of 4 GiB or more), plus 16 (32) for each such object, held while that object's
-// outermost enclosing object is written: never more than twice that object's text.
+// Nothing here builds a tree but to_value and ==, and nothing recurses, whatever the depth.
+//   - Reading (from_text, Decode<RawValue>) takes the kept copy of the text and nothing else
+//     (the reader's depth budget bounds its walk), and notes whether every object's keys come
+//     in order without repeats.
+//   - kind, find, for_each_member and for_each_element walk the text; a member with escapes in
+//     its key has it decoded into one buffer reused for every member.
+//   - Writing and measuring take O(depth) when every object's keys are in order. Otherwise
+//     each object out of order is written from an index of its members' offsets sorted by key,
+//     made when the writing reaches the outermost object around it (one with only arrays above
+//     it) for all of that object, and dropped when the writing leaves it. It takes 8 bytes a member of the objects open while it is made,
+//     then keeps 4 a member and 16 an object for those out of order (twice that in a text of
+//     2 GiB or more): at most about twice that outermost object's text. A large array of such
+//     objects takes the index of one element at a time.
+//   - write_head walks the text only up to what it writes, but an object out of order is
+//     walked whole before its first member is written; a long string is copied only up to
+//     the limit.
+//   - Time is linear in the text, with n log n for the members of objects out of order.
 
 #include <cstddef>
 #include <functional>
