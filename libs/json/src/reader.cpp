@@ -375,7 +375,9 @@ bool Reader::scan_number(bool skipping, Number* out) {
   } else {
     return fail("invalid number");
   }
+  const size_t int_digits = pos_ - start - (negative ? 1 : 0);
   bool is_float = overflow;
+  bool exponent = false;
   if (pos_ < n && d[pos_] == '.') {
     ++pos_;
     const size_t digits = pos_;
@@ -393,8 +395,15 @@ bool Reader::scan_number(bool skipping, Number* out) {
     if (!is_digit(d[pos_++])) return fail("invalid number");
     while (pos_ < n && is_digit(d[pos_])) ++pos_;
     is_float = true;
+    exponent = true;
   }
-  if (!out) return true;
+  if (!out) {
+    // Checking reads no value: only a float can fail, by passing the largest double (1.8e308),
+    // and one without exponent and with fewer than 309 digits before the point never does.
+    if (skipping || !is_float || (!exponent && int_digits < 309)) return true;
+    if (!std::isfinite(raw_text::parse_double(text_.substr(start, pos_ - start)))) return fail("number out of range");
+    return true;
+  }
   if (!is_float) {
     if (!negative) {
       out->form = Number::Form::Unsigned;
@@ -423,6 +432,7 @@ bool Reader::scan_number(bool skipping, Number* out) {
 
 bool Reader::parse_number(Number& out) { return scan_number(false, &out); }
 bool Reader::skip_number() { return scan_number(true, nullptr); }
+bool Reader::check_number() { return scan_number(false, nullptr); }
 
 bool Reader::skip_string() {
   const size_t n = text_.size();
@@ -723,8 +733,7 @@ bool Reader::check_value(bool& keys_in_order) {
         break;
       default: {
         if (c != '-' && !is_digit(static_cast<char>(c))) return fail_peek("expected value");
-        Number n;
-        if (!parse_number(n)) return false;
+        if (!check_number()) return false;
       }
     }
     // Up to the next value: the containers that close, then the next element or member.

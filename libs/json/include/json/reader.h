@@ -106,6 +106,7 @@ class Reader {
   bool read_value_at(Value& out);
   bool skip_string();
   bool skip_number();
+  bool check_number();  // as parse_number, without the value
   bool check_depth();
   bool scan_number(bool skipping, Number* out);
 

@@ -54,6 +54,17 @@ class TextGen {
         "0.00001", "0.000001", "-0.000012", "1.0", "10.0", "-0.5", "123456789012345.6", "12345678901234.5",
         "0.123456789012345", "0.1234567890123456", "0.00001234567890123", "999999999999999.9", "1.10",
     };
+    // Past the doubles' range, and at its edge (the largest is 1.8e308): a text holding one of
+    // those beyond it is refused "number out of range".
+    static const std::string kLong[] = {
+        "1e400", "-1E+400", "1" + std::string(308, '0'), "-" + std::string(308, '9') + ".5",
+        std::string(309, '9'), "1" + std::string(309, '0') + ".0", "17976931348623157" + std::string(292, '0'),
+        "17976931348623159" + std::string(292, '0'), "0." + std::string(400, '0') + "1",
+    };
+    if (chance(2)) {
+      out += kLong[below(std::size(kLong))];
+      return;
+    }
     if (chance(40)) {
       out += std::to_string(static_cast<int64_t>(rng_() % 2000000) - 1000000);
       if (chance(30)) out += "." + std::to_string(below(1000));
