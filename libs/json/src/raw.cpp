@@ -245,6 +245,18 @@ class Plan {
   }
   static int compare(std::string_view t, const Member& a, const Member& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    if (((a.at | b.at) & kEscaped) == 0) {
+      // Keys without escapes end at their first quote, which orders before any byte.
+      for (size_t i = a.at + 1, j = b.at + 1;; ++i, ++j) {
+        const unsigned char x = static_cast<unsigned char>(t[i]), y = static_cast<unsigned char>(t[j]);
+        if (x == y) {
+          if (x == '"') return 0;
+          continue;
+        }
+        if (x == '"' || y == '"') return x == '"' ? -1 : 1;
+        return x < y ? -1 : 1;
+      }
+    }
     const RawKey ka = raw_key(t, a.at & ~kEscaped), kb = raw_key(t, b.at & ~kEscaped);
     return raw_text::compare_decoded(ka.text, ka.escaped, kb.text, kb.escaped);
   }

@@ -89,7 +89,8 @@ class TextGen {
     // escaped ("ab" and "a\u0062" are one key).
     static const char* const kKeys[] = {
         "a", "b", "ab", "a\\u0062", "", "z", "\\u00e9", "\xc3\xa9", "ba", "\\n", "\\u0000", "\\ud83d\\ude00",
-        "\xef\xbf\xbf", "A", "aa", "\\\"",
+        "\xef\xbf\xbf", "A", "aa", "\\\"", "abcd", "abcde", "abcd\\u0065", "abcdef", "abcdeg", "abcd\xc3\xa9",
+        "abcd\\u00e9x", "\\u0061bcdefgh", "abcdefghi",
     };
     out.push_back('"');
     if (chance(80)) out += kKeys[below(std::size(kKeys))];
