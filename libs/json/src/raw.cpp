@@ -173,52 +173,19 @@ class Plan {
   }
   const Off* keys() const { return keys_.data(); }
 
-  // Plans the subtree of the object at t[at] in one walk: the members of the objects open on
-  // the way are collected, and those of an object found out of order are sorted when it closes.
+  // Plans the subtree of the object at t[at] in two walks: the first finds the objects out of
+  // order, keeping nothing but their offsets; the second collects the members of those alone,
+  // and sorts them when the object closes. An object in order takes nothing but its entry on
+  // the stack of open containers.
   void build(std::string_view t, size_t at) {
     keys_.clear();
     runs_.clear();
     collected_.clear();
-    open_.clear();
-    size_t i = at;
-    for (;;) {
-      if (t[i] == '{' || t[i] == '[') {
-        open_.push_back(Open{i, collected_.size(), t[i] == '{'});
-        ++i;
-      } else {
-        i = value_end(t, i);
-      }
-      for (;;) {
-        if (open_.empty()) {
-          std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.object < b.object; });
-          begin_ = at;
-          end_ = i;
-          return;
-        }
-        Open& o = open_.back();
-        i = skip_ws(t, i);
-        if (t[i] == ',') {
-          i = skip_ws(t, i + 1);
-        } else if (t[i] == '}' || t[i] == ']') {
-          ++i;
-          close(t, i);
-          continue;
-        }
-        if (o.object) {
-          const RawKey key = raw_key(t, i);
-          if (o.in_order && o.key_size != kNone &&
-              raw_text::compare_decoded(t.substr(o.key, o.key_size), o.key_escaped, key.text, key.escaped) >= 0) {
-            o.in_order = false;
-          }
-          o.key = i + 1;
-          o.key_size = key.text.size();
-          o.key_escaped = key.escaped;
-          collected_.push_back(Member{static_cast<Off>(i | (key.escaped ? kEscaped : 0)), prefix(key)});
-          i = skip_ws(t, skip_ws(t, key.end) + 1);
-        }
-        break;
-      }
-    }
+    out_of_order_.clear();
+    end_ = walk(t, at, false);
+    std::sort(out_of_order_.begin(), out_of_order_.end());  // found as they closed
+    if (!out_of_order_.empty()) walk(t, at, true);
+    begin_ = at;
   }
 
  private:
@@ -266,29 +233,81 @@ class Plan {
     size_t base = 0;  // its members in collected_ from here
     bool object = false;
     bool in_order = true;
+    bool collect = false;  // out of order: its members are collected, and ordered into runs_[run]
+    size_t run = 0;
     bool key_escaped = false;
     size_t key = 0, key_size = kNone;  // the previous key's raw text
   };
+
+  // Walks the value at t[at]: finding the objects out of order (their offsets into
+  // out_of_order_), or with `collect`, collecting and ordering the members of those. Returns
+  // the value's end.
+  size_t walk(std::string_view t, size_t at, bool collect) {
+    open_.clear();
+    size_t next_out_of_order = 0;  // objects are opened in the order of their offsets
+    size_t i = at;
+    for (;;) {
+      if (t[i] == '{' || t[i] == '[') {
+        Open o{i, collected_.size(), t[i] == '{'};
+        if (collect && o.object && next_out_of_order < out_of_order_.size() && out_of_order_[next_out_of_order] == i) {
+          ++next_out_of_order;
+          o.collect = true;
+          o.run = runs_.size();  // runs come in the order of their objects' offsets
+          runs_.push_back(Run{static_cast<Off>(i), 0, 0, 0});
+        }
+        open_.push_back(o);
+        ++i;
+      } else {
+        i = value_end(t, i);
+      }
+      for (;;) {
+        if (open_.empty()) return i;
+        Open& o = open_.back();
+        i = skip_ws(t, i);
+        if (t[i] == ',') {
+          i = skip_ws(t, i + 1);
+        } else if (t[i] == '}' || t[i] == ']') {
+          ++i;
+          close(t, i);
+          continue;
+        }
+        if (o.object) {
+          const RawKey key = raw_key(t, i);
+          if (o.collect) {
+            collected_.push_back(Member{static_cast<Off>(i | (key.escaped ? kEscaped : 0)), prefix(key)});
+          } else if (!collect && o.in_order && o.key_size != kNone &&
+                     raw_text::compare_decoded(t.substr(o.key, o.key_size), o.key_escaped, key.text, key.escaped) >= 0) {
+            o.in_order = false;
+          }
+          o.key = i + 1;
+          o.key_size = key.text.size();
+          o.key_escaped = key.escaped;
+          i = skip_ws(t, skip_ws(t, key.end) + 1);
+        }
+        break;
+      }
+    }
+  }
 
   void close(std::string_view t, size_t end) {
     const Open o = open_.back();
     open_.pop_back();
     if (!o.object) return;
-    if (!o.in_order) {
-      const auto first = collected_.begin() + static_cast<std::ptrdiff_t>(o.base);
-      // By key, and a repeated key in text order, so that the last of each run is kept.
-      std::sort(first, collected_.end(), [&](const Member& a, const Member& b) {
-        const int c = compare(t, a, b);
-        return c != 0 ? c < 0 : (a.at & ~kEscaped) < (b.at & ~kEscaped);
-      });
-      const size_t start = keys_.size();
-      for (auto it = first; it != collected_.end(); ++it) {
-        if (it + 1 != collected_.end() && compare(t, *it, *(it + 1)) == 0) continue;
-        keys_.push_back(it->at & ~kEscaped);
-      }
-      runs_.push_back(Run{static_cast<Off>(o.at), static_cast<Off>(end), static_cast<Off>(start),
-                          static_cast<Off>(keys_.size() - start)});
+    if (!o.in_order) out_of_order_.push_back(static_cast<Off>(o.at));
+    if (!o.collect) return;
+    const auto first = collected_.begin() + static_cast<std::ptrdiff_t>(o.base);
+    // By key, and a repeated key in text order, so that the last of each run is kept.
+    std::sort(first, collected_.end(), [&](const Member& a, const Member& b) {
+      const int c = compare(t, a, b);
+      return c != 0 ? c < 0 : (a.at & ~kEscaped) < (b.at & ~kEscaped);
+    });
+    const size_t start = keys_.size();
+    for (auto it = first; it != collected_.end(); ++it) {
+      if (it + 1 != collected_.end() && compare(t, *it, *(it + 1)) == 0) continue;
+      keys_.push_back(it->at & ~kEscaped);
     }
+    runs_[o.run] = Run{static_cast<Off>(o.at), static_cast<Off>(end), static_cast<Off>(start),
+                       static_cast<Off>(keys_.size() - start)};
     collected_.resize(o.base);
   }
 
@@ -296,6 +315,7 @@ class Plan {
   std::vector<Off> keys_;
   std::vector<Run> runs_;
   std::vector<Member> collected_;
+  std::vector<Off> out_of_order_;
   std::vector<Open> open_;
 };
 

@@ -35,13 +35,16 @@
 //     in order without repeats.
 //   - kind, find, for_each_member and for_each_element walk the text; a member with escapes in
 //     its key has it decoded into one buffer reused for every member.
-//   - Writing and measuring take O(depth) when every object's keys are in order. Otherwise
-//     each object out of order is written from an index of its members' offsets sorted by key,
-//     made when the writing reaches the outermost object around it (one with only arrays above
-//     it) for all of that object, and dropped when the writing leaves it. It takes 8 bytes a member of the objects open while it is made,
-//     then keeps 4 a member and 16 an object for those out of order (twice that in a text of
-//     2 GiB or more): at most about twice that outermost object's text. A large array of such
-//     objects takes the index of one element at a time.
+//   - Writing and measuring take O(depth) for arrays and for objects whose keys are in order.
+//     An object out of order is written from an index of its members' offsets sorted by key.
+//     When the writing reaches the outermost object around it (one with only arrays above it)
+//     and the value is not known to be in order, one walk of that object finds which objects
+//     in it are out of order (4 bytes each) and a second collects and sorts their members (8
+//     bytes a member of those open at once); each then keeps 4 bytes a member and 16 of its
+//     own until the writing leaves that outermost object (twice all that in a text of 2 GiB
+//     or more): at most 12 bytes a member and 20 an object, under 3 times the text of the
+//     objects out of order even when their members are tiny. A large array of objects takes
+//     the index of one element at a time.
 //   - write_head walks the text only up to what it writes, but an object out of order is
 //     walked whole before its first member is written; a long string is copied only up to
 //     the limit.
