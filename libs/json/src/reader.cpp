@@ -257,7 +257,7 @@ bool Reader::scan_string(std::string_view& out, std::string& scratch, bool& esca
     const char c = d[pos_];
     if (c == '"') {
       if (!kDecode || !escaped) {
-        out = text_.substr(kDecode ? start : body, pos_ - (kDecode ? start : body));
+        out = text_.substr(body, pos_ - body);
       } else {
         scratch.append(d + start, pos_ - start);
         out = scratch;
