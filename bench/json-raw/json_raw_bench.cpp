@@ -3,6 +3,7 @@
 //
 //   Raw/<shape>/<MB>      written_size + write_head from a RawValue read before the timing
 //   RawRead/<shape>/<MB>  the same with the text read into the RawValue first (from_text)
+//   RawOnce/<shape>/<MB>  write_head_and_size: both in one walk, from a RawValue read before
 //   Tree/<shape>/<MB>     parse + written_size + the head written through a Writer up to the
 //                         limit and cut there, as the client's printed_json did
 //
@@ -169,6 +170,17 @@ void BM_RawRead(benchmark::State& st) {
   run(st, t, [&] { print_raw(*json::RawValue::from_text(t)); });
 }
 
+void BM_RawOnce(benchmark::State& st) {
+  const std::string& t = text(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
+  const json::RawValue raw = *json::RawValue::from_text(t);
+  run(st, t, [&] {
+    std::string head;
+    const size_t size = json::write_head_and_size(head, raw, json::Style::Pretty, kHead);
+    benchmark::DoNotOptimize(size);
+    benchmark::DoNotOptimize(head.data());
+  });
+}
+
 void BM_Tree(benchmark::State& st) {
   const std::string& t = text(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
   run(st, t, [&] {
@@ -195,6 +207,7 @@ void shapes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Raw)->Apply(shapes)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", min_of);
 BENCHMARK(BM_RawRead)->Apply(shapes)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", min_of);
+BENCHMARK(BM_RawOnce)->Apply(shapes)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", min_of);
 BENCHMARK(BM_Tree)->Apply(shapes)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", min_of);
 
 int main(int argc, char** argv) {

@@ -42,6 +42,10 @@ void check_raw(const json::RawValue& raw, const json::Value& tree, size_t seed) 
         std::string head;
         json::write_head(head, raw, style, max, levels);
         if (head != std::string_view(whole).substr(0, max)) base::fatal("json_fuzz: raw head differs");
+        std::string sized;
+        if (json::write_head_and_size(sized, raw, style, max, levels) != whole.size() || sized != head) {
+          base::fatal("json_fuzz: raw head and size differ");
+        }
       }
     }
     std::string by_raw, by_tree;

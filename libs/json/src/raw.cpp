@@ -23,9 +23,10 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 class Sink {
  public:
   Sink() = default;  // counts only
-  Sink(std::string& out, size_t limit) : out_(&out), left_(limit) {}
+  // Appends the first `limit` bytes to out; with count_past, goes on counting the rest.
+  Sink(std::string& out, size_t limit, bool count_past = false) : out_(&out), left_(limit), stops_(!count_past) {}
 
-  bool full() const { return left_ == 0; }
+  bool full() const { return stops_ && left_ == 0; }
   size_t count() const { return count_; }
 
   void put(std::string_view s) {
@@ -47,6 +48,7 @@ class Sink {
  private:
   std::string* out_ = nullptr;
   size_t left_ = kNone;
+  bool stops_ = true;
   size_t count_ = 0;
 };
 
@@ -160,16 +162,19 @@ void walk_elements(std::string_view t, Fn&& fn) {
 template <class Off>
 class Plan {
  public:
+  // An object out of order: its members in keys_, and the end of its text.
   struct Run {
-    Off object, end;    // the object's text
-    Off first, count;   // its members in keys_
+    Off first, count, end;
   };
 
   bool covers(size_t at) const { return at >= begin_ && at < end_; }
+  // The run of the object at t[object], if it is out of order. The objects' offsets are
+  // searched apart from their runs, four times as many to a cache line.
   const Run* find(size_t object) const {
-    const auto it = std::lower_bound(runs_.begin(), runs_.end(), object,
-                                     [](const Run& r, size_t at) { return r.object < at; });
-    return it != runs_.end() && it->object == object ? &*it : nullptr;
+    const auto it = std::lower_bound(out_of_order_.begin(), out_of_order_.end(), object,
+                                     [](Off at, size_t wanted) { return at < wanted; });
+    if (it == out_of_order_.end() || *it != object) return nullptr;
+    return &runs_[static_cast<size_t>(it - out_of_order_.begin())];
   }
   const Off* keys() const { return keys_.data(); }
 
@@ -253,7 +258,7 @@ class Plan {
           ++next_out_of_order;
           o.collect = true;
           o.run = runs_.size();  // runs come in the order of their objects' offsets
-          runs_.push_back(Run{static_cast<Off>(i), 0, 0, 0});
+          runs_.push_back(Run{0, 0, 0});
         }
         open_.push_back(o);
         ++i;
@@ -306,8 +311,7 @@ class Plan {
       if (it + 1 != collected_.end() && compare(t, *it, *(it + 1)) == 0) continue;
       keys_.push_back(it->at & ~kEscaped);
     }
-    runs_[o.run] = Run{static_cast<Off>(o.at), static_cast<Off>(end), static_cast<Off>(start),
-                       static_cast<Off>(keys_.size() - start)};
+    runs_[o.run] = Run{static_cast<Off>(start), static_cast<Off>(keys_.size() - start), static_cast<Off>(end)};
     collected_.resize(o.base);
   }
 
@@ -545,6 +549,12 @@ void write_head(std::string& out, const RawValue& v, Style style, size_t max_byt
   if (max_bytes == 0) return;
   Sink sink(out, max_bytes);
   print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0);
+}
+
+size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels) {
+  Sink sink(out, max_bytes, true);
+  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0);
+  return sink.count();
 }
 
 void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels) {

@@ -22,6 +22,7 @@
 //   written_size(v, style)          the size of to_compact / to_pretty of v's tree, without a tree
 //   write_head(out, v, style, max)  the first `max` bytes of that text (all of it when shorter)
 //   ..., pretty_levels)             pretty only to a depth: deeper containers written compact
+//   write_head_and_size(...)        both in one walk: the head appended, the whole size returned
 //   Writer::raw(v)                  writes v in the writer's style, as Writer::value of its tree
 //
 // Copies share the text, which never changes, and so do the values find, for_each_member and
@@ -131,6 +132,10 @@ size_t written_size(const RawValue& v, Style style, size_t pretty_levels = kAllL
 // it when it is shorter), without building the tree or writing what lies past them.
 void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes,
                 size_t pretty_levels = kAllLevels);
+// write_head and written_size in one walk: appends the head to `out` and returns the size of
+// the whole text (a page that shows a head and the size it was cut from walks the text once).
+size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes,
+                           size_t pretty_levels = kAllLevels);
 // The whole text: write_head without a limit.
 void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels = kAllLevels);
 

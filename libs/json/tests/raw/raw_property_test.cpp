@@ -207,6 +207,9 @@ void expect_prints_as_tree(const RawValue& raw, const Value& tree, size_t all_he
         std::string head = "x";
         json::write_head(head, raw, style, m, level);
         ASSERT_EQ(head, "x" + whole.substr(0, m)) << "max " << m;
+        std::string sized = "x";
+        ASSERT_EQ(json::write_head_and_size(sized, raw, style, m, level), whole.size()) << "max " << m;
+        ASSERT_EQ(sized, head) << "max " << m;
       }
     }
     // Through a writer, inside an array and as a member, at the writer's depth.
