@@ -446,10 +446,12 @@ void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t
 
 }  // namespace
 
-// Gives the printer what a value knows of itself.
+// What the walks and the printer take from a value beside its text.
 class RawAccess {
  public:
   static bool keys_in_order(const RawValue& v) { return v.keys_in_order_; }
+  // The value of v's text [begin, end), sharing it.
+  static RawValue part(const RawValue& v, size_t begin, size_t end) { return RawValue(v, begin, end - begin); }
 };
 
 RawValue::RawValue(std::string text, bool keys_in_order)
@@ -494,7 +496,7 @@ std::optional<RawValue> RawValue::find(std::string_view key) const {
   if (!is_object()) return std::nullopt;
   std::optional<RawValue> found;
   walk_members(text(), [&](const RawKey& k, size_t begin, size_t end) {
-    if (raw_text::decodes_to(k.text, k.escaped, key)) found = RawValue(*this, begin, end - begin);
+    if (raw_text::decodes_to(k.text, k.escaped, key)) found = RawAccess::part(*this, begin, end);
   });
   return found;
 }
@@ -530,13 +532,13 @@ void for_each_member(const RawValue& v, const std::function<void(std::string_vie
       for (int c = bytes.next(); c >= 0; c = bytes.next()) decoded.push_back(static_cast<char>(c));
       key = decoded;
     }
-    fn(key, RawValue(v, begin, end - begin));
+    fn(key, RawAccess::part(v, begin, end));
   });
 }
 
 void for_each_element(const RawValue& v, const std::function<void(const RawValue& element)>& fn) {
   if (!v.is_array()) return;
-  walk_elements(v.text(), [&](size_t begin, size_t end) { fn(RawValue(v, begin, end - begin)); });
+  walk_elements(v.text(), [&](size_t begin, size_t end) { fn(RawAccess::part(v, begin, end)); });
 }
 
 size_t written_size(const RawValue& v, Style style, size_t pretty_levels) {

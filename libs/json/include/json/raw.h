@@ -93,9 +93,7 @@ class RawValue {
 
  private:
   friend struct Decode<RawValue>;
-  friend void for_each_member(const RawValue&, const std::function<void(std::string_view, const RawValue&)>&);
-  friend void for_each_element(const RawValue&, const std::function<void(const RawValue&)>&);
-  friend class RawAccess;
+  friend class RawAccess;  // the walks and printing of src/raw.cpp
   RawValue(std::string text, bool keys_in_order);
   // The part [begin, begin + size) of another value's text.
   RawValue(const RawValue& whole, size_t begin, size_t size);
