@@ -54,7 +54,7 @@ Asked asked(const ScriptState& s) {
   return a;
 }
 
-class Focus : public ::testing::Test {
+class QuestionFocus : public ::testing::Test {
  protected:
   void SetUp() override {
     rt.app.view = [this](const ScriptState& s, Arena& a, float, float) {
@@ -107,7 +107,7 @@ class Focus : public ::testing::Test {
   double t = 0.0;
 };
 
-TEST_F(Focus, YesIsReachedByTabShiftTabAndAClickAndAnswersWhenPressed) {
+TEST_F(QuestionFocus, YesIsReachedByTabShiftTabAndAClickAndAnswersWhenPressed) {
   click(kAsk);
   ASSERT_EQ(focus(), kNo);
   key(NamedKey::Tab, true);
@@ -128,7 +128,7 @@ TEST_F(Focus, YesIsReachedByTabShiftTabAndAClickAndAnswersWhenPressed) {
 
 // "yes" left for "item", which then goes (a reload): the focus falls back to "no", never to
 // "yes", whichever way "yes" was reached and however the question stays on screen.
-TEST_F(Focus, AFocusThatFallsBackLandsOnNoNeverOnYes) {
+TEST_F(QuestionFocus, AFocusThatFallsBackLandsOnNoNeverOnYes) {
   const struct Case {
     const char* name;
     bool tab_round;  // onto yes by Tab all the way round (else one Shift+Tab)
@@ -161,7 +161,7 @@ TEST_F(Focus, AFocusThatFallsBackLandsOnNoNeverOnYes) {
 }
 
 // An automatic focus or a new token on a guarded element goes to its safe element.
-TEST_F(Focus, ARequestOnAGuardedElementGoesToItsSafeElement) {
+TEST_F(QuestionFocus, ARequestOnAGuardedElementGoesToItsSafeElement) {
   struct Guarded {
     bool shown = false;
     bool autofocus = false;
@@ -186,7 +186,7 @@ TEST_F(Focus, ARequestOnAGuardedElementGoesToItsSafeElement) {
 
 // The same ids under another question (its token changes in consecutive builds) while "yes" has
 // the focus: "no" takes it.
-TEST_F(Focus, AnotherQuestionUnderTheSameIdsGivesNoTheFocus) {
+TEST_F(QuestionFocus, AnotherQuestionUnderTheSameIdsGivesNoTheFocus) {
   click(kAsk);
   key(NamedKey::Tab, true);
   ASSERT_EQ(focus(), kYes);
@@ -198,7 +198,7 @@ TEST_F(Focus, AnotherQuestionUnderTheSameIdsGivesNoTheFocus) {
 // An answer hands the focus back to the button that asked, also when the click that asked is
 // the only time it held the focus (no build saw it focused), and by any answer; with that button
 // gone, to nothing, though the history holds others.
-TEST_F(Focus, AnAnswerHandsTheFocusBackToTheButtonThatAsked) {
+TEST_F(QuestionFocus, AnAnswerHandsTheFocusBackToTheButtonThatAsked) {
   enum class Answer { NoByEnter, YesByEnter, NoByClick, Hidden };
   for (Answer answer : {Answer::NoByEnter, Answer::YesByEnter, Answer::NoByClick, Answer::Hidden}) {
     for (bool asker_gone : {false, true}) {
@@ -231,7 +231,7 @@ TEST_F(Focus, AnAnswerHandsTheFocusBackToTheButtonThatAsked) {
 
 // Elements outside a question keep the history as before: the most recently focused one still
 // painted takes the focus.
-TEST_F(Focus, WithoutAQuestionTheHistoryRestoresAsBefore) {
+TEST_F(QuestionFocus, WithoutAQuestionTheHistoryRestoresAsBefore) {
   click(kOther);
   click(kItem);
   world.item = false;
@@ -248,27 +248,35 @@ const char* op_name(Op op) {
   return names[static_cast<int>(op)];
 }
 
-// Every sequence of four steps: after each, "yes" holds the focus only when that step moved it
-// there by a key or a click while "yes" was painted, or it held the focus before and still does;
-// "yes" is answered only by Enter while it holds the focus or by a click on it; a step that took
-// the question away while its row held the focus leaves the focus on "ask", or on nothing when
-// "ask" is gone.
-TEST_F(Focus, YesHoldsTheFocusOnlyAfterTheUsersOwnMoveOverEverySequence) {
+// Every sequence of three steps after the question was asked, or asked and "yes" reached by
+// Shift+Tab: after each step (those reaching the start included), "yes" holds the focus only when that step moved it
+// there by a key or a click while "yes" was painted, or it held the focus before and still does
+// under the same question; "yes" is answered only by Enter while it holds the focus or by a
+// click on it; a question newly shown (asked, shown again, or another one under the same ids)
+// gives "no" the focus and takes as its asker the element the focus was on (the clicked "ask"),
+// and a step that takes the question away while its row holds the focus leaves the focus on
+// that asker, or on nothing when it is gone.
+TEST_F(QuestionFocus, YesHoldsTheFocusOnlyAfterTheUsersOwnMoveOverEverySequence) {
   constexpr int kOps = static_cast<int>(Op::Count);
   int failures = 0;
-  std::vector<Op> ops(4);
-  for (int code = 0; code < kOps * kOps * kOps * kOps && failures < 5; ++code) {
-    for (int i = 0, c = code; i < 4; ++i, c /= kOps) ops[static_cast<std::size_t>(i)] = static_cast<Op>(c % kOps);
+  const std::vector<Op> starts[] = {{Op::ClickAsk}, {Op::ClickAsk, Op::ShiftTab}};
+  for (int code = 0; code < 2 * kOps * kOps * kOps && failures < 5; ++code) {
+    std::vector<Op> ops = starts[code / (kOps * kOps * kOps)];
+    for (int i = 0, c = code; i < 3; ++i, c /= kOps) ops.push_back(static_cast<Op>(c % kOps));
     world = World{};
     rt.app.log.clear();
     rt.ui_state.focus.reset();
     rebuild();
     std::string done;
+    std::optional<ElementId> asker;
     for (Op op : ops) {
       done += std::string(done.empty() ? "" : ", ") + op_name(op);
-      const bool yes_painted = painted(kYes), row_had_focus = focus() == kYes || focus() == kNo;
-      const bool on_yes = focus() == kYes;
+      const bool yes_painted = painted(kYes), no_painted = painted(kNo);
+      const std::optional<ElementId> before = focus();
+      const bool on_yes = before == kYes, row_had_focus = on_yes || before == kNo;
       const std::size_t yes_before = count("yes");
+      const std::size_t asks_before = count("ask");
+      const std::uint64_t renumber_before = world.renumber;
       switch (op) {
         case Op::Tab: key(NamedKey::Tab); break;
         case Op::ShiftTab: key(NamedKey::Tab, true); break;
@@ -280,7 +288,7 @@ TEST_F(Focus, YesHoldsTheFocusOnlyAfterTheUsersOwnMoveOverEverySequence) {
           if (yes_painted) click(kYes);
           break;
         case Op::ClickNo:
-          if (painted(kNo)) click(kNo);
+          if (no_painted) click(kNo);
           break;
         case Op::ClickItem:
           if (painted(kItem)) click(kItem);
@@ -300,7 +308,8 @@ TEST_F(Focus, YesHoldsTheFocusOnlyAfterTheUsersOwnMoveOverEverySequence) {
         case Op::Count: break;
       }
       const bool moved_onto_yes = yes_painted && (op == Op::Tab || op == Op::ShiftTab || op == Op::ClickYes);
-      if (focus() == kYes && !(moved_onto_yes || (on_yes && op != Op::Renumber))) {
+      const bool same_question = count("ask") == asks_before && world.renumber == renumber_before;
+      if (focus() == kYes && !(moved_onto_yes || (on_yes && same_question))) {
         ADD_FAILURE() << done << ": \"yes\" has the focus the user never moved onto it";
         ++failures;
         break;
@@ -311,9 +320,22 @@ TEST_F(Focus, YesHoldsTheFocusOnlyAfterTheUsersOwnMoveOverEverySequence) {
         ++failures;
         break;
       }
+      const bool anew = painted(kNo) && (!no_painted || !same_question);
+      if (anew) {
+        if (focus() != kNo) {
+          ADD_FAILURE() << done << ": a question shown anew, and \"no\" does not hold the focus";
+          ++failures;
+          break;
+        }
+        if (op == Op::ClickAsk) {
+          asker = kAsk;
+        } else if (!row_had_focus) {
+          asker = before;
+        }
+      }
       if (row_had_focus && !painted(kNo) && op != Op::ClickAsk && op != Op::ClickItem &&
-          focus() != (painted(kAsk) ? std::optional<ElementId>(kAsk) : std::nullopt)) {
-        ADD_FAILURE() << done << ": the question went and the focus did not go back to \"ask\"";
+          focus() != (asker && painted(*asker) ? asker : std::nullopt)) {
+        ADD_FAILURE() << done << ": the question went and the focus did not go back to the button that asked";
         ++failures;
         break;
       }
