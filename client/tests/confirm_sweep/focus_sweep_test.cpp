@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -372,12 +371,7 @@ TEST_P(FocusSweep, YesHoldsTheFocusOnlyByTheUsersOwnMoveAndAnswersGoBackToTheAsk
 void PrintTo(const StartState& s, std::ostream* out) { *out << s.name; }
 
 INSTANTIATE_TEST_SUITE_P(From, FocusSweep, ::testing::ValuesIn(kStartStates),
-                         [](const ::testing::TestParamInfo<StartState>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           return name;
-                         });
+                         sweep::param_name<::testing::TestParamInfo<StartState>>);
 
 }  // namespace
 }  // namespace quarndesk

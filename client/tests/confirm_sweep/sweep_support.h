@@ -10,11 +10,13 @@
 //                            changes the screen behind the steps' back
 //     dashboard()            the dashboard with its running strategies, signed in to the server
 //     started()              the reply names of the requests started since the last call
+//   param_name(info)         a test name from a start state's name (letters and digits kept)
 //
 // Header only; included by the sweep's own files.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,5 +89,14 @@ class SweepFixture : public Base {
   std::unique_ptr<fake_server::Server> server;
   std::pair<api::ResultsSender, api::ResultsReceiver> channel = api::make_results_channel();
 };
+
+// For INSTANTIATE_TEST_SUITE_P over start states: each character of the state's name that is no
+// letter or digit becomes '_'.
+template <class Info>
+std::string param_name(const Info& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
+}
 
 }  // namespace quarndesk::sweep

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -240,12 +239,7 @@ TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
 void PrintTo(const StartState& s, std::ostream* out) { *out << s.name; }
 
 INSTANTIATE_TEST_SUITE_P(From, KeySweep, ::testing::ValuesIn(kStartStates),
-                         [](const ::testing::TestParamInfo<StartState>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           return name;
-                         });
+                         sweep::param_name<::testing::TestParamInfo<StartState>>);
 
 }  // namespace
 }  // namespace quarndesk

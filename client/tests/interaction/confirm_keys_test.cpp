@@ -336,6 +336,14 @@ TEST_F(ServerKeys, AYesLeftIsNeverFocusedAgainAfterAReloadOrBack) {
     t.key(K::Up);
     ASSERT_TRUE(test::yes_has_focus(*t.screen));
   };
+  // Stop all asked by a click, "yes" reached by Up and left for a row of the table.
+  auto yes_left_for_a_row = [&](ServerKeys& t) {
+    t.open_strategies();
+    t.click(element_id("stop-all"));
+    up_onto_yes(t);
+    t.click(element_id("strategies", "row", 1));
+    ASSERT_EQ(t.screen->focus(), element_id("strategies", "nav"));
+  };
   // Moves the focus with `k` until the focused element's press raises `press`, then Enter.
   auto enter_on = [](ServerKeys& t, Key k, const Action& press) {
     for (int i = 0; i < 30 && test::press_of(*t.screen, t.screen->focus()) != press; ++i) t.key(k);
@@ -348,11 +356,7 @@ TEST_F(ServerKeys, AYesLeftIsNeverFocusedAgainAfterAReloadOrBack) {
   } cases[] = {
       {"stop all, Up, click a row, Ctrl+R, Enter",
        [&](ServerKeys& t) {
-         t.open_strategies();
-         t.click(element_id("stop-all"));
-         up_onto_yes(t);
-         t.click(element_id("strategies", "row", 1));
-         ASSERT_EQ(t.screen->focus(), element_id("strategies", "nav"));
+         yes_left_for_a_row(t);
          test::ctrl(*t.screen, U'r');
          t.settle();
          EXPECT_EQ(t.screen->focus(), test::kNo) << "the reload gives the question's \"no\" the focus";
@@ -360,10 +364,7 @@ TEST_F(ServerKeys, AYesLeftIsNeverFocusedAgainAfterAReloadOrBack) {
        }},
       {"stop all, Up, click a row, the refresh icon, Enter",
        [&](ServerKeys& t) {
-         t.open_strategies();
-         t.click(element_id("stop-all"));
-         up_onto_yes(t);
-         t.click(element_id("strategies", "row", 1));
+         yes_left_for_a_row(t);
          t.click(refresh);
          EXPECT_NE(t.screen->focus(), test::kYes);
          t.key(K::Enter);
