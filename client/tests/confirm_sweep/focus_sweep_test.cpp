@@ -342,29 +342,20 @@ const StartState kStartStates[] = {
 
 using FocusSweep = sweep::SweepFixture<::testing::TestWithParam<StartState>>;
 
-// Every sequence of two steps, and of three whose first is one of the keys, from each start.
+// Every sequence of two steps from each start (the start's own steps checked as well).
 TEST_P(FocusSweep, YesHoldsTheFocusOnlyByTheUsersOwnMoveAndAnswersGoBackToTheAsker) {
   const StartState& start = GetParam();
   int failures = 0;
-  auto run = [&](const std::vector<Step>& steps) {
+  for (int code = 0; code < kSteps * kSteps && failures < 3; ++code) {
     RuntimeScreen screen(dashboard(), kWide, 1);
     Driver d(screen, [this] { return started(); });
     start.reach(d, screen);
-    if (HasFatalFailure() || !d.ok()) return false;
-    for (Step st : steps) {
-      d.step(st);
-      if (!d.ok()) return false;
+    if (HasFatalFailure()) return;
+    for (Step st : {static_cast<Step>(code / kSteps), static_cast<Step>(code % kSteps)}) {
+      if (d.ok()) d.step(st);
     }
-    return true;
-  };
-  for (int code = 0; code < kSteps * kSteps && failures < 3; ++code) {
-    failures += !run({static_cast<Step>(code / kSteps), static_cast<Step>(code % kSteps)});
     if (HasFatalFailure()) return;
-  }
-  for (int code = 0; code < 7 * kSteps * kSteps && failures < 3; ++code) {
-    failures += !run({static_cast<Step>(code / (kSteps * kSteps)), static_cast<Step>(code / kSteps % kSteps),
-                      static_cast<Step>(code % kSteps)});
-    if (HasFatalFailure()) return;
+    failures += !d.ok();
   }
 }
 

@@ -27,6 +27,7 @@
 #include "state/state.h"
 #include "support/app_fixture.h"
 #include "support/runtime_screen.h"
+#include "support/view_tree.h"
 
 namespace quarndesk::sweep {
 
