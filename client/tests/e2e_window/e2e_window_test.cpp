@@ -55,7 +55,9 @@ using Record = ui::runtime::HitRecord<Action>;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;  // the runtime's clock: one tick per frame
 constexpr const char* kKiteLink = "https://kite.example/connect/login?api_key=demo";  // the fake server's
-constexpr auto kSessionLimit = std::chrono::seconds(100);  // only keeps a broken run from hanging
+// Only keeps a broken run from hanging: a session on a machine shared with heavy builds takes
+// well over a minute.
+constexpr auto kSessionLimit = std::chrono::seconds(300);
 
 // ---- synthetic input on SDL's queue -------------------------------------------------------------
 
