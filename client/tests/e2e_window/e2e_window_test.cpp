@@ -593,11 +593,12 @@ TEST_F(WindowSession, AYesLeftIsNeverFocusedAgainAfterAReloadOrBack) {
   std::vector<Step> steps;
   sign_in(steps);
   steps.push_back(press_keys("ctrl+2", SDLK_2, KMOD_LCTRL, [] { return true; }));
-  // "stop all" clicked, Up onto "yes", a row clicked; then the reload under the question.
-  auto left_yes_for_a_row = [&](const std::string& path) {
+  // "stop all" clicked, Up onto "yes", a row clicked (one not selected yet: a click on the
+  // selected row opens it); then the reload under the question.
+  auto left_yes_for_a_row = [&](const std::string& path, std::uint64_t row) {
     steps.push_back(click_id(path + ": stop all", stop_all, [&] { return list_shown() && !s.strategies.confirm_stop_all; }));
     steps.push_back(press_keys(path + ": up", SDLK_UP, KMOD_NONE, [&] { return s.strategies.confirm_stop_all && focus_is(no); }));
-    steps.push_back(click_id(path + ": a row", element_id("strategies", "row", 1), [&] { return focus_is(yes); }));
+    steps.push_back(click_id(path + ": a row", element_id("strategies", "row", row), [&] { return focus_is(yes); }));
   };
   auto reloaded_then_enter = [&](const std::string& path) {
     steps.push_back(press_keys(path + ": enter", SDLK_RETURN, KMOD_NONE, [&, overview_asked] {
@@ -606,13 +607,13 @@ TEST_F(WindowSession, AYesLeftIsNeverFocusedAgainAfterAReloadOrBack) {
     }));
     steps.push_back(wait(path + ": answered no", [&] { return !s.strategies.confirm_stop_all; }));
   };
-  left_yes_for_a_row("ctrl+r");
+  left_yes_for_a_row("ctrl+r", 1);
   steps.push_back(press_keys("ctrl+r: reload", SDLK_r, KMOD_LCTRL, [&, overview_asked] {
     *overview_asked = served("GET", "/api/strats/overview");
     return focus_is(nav);
   }));
   reloaded_then_enter("ctrl+r");
-  left_yes_for_a_row("refresh icon");
+  left_yes_for_a_row("refresh icon", 0);
   steps.push_back(click_id("refresh icon: reload", element_id("refresh"), [&, overview_asked] {
     *overview_asked = served("GET", "/api/strats/overview");
     return focus_is(nav);
@@ -621,7 +622,7 @@ TEST_F(WindowSession, AYesLeftIsNeverFocusedAgainAfterAReloadOrBack) {
 
   // "stop all" clicked, a strategy opened, its stop asked, Up onto that "yes", "back".
   steps.push_back(click_id("back: stop all", stop_all, [&] { return list_shown() && !s.strategies.confirm_stop_all; }));
-  steps.push_back(click_id("back: a row", element_id("strategies", "row", 0), [&] { return s.strategies.confirm_stop_all; }));
+  steps.push_back(click_id("back: a row", element_id("strategies", "row", 1), [&] { return s.strategies.confirm_stop_all; }));
   steps.push_back(press_keys("back: enter opens it", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(nav); }));
   steps.push_back(click_press("back: its stop", ask_stop, [&] {
     return s.strategies.detail && s.strategies.detail->config.is_loaded();
