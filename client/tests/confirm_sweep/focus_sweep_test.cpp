@@ -189,13 +189,24 @@ class Driver {
     if (now && now != before) {
       if (s_.focus() != test::kNo) fail("a question shown anew, and \"no\" does not hold the focus");
       asker_.reset();
-      if (asks) asker_ = in.key ? focus : in.click;
+      // The focus a question took: the clicked button when a click can focus it, else the focus
+      // the click left where it was (unknown when that was a row's own button).
+      const auto* clicked = in.click ? test::record(s_, *in.click) : nullptr;
+      if (asks && (in.key || (clicked && clicked->in_focus_order))) {
+        asker_ = in.key ? focus : in.click;
+      } else if (asks && focus != test::kYes && focus != test::kNo) {
+        asker_ = focus;
+      }
     }
     const bool answers = in.key && (test::presses(*in.key) || *in.key == Key::Escape);
     if (on_row && answers && !now) {
       if (asker_) {
         const std::optional<ElementId> back = test::record(s_, *asker_) ? asker_ : std::nullopt;
-        if (s_.focus() != back) fail("the question was answered, and the focus did not go back to the button that asked");
+        if (s_.focus() != back) {
+          fail("the question was answered, and the focus did not go back to the button that asked (focus " +
+               ::testing::PrintToString(s_.focus()) + " before " + ::testing::PrintToString(focus) + ", asker " +
+               ::testing::PrintToString(*asker_) + ")");
+        }
       }
     }
     if (!now) asker_.reset();
