@@ -88,6 +88,7 @@ struct StrategyDetail {
   PrintedJson state_text;  // the runtime state, pretty
   bool saving = false;
   PendingConfirm confirm = PendingConfirm::None;
+  uint64_t confirm_asked = 0;  // the number of its stop or delete question (AppState::questions_asked)
 };
 
 struct StrategiesState {
@@ -96,7 +97,8 @@ struct StrategiesState {
   std::optional<StrategyDetail> detail;
   std::optional<std::string> selected;
   bool confirm_stop_all = false;
-  // The number of the page's last question asked: stop all, or the open strategy's stop or delete.
+  // The number of the stop-all question (AppState::questions_asked); the open strategy's own
+  // questions number theirs in StrategyDetail, so neither is taken for the other.
   uint64_t confirm_asked = 0;
 };
 
@@ -252,7 +254,8 @@ struct AppState {
   float frame_time = 0.0f;
   uint64_t revision = 0;
   // Confirmation questions asked so far. Each ask numbers its question, and the question's "no"
-  // takes the focus whenever a new number shows: first shown, asked again, or replaced.
+  // takes the focus whenever a new number shows: first shown, asked again, replaced, or shown in
+  // place of another question (the list's stop all after an open strategy's stop).
   uint64_t questions_asked = 0;
 
   ui_components::TableState strategies_table;

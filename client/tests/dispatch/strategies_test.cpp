@@ -108,7 +108,8 @@ TEST_F(DispatchTest, dashboard_stop_from_a_replaced_list_asks_nothing) {
 }
 
 // Every question asked takes a new number, also one asked again or replacing another, on the
-// dashboard and the strategies page alike; answering or a refused ask takes none.
+// dashboard and the strategies page alike, the list's stop all and the open strategy's questions
+// each their own; answering or a refused ask takes none.
 TEST_F(DispatchTest, every_question_asked_takes_a_new_number) {
   state.dashboard.active = ActiveList::loaded(overview_of({"alpha"}));
   std::vector<uint64_t> numbers;
@@ -122,12 +123,15 @@ TEST_F(DispatchTest, every_question_asked_takes_a_new_number) {
   asked(strat(strategies::AskStopAll{}), state.strategies.confirm_asked);
   asked(strat(strategies::AskStopAll{}), state.strategies.confirm_asked);
   open_detail("alpha");
-  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
-  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
-  asked(strat(strategies::AskDelete{}), state.strategies.confirm_asked);
+  const uint64_t stop_all = state.strategies.confirm_asked;
+  const uint64_t& in_detail = state.strategies.detail->confirm_asked;
+  asked(strat(strategies::AskStop{}), in_detail);
+  asked(strat(strategies::AskStop{}), in_detail);
+  asked(strat(strategies::AskDelete{}), in_detail);
   EXPECT_EQ(state.strategies.detail->confirm, PendingConfirm::Delete);
-  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
+  asked(strat(strategies::AskStop{}), in_detail);
   EXPECT_EQ(state.strategies.detail->confirm, PendingConfirm::Stop);
+  EXPECT_EQ(state.strategies.confirm_asked, stop_all) << "the open strategy's questions leave the list's number";
   for (size_t i = 1; i < numbers.size(); ++i) EXPECT_LT(numbers[i - 1], numbers[i]) << i;
 
   const uint64_t before = state.questions_asked;

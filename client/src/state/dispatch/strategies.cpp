@@ -75,7 +75,7 @@ bool strategies(AppState& state, StrategiesAction action) {
   // The open strategy's stop or delete question, shown or replacing the other.
   auto ask = [&](StrategyDetail& d, PendingConfirm question) {
     d.confirm = question;
-    s.confirm_asked = ask_question(state);
+    d.confirm_asked = ask_question(state);
   };
   std::visit(
       base::Overloaded{

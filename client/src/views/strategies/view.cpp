@@ -172,7 +172,7 @@ El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
           el::button<Action>(arena, "save", StrategiesAction::Save{}).id("save-config").disabled(d.saving)));
 }
 
-El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d, std::uint64_t asked) {
+El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
   El header = text_field_row(arena, theme, d.name, el::button<Action>(arena, "back", StrategiesAction::CloseDetail{}),
                              el::button<Action>(arena, "start", StrategiesAction::Start{}),
                              el::button<Action>(arena, "stop", StrategiesAction::AskStop{}),
@@ -181,7 +181,8 @@ El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d,
   if (d.confirm != state::PendingConfirm::None) {
     const bool stop = d.confirm == state::PendingConfirm::Stop;
     page = std::move(page).child(
-        confirm_row(arena, theme, stop ? "stop this strategy?" : "delete this strategy? this cannot be undone.", asked)
+        confirm_row(arena, theme, stop ? "stop this strategy?" : "delete this strategy? this cannot be undone.",
+                    d.confirm_asked)
             .map([stop](ConfirmMsg m) -> Action {
               const bool yes = m == ConfirmMsg::Yes;
               return stop ? Action(StrategiesAction::AnswerStop{yes}) : Action(StrategiesAction::AnswerDelete{yes});
@@ -195,7 +196,7 @@ El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d,
 }  // namespace
 
 El view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
-  if (s.strategies.detail) return detail_view(arena, theme, *s.strategies.detail, s.strategies.confirm_asked);
+  if (s.strategies.detail) return detail_view(arena, theme, *s.strategies.detail);
   return list_view(arena, s, theme, narrow);
 }
 
