@@ -212,12 +212,16 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
          t.open_first_row();
          t.keys({K::Down, K::Down, K::Down, K::Down, K::Enter, K::Enter});
        }},
+      // Escape gives the focus back to "stop all", the button that asked, so Enter asks again,
+      // as a new asking with "no" focused.
       {"press stop all, Escape, Enter",
        [](ServerKeys& t) {
          t.open_strategies();
          t.click(element_id("stop-all"));
          t.keys({K::Escape, K::Enter});
-       }},
+         EXPECT_EQ(t.screen->focus(), test::kNo);
+       },
+       false},
       {"dashboard: a row's stop, Escape, Enter",
        [](ServerKeys& t) {
          t.click(element_id("stop", kRunning));
