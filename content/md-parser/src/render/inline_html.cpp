@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "encoding/html.h"
 #include "math/tree.h"
+#include "md_parser/inline.h"
 #include "md_parser/math_write.h"
 #include "md_parser/render.h"
 #include "render/inline_html.h"
@@ -293,6 +294,12 @@ void InlineHtmlWriter::leaf(const MdInline& node, bool in_link) {
       },
       node.value);
 }
+
+// The parser nests marks no deeper than the writer writes them as elements: a parsed mark is
+// never written as its content alone, and the one-pass writer above (HtmlSink), which writes
+// every mark it is given, writes the bytes this one writes for the parsed nodes.
+static_assert(inline_::kMaxInlineDepth <= kMaxHtmlDepth,
+              "the inline parser nests marks deeper than the HTML writer writes them");
 
 void InlineHtmlWriter::write(std::span<const MdInline> nodes) {
   stack_.clear();
