@@ -39,9 +39,9 @@ template <class Msg>
 template <class T>
 Element<T> Element<Msg>::map_with(const MessageMapper<Msg, T>& mapper) && {
   using Target = Element<T>;
-  // The new element's parts are made in place: no part list of its own is left behind moved
-  // from, to be ended through a switch the compiler cannot follow.
-  Target out(std::move(node()), typename Target::Parts(), nullptr);
+  // The new element's parts are made in place: no part list is moved into it and left behind
+  // moved from, to be ended through a switch the compiler cannot follow.
+  Target out(std::move(node()));
   typename Target::Parts& parts = out.parts_;
   switch (parts_.index()) {
     case kChildren: {
