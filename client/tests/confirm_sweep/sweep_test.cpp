@@ -199,7 +199,9 @@ TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
     if (HasFatalFailure()) return;
     (void)started();  // what reaching the start asked for
     ASSERT_EQ(test::question_shown(screen.app()), start.question);
-    if (start.question) ASSERT_EQ(screen.focus(), test::kNo) << "the question gives \"no\" the focus";
+    if (start.question) {
+      ASSERT_EQ(screen.focus(), test::kNo) << "the question gives \"no\" the focus";
+    }
 
     std::vector<Key> done;
     bool pressed_yes = false;

@@ -271,7 +271,9 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
     c.run(*this);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(asked) << "the path reached a question";
-    if (c.answered) EXPECT_FALSE(test::question_shown(screen->app())) << "and it was answered";
+    if (c.answered) {
+      EXPECT_FALSE(test::question_shown(screen->app())) << "and it was answered";
+    }
     EXPECT_EQ(destructive_requests(), std::vector<std::string>{});
   }
 }

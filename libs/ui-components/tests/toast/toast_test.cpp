@@ -20,7 +20,7 @@ std::vector<uint64_t> ids(const Toasts& t) {
 
 TEST(Toast, SixthPushDropsTheOldestBeforeItWasEverShown) {
   Toasts t;
-  for (int i = 1; i <= 6; ++i) push(t, ToastKind::Success, "t" + std::to_string(i));
+  for (int i = 1; i <= 6; ++i) push(t, ToastKind::Success, std::string(1, 't').append(std::to_string(i)));
   EXPECT_EQ(ids(t), (std::vector<uint64_t>{2, 3, 4, 5, 6}));
   EXPECT_EQ(t.toasts.front().text, "t2");
   EXPECT_EQ(t.next_id, 6u);

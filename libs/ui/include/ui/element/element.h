@@ -431,8 +431,8 @@ class Element final : public Node {
   template <class Payload, std::size_t I, class... Args>
   Element(Arena& a, Payload payload, std::in_place_index_t<I> part, Args&&... args)
       : Node(a, std::in_place_type<Payload>, std::move(payload)), parts_(part, std::forward<Args>(args)...) {}
-  Element(Node&& n, Parts parts, std::unique_ptr<Handlers<Msg>> h)
-      : Node(std::move(n)), handlers(std::move(h)), parts_(std::move(parts)) {}
+  // The node alone, without parts or a handler record yet (map_with fills them in place).
+  explicit Element(Node&& n) : Node(std::move(n)) {}
 
   template <class Field, class V>
   Element&& set(Field& field, V&& value) {
