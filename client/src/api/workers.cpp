@@ -133,7 +133,7 @@ void fetch_strategy_list(const ApiContext& ctx) {
 void fetch_strategy_state(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyState;
   start(ctx, [s = strategy](const Target& t) {
-          return ApiMsg(M{s, get_json<json::Value>(t, "/api/strats/state?strategy=" + q(s))});
+          return ApiMsg(M{s, get_json<json::RawValue>(t, "/api/strats/state?strategy=" + q(s))});
         }, fails_with<M>(strategy));
 }
 
@@ -312,7 +312,7 @@ void fetch_execution_detail(const ApiContext& ctx, std::string execution_id) {
 void fetch_symbol_summary(const ApiContext& ctx, std::string trading_symbol) {
   using M = ApiMsg::SymbolSummary;
   start(ctx, [s = trading_symbol](const Target& t) {
-          return ApiMsg(M{s, get_json<json::Value>(t, "/api/summaries/get?trading_symbol=" + q(s))});
+          return ApiMsg(M{s, get_json<json::RawValue>(t, "/api/summaries/get?trading_symbol=" + q(s))});
         }, fails_with<M>(trading_symbol));
 }
 
@@ -320,7 +320,7 @@ void fetch_events(const ApiContext& ctx, std::optional<std::string> symbol, int6
   using M = ApiMsg::Events;
   std::string path = "/api/events?days=" + std::to_string(days) + "&limit=50&page=" + std::to_string(page);
   if (symbol) path += "&symbol=" + q(*symbol);
-  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<json::Value>>(t, path)}); },
+  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<Event>>(t, path)}); },
         fails<M>());
 }
 

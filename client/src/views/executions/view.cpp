@@ -81,7 +81,7 @@ El list_view(Arena& arena, const state::AppState& s, const Theme& theme) {
   return std::move(page).child(executions_list(arena, s, theme, list));
 }
 
-El json_text(Arena& arena, const state::PrintedJson& printed, std::uint64_t version, const json::Value& value) {
+El json_text(Arena& arena, const state::PrintedJson& printed, std::uint64_t version, const json::RawValue& value) {
   return json_block(arena, printed, version, value, state::JsonForm::Pretty).width(SizeSpec::flex(1));
 }
 
@@ -128,8 +128,8 @@ El detail_content(Arena& arena, const Theme& theme, const state::ExecutionsState
 // The summary of the execution's first trading symbol. Opening an execution empties the slot, so
 // one opened without a symbol (or whose summary failed) reads "no summary loaded".
 El summary_content(Arena& arena, const Theme& theme, const state::ExecutionsState& ex) {
-  const state::Loadable<json::Value>& slot = ex.summary;
-  if (const json::Value* summary = slot.value()) return json_text(arena, ex.summary_text, slot.version(), *summary);
+  const state::Loadable<json::RawValue>& slot = ex.summary;
+  if (const json::RawValue* summary = slot.value()) return json_text(arena, ex.summary_text, slot.version(), *summary);
   return muted(arena, theme, "no summary loaded");
 }
 
