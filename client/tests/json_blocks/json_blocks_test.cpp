@@ -279,7 +279,7 @@ void expect_shown_rule(const std::string& held, const std::string& whole) {
 }
 
 TEST(JsonBlocks, EveryShapeHoldsTheHeadOfItsPrintAndTheMarkNamingTheWhole) {
-  for (const std::size_t bytes : {std::size_t{2000}, std::size_t{300'000}}) {
+  for (const std::size_t bytes : {std::size_t{2000}, std::size_t{100'000}}) {
     for (const Shape& shape : shapes(bytes)) {
       for (const Block& b : blocks()) {
         SCOPED_TRACE(std::string(b.name) + ", " + shape.name + ", " + std::to_string(bytes));

@@ -73,7 +73,7 @@ TEST(LiveData, Table) {
   EXPECT_TRUE(l.exists);
   EXPECT_TRUE(l.data.is_null());
   auto m = read_ok<LiveData>(R"({"exists":true,"trading_symbol":"X","data":{"lp":12.5}})");
-  EXPECT_EQ(api::last_traded_price(m), 12.5);
+  EXPECT_EQ(last_traded_price(m), 12.5);
 }
 
 TEST(Webpage, Table) {

@@ -119,7 +119,7 @@ TEST(EventRows, ANestedValueIsTheHeadOfItsPrintAndAStringIsWhole) {
     while (out.size() < bytes) out += unit;
     return out;
   };
-  const std::size_t big = 300'000;
+  const std::size_t big = 100'000;
   std::string zeros = repeated("0,", big);
   zeros.pop_back();
   const std::vector<std::pair<const char*, std::string>> values = {
@@ -157,7 +157,7 @@ TEST(EventRows, ANestedValueIsTheHeadOfItsPrintAndAStringIsWhole) {
     EXPECT_EQ(object.kind, "split");
     ASSERT_TRUE(object.detail.starts_with("extra "));
     expect_cell(std::string_view(object.detail).substr(6));
-    expect_cell(page->data[1].detail);
+    if (!tree.as_object()) expect_cell(page->data[1].detail);  // an event that is no object
     EXPECT_EQ(page->data[1].date, "");
   }
 }

@@ -60,7 +60,7 @@ api::ModelVersionRecord model(std::string id, std::string name, std::string vers
   m.id = std::move(id);
   m.model_name = std::move(name);
   m.version = std::move(version);
-  m.status = std::move(status);
+  m.status = api::ShownValue::of(json::RawValue::from_value(status));
   return m;
 }
 
