@@ -1,5 +1,7 @@
 #include "api/records_shown.h"
 
+#include "api/printed_within.h"
+
 #include <algorithm>
 #include <string_view>
 #include <utility>
@@ -20,7 +22,6 @@ using ui_components::table::kCellHeadBytes;
 // of its head and the mark; with the mark it stays within that limit, so the text element shows
 // the text as it is and does not cut it again.
 constexpr std::size_t kMarkRoomBytes = 64;
-constexpr std::size_t kPrintedHeadBytes = ui::element::kMaxWrappedTextBytes - kMarkRoomBytes;
 static_assert(kMarkRoomBytes >= sizeof("\u2026 [cut from 18446744073709551615 bytes]") - 1);
 
 json::Style style_of(JsonForm form) { return form == JsonForm::Pretty ? json::Style::Pretty : json::Style::Compact; }
@@ -54,21 +55,30 @@ std::string cell_text(const json::RawValue& v) { return json_text_head(v, cell_m
 }  // namespace
 
 std::string printed_json(const json::RawValue& v, JsonForm form) {
+  return printed_json_within(v, form, ui::element::kMaxWrappedTextBytes);
+}
+
+std::string printed_json_within(const json::RawValue& v, JsonForm form, std::size_t most) {
   const json::Style style = style_of(form);
   // Sized first: the whole print is written into one buffer of its own size, and a longer one
   // only as far as its head.
   const std::size_t size = json::written_size(v, style);
   std::string out;
-  if (size <= ui::element::kMaxWrappedTextBytes) {
+  if (size <= most) {
     out.reserve(size);
     json::write(out, v, style);
     return out;
   }
-  out.reserve(kPrintedHeadBytes);
-  json::write_head(out, v, style, kPrintedHeadBytes);
-  out.resize(base::trim_white_space_end(base::utf8_cut(out, kPrintedHeadBytes)).size());
+  const std::size_t head = most - kMarkRoomBytes;
+  out.reserve(head + kMarkRoomBytes);
+  json::write_head(out, v, style, head);
+  out.resize(base::trim_white_space_end(base::utf8_cut(out, head)).size());
   out += base::cut_mark(size);
   return out;
+}
+
+std::size_t orders_bound(const json::RawValue& orders) {
+  return std::max(ui::element::kMaxWrappedTextBytes, 2 * orders.text().size());
 }
 
 std::string json_text_head(const json::RawValue& v, std::size_t most) {

@@ -265,8 +265,8 @@ std::vector<Shape> shapes(std::size_t bytes) {
 // What a page holds of a value and shows: the whole print within what a wrapped text keeps;
 // past it a head of the print that keeps all but the room for the mark (less white space at
 // the cut, at most an indentation's width), then the mark naming the size of the whole print.
-void expect_shown_rule(const std::string& held, const std::string& whole) {
-  if (whole.size() <= kMaxWrappedTextBytes) {
+void expect_shown_rule(const std::string& held, const std::string& whole, std::size_t limit = kMaxWrappedTextBytes) {
+  if (whole.size() <= limit) {
     EXPECT_EQ(held, whole);
     return;
   }
@@ -274,8 +274,8 @@ void expect_shown_rule(const std::string& held, const std::string& whole) {
   ASSERT_TRUE(held.ends_with(mark)) << held.substr(held.size() - std::min<std::size_t>(held.size(), 60));
   const std::string_view head = std::string_view(held).substr(0, held.size() - mark.size());
   EXPECT_TRUE(std::string_view(whole).starts_with(head));
-  EXPECT_LE(held.size(), kMaxWrappedTextBytes);
-  EXPECT_GE(head.size(), kMaxWrappedTextBytes - 64 - 4 - 2 * 128) << "a cut that keeps too little";
+  EXPECT_LE(held.size(), limit);
+  EXPECT_GE(head.size(), limit - 64 - 4 - 2 * 128) << "a cut that keeps too little";
 }
 
 TEST(JsonBlocks, EveryShapeHoldsTheHeadOfItsPrintAndTheMarkNamingTheWhole) {
@@ -287,14 +287,17 @@ TEST(JsonBlocks, EveryShapeHoldsTheHeadOfItsPrintAndTheMarkNamingTheWhole) {
         state::handle_result(s, b.reply(b.current, shape.text));
         const std::string* held = b.printed(s);
         ASSERT_NE(held, nullptr);
-        expect_shown_rule(*held, printed_as(shape.text, b.form));
+        // The orders are shown line by line: their page holds up to twice their own text.
+        const std::size_t compact = json::to_compact(parsed(shape.text)).size();
+        const bool lines = std::string_view(b.name) == "orders";
+        expect_shown_rule(*held, printed_as(shape.text, b.form),
+                          lines ? std::max(kMaxWrappedTextBytes, 2 * compact) : kMaxWrappedTextBytes);
 
         // The text element keeps what is held as it is: nothing is cut a second time.
         test::ViewFrame f(s, 120, 40);
         std::vector<std::string> shown;
         wrapped_texts(*f.root, shown);
         const bool whole_block = std::any_of(shown.begin(), shown.end(), [&](const std::string& t) { return t == *held; });
-        const bool lines = std::string_view(b.name) == "orders";  // many lines are shown one by one
         EXPECT_TRUE(whole_block || lines);
       }
     }

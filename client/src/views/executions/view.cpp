@@ -94,7 +94,9 @@ El orders(Arena& arena, const state::ExecutionsState& ex, const api::ExecutionDe
   const state::PrintedOrders* printed = ex.orders_lines ? &*ex.orders_lines : nullptr;
   if (!printed || printed->execution_id != ex.selected) return json_text(arena, {}, 0, detail.orders);
   const state::TextLines& lines = printed->lines;
-  if (lines.count() <= kWrappedOrderLines) {
+  // A text longer than a wrapped text keeps (long lines) is shown line by line too, so a cut
+  // print's mark, on its last line, names the whole print.
+  if (lines.count() <= kWrappedOrderLines && lines.text.size() <= ui::element::kMaxWrappedTextBytes) {
     return el::text_wrapped<Action>(arena, lines.text).width(SizeSpec::flex(1));
   }
   return ui_components::list::windowed_column<Action>(
