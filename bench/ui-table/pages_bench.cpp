@@ -97,14 +97,14 @@ api::ApiMsg reply(Case c, const std::string& text) {
     }
     case Case::Events:
     case Case::EventsAscii: {
-      json::DataTotal<json::Value> page;
+      json::DataTotal<api::Event> page;
       for (std::size_t i = 0; i < kRecords; ++i) {
         json::Value e = json::Value::object();
         e["date"] = "2026-11-02";
         e["symbol"] = "INFY";
         e["kind"] = "dividend";
         e["note"] = field(i, text);
-        page.data.push_back(std::move(e));
+        page.data.push_back(api::Event::of(json::RawValue::from_value(e)));
       }
       page.total = kRecords;
       return api::ApiMsg{api::ApiMsg::Events{std::move(page)}};
@@ -135,8 +135,8 @@ api::ApiMsg reply(Case c, const std::string& text) {
       for (std::size_t i = 0; i < kRecords; ++i) {
         list[i].id = "job-" + std::to_string(i);
         list[i].model_name = field(i, text);
-        list[i].purpose = "classification";
-        list[i].status = "running";
+        list[i].purpose = api::ShownValue::of_string("classification");
+        list[i].status = api::ShownValue::of_string("running");
       }
       return api::ApiMsg{api::ApiMsg::TrainingJobs{std::move(list)}};
     }
@@ -146,7 +146,7 @@ api::ApiMsg reply(Case c, const std::string& text) {
         list[i].id = "m-" + std::to_string(i);
         list[i].model_name = field(i, text);
         list[i].version = "1";
-        list[i].status = "active";
+        list[i].status = api::ShownValue::of_string("active");
       }
       return api::ApiMsg{api::ApiMsg::Models{std::move(list)}};
     }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "api/printed_within.h"
+#include "api/records_shown.h"
 #include "json/write.h"
 
 namespace quarndesk::api {
@@ -16,6 +18,30 @@ ApiMsg::StrategyConfig::StrategyConfig(std::string strategy_, Res<StrategyRuntim
   // megabytes, and copy it on the way.
   printed.reserve(json::written_size(config, json::Style::Pretty));
   json::write_pretty(printed, config);
+}
+
+ApiMsg::StrategyState::StrategyState(std::string strategy_, Res<json::RawValue> result_)
+    : strategy(std::move(strategy_)), result(std::move(result_)) {
+  if (result) printed = printed_json(*result, JsonForm::Pretty);
+}
+
+ApiMsg::LiveQuote::LiveQuote(std::string symbol_, Res<LiveData> result_)
+    : symbol(std::move(symbol_)), result(std::move(result_)) {
+  if (!result || !result->exists) return;
+  price = last_traded_price(*result);
+  if (!price) printed = printed_json(result->data, JsonForm::Compact);
+}
+
+ApiMsg::ExecutionDetailLoaded::ExecutionDetailLoaded(std::string execution_id_, Res<ExecutionDetail> result_)
+    : execution_id(std::move(execution_id_)), result(std::move(result_)) {
+  if (!result) return;
+  orders_printed = printed_json_within(result->orders, JsonForm::Pretty, orders_bound(result->orders));
+  if (result->final_summary) final_summary_printed = printed_json(*result->final_summary, JsonForm::Pretty);
+}
+
+ApiMsg::SymbolSummary::SymbolSummary(std::string trading_symbol_, Res<json::RawValue> result_)
+    : trading_symbol(std::move(trading_symbol_)), result(std::move(result_)) {
+  if (result) printed = printed_json(*result, JsonForm::Pretty);
 }
 
 }  // namespace quarndesk::api

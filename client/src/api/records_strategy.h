@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json/raw.h"
 #include "json/record.h"
 #include "json/value.h"
 
@@ -37,19 +38,21 @@ struct StrategyExecution {
   std::optional<std::string> end_time;
   double capital = 0.0;
   std::optional<std::string> type;
-  json::Value config;  // required, but null is a value
-  std::optional<json::Value> summary;
+  // Kept as sent: the executions page shows neither.
+  json::RawValue config;  // required, but null is a value
+  std::optional<json::RawValue> summary;
   std::vector<std::string> trading_symbols;
 };
 
-// Everything about one run, kept as the server sent it.
+// Everything about one run, kept as the server sent it: its page shows the orders and the final
+// summary printed (api/records_shown.h), and reads nothing of them.
 struct ExecutionDetail {
-  json::Value execution;
-  json::Value orders;
-  json::Value order_updates;
+  json::RawValue execution;
+  json::RawValue orders;
+  json::RawValue order_updates;
   bool is_live = false;
-  std::optional<json::Value> current_state;
-  std::optional<json::Value> final_summary;
+  std::optional<json::RawValue> current_state;
+  std::optional<json::RawValue> final_summary;
 };
 
 }  // namespace quarndesk::api

@@ -118,7 +118,7 @@ void fetch_strategy_list(const ApiContext& ctx) {
 void fetch_strategy_state(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyState;
   start(ctx, [s = strategy](const Target& t) {
-          return ApiMsg(M{s, get_json<json::Value>(t, with("/api/strats/state?strategy=", s))});
+          return ApiMsg(M{s, get_json<json::RawValue>(t, with("/api/strats/state?strategy=", s))});
         }, fails_with<M>(strategy));
 }
 
@@ -298,7 +298,7 @@ void fetch_execution_detail(const ApiContext& ctx, std::string execution_id) {
 void fetch_symbol_summary(const ApiContext& ctx, std::string trading_symbol) {
   using M = ApiMsg::SymbolSummary;
   start(ctx, [s = trading_symbol](const Target& t) {
-          return ApiMsg(M{s, get_json<json::Value>(t, with("/api/summaries/get?trading_symbol=", s))});
+          return ApiMsg(M{s, get_json<json::RawValue>(t, with("/api/summaries/get?trading_symbol=", s))});
         }, fails_with<M>(trading_symbol));
 }
 
@@ -306,7 +306,7 @@ void fetch_events(const ApiContext& ctx, std::optional<std::string> symbol, int6
   using M = ApiMsg::Events;
   RequestPath path = RequestPath("/api/events?days=").number(days).text("&limit=50&page=").number(page);
   if (symbol) path.text("&symbol=").value(*symbol);
-  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<json::Value>>(t, path)}); },
+  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<Event>>(t, path)}); },
         fails<M>());
 }
 

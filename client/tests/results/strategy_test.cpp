@@ -26,7 +26,7 @@ struct CurrentCase {
 
 std::vector<CurrentCase> current_cases() {
   return {
-      {"state", [](std::string n) { return ApiMsg::StrategyState{std::move(n), json::Value::object()}; },
+      {"state", [](std::string n) { return ApiMsg::StrategyState{std::move(n), *json::RawValue::from_text("{}")}; },
        [](const StrategyDetail& d) { return slot_of(d.state); }},
       {"config", [](std::string n) { return ApiMsg::StrategyConfig{std::move(n), api::StrategyRuntimeConfig{"active", 5.0, {}}}; },
        [](const StrategyDetail& d) { return slot_of(d.config); }},

@@ -106,7 +106,7 @@ El slot_content(Arena& arena, const Theme& theme, const state::Loadable<T>& slot
 }
 
 El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
-  El runtime = slot_content(arena, theme, d.state, [&](const json::Value& v) {
+  El runtime = slot_content(arena, theme, d.state, [&](const json::RawValue& v) {
     return json_block(arena, d.state_text, d.state.version(), v, state::JsonForm::Pretty);
   });
   El symbols = slot_content(arena, theme, d.trading_symbols, [&](const std::vector<std::string>& list) {

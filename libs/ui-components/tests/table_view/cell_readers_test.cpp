@@ -66,7 +66,7 @@ TEST(RecordCells, TheWindowAsksForHeadsTheFilterAndSortForWholeCells) {
     bool sorted;
     size_t most;  // the most a bounded read may be asked for
   } cases[] = {
-      {"", false, ui::element::kMaxTextBytes + 1},
+      {"", false, kCellHeadBytes},
       {"", true, kAll},
       {"long", false, kAll},
       {"bounded:qq", true, kAll},
