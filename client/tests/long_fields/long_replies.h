@@ -184,7 +184,7 @@ struct Walker {
     if constexpr (std::is_same_v<T, std::string>) {
       if (v.is_string()) emit(false);
     } else if constexpr (std::is_arithmetic_v<T>) {
-    } else if constexpr (std::is_same_v<T, json::Value>) {
+    } else if constexpr (std::is_same_v<T, json::Value> || std::is_same_v<T, json::RawValue>) {
       free(v);
     } else if constexpr (std::is_same_v<T, api::SchemaTypeVal>) {
       free(v);  // a name or a list of names
