@@ -4,7 +4,6 @@
 
 #include "api/printed_within.h"
 #include "api/records_shown.h"
-#include "json/write.h"
 
 namespace quarndesk::api {
 
@@ -12,12 +11,7 @@ namespace quarndesk::api {
 ApiMsg::StrategyConfig::StrategyConfig(std::string strategy_, Res<StrategyRuntimeConfig> result_)
     : strategy(std::move(strategy_)), result(std::move(result_)) {
   if (!result) return;
-  static const json::Value kNone = json::Value::object();
-  const json::Value& config = result->custom_config ? *result->custom_config : kNone;
-  // Sized first: a text that doubled as it grew would take up to twice a configuration of
-  // megabytes, and copy it on the way.
-  printed.reserve(json::written_size(config, json::Style::Pretty));
-  json::write_pretty(printed, config);
+  printed = config_text(result->custom_config ? *result->custom_config : empty_config());
 }
 
 ApiMsg::StrategyState::StrategyState(std::string strategy_, Res<json::RawValue> result_)

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "api/config_text.h"
 #include "api/records.h"
 #include "base/result.h"
 #include "json/envelopes.h"
@@ -76,14 +77,15 @@ struct ApiMsg {
     Res<json::RawValue> result;
     std::string printed;
   };
-  // printed: custom_config as the configuration editor shows it (pretty JSON, "{}" when
-  // absent), printed when the message is made (by the worker that read the reply), so the
-  // frame that applies a value of megabytes does not print it; empty for an error.
+  // printed: custom_config as the configuration editor shows it ("{}" when absent; the form
+  // api/config_text.h chooses), printed when the message is made (by the worker that read the
+  // reply), so the frame that applies a value of megabytes does not print it; empty for an
+  // error.
   struct StrategyConfig {
     StrategyConfig(std::string strategy, Res<StrategyRuntimeConfig> result);
     std::string strategy;
     Res<StrategyRuntimeConfig> result;
-    std::string printed;
+    ConfigText printed;
   };
   struct StrategySchema { std::string strategy; Res<std::optional<SchemaNode>> result; };
   struct TradingSymbols { std::string strategy; Res<std::vector<std::string>> result; };

@@ -23,11 +23,13 @@ struct StrategyOverview {
   std::optional<double> capital;
 };
 
-// The editable run configuration of one strategy; also written back as the save body.
+// The editable run configuration of one strategy; also written back as the save body. The
+// custom_config is kept as the text it came in (checked, never a tree): the editor shows it and
+// passes it on, and a tree of a configuration of many small values takes tens of times its text.
 struct StrategyRuntimeConfig {
   std::string status;
   double capital = 0.0;
-  std::optional<json::Value> custom_config;  // null and absent both give nothing
+  std::optional<json::RawValue> custom_config;  // null and absent both give nothing
 };
 
 // One run of a strategy.

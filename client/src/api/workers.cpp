@@ -149,10 +149,12 @@ void fetch_trading_symbols(const ApiContext& ctx, std::string id, std::string st
 
 void save_strategy_config(const ApiContext& ctx, std::string strategy, StrategyRuntimeConfig config) {
   using M = ApiMsg::ConfigSaved;
-  auto body = std::make_shared<base::Result<std::string>>(config_body(config));
-  start(ctx, [s = strategy, body](const Target& t) {
+  // Written on the worker: the body of a configuration of megabytes takes a while to write.
+  auto held = std::make_shared<const StrategyRuntimeConfig>(std::move(config));
+  start(ctx, [s = strategy, held](const Target& t) {
+          const base::Result<std::string> body = config_body(*held);
           // The server confirms a save with a JSON string; anything else is a failed save.
-          auto saved = send_json<std::string>(t, Method::Put, with("/api/strats/config?strategy=", s), *body);
+          auto saved = send_json<std::string>(t, Method::Put, with("/api/strats/config?strategy=", s), body);
           return ApiMsg(M{s, saved.transform(drop_value)});
         }, fails_with<M>(strategy));
 }

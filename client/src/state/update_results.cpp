@@ -93,7 +93,7 @@ void rebuild_untouched_form(StrategyDetail& detail) {
   const api::StrategyRuntimeConfig* config = detail.config.value();
   if (schema == nullptr || config == nullptr) return;
   // The value printed when the form was built serves both forms: a long one is printed once.
-  const ui::edit::SharedText printed = detail.form.printed;
+  const EditorText printed = detail.form.printed;
   if (detail.form != config_form_from_config(*config, nullptr, printed)) return;
   detail.form = config_form_from_config(*config, schema, printed);
 }
@@ -236,7 +236,7 @@ struct Apply {
     }
     // The form is rebuilt from what the server holds now, with the schema when it came first,
     // around the text the worker printed.
-    d->form = config_form_from_config(*m.result, held_schema(*d), ui::edit::SharedText(std::move(m.printed)));
+    d->form = config_form_from_config(*m.result, held_schema(*d), editor_text(std::move(m.printed)));
     d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
   }
   void operator()(ApiMsg::StrategySchema& m) {

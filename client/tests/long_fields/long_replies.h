@@ -457,7 +457,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
       {"StrategySchema", std::string(kSchema),
        [](AppState& s) {
          strategy_detail(s);
-         api::StrategyRuntimeConfig config{"running", 100000.0, json::parse(kScalarConfig).value()};
+         api::StrategyRuntimeConfig config{"running", 100000.0, json::RawValue::from_text(kScalarConfig).value()};
          state::handle_result(s, ApiMsg::StrategyConfig{kStrategy, std::move(config)});
        },
        typed<api::SchemaNode>,

@@ -85,7 +85,7 @@ api::StrategyRuntimeConfig band_config() {
   c.capital = 250000.0;
   json::Object o;
   o["band"] = 2.5;
-  c.custom_config = json::Value(std::move(o));
+  c.custom_config = json::RawValue::from_value(json::Value(std::move(o)));
   return c;
 }
 

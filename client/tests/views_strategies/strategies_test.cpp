@@ -73,7 +73,7 @@ AppState detail(std::optional<api::SchemaNode> schema, const char* custom = R"({
   api::StrategyRuntimeConfig config;
   config.status = "running";
   config.capital = 250000;
-  config.custom_config = *json::parse(custom);
+  config.custom_config = *json::RawValue::from_text(custom);
   d.form = state::config_form_from_config(config, schema ? &*schema : nullptr);
   d.config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(config));
   d.schema = Loadable<std::optional<api::SchemaNode>>::loaded(std::move(schema));

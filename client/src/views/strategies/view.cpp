@@ -120,8 +120,8 @@ El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) 
       .child(label(arena, theme, "trading symbols", std::move(symbols)));
 }
 
-// `value` is a text (copied into the frame) or a shared text (the raw configuration, shown
-// without a copy).
+// `value` is a text (copied into the frame) or a shared text (the raw configuration, a field's
+// value, shown without a copy).
 template <class V, class F>
 El field(Arena& arena, const Theme& theme, ui::element::ElementId id, std::string_view caption, const V& value,
          F&& change) {
@@ -141,7 +141,13 @@ El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
                             [](std::string t) -> Action { return StrategiesAction::SetStatus{std::move(t)}; }))
                .child(field(arena, theme, ui::element::element_id("config", "capital"), "capital", form.capital,
                             [](std::string t) -> Action { return StrategiesAction::SetCapital{std::move(t)}; }));
-  if (form.raw_mode) {
+  if (form.raw_mode && form.printed.refused) {
+    // Too large to edit as text: its head, read-only, and why.
+    out = std::move(out)
+              .child(el::text<Action>(arena, "custom_config (raw json)").height(SizeSpec::fixed(1)).fg(theme.text_muted))
+              .child(el::text_wrapped<Action>(arena, form.raw))
+              .child(el::text_wrapped<Action>(arena, *form.printed.refused).fg(theme.error));
+  } else if (form.raw_mode) {
     out = std::move(out).child(field(arena, theme, ui::element::element_id("config", "raw"), "custom_config (raw json)", form.raw,
                                      [](std::string t) -> Action { return StrategiesAction::SetRaw{std::move(t)}; }));
   } else {
@@ -152,9 +158,10 @@ El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
       const std::optional<std::size_t> at =
           key.size() > kNameKeyBytes ? std::optional<std::size_t>(position) : std::nullopt;
       ++position;
-      out = std::move(out).child(field(arena, theme, name_key_id("config-field", key, at), key, text,
-                                       [key = key](std::string t) -> Action {
-                                         return StrategiesAction::SetField{key, std::move(t)};
+      // The handler holds the shared name: a frame copies no name, a change copies it once.
+      out = std::move(out).child(field(arena, theme, name_key_id("config-field", key, at), key.view(), text,
+                                       [name = key](std::string t) -> Action {
+                                         return StrategiesAction::SetField{name.str(), std::move(t)};
                                        }));
     }
   }
