@@ -35,7 +35,7 @@ std::vector<Row> rows() {
   const json::Value job = parse(R"({"dataset_id":"ds-1","hyperparameters":{},"model_name":"m","purpose":"p"})");
   const json::Value base = parse(R"({"band":2.0})");
   std::vector<json::PathValueOption> options = {{"band", {parse("1"), parse("2")}}};
-  StrategyRuntimeConfig cfg{"running", 1000.0, parse(R"({"b":1,"a":[true]})")};
+  StrategyRuntimeConfig cfg{"running", 1000.0, json::RawValue::from_text(R"({"b":1,"a":[true]})").value()};
   return {
       {"overview", [](auto& c) { fetch_strategies_overview(c); }, "GET", "/api/strats/overview", {}, 1, ""},
       {"active", [](auto& c) { fetch_active_strategies(c); }, "GET", "/api/strats/active", {}, 2, ""},

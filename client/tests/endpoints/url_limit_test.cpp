@@ -72,7 +72,7 @@ struct Row {
 };
 
 std::vector<Row> rows() {
-  const StrategyRuntimeConfig cfg{"running", 1000.0, json::parse(R"({"a":1})").value()};
+  const StrategyRuntimeConfig cfg{"running", 1000.0, json::RawValue::from_text(R"({"a":1})").value()};
   return {
       {"state", [](auto& c, auto& v) { fetch_strategy_state(c, v); }, "GET", "/api/strats/state?strategy=", "", 4, true},
       {"config", [](auto& c, auto& v) { fetch_strategy_config(c, v); }, "GET", "/api/strats/config?strategy=", "", 5,

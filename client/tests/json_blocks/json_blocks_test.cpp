@@ -195,6 +195,8 @@ TEST(JsonBlocks, TheAppliedTextIsTheMessagesOwn) {
           using M = std::decay_t<decltype(m)>;
           if constexpr (std::is_same_v<M, ApiMsg::ExecutionDetailLoaded>) {
             return m.orders_printed.size() > 100 ? m.orders_printed.data() : m.final_summary_printed.data();
+          } else if constexpr (requires { m.printed.text; }) {
+            return m.printed.text.data();
           } else if constexpr (requires { m.printed; }) {
             return m.printed.data();
           } else {
