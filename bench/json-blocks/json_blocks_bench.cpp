@@ -33,13 +33,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
-#include <new>
 #include <optional>
 #include <sys/mman.h>
 #include <string>
@@ -61,35 +58,8 @@
 #include "ui/runtime/theme.h"
 #include "views/root.h"
 
-// Heap bytes in use and their peak, counted by the program's operator new and delete (with the
-// size malloc gives each block), for the memory counters of Apply.
-namespace {
-std::atomic<std::size_t> heap_in_use{0};
-std::atomic<std::size_t> heap_peak{0};
-
-void* counted_new(std::size_t n) {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (!p) throw std::bad_alloc();
-  const std::size_t size = malloc_usable_size(p);
-  const std::size_t now = heap_in_use.fetch_add(size, std::memory_order_relaxed) + size;
-  std::size_t peak = heap_peak.load(std::memory_order_relaxed);
-  while (now > peak && !heap_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) continue;
-  return p;
-}
-
-void counted_delete(void* p) noexcept {
-  if (!p) return;
-  heap_in_use.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return counted_new(n); }
-void* operator new[](std::size_t n) { return counted_new(n); }
-void operator delete(void* p) noexcept { counted_delete(p); }
-void operator delete[](void* p) noexcept { counted_delete(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
+// Apply's memory counters read the heap counted by the program's operator new and delete.
+#include "../support/heap_count.h"
 
 namespace {
 
@@ -216,13 +186,12 @@ void BM_Apply(benchmark::State& st) {
     st.PauseTiming();
     AppState s = opened(c);
     ApiMsg msg = reply(c, v);
-    const std::size_t before = heap_in_use.load();
-    heap_peak.store(before);
+    bench_support::HeapPeak heap;
     st.ResumeTiming();
     qs::handle_result(s, std::move(msg));
     benchmark::DoNotOptimize(&s);
     st.PauseTiming();
-    peak = std::max(peak, heap_peak.load() - before);
+    peak = std::max(peak, heap.bytes());
     held = printed_capacity(s, c);
     {
       AppState gone = std::move(s);  // freed outside the timing

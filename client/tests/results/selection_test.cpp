@@ -33,7 +33,7 @@ std::vector<OpenCase> open_cases() {
       {"live", symbol, [](std::string t) { return ApiMsg::LiveQuote{std::move(t), api::LiveData{}}; }, "TCS",
        [](const AppState& s) { return slot_of(s.symbols.live); }},
       {"detail", execution,
-       [](std::string t) { return ApiMsg::ExecutionDetailLoaded{t == "INFY" ? "e1" : t, api::ExecutionDetail{}}; },
+       [](std::string t) { return ApiMsg::ExecutionDetailLoaded{std::string_view(t) == "INFY" ? std::string("e1") : std::move(t), api::ExecutionDetail{}}; },
        "e2", [](const AppState& s) { return slot_of(s.executions.detail); }},
       {"summary", execution, [](std::string t) { return ApiMsg::SymbolSummary{std::move(t), json::RawValue::from_text("{}").value()}; },
        "TCS", [](const AppState& s) { return slot_of(s.executions.summary); }},
