@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "api/records.h"
+#include "json/raw.h"
 #include "json/write.h"
 
 namespace {
@@ -84,28 +85,6 @@ const std::string& list_text() {
 
 // ---- nlohmann DOM into our records ----
 
-json::Value to_value(const nlohmann::json& j) {
-  switch (j.type()) {
-    case nlohmann::json::value_t::null: return json::Value();
-    case nlohmann::json::value_t::boolean: return json::Value(j.get<bool>());
-    case nlohmann::json::value_t::number_unsigned: return json::Value::from_u64(j.get<uint64_t>());
-    case nlohmann::json::value_t::number_integer: return json::Value::from_i64(j.get<int64_t>());
-    case nlohmann::json::value_t::number_float: return json::Value(j.get<double>());
-    case nlohmann::json::value_t::string: return json::Value(j.get_ref<const std::string&>());
-    case nlohmann::json::value_t::array: {
-      json::Array a;
-      for (const auto& e : j) a.push_back(to_value(e));
-      return json::Value(std::move(a));
-    }
-    case nlohmann::json::value_t::object: {
-      json::Object o;
-      for (const auto& [k, v] : j.items()) o.insert_or_assign(k, to_value(v));
-      return json::Value(std::move(o));
-    }
-    default: return json::Value();
-  }
-}
-
 template <class T>
 std::optional<T> opt(const nlohmann::json& j, const char* key) {
   auto it = j.find(key);
@@ -134,8 +113,9 @@ StrategyExecution execution_from(const nlohmann::json& j) {
   e.end_time = opt<std::string>(j, "end_time");
   e.capital = j.at("capital").get<double>();
   e.type = opt<std::string>(j, "type");
-  e.config = to_value(j.at("config"));
-  if (auto it = j.find("summary"); it != j.end() && !it->is_null()) e.summary = to_value(*it);
+  // Kept as checked text, as our reader keeps them: the peer's own text of the value, checked.
+  e.config = json::RawValue::from_text(j.at("config").dump()).value();
+  if (auto it = j.find("summary"); it != j.end() && !it->is_null()) e.summary = json::RawValue::from_text(it->dump()).value();
   if (auto it = j.find("trading_symbols"); it != j.end()) e.trading_symbols = it->get<std::vector<std::string>>();
   return e;
 }
