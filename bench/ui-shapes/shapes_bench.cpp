@@ -4,7 +4,7 @@
 //     the reply kind (an ApiMsg alternative, "StrategyConfig" the raw editor and
 //     "StrategyConfig (form)" the form under a schema), the place in its body ("(error body)"
 //     when the reply fails with the shape as its body, "[]" after a list), and the shape, made
-//     100KB, 1MB and 9MB long.
+//     1MB and 9MB long (and 100KB when asked for).
 //
 // Each case runs in a child process of its own (bench/support/child_case.h): the page is set up
 // and the same reply at 4 KB applied first (fonts and caches warm), the reply made (not
@@ -27,6 +27,8 @@
 //   QUARN_SHAPES_ROUNDS=1        runs of every case (min / median over them)
 //   QUARN_SHAPES_SEED=N          the order of the cases, shuffled (all rounds together); the seed
 //                                is printed, and a run is repeated with the same seed
+//   QUARN_SHAPES_BUDGET=S        seconds after which the cases left are skipped (the tables
+//                                still print; the shuffle makes what ran a fair sample)
 //   QUARN_SHAPES_WARM=0          no warm-up reply (the first reply of its script loads fonts)
 //   and the child's limits of child_case.h (QUARN_LONGTEXT_LIMIT, _MEMORY, _SAMPLES).
 // Pin it, and read the machine's load beside it:
@@ -162,7 +164,8 @@ void print_goals(const std::map<std::string, Registered>& info) {
   std::fprintf(stderr, "\nGoal: no abort; peak under %gx the reply; rebuild under %g ms; apply under %g ms and the 9MB "
                "apply within %gx the 1MB one or under %g ms (times: min over runs).\n",
                kMemoryGoal, kRebuildGoalMs, kApplyGoalMs, kGrowthGoal, kSteadyMs);
-  std::fprintf(stderr, "%zu case sizes within the goal, %zu over it", within, over);
+  std::fprintf(stderr, "%zu case sizes run of %zu: %zu within the goal, %zu over it", within + over, info.size(),
+               within, over);
   for (const auto& [reason, n] : by_reason) std::fprintf(stderr, "; %s %zu", reason.c_str(), n);
   std::fprintf(stderr, "\n\n| reply / place / shape | size | over its goal by |\n|---|---|---|\n%s", rows.c_str());
 }
@@ -184,8 +187,19 @@ int main(int argc, char** argv) {
   std::shuffle(runs.begin(), runs.end(), std::mt19937(seed));
   std::fprintf(stderr, "reply shapes: %zu cases, %d round(s), order shuffled with QUARN_SHAPES_SEED=%u\n", plans.size(),
                rounds, seed);
+  // A run stopped by its budget still ends with its tables: the cases left are skipped.
+  const double budget = env_number("QUARN_SHAPES_BUDGET", 0);
+  static const auto start = std::chrono::steady_clock::now();
   for (const Plan* p : runs) {
-    benchmark::RegisterBenchmark(p->name.c_str(), [p](benchmark::State& st) { BM_Case(st, *p); })
+    benchmark::RegisterBenchmark(p->name.c_str(), [p, budget](benchmark::State& st) {
+      if (budget > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > budget) {
+        st.SkipWithError("not run: over QUARN_SHAPES_BUDGET");
+        for (auto _ : st) {
+        }
+        return;
+      }
+      BM_Case(st, *p);
+    })
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
