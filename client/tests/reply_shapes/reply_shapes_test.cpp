@@ -64,8 +64,10 @@ using reply_shapes::ShapeCase;
 constexpr std::size_t kReplyBytes = 1000 * 1000;
 constexpr std::size_t kWarmBytes = 4 * 1000;
 // What one frame of a page may allocate, whatever the reply: a page of 120 x 40 cells with its
-// shown text (a JSON block keeps 64 KiB) laid out and lowered.
-constexpr std::int64_t kFrameBytes = 640 * 1024;
+// shown text (a JSON block keeps 64 KiB) laid out and lowered; a rebuild of 64 KiB of letters
+// each with six combining marks allocates 0.70 MB here. A frame that copies a 1 MB reply once
+// goes over.
+constexpr std::int64_t kFrameBytes = 768 * 1024;
 
 // ---- counting allocations
 
