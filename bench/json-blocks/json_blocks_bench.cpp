@@ -1,11 +1,12 @@
 // JSON blocks with one long string field at 100 KB, 1 MB and 9 MB (the 9 MB one inside a reply
 // near the 10 MiB reply cap).
 //
-//   Apply/<case>/<bytes>         the result handler taking the decoded reply: the slot filled
-//                                and the block printed (the reply's copy is made outside the
-//                                timing)
-//   Print/<case>/<bytes>/<run>   printing the block alone, the part of Apply that is new; run 0:
-//                                the field is a run of "x", 1: a run of "é" (no byte of it plain)
+//   Apply/<case>/<bytes>         the result handler taking the reply's message: the slot filled
+//                                and the printed text moved in (the message, with the text the
+//                                worker printed, is made outside the timing)
+//   Print/<case>/<bytes>/<run>   printing the block alone, as the worker does when it makes the
+//                                message (the head a wrapped text keeps); run 0: the field is a
+//                                run of "x", 1: a run of "é" (no byte of it plain)
 //   View/<case>/<bytes>/<from>   the page's view built (no layout): from 0 = the text printed
 //                                when the reply was applied, 1 = the view printing the value
 //                                itself, as every frame did before
@@ -18,8 +19,8 @@
 //                                machine that hands out pages lazily, most of Apply's time)
 //   Deep/<bytes>/<how>           a reply of zeros nested 127 deep (the reader's limit), whose
 //                                pretty form would be a hundred times the reply, printed:
-//                                how 0 as the page prints it (cut past 64 MiB), 1 whole
-//                                (json::to_pretty)
+//                                how 0 as the worker prints it for the page (its head and the
+//                                mark), 1 whole (json::to_pretty of the tree)
 //
 //     case 0: a strategy's runtime state (pretty), 1: an execution's symbol summary (pretty),
 //             2: an execution's orders (pretty, one order with a long note), 3: a symbol's live
@@ -50,6 +51,7 @@
 #include "base/utf8.h"
 #include "entry/app.h"
 #include "gfx/frame_source.h"
+#include "json/raw.h"
 #include "json/value.h"
 #include "json/write.h"
 #include "state/app_state.h"
@@ -157,7 +159,8 @@ AppState opened(Case c) {
   return s;
 }
 
-ApiMsg reply(Case c, json::Value v) {
+ApiMsg reply(Case c, const json::Value& tree) {
+  json::RawValue v = json::RawValue::from_value(tree);
   switch (c) {
     case Case::RuntimeState: return ApiMsg{ApiMsg::StrategyState{"momentum", std::move(v)}};
     case Case::Summary: return ApiMsg{ApiMsg::SymbolSummary{"INFY", std::move(v)}};
@@ -235,7 +238,7 @@ void BM_Print(benchmark::State& st) {
   const auto c = static_cast<Case>(st.range(0));
   const auto bytes = static_cast<std::size_t>(st.range(1));
   const bool accented = st.range(2) == 1;
-  const json::Value v = block(c, bytes, accented);
+  const json::RawValue v = json::RawValue::from_value(block(c, bytes, accented));
   const qs::JsonForm form = c == Case::LiveData ? qs::JsonForm::Compact : qs::JsonForm::Pretty;
   for (auto _ : st) {
     std::string text = qs::printed_json(v, form);
@@ -326,9 +329,10 @@ json::Value deep(std::size_t bytes) {
 void BM_Deep(benchmark::State& st) {
   const auto bytes = static_cast<std::size_t>(st.range(0));
   const json::Value v = deep(bytes);
+  const json::RawValue raw = json::RawValue::from_value(v);
   std::size_t printed = 0;
   for (auto _ : st) {
-    std::string text = st.range(1) == 0 ? qs::printed_json(v, qs::JsonForm::Pretty) : json::to_pretty(v);
+    std::string text = st.range(1) == 0 ? qs::printed_json(raw, qs::JsonForm::Pretty) : json::to_pretty(v);
     printed = text.size();
     benchmark::DoNotOptimize(text.data());
   }

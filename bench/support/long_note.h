@@ -1,6 +1,6 @@
 #pragma once
-// A long note for the table and filter benchmarks: words in mixed case with accented letters,
-// deterministic, `bytes` long at most (never ending inside a character).
+// A long note for the table and filter benchmarks: words in mixed case with accented letters
+// (none when `ascii`), deterministic, `bytes` long at most (never ending inside a character).
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 namespace bench_support {
 
-inline std::string long_note(std::size_t bytes) {
+inline std::string long_note(std::size_t bytes, bool ascii = false) {
   static constexpr const char* kWords[] = {"Quarterly", "margin", "ERROR", "momentum", "Exchange", "a", "server"};
   static constexpr const char* kAccented[] = {"r\xC3\xA9" "equilibrage", "\xC3\x89" "cart", "ouvert"};
   std::string out;
@@ -17,7 +17,7 @@ inline std::string long_note(std::size_t bytes) {
   while (out.size() < bytes) {
     x = x * 1664525u + 1013904223u;
     const std::uint32_t r = x >> 8;
-    out += r % 11 == 0 ? kAccented[r % 3] : kWords[r % 7];
+    out += !ascii && r % 11 == 0 ? kAccented[r % 3] : kWords[r % 7];
     out += ' ';
   }
   while (out.size() > bytes) out.pop_back();

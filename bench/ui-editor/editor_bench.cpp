@@ -21,6 +21,17 @@
 //       in the frame (a reply without the worker's print), for comparison
 //   font 0: the cell font; 1: the program's proportional interface font.
 //
+//   Shape/<what>/<shape>/<bytes>/<mode>
+//                                 every shape of configuration (client/tests/support/
+//                                 config_shapes.h) in the raw editor (mode 0) or the field form
+//                                 (mode 1: a schema listing the label and the shape's bulk
+//                                 when it is one scalar): what 0 the frame that applies the
+//                                 reply, 1 a rebuild, 2 a character typed into the raw field or
+//                                 into the bulk's field (the label's when there is none).
+//       Counters: peak_x, the most the heap held above the page's base from the reply's text
+//       to the applied page, over the reply's size (decoded and printed as the worker does,
+//       then applied); held_x, what it holds after (both taken once per case, untimed).
+//
 // A configuration of 1 KB runs in the same process as the large ones; run with
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=N so that no size runs in
 // a more favourable stretch than another, and read min and median of the repetitions. The caret
@@ -28,8 +39,13 @@
 // 120 x 45 cells.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,12 +54,46 @@
 #include "entry/app.h"
 #include "gfx/font.h"
 #include "gfx/frame_source.h"
+#include "json/decode.h"
 #include "json/value.h"
 #include "state/action.h"
 #include "state/app_state.h"
 #include "state/state.h"
 #include "support/clipboard_fake.h"
+#include "support/config_shapes.h"
 #include "ui/element/id.h"
+#include "views/widgets.h"
+
+// The heap's bytes in use and the most since the last reset, for the shapes' memory counters:
+// every allocation of the process (workers included) goes through these.
+namespace heap {
+std::atomic<std::size_t> in_use{0};
+std::atomic<std::size_t> peak{0};
+void note(std::size_t bytes) {
+  const std::size_t now = in_use.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  std::size_t seen = peak.load(std::memory_order_relaxed);
+  while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+  }
+}
+void* take(std::size_t bytes) {
+  void* p = std::malloc(bytes == 0 ? 1 : bytes);
+  if (p == nullptr) throw std::bad_alloc();
+  note(malloc_usable_size(p));
+  return p;
+}
+void give(void* p) {
+  if (p == nullptr) return;
+  in_use.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+  std::free(p);
+}
+}  // namespace heap
+
+void* operator new(std::size_t bytes) { return heap::take(bytes); }
+void* operator new[](std::size_t bytes) { return heap::take(bytes); }
+void operator delete(void* p) noexcept { heap::give(p); }
+void operator delete[](void* p) noexcept { heap::give(p); }
+void operator delete(void* p, std::size_t) noexcept { heap::give(p); }
+void operator delete[](void* p, std::size_t) noexcept { heap::give(p); }
 
 namespace {
 
@@ -79,7 +129,7 @@ json::Value config_value(std::size_t bytes, bool many) {
 }
 
 api::StrategyRuntimeConfig config_of(const json::Value& value) {
-  return api::StrategyRuntimeConfig{"idle", 50000.0, json::Value(value)};
+  return api::StrategyRuntimeConfig{"idle", 50000.0, json::RawValue::from_value(value)};
 }
 
 AppState detail_state(bool proportional) {
@@ -199,7 +249,7 @@ void BM_Apply(benchmark::State& st) {
     const std::size_t which = turn++ % 2;
     // Printed as the message is made, as on the worker; dropped to have the frame print it.
     api::ApiMsg::StrategyConfig reply{kName, config_of(values[which])};
-    if (!by_worker) reply.printed.clear();
+    if (!by_worker) reply.printed = {};
     if (f.rt.app.results_tx.send_now(api::ApiMsg{std::move(reply)})) {
       st.SkipWithError("results channel full");
       break;
@@ -209,6 +259,109 @@ void BM_Apply(benchmark::State& st) {
     benchmark::DoNotOptimize(scene.get());
   }
   st.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// ---- every shape ----
+
+using quarndesk::testing::ConfigShape;
+using quarndesk::testing::kConfigShapes;
+constexpr std::size_t kShapeCount = std::size(kConfigShapes);
+
+// The schema of the form mode: the label, and the bulk when it is one scalar (a string
+// property, or an integer for a long key's number).
+std::optional<api::SchemaNode> shape_schema(const ConfigShape& shape, std::size_t bytes) {
+  std::string properties = R"("label":{"type":"string"})";
+  const std::string bulk = shape.property(bytes);
+  if (!bulk.empty()) properties += ",\"" + bulk + "\":{\"type\":\"" + (bulk == "notes" ? "string" : "integer") + "\"}";
+  return json::from_text<api::SchemaNode>("{\"properties\":{" + properties + "}}").value();
+}
+
+// The configuration message as the worker makes it from the reply's text: decoded, the text
+// dropped, the value printed.
+api::ApiMsg::StrategyConfig shape_message(std::string reply) {
+  auto config = json::from_text<api::StrategyRuntimeConfig>(reply);
+  reply = std::string();
+  return api::ApiMsg::StrategyConfig{kName, std::move(config)};
+}
+
+// The page open with the schema of the mode applied, settled.
+std::unique_ptr<Frames> shape_page(const ConfigShape& shape, std::size_t bytes, bool form) {
+  auto f = std::make_unique<Frames>(detail_state(false));
+  qs::handle_result(f->rt.app, api::ApiMsg{api::ApiMsg::StrategySchema{
+                                   kName, form ? shape_schema(shape, bytes) : std::optional<api::SchemaNode>()}});
+  for (int i = 0; i < 3; ++i) f->frame();
+  return f;
+}
+
+// The reply applied to the page through the results channel, and a few frames after it.
+void apply(Frames& f, api::ApiMsg::StrategyConfig message) {
+  if (f.rt.app.results_tx.send_now(api::ApiMsg{std::move(message)})) std::abort();
+  for (int i = 0; i < 3; ++i) f.frame();
+}
+
+// The input the typed character goes to: the raw field, or the bulk's field (the label's).
+ui::element::ElementId typed_input(const Frames& f, const ConfigShape& shape, std::size_t bytes, bool form) {
+  if (!form) return ui::element::element_id("config", "raw");
+  const std::string bulk = shape.property(bytes);
+  const std::string name = bulk.empty() ? "label" : bulk;
+  std::size_t position = 0;
+  for (const auto& entry : f.rt.app.strategies.detail->form.fields) {
+    if (entry.first == name) break;
+    ++position;
+  }
+  return quarndesk::views::name_key_id("config-field", name,
+                                        name.size() > quarndesk::views::kNameKeyBytes ? std::optional(position)
+                                                                                      : std::nullopt);
+}
+
+void BM_Shape(benchmark::State& st) {
+  const int what = static_cast<int>(st.range(0));
+  const ConfigShape& shape = kConfigShapes[st.range(1)];
+  const auto bytes = static_cast<std::size_t>(st.range(2));
+  const bool form = st.range(3) == 1;
+  st.SetLabel(std::string(shape.name) + (form ? ", form" : ", raw"));
+  const std::string custom = shape.make(bytes);
+  const std::size_t reply_bytes = quarndesk::testing::config_reply(custom).size();
+
+  // Memory, once: from the reply's text to the page that shows it.
+  {
+    auto f = shape_page(shape, bytes, form);
+    const std::size_t base = heap::in_use.load();
+    heap::peak.store(base);
+    apply(*f, shape_message(quarndesk::testing::config_reply(custom)));
+    st.counters["peak_x"] = static_cast<double>(heap::peak.load() - base) / static_cast<double>(reply_bytes);
+    st.counters["held_x"] = static_cast<double>(heap::in_use.load() - base) / static_cast<double>(reply_bytes);
+  }
+  auto f = shape_page(shape, bytes, form);
+  if (what == 0) {
+    // Replies alternate between two messages of one shape and size, each news to the editor.
+    api::ApiMsg::StrategyConfig made[2] = {shape_message(quarndesk::testing::config_reply(custom)),
+                                           shape_message(quarndesk::testing::config_reply(custom))};
+    made[1].result->status = "again";
+    std::size_t turn = 0;
+    for (auto _ : st) {
+      st.PauseTiming();
+      api::ApiMsg::StrategyConfig copy = made[turn++ % 2];
+      if (f->rt.app.results_tx.send_now(api::ApiMsg{std::move(copy)})) {
+        st.SkipWithError("results channel full");
+        break;
+      }
+      st.ResumeTiming();
+      gfx::SharedScene scene = f->frame();
+      benchmark::DoNotOptimize(scene.get());
+    }
+  } else {
+    apply(*f, shape_message(quarndesk::testing::config_reply(custom)));
+    const ui::element::ElementId input = typed_input(*f, shape, bytes, form);
+    f->rt.ui_state.focus = input;
+    ++f->rt.app.revision;
+    for (int i = 0; i < 2; ++i) f->frame();
+    for (auto _ : st) {
+      gfx::SharedScene scene = what == 1 ? f->frame({}, {Action::Global::ToggleTheme{}}) : f->frame({ev::Char{{}, U'x'}});
+      benchmark::DoNotOptimize(scene.get());
+    }
+  }
+  st.counters["bytes"] = static_cast<double>(reply_bytes);
 }
 
 constexpr int kSizes[] = {1000, 100 * 1000, 1000 * 1000, 9 * 1000 * 1000};
@@ -234,9 +387,21 @@ void apply_args(benchmark::internal::Benchmark* b) {
     }
   }
 }
+void shape_args(benchmark::internal::Benchmark* b) {
+  for (int what = 0; what < 3; ++what) {
+    for (int mode = 0; mode < 2; ++mode) {
+      for (std::size_t shape = 0; shape < kShapeCount; ++shape) {
+        for (const int bytes : {100 * 1000, 1000 * 1000, 9 * 1000 * 1000}) {
+          b->Args({what, static_cast<int64_t>(shape), bytes, mode});
+        }
+      }
+    }
+  }
+}
 BENCHMARK(BM_Rebuild)->Apply(rebuild_args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_Key)->Apply(key_args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 BENCHMARK(BM_Apply)->Apply(apply_args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_Shape)->Apply(shape_args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 }  // namespace
 

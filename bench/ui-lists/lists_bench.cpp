@@ -170,8 +170,8 @@ void fill(AppState& s, ListPage page, std::size_t n) {
         list[i].id = "job-" + std::to_string(i);
         list[i].dataset_id = "ds-" + std::to_string(i % 97);
         list[i].model_name = w.pick({"lstm-direction", "gbm-volatility", "transformer-regime"});
-        list[i].purpose = w.pick({"direction", "volatility"});
-        list[i].status = w.pick({"queued", "running", "completed", "failed"});
+        list[i].purpose = api::ShownValue::of_string(w.pick({"direction", "volatility"}));
+        list[i].status = api::ShownValue::of_string(w.pick({"queued", "running", "completed", "failed"}));
       }
       qs::handle_result(s, api::ApiMsg{api::ApiMsg::TrainingJobs{std::move(list)}});
       s.training.tab = qs::TrainingTab::Jobs;
@@ -180,8 +180,9 @@ void fill(AppState& s, ListPage page, std::size_t n) {
     }
     case ListPage::Orders: {
       api::ExecutionDetail d;
-      d.orders = json::Value::array();
-      for (std::size_t i = 0; i < n; ++i) d.orders.push_back(order(w, i));
+      json::Value orders = json::Value::array();
+      for (std::size_t i = 0; i < n; ++i) orders.push_back(order(w, i));
+      d.orders = json::RawValue::from_value(orders);
       // Through the result handler, as the reply arrives: it prints the orders once.
       s.executions.selected = "exec-1";
       qs::handle_result(s, api::ApiMsg{api::ApiMsg::ExecutionDetailLoaded{"exec-1", std::move(d)}});

@@ -15,16 +15,16 @@
 //
 // Each list holds 50 records; the first has the long field, the others short texts of the same
 // kind. bytes 0 is the peer: all 50 records short, in the same run. The long texts are one line
-// of words in mixed case with a few accented letters (what a runaway server would send); a
-// case ending in "ascii" has no accented letter. Viewport 120 x 40 cells.
+// of words in mixed case with a few accented letters (bench/support/long_note.h: what a runaway
+// server would send); a case ending in "ascii" has no accented letter. Viewport 120 x 40 cells.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../support/long_note.h"
 #include "api/messages.h"
 #include "entry/app.h"
 #include "gfx/frame_source.h"
@@ -63,25 +63,6 @@ constexpr const char* kCaseNames[] = {"strategies name",  "dashboard name", "exe
                                       "models model",      "brokers user",   "symbols search symbol"};
 constexpr int kCases = 11;
 
-// Words separated by spaces, deterministic, exactly `bytes` long (cut on a character boundary
-// below it when an accented letter would be split).
-std::string long_text(std::size_t bytes, bool ascii) {
-  static constexpr const char* kWords[] = {"Quarterly", "margin", "ERROR", "momentum", "Exchange", "a", "server"};
-  static constexpr const char* kAccented[] = {"r\xC3\xA9" "equilibrage", "\xC3\x89" "cart", "ouvert"};
-  std::string out;
-  out.reserve(bytes + 16);
-  std::uint32_t x = 12345;
-  while (out.size() < bytes) {
-    x = x * 1664525u + 1013904223u;
-    const std::uint32_t r = x >> 8;
-    out += (!ascii && r % 11 == 0) ? kAccented[r % 3] : kWords[r % 7];
-    out += ' ';
-  }
-  while (out.size() > bytes) out.pop_back();
-  while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
-  return out;
-}
-
 std::string short_text(std::size_t i) { return "record " + std::to_string(i); }
 
 // The i-th record's field: the long text for the first one when there is one.
@@ -116,14 +97,14 @@ api::ApiMsg reply(Case c, const std::string& text) {
     }
     case Case::Events:
     case Case::EventsAscii: {
-      json::DataTotal<json::Value> page;
+      json::DataTotal<api::Event> page;
       for (std::size_t i = 0; i < kRecords; ++i) {
         json::Value e = json::Value::object();
         e["date"] = "2026-11-02";
         e["symbol"] = "INFY";
         e["kind"] = "dividend";
         e["note"] = field(i, text);
-        page.data.push_back(std::move(e));
+        page.data.push_back(api::Event::of(json::RawValue::from_value(e)));
       }
       page.total = kRecords;
       return api::ApiMsg{api::ApiMsg::Events{std::move(page)}};
@@ -154,8 +135,8 @@ api::ApiMsg reply(Case c, const std::string& text) {
       for (std::size_t i = 0; i < kRecords; ++i) {
         list[i].id = "job-" + std::to_string(i);
         list[i].model_name = field(i, text);
-        list[i].purpose = "classification";
-        list[i].status = "running";
+        list[i].purpose = api::ShownValue::of_string("classification");
+        list[i].status = api::ShownValue::of_string("running");
       }
       return api::ApiMsg{api::ApiMsg::TrainingJobs{std::move(list)}};
     }
@@ -165,7 +146,7 @@ api::ApiMsg reply(Case c, const std::string& text) {
         list[i].id = "m-" + std::to_string(i);
         list[i].model_name = field(i, text);
         list[i].version = "1";
-        list[i].status = "active";
+        list[i].status = api::ShownValue::of_string("active");
       }
       return api::ApiMsg{api::ApiMsg::Models{std::move(list)}};
     }
@@ -266,7 +247,7 @@ void label(benchmark::State& st) {
 Case case_of(const benchmark::State& st) { return static_cast<Case>(st.range(0)); }
 std::string text_of(const benchmark::State& st) {
   const Case c = case_of(st);
-  return st.range(1) == 0 ? std::string() : long_text(static_cast<std::size_t>(st.range(1)), c == Case::EventsAscii);
+  return st.range(1) == 0 ? std::string() : bench_support::long_note(static_cast<std::size_t>(st.range(1)), c == Case::EventsAscii);
 }
 
 void BM_Apply(benchmark::State& st) {

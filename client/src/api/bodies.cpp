@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "api/config_text.h"
+
 namespace quarndesk::api {
 namespace {
 
@@ -21,15 +23,19 @@ std::string json_body(const json::Value& body) {
 
 base::Result<std::string> config_body(const StrategyRuntimeConfig& config) {
   if (!std::isfinite(config.capital)) return base::Err(kCapitalNotNumber);
+  // Pretty within the editor's budget; a value that indents to many times its size (deep
+  // nesting) goes compact, as the editor shows it.
+  const bool pretty = !config.custom_config || json::written_size(*config.custom_config, json::Style::Pretty) <=
+                                                   editor_budget(config.custom_config->text().size());
   std::string out = new_buffer();
-  json::Writer w(out, json::Style::Pretty);
+  json::Writer w(out, pretty ? json::Style::Pretty : json::Style::Compact);
   w.begin_object();
   w.key("status");
   w.string(config.status);
   w.key("capital");
   w.f64(config.capital);
   w.key("custom_config");
-  if (config.custom_config) w.value(*config.custom_config);
+  if (config.custom_config) w.raw(*config.custom_config);
   else w.null();
   w.end_object();
   return out;

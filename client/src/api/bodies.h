@@ -3,6 +3,10 @@
 // in the record's own order, members of a JSON value's objects in key order. Send them with the
 // content type "application/json; charset=utf-8" (kJsonContentType of the HTTP layer).
 //
+// The configuration save body is compact instead when its value would indent to more than the
+// editor's budget (api/config_text.h): pretty, a value nested a hundred deep takes a hundred
+// times its size.
+//
 // A non-finite capital is refused ("capital must be a number") rather than written as null: the
 // server would store null while the client reported the save as done.
 
@@ -57,7 +61,8 @@ inline constexpr const char* kCapitalNotNumber = "capital must be a number";
 
 // A JSON value as a body (creating datasets and training jobs).
 std::string json_body(const json::Value& body);
-// The strategy configuration save body: status, capital, custom_config (null when absent).
+// The strategy configuration save body: status, capital, custom_config (null when absent),
+// written from the value's text as the writer writes its tree.
 base::Result<std::string> config_body(const StrategyRuntimeConfig& config);
 base::Result<std::string> backtest_init_body(const BacktestInitRequest& request);
 std::string cartesian_body(const CartesianProductRequest& request);

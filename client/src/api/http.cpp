@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "api/curl_lib.h"
+#include "api/http_path.h"
 
 namespace quarndesk::api {
 namespace {
@@ -311,6 +312,8 @@ std::string head_too_large_text() {
 }
 
 base::Result<Response> send(const Agent& agent, const Request& request, const StopCheck& stop) {
+  // Every request's one bound, the sign-in and the stream included; before libcurl sees it.
+  if (request.url.size() > kMaxUrlBytes) return base::Err(url_too_long());
   // check_url loads libcurl on the first request.
   const CheckedUrl first = BASE_TRY(check_url(request.url));
   std::string url = first.url;

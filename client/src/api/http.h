@@ -126,7 +126,8 @@ class Response {
 };
 
 // Sends the request and waits for the head of the final response, following redirects. Any
-// status comes back as a response. The error says why no response came.
+// status comes back as a response. The error says why no response came; a URL over
+// kMaxUrlBytes (http_path.h) is not sent at all.
 base::Result<Response> send(const Agent& agent, const Request& request, const StopCheck& stop = {});
 
 }  // namespace quarndesk::api

@@ -4,7 +4,7 @@
 // allowed; anything else fails with "unexpected response shape: {}" and the reader's words.
 //
 //   auto r = get_json<std::vector<StrategyOverview>>(target, "/api/strats/overview");
-//   auto s = put_json<std::string>(target, "/api/strats/config?strategy=x", config_body(cfg));
+//   auto s = put_json<std::string>(target, RequestPath("/api/strats/config?strategy=").value(name), body);
 
 #include <string>
 #include <string_view>
@@ -26,18 +26,18 @@ base::Result<T> decode_reply(base::Result<std::string> body) {
 }
 
 template <class T>
-base::Result<T> get_json(const Target& target, std::string_view path) {
+base::Result<T> get_json(const Target& target, const RequestPath& path) {
   return decode_reply<T>(fetch_reply_body(target, Method::Get, path));
 }
 
 // `body` is the request body as the body writers give it (JSON text).
 template <class T>
-base::Result<T> put_json(const Target& target, std::string_view path, std::string body) {
+base::Result<T> put_json(const Target& target, const RequestPath& path, std::string body) {
   return decode_reply<T>(fetch_reply_body(target, Method::Put, path, std::move(body)));
 }
 
 template <class T>
-base::Result<T> post_json(const Target& target, std::string_view path, std::string body) {
+base::Result<T> post_json(const Target& target, const RequestPath& path, std::string body) {
   return decode_reply<T>(fetch_reply_body(target, Method::Post, path, std::move(body)));
 }
 

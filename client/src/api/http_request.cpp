@@ -1,16 +1,27 @@
 #include "api/http_request.h"
 
 #include "base/text.h"
+#include "base/try.h"
 #include "base/utf8.h"
 
 namespace quarndesk::api {
 
-base::Result<Response> send_request(const Target& target, Method method, std::string_view path,
-                                    std::optional<std::string> json_body) {
+namespace {
+
+// The request every operation sends: method, base URL + path, Authorization; no body yet.
+base::Result<Request> request_to(const Target& target, Method method, const RequestPath& path) {
   Request req;
   req.method = method;
-  req.url = target.base_url + std::string(path);  // no separator, no normalising: the path starts with "/"
+  req.url = BASE_TRY(path.url(target.base_url));  // no separator, no normalising: the path starts with "/"
   req.authorization = target.authorization;
+  return req;
+}
+
+}  // namespace
+
+base::Result<Response> send_request(const Target& target, Method method, const RequestPath& path,
+                                    std::optional<std::string> json_body) {
+  Request req = BASE_TRY(request_to(target, method, path));
   if (json_body) {
     req.body = std::move(json_body);
     req.content_type = std::string(kJsonContentType);
@@ -23,21 +34,36 @@ base::Result<std::string> read_checked_body(base::Result<Response> sent) {
   Response& response = *sent;
   auto body = response.read_all(kMaxReplyBytes);
   if (!body) return base::Err("failed to read response: " + body.error());
-  if (auto valid = base::utf8_validate(*body); !valid)
-    return base::Err("failed to read response: body is not valid UTF-8: " + valid.error());
+  // An error reply names its status whatever its body holds (error_body shows what it can).
   const int status = response.status();
   if (status < 200 || status > 299) return base::Err("HTTP " + std::to_string(status) + ": " + error_body(*body));
+  if (auto valid = base::utf8_validate(*body); !valid)
+    return base::Err("failed to read response: body is not valid UTF-8: " + valid.error());
   return std::move(*body);
 }
 
-std::string error_body(std::string_view body) {
-  const std::string_view shown = base::trim_white_space(body);
+namespace {
+
+// The text trimmed of white space; when that is over kMaxErrorTextBytes, its head and the mark
+// naming `whole` bytes (the body's, which `text` may be the valid start of).
+std::string trimmed_head(std::string_view text, std::size_t whole) {
+  const std::string_view shown = base::trim_white_space(text);
   if (shown.size() <= kMaxErrorTextBytes) return std::string(shown);
-  // Cut the body as it came, its leading white space counted into the limit and dropped after:
-  // the head is the trimmed text's, and the mark names every byte the server sent.
-  const std::size_t leading = body.size() - base::trim_white_space_start(body).size();
-  std::string out = cut_text(body, leading + kMaxErrorTextBytes);
-  out.erase(0, leading);
+  // Cut as it came, leading white space counted into the limit and dropped after: the head is
+  // the trimmed text's, and the mark names every byte the server sent.
+  const std::size_t leading = text.size() - base::trim_white_space_start(text).size();
+  std::string out(base::trim_white_space(base::utf8_cut(text, leading + kMaxErrorTextBytes)));
+  out += base::cut_mark(whole);
+  return out;
+}
+
+}  // namespace
+
+std::string error_body(std::string_view body) {
+  const std::size_t valid = base::utf8_valid_up_to(body);
+  if (valid == body.size()) return trimmed_head(body, body.size());
+  std::string out = "[not valid UTF-8 from byte " + std::to_string(valid) + " of " + std::to_string(body.size()) + "]";
+  if (std::string head = trimmed_head(body.substr(0, valid), body.size()); !head.empty()) out += " " + head;
   return out;
 }
 
@@ -54,20 +80,18 @@ base::Result<std::string> read_reply_text(base::Result<Response> sent) {
   return strip_quotes(*body);
 }
 
-base::Result<std::string> post_action(const Target& target, std::string_view path) {
-  Request req;
-  req.method = Method::Post;
-  req.url = target.base_url + std::string(path);
-  req.authorization = target.authorization;
-  req.body = std::string();
-  return read_reply_text(send(make_agent(false, target.tweaks), req));
+base::Result<std::string> post_action(const Target& target, const RequestPath& path) {
+  auto req = request_to(target, Method::Post, path);
+  if (!req) return base::Err("request failed: " + req.error());
+  req->body = std::string();
+  return read_reply_text(send(make_agent(false, target.tweaks), *req));
 }
 
-base::Result<std::string> delete_action(const Target& target, std::string_view path) {
+base::Result<std::string> delete_action(const Target& target, const RequestPath& path) {
   return read_reply_text(send_request(target, Method::Delete, path));
 }
 
-base::Result<std::string> fetch_reply_body(const Target& target, Method method, std::string_view path,
+base::Result<std::string> fetch_reply_body(const Target& target, Method method, const RequestPath& path,
                                            std::optional<std::string> json_body) {
   return read_checked_body(send_request(target, method, path, std::move(json_body)));
 }

@@ -2,9 +2,11 @@
 // The blocking request operations the request workers run: send to the server with the
 // Authorization header, read the reply, check its status, and fail with one of four texts,
 // the first failure winning:
-//   "request failed: {}"            no response (URL, name, connection, TLS, time limit, ...)
-//   "failed to read response: {}"   body broken off, over 10 MiB, or not UTF-8
+//   "request failed: {}"            no response (URL, name, connection, TLS, time limit, ...),
+//                                   or not sent: a URL over kMaxUrlBytes (http_path.h)
+//   "failed to read response: {}"   body broken off, over 10 MiB, or a 2xx body not UTF-8
 //   "HTTP {}: {}"                   status outside 200..299, with the body trimmed of white space
+//                                   (error_body: a body that is not UTF-8 still names the status)
 //   "unexpected response shape: {}" a 2xx body that does not decode (JSON requests; http_json.h)
 // The server's part of a text (the body, the reader's description, which may quote the body) is
 // kept to kMaxErrorTextBytes by cut_text: an error text is only shown, and a page shows it whole.
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include "api/http.h"
+#include "api/http_path.h"
 #include "base/result.h"
 #include "base/text.h"
 
@@ -38,16 +41,20 @@ struct Target {
 
 // An error body as the "HTTP {}: {}" text shows it: trimmed of white space; when that is longer
 // than kMaxErrorTextBytes, its head and "… [cut from {} bytes]" with the length of the whole
-// body as received (white space included).
+// body as received (white space included). A body that is not valid UTF-8 is shown as
+// "[not valid UTF-8 from byte {} of {}]" and the trimmed text before that byte, if any, cut the
+// same way: the note comes first, so a toast that keeps only the head still says it.
 std::string error_body(std::string_view body);
 
 // Sends method + base URL + path with a fresh ordinary agent. A body goes with the JSON content
-// type. The error is the client's description (not yet a "request failed" text).
-base::Result<Response> send_request(const Target& target, Method method, std::string_view path,
+// type. The error is the client's description (not yet a "request failed" text); a URL over
+// kMaxUrlBytes is not sent and fails with url_too_long().
+base::Result<Response> send_request(const Target& target, Method method, const RequestPath& path,
                                     std::optional<std::string> json_body = std::nullopt);
 
 // The reply steps shared by every operation: no response, then the body (read before the
-// status is looked at, at most 10 MiB, UTF-8), then the status. Gives the 2xx body.
+// status is looked at, at most 10 MiB), then the status, then UTF-8 (of a 2xx body; an error
+// body that is not UTF-8 still gives "HTTP {}: {}"). Gives the 2xx body.
 base::Result<std::string> read_checked_body(base::Result<Response> sent);
 
 // The body of an action reply with every leading and trailing '"' removed (nothing else).
@@ -57,12 +64,12 @@ std::string strip_quotes(std::string_view body);
 base::Result<std::string> read_reply_text(base::Result<Response> sent);
 
 // POST with an empty body; the reply text.
-base::Result<std::string> post_action(const Target& target, std::string_view path);
+base::Result<std::string> post_action(const Target& target, const RequestPath& path);
 // DELETE without a body; the reply text.
-base::Result<std::string> delete_action(const Target& target, std::string_view path);
+base::Result<std::string> delete_action(const Target& target, const RequestPath& path);
 
 // A JSON request up to the decoding step: the 2xx body for the reply type's decoder.
-base::Result<std::string> fetch_reply_body(const Target& target, Method method, std::string_view path,
+base::Result<std::string> fetch_reply_body(const Target& target, Method method, const RequestPath& path,
                                            std::optional<std::string> json_body = std::nullopt);
 
 // "unexpected response shape: {}" with the JSON reader's description.

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "json/write.h"
+#include "api/printed_within.h"
+#include "api/records_shown.h"
 
 namespace quarndesk::api {
 
@@ -10,12 +11,31 @@ namespace quarndesk::api {
 ApiMsg::StrategyConfig::StrategyConfig(std::string strategy_, Res<StrategyRuntimeConfig> result_)
     : strategy(std::move(strategy_)), result(std::move(result_)) {
   if (!result) return;
-  static const json::Value kNone = json::Value::object();
-  const json::Value& config = result->custom_config ? *result->custom_config : kNone;
-  // Sized first: a text that doubled as it grew would take up to twice a configuration of
-  // megabytes, and copy it on the way.
-  printed.reserve(json::written_size(config, json::Style::Pretty));
-  json::write_pretty(printed, config);
+  printed = config_text(result->custom_config ? *result->custom_config : empty_config());
+}
+
+ApiMsg::StrategyState::StrategyState(std::string strategy_, Res<json::RawValue> result_)
+    : strategy(std::move(strategy_)), result(std::move(result_)) {
+  if (result) printed = printed_json(*result, JsonForm::Pretty);
+}
+
+ApiMsg::LiveQuote::LiveQuote(std::string symbol_, Res<LiveData> result_)
+    : symbol(std::move(symbol_)), result(std::move(result_)) {
+  if (!result || !result->exists) return;
+  price = last_traded_price(*result);
+  if (!price) printed = printed_json(result->data, JsonForm::Compact);
+}
+
+ApiMsg::ExecutionDetailLoaded::ExecutionDetailLoaded(std::string execution_id_, Res<ExecutionDetail> result_)
+    : execution_id(std::move(execution_id_)), result(std::move(result_)) {
+  if (!result) return;
+  orders_printed = printed_json_within(result->orders, JsonForm::Pretty, orders_bound(result->orders));
+  if (result->final_summary) final_summary_printed = printed_json(*result->final_summary, JsonForm::Pretty);
+}
+
+ApiMsg::SymbolSummary::SymbolSummary(std::string trading_symbol_, Res<json::RawValue> result_)
+    : trading_symbol(std::move(trading_symbol_)), result(std::move(result_)) {
+  if (result) printed = printed_json(*result, JsonForm::Pretty);
 }
 
 }  // namespace quarndesk::api

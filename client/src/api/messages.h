@@ -6,6 +6,11 @@
 // or the error text) and, where the result handler needs to recognise a stale reply, the
 // request argument carried back unchanged. The alternatives stand in a fixed order; `index()`
 // of the variant is that order (SignedIn = 0 ... ShoonyaLoginUrl = 39).
+//
+// JSON a page only shows comes as json::RawValue, and the message that carries it carries what
+// the page shows of it (`printed`, api/records_shown.h), made when the message is made: by the
+// worker that read the reply (or a test, or a bench's decoder stage), so the frame that applies
+// it only moves it in. A failed reply has no such text.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "api/config_text.h"
 #include "api/records.h"
 #include "base/result.h"
 #include "json/envelopes.h"
@@ -64,15 +70,22 @@ struct ApiMsg {
   struct StrategiesOverview { Res<std::vector<StrategyOverview>> result; };
   struct ActiveStrategies { Res<std::vector<StrategyOverview>> result; };
   struct StrategyNames { Res<std::vector<std::string>> result; };
-  struct StrategyState { std::string strategy; Res<json::Value> result; };
-  // printed: custom_config as the configuration editor shows it (pretty JSON, "{}" when
-  // absent), printed when the message is made (by the worker that read the reply), so the
-  // frame that applies a value of megabytes does not print it; empty for an error.
+  // printed: the runtime state, pretty.
+  struct StrategyState {
+    StrategyState(std::string strategy, Res<json::RawValue> result);
+    std::string strategy;
+    Res<json::RawValue> result;
+    std::string printed;
+  };
+  // printed: custom_config as the configuration editor shows it ("{}" when absent; the form
+  // api/config_text.h chooses), printed when the message is made (by the worker that read the
+  // reply), so the frame that applies a value of megabytes does not print it; empty for an
+  // error.
   struct StrategyConfig {
     StrategyConfig(std::string strategy, Res<StrategyRuntimeConfig> result);
     std::string strategy;
     Res<StrategyRuntimeConfig> result;
-    std::string printed;
+    ConfigText printed;
   };
   struct StrategySchema { std::string strategy; Res<std::optional<SchemaNode>> result; };
   struct TradingSymbols { std::string strategy; Res<std::vector<std::string>> result; };
@@ -88,12 +101,34 @@ struct ApiMsg {
   struct SymbolSearchResults { std::string query; Res<std::vector<SymbolMeta>> result; };
   struct DailySamples { std::string symbol; Res<std::vector<DaySummary>> result; };
   struct MinuteSamples { std::string symbol; Res<std::vector<Sample>> result; };
-  struct LiveQuote { std::string symbol; Res<LiveData> result; };
+  // The symbols page shows the last traded price when the data has one ("lp", a number), else
+  // the data compact (printed); neither when the instrument has no live data.
+  struct LiveQuote {
+    LiveQuote(std::string symbol, Res<LiveData> result);
+    std::string symbol;
+    Res<LiveData> result;
+    std::optional<double> price;
+    std::string printed;
+  };
   struct SymbolSyncStarted { Res<std::string> result; };
   struct Executions { Res<json::DataTotal<StrategyExecution>> result; };
-  struct ExecutionDetailLoaded { std::string execution_id; Res<ExecutionDetail> result; };
-  struct SymbolSummary { std::string trading_symbol; Res<json::Value> result; };
-  struct Events { Res<json::DataTotal<json::Value>> result; };
+  // The orders and the final summary (empty when there is none), pretty.
+  struct ExecutionDetailLoaded {
+    ExecutionDetailLoaded(std::string execution_id, Res<ExecutionDetail> result);
+    std::string execution_id;
+    Res<ExecutionDetail> result;
+    std::string orders_printed;
+    std::string final_summary_printed;
+  };
+  // printed: the summary, pretty.
+  struct SymbolSummary {
+    SymbolSummary(std::string trading_symbol, Res<json::RawValue> result);
+    std::string trading_symbol;
+    Res<json::RawValue> result;
+    std::string printed;
+  };
+  // Each event with the cells its table shows, made as the reply is read (api::Event).
+  struct Events { Res<json::DataTotal<Event>> result; };
   struct EventsSynced { Status result; };
   struct News { Res<json::DataTotal<Webpage>> result; };
   struct Datasets { Res<std::vector<DatasetRecord>> result; };

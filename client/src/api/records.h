@@ -5,6 +5,7 @@
 #include "api/records_broker.h"
 #include "api/records_market.h"
 #include "api/records_schema.h"
+#include "api/records_shown.h"
 #include "api/records_strategy.h"
 #include "api/records_training.h"
 #include "json/envelopes.h"

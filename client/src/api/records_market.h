@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "json/raw.h"
 #include "json/record.h"
-#include "json/value.h"
 
 namespace quarndesk::api {
 
@@ -48,11 +48,11 @@ struct DaySummary {
   double vwap = 0.0;
 };
 
-// The live data of one instrument.
+// The live data of one instrument: its data kept as sent, the symbols page reading only "lp".
 struct LiveData {
   bool exists = false;
   std::string trading_symbol;
-  json::Value data;
+  json::RawValue data;
 };
 
 // One news item.
@@ -62,7 +62,7 @@ struct Webpage {
   std::optional<std::string> published_at;
   std::optional<std::string> verification_status;
   std::optional<std::string> type;
-  std::optional<json::Value> details;
+  std::optional<json::RawValue> details;  // kept as sent; not shown
 };
 
 }  // namespace quarndesk::api

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json/raw.h"
 #include "json/record.h"
 #include "json/value.h"
 
@@ -22,11 +23,13 @@ struct StrategyOverview {
   std::optional<double> capital;
 };
 
-// The editable run configuration of one strategy; also written back as the save body.
+// The editable run configuration of one strategy; also written back as the save body. The
+// custom_config is kept as the text it came in (checked, never a tree): the editor shows it and
+// passes it on, and a tree of a configuration of many small values takes tens of times its text.
 struct StrategyRuntimeConfig {
   std::string status;
   double capital = 0.0;
-  std::optional<json::Value> custom_config;  // null and absent both give nothing
+  std::optional<json::RawValue> custom_config;  // null and absent both give nothing
 };
 
 // One run of a strategy.
@@ -37,19 +40,21 @@ struct StrategyExecution {
   std::optional<std::string> end_time;
   double capital = 0.0;
   std::optional<std::string> type;
-  json::Value config;  // required, but null is a value
-  std::optional<json::Value> summary;
+  // Kept as sent: the executions page shows neither.
+  json::RawValue config;  // required, but null is a value
+  std::optional<json::RawValue> summary;
   std::vector<std::string> trading_symbols;
 };
 
-// Everything about one run, kept as the server sent it.
+// Everything about one run, kept as the server sent it: its page shows the orders and the final
+// summary printed (api/records_shown.h), and reads nothing of them.
 struct ExecutionDetail {
-  json::Value execution;
-  json::Value orders;
-  json::Value order_updates;
+  json::RawValue execution;
+  json::RawValue orders;
+  json::RawValue order_updates;
   bool is_live = false;
-  std::optional<json::Value> current_state;
-  std::optional<json::Value> final_summary;
+  std::optional<json::RawValue> current_state;
+  std::optional<json::RawValue> final_summary;
 };
 
 }  // namespace quarndesk::api

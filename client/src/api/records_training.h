@@ -1,20 +1,22 @@
 #pragma once
 // The server's training records, read by json::from_text<T>. Time stamps are kept as the plain
-// integers the server sends.
+// integers the server sends. JSON values are kept as sent (json::RawValue); those a table shows
+// carry the head of their cell's text, made when the reply is read (api::ShownValue).
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "api/records_shown.h"
+#include "json/raw.h"
 #include "json/record.h"
-#include "json/value.h"
 
 namespace quarndesk::api {
 
 struct DatasetRecord {
   std::string id;
   std::string name;
-  json::Value spec;
+  json::RawValue spec;
   std::string status;  // text here, a JSON value in the two records below
   int64_t created_at = 0;
   int64_t updated_at = 0;
@@ -24,10 +26,10 @@ struct TrainingJobRecord {
   std::string id;
   std::string dataset_id;
   std::string model_name;
-  json::Value purpose;  // required; null is a value
-  json::Value status;   // required; null is a value
-  json::Value hyperparameters;
-  std::optional<json::Value> metrics;  // null and absent give nothing
+  ShownValue purpose;  // required; null is a value
+  ShownValue status;   // required; null is a value
+  json::RawValue hyperparameters;
+  std::optional<json::RawValue> metrics;  // null and absent give nothing
   std::optional<std::string> error;
   int64_t created_at = 0;
   int64_t updated_at = 0;
@@ -36,20 +38,20 @@ struct TrainingJobRecord {
 struct ModelVersionRecord {
   std::string id;
   std::string model_name;
-  json::Value purpose;
+  json::RawValue purpose;
   std::string version;  // a JSON string, not a number
-  json::Value status;
+  ShownValue status;
   std::string artifact_path;
   std::string dataset_id;
   std::string training_job_id;
-  json::Value metrics;  // defaulted: null and absent both give null
+  json::RawValue metrics;  // defaulted: null and absent both give null
   int64_t created_at = 0;
   std::optional<int64_t> activated_at;
 };
 
 struct ModelCatalog {
-  json::Value features;
-  json::Value targets;
+  json::RawValue features;
+  json::RawValue targets;
 };
 
 }  // namespace quarndesk::api

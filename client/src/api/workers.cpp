@@ -63,7 +63,7 @@ void start(const ApiContext& ctx, std::function<ApiMsg(const Target&)> run,
 
 // A JSON request whose body may already have failed to be written.
 template <class T>
-base::Result<T> send_json(const Target& t, Method m, const std::string& path, const base::Result<std::string>& body) {
+base::Result<T> send_json(const Target& t, Method m, const RequestPath& path, const base::Result<std::string>& body) {
   return body.and_then([&](const std::string& text) {
     return m == Method::Put ? put_json<T>(t, path, text) : post_json<T>(t, path, text);
   });
@@ -74,7 +74,10 @@ constexpr auto drop_value = [](const auto&) {};
 // For transform: the rows of a list reply ({"data": [...], ...}).
 constexpr auto rows_of = [](auto list) { return std::move(list.data); };
 
-std::string q(std::string_view text) { return percent_encode(text); }
+// A path with one value: the fixed text and the percent-encoded value, refused whole when
+// the URL would pass kMaxUrlBytes (every path that carries a name, symbol or id is built here
+// or with RequestPath, never by joining an encoded text).
+RequestPath with(std::string_view fixed, std::string_view value) { return RequestPath(fixed).value(value); }
 
 // A message without argument whose error form is `M{Err}`.
 template <class M>
@@ -90,24 +93,6 @@ std::function<ApiMsg(std::string)> fails_with(std::string arg) {
 }  // namespace
 
 void post_result(const ApiContext& ctx, ApiMsg msg) { (void)ctx.results.send(std::move(msg)); }
-
-std::string percent_encode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                c == '.' || c == '_' || c == '~';
-    if (keep) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    }
-  }
-  return out;
-}
 
 // ---- strategies
 
@@ -133,7 +118,7 @@ void fetch_strategy_list(const ApiContext& ctx) {
 void fetch_strategy_state(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyState;
   start(ctx, [s = strategy](const Target& t) {
-          return ApiMsg(M{s, get_json<json::Value>(t, "/api/strats/state?strategy=" + q(s))});
+          return ApiMsg(M{s, get_json<json::RawValue>(t, with("/api/strats/state?strategy=", s))});
         }, fails_with<M>(strategy));
 }
 
@@ -141,14 +126,14 @@ void fetch_strategy_config(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyConfig;
   start(ctx, [s = strategy](const Target& t) {
           // The message prints the configuration here, beside the reading.
-          return ApiMsg(M{s, get_json<StrategyRuntimeConfig>(t, "/api/strats/config?strategy=" + q(s))});
+          return ApiMsg(M{s, get_json<StrategyRuntimeConfig>(t, with("/api/strats/config?strategy=", s))});
         }, fails_with<M>(strategy));
 }
 
 void fetch_strategy_schema(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategySchema;
   start(ctx, [s = strategy](const Target& t) {
-          auto node = get_json<SchemaNode>(t, "/api/strats/schema?strategy=" + q(s));
+          auto node = get_json<SchemaNode>(t, with("/api/strats/schema?strategy=", s));
           // The server answers 404 for a strategy without a schema.
           if (!node && node.error().compare(0, 8, "HTTP 404") == 0) return ApiMsg(M{s, std::optional<SchemaNode>()});
           return ApiMsg(M{s, std::move(node).transform([](SchemaNode n) { return std::optional(std::move(n)); })});
@@ -158,16 +143,18 @@ void fetch_strategy_schema(const ApiContext& ctx, std::string strategy) {
 void fetch_trading_symbols(const ApiContext& ctx, std::string id, std::string strategy) {
   using M = ApiMsg::TradingSymbols;
   start(ctx, [s = strategy, id = std::move(id)](const Target& t) {
-          return ApiMsg(M{s, get_json<std::vector<std::string>>(t, "/api/strats/tradingsymbols?id=" + q(id))});
+          return ApiMsg(M{s, get_json<std::vector<std::string>>(t, with("/api/strats/tradingsymbols?id=", id))});
         }, fails_with<M>(strategy));
 }
 
 void save_strategy_config(const ApiContext& ctx, std::string strategy, StrategyRuntimeConfig config) {
   using M = ApiMsg::ConfigSaved;
-  auto body = std::make_shared<base::Result<std::string>>(config_body(config));
-  start(ctx, [s = strategy, body](const Target& t) {
+  // Written on the worker: the body of a configuration of megabytes takes a while to write.
+  auto held = std::make_shared<const StrategyRuntimeConfig>(std::move(config));
+  start(ctx, [s = strategy, held](const Target& t) {
+          const base::Result<std::string> body = config_body(*held);
           // The server confirms a save with a JSON string; anything else is a failed save.
-          auto saved = send_json<std::string>(t, Method::Put, "/api/strats/config?strategy=" + q(s), *body);
+          auto saved = send_json<std::string>(t, Method::Put, with("/api/strats/config?strategy=", s), body);
           return ApiMsg(M{s, saved.transform(drop_value)});
         }, fails_with<M>(strategy));
 }
@@ -175,14 +162,14 @@ void save_strategy_config(const ApiContext& ctx, std::string strategy, StrategyR
 void start_strategy(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyStarted;
   start(ctx, [s = std::move(strategy)](const Target& t) {
-          return ApiMsg(M{post_action(t, "/api/strats/start?strategy=" + q(s))});
+          return ApiMsg(M{post_action(t, with("/api/strats/start?strategy=", s))});
         }, fails<M>());
 }
 
 void stop_strategy(const ApiContext& ctx, StopTarget target) {
   using M = ApiMsg::StrategyStopped;
-  std::string path = target.kind == StopTarget::Kind::Execution ? "/api/strats/stop?id=" + q(target.value)
-                                                                 : "/api/strats/stop?strategy=" + q(target.value);
+  RequestPath path = target.kind == StopTarget::Kind::Execution ? with("/api/strats/stop?id=", target.value)
+                                                                 : with("/api/strats/stop?strategy=", target.value);
   start(ctx, [path](const Target& t) { return ApiMsg(M{post_action(t, path)}); }, fails<M>());
 }
 
@@ -194,7 +181,7 @@ void stop_all_strategies(const ApiContext& ctx) {
 void delete_strategy(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyDeleted;
   start(ctx, [s = strategy](const Target& t) {
-          return ApiMsg(M{s, delete_action(t, "/api/strats?strategy=" + q(s)).transform(drop_value)});
+          return ApiMsg(M{s, delete_action(t, with("/api/strats?strategy=", s)).transform(drop_value)});
         }, fails_with<M>(strategy));
 }
 
@@ -248,7 +235,7 @@ void run_backtest_stream(const ApiContext& ctx, std::string date, std::optional<
 void search_symbols(const ApiContext& ctx, std::string query) {
   using M = ApiMsg::SymbolSearchResults;
   start(ctx, [s = query](const Target& t) {
-          return ApiMsg(M{s, get_json<std::vector<SymbolMeta>>(t, "/api/symbols/search?q=" + q(s))});
+          return ApiMsg(M{s, get_json<std::vector<SymbolMeta>>(t, with("/api/symbols/search?q=", s))});
         }, fails_with<M>(query));
 }
 
@@ -257,7 +244,7 @@ void fetch_daily_samples(const ApiContext& ctx, std::string symbol, DailySource 
   const char* base = source == DailySource::Kite      ? "/api/kite/daily-samples"
                      : source == DailySource::Shoonya ? "/api/shoonya/daily-samples"
                                                       : "/api/nse/daily-samples";
-  std::string path = std::string(base) + "?symbol=" + q(symbol) + "&limit=250";
+  RequestPath path = RequestPath(base).text("?symbol=").value(symbol).text("&limit=250");
   start(ctx, [s = symbol, path](const Target& t) {
           return ApiMsg(M{s, get_json<json::DataPage<DaySummary>>(t, path).transform(rows_of)});
         }, fails_with<M>(symbol));
@@ -265,8 +252,9 @@ void fetch_daily_samples(const ApiContext& ctx, std::string symbol, DailySource 
 
 void fetch_minute_samples(const ApiContext& ctx, std::string symbol, MinuteBroker broker) {
   using M = ApiMsg::MinuteSamples;
-  std::string path = "/api/symbols/minute-samples?symbol=" + q(symbol) +
-                     "&broker=" + (broker == MinuteBroker::Kite ? "kite" : "shoonya") + "&limit=500";
+  RequestPath path = with("/api/symbols/minute-samples?symbol=", symbol)
+                         .text(broker == MinuteBroker::Kite ? "&broker=kite" : "&broker=shoonya")
+                         .text("&limit=500");
   start(ctx, [s = symbol, path](const Target& t) {
           auto list = get_json<json::DataPage<Sample>>(t, path).transform(rows_of);
           if (list) {
@@ -280,16 +268,16 @@ void fetch_minute_samples(const ApiContext& ctx, std::string symbol, MinuteBroke
 void fetch_live_data(const ApiContext& ctx, std::string symbol) {
   using M = ApiMsg::LiveQuote;
   start(ctx, [s = symbol](const Target& t) {
-          return ApiMsg(M{s, get_json<LiveData>(t, "/api/symbols/livedata?symbol=" + q(s))});
+          return ApiMsg(M{s, get_json<LiveData>(t, with("/api/symbols/livedata?symbol=", s))});
         }, fails_with<M>(symbol));
 }
 
 void sync_symbols(const ApiContext& ctx, SyncKind kind, std::optional<std::string> symbol) {
   using M = ApiMsg::SymbolSyncStarted;
-  std::string path = kind == SyncKind::All     ? "/api/symbols/sync"
+  RequestPath path = kind == SyncKind::All     ? "/api/symbols/sync"
                      : kind == SyncKind::Daily ? "/api/symbols/sync-daily"
                                                : "/api/symbols/sync-minute";
-  if (symbol) path += "?symbol=" + q(*symbol);
+  if (symbol) path.text("?symbol=").value(*symbol);
   start(ctx, [path](const Target& t) { return ApiMsg(M{post_action(t, path)}); }, fails<M>());
 }
 
@@ -297,7 +285,7 @@ void sync_symbols(const ApiContext& ctx, SyncKind kind, std::optional<std::strin
 
 void fetch_executions(const ApiContext& ctx, std::string strategy, int64_t page) {
   using M = ApiMsg::Executions;
-  std::string path = "/api/strats/executions?strategy=" + q(strategy) + "&limit=50&page=" + std::to_string(page);
+  RequestPath path = with("/api/strats/executions?strategy=", strategy).text("&limit=50&page=").number(page);
   start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<StrategyExecution>>(t, path)}); },
         fails<M>());
 }
@@ -305,22 +293,22 @@ void fetch_executions(const ApiContext& ctx, std::string strategy, int64_t page)
 void fetch_execution_detail(const ApiContext& ctx, std::string execution_id) {
   using M = ApiMsg::ExecutionDetailLoaded;
   start(ctx, [id = execution_id](const Target& t) {
-          return ApiMsg(M{id, get_json<ExecutionDetail>(t, "/api/strats/execution?id=" + q(id))});
+          return ApiMsg(M{id, get_json<ExecutionDetail>(t, with("/api/strats/execution?id=", id))});
         }, fails_with<M>(execution_id));
 }
 
 void fetch_symbol_summary(const ApiContext& ctx, std::string trading_symbol) {
   using M = ApiMsg::SymbolSummary;
   start(ctx, [s = trading_symbol](const Target& t) {
-          return ApiMsg(M{s, get_json<json::Value>(t, "/api/summaries/get?trading_symbol=" + q(s))});
+          return ApiMsg(M{s, get_json<json::RawValue>(t, with("/api/summaries/get?trading_symbol=", s))});
         }, fails_with<M>(trading_symbol));
 }
 
 void fetch_events(const ApiContext& ctx, std::optional<std::string> symbol, int64_t days, int64_t page) {
   using M = ApiMsg::Events;
-  std::string path = "/api/events?days=" + std::to_string(days) + "&limit=50&page=" + std::to_string(page);
-  if (symbol) path += "&symbol=" + q(*symbol);
-  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<json::Value>>(t, path)}); },
+  RequestPath path = RequestPath("/api/events?days=").number(days).text("&limit=50&page=").number(page);
+  if (symbol) path.text("&symbol=").value(*symbol);
+  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<Event>>(t, path)}); },
         fails<M>());
 }
 
@@ -332,8 +320,8 @@ void sync_events(const ApiContext& ctx) {
 
 void fetch_news(const ApiContext& ctx, std::optional<std::string> symbol, int64_t page) {
   using M = ApiMsg::News;
-  std::string path = "/api/news?limit=50&page=" + std::to_string(page);
-  if (symbol) path += "&symbol=" + q(*symbol);
+  RequestPath path = RequestPath("/api/news?limit=50&page=").number(page);
+  if (symbol) path.text("&symbol=").value(*symbol);
   start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<Webpage>>(t, path)}); }, fails<M>());
 }
 
@@ -363,7 +351,7 @@ void fetch_training_jobs(const ApiContext& ctx) {
 void fetch_training_job(const ApiContext& ctx, std::string job_id) {
   using M = ApiMsg::TrainingJob;
   start(ctx, [id = job_id](const Target& t) {
-          return ApiMsg(M{id, get_json<TrainingJobRecord>(t, "/api/models/job?id=" + q(id))});
+          return ApiMsg(M{id, get_json<TrainingJobRecord>(t, with("/api/models/job?id=", id))});
         }, fails_with<M>(job_id));
 }
 
@@ -378,7 +366,7 @@ void create_training_job(const ApiContext& ctx, json::Value body) {
 void cancel_training_job(const ApiContext& ctx, std::string job_id) {
   using M = ApiMsg::JobCancelled;
   start(ctx, [id = std::move(job_id)](const Target& t) {
-          return ApiMsg(M{post_action(t, "/api/models/jobs/cancel?id=" + q(id)).transform(drop_value)});
+          return ApiMsg(M{post_action(t, with("/api/models/jobs/cancel?id=", id)).transform(drop_value)});
         }, fails<M>());
 }
 
@@ -396,7 +384,7 @@ void fetch_model_catalog(const ApiContext& ctx) {
 void activate_model(const ApiContext& ctx, std::string model_id) {
   using M = ApiMsg::ModelActivated;
   start(ctx, [id = std::move(model_id)](const Target& t) {
-          return ApiMsg(M{post_action(t, "/api/models/activate?id=" + q(id)).transform(drop_value)});
+          return ApiMsg(M{post_action(t, with("/api/models/activate?id=", id)).transform(drop_value)});
         }, fails<M>());
 }
 

@@ -21,6 +21,7 @@
 #include "api/bodies.h"
 #include "api/channel.h"
 #include "api/http.h"
+#include "api/http_path.h"
 #include "api/messages.h"
 #include "api/records.h"
 #include "api/stream_cancel.h"
@@ -60,8 +61,7 @@ struct ApiContext {
 // when the receiver is gone.
 void post_result(const ApiContext& ctx, ApiMsg msg);
 
-// Query values: A-Z a-z 0-9 - . _ ~ as they are, every other byte as %XX (upper-case hex).
-std::string percent_encode(std::string_view text);
+// percent_encode() (query values) is declared in api/http_path.h, beside the paths that use it.
 
 // ---- strategies
 void fetch_strategies_overview(const ApiContext& ctx);

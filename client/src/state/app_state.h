@@ -84,10 +84,11 @@ struct StrategyDetail {
   std::string name;                                  // replies are matched against it
   ConfigForm form;
   Loadable<api::StrategyRuntimeConfig> config;
-  Loadable<json::Value> state;
+  Loadable<json::RawValue> state;
   PrintedJson state_text;  // the runtime state, pretty
   bool saving = false;
   PendingConfirm confirm = PendingConfirm::None;
+  uint64_t confirm_asked = 0;  // the number of its stop or delete question (AppState::questions_asked)
 };
 
 struct StrategiesState {
@@ -96,7 +97,8 @@ struct StrategiesState {
   std::optional<StrategyDetail> detail;
   std::optional<std::string> selected;
   bool confirm_stop_all = false;
-  // The number of the page's last question asked: stop all, or the open strategy's stop or delete.
+  // The number of the stop-all question (AppState::questions_asked); the open strategy's own
+  // questions number theirs in StrategyDetail, so neither is taken for the other.
   uint64_t confirm_asked = 0;
 };
 
@@ -145,6 +147,7 @@ struct SymbolsState {
   std::optional<std::string> selected;
   Loadable<api::LiveData> live;
   PrintedJson live_text;  // the live data, compact, when it has no last traded price to show
+  std::optional<double> live_price;  // its last traded price, read with it (for live_text.of)
   bool search_pending = false;
   float edited_at = 0.0f;  // frame_time of the last edit of the search text
   bool minute_mode = false;
@@ -153,8 +156,8 @@ struct SymbolsState {
   api::DailySource daily_source = api::DailySource::Kite;
 };
 
-// An execution's orders printed (pretty JSON) once when its detail arrived: the view builds only
-// the lines in view of many orders instead of printing them every frame.
+// An execution's orders printed (pretty JSON, a head within what a wrapped text keeps) when its
+// detail was read: the view builds only the lines in view of many orders.
 struct PrintedOrders {
   std::string execution_id;
   TextLines lines;
@@ -167,7 +170,7 @@ struct ExecutionsState {
   int64_t page = 1;  // pages count from 1, on the first load as on every later one
   std::optional<std::string> selected;
   Loadable<api::ExecutionDetail> detail;
-  Loadable<json::Value> summary;
+  Loadable<json::RawValue> summary;
   std::optional<std::string> summary_symbol;  // the symbol whose summary is awaited; others are dropped
   std::optional<PrintedOrders> orders_lines;
   PrintedJson final_summary_text;  // of the detail, pretty
@@ -176,7 +179,7 @@ struct ExecutionsState {
 };
 
 struct EventsState {
-  Loadable<std::vector<json::Value>> list;
+  Loadable<std::vector<api::Event>> list;  // each with its cells
   int64_t total = 0;
   std::string symbol;  // blank means no filter
   std::string days;    // blank or invalid means 7
@@ -252,7 +255,8 @@ struct AppState {
   float frame_time = 0.0f;
   uint64_t revision = 0;
   // Confirmation questions asked so far. Each ask numbers its question, and the question's "no"
-  // takes the focus whenever a new number shows: first shown, asked again, or replaced.
+  // takes the focus whenever a new number shows: first shown, asked again, replaced, or shown in
+  // place of another question (the list's stop all after an open strategy's stop).
   uint64_t questions_asked = 0;
 
   ui_components::TableState strategies_table;

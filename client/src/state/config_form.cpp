@@ -1,30 +1,80 @@
 #include "state/config_form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/numtext.h"
 #include "base/text.h"
 #include "json/decode.h"
+#include "json/reader.h"
 #include "json/write.h"
 
 namespace quarndesk::state {
 namespace {
 
+using ui::edit::SharedText;
+
 std::string effective_type(const api::SchemaNode& property) {
   return property.type ? property.type->effective_type() : std::string("string");
 }
 
-// The text a field shows for a property's current value.
-std::string field_text(const json::Value* value) {
-  if (value == nullptr || value->is_null()) return "";
-  if (const std::string* s = value->as_string()) return *s;
-  return json::to_compact(*value);
+// The text a field shows for a property's value, given as its JSON text: empty for null, a
+// string's own text, the compact text of anything else.
+std::string field_text_of(std::string_view value) {
+  std::string out;
+  if (value.front() == 'n') return out;
+  if (value.front() == '"') {
+    json::Reader r(value);
+    r.read_string(out);
+    return out;
+  }
+  if (auto v = json::RawValue::from_text(value)) json::write(out, *v, json::Style::Compact);
+  return out;
+}
+
+// Walks an object's members, handing each key (escapes resolved) and the bytes of its value
+// to fn: the walk reads the text, never a tree, and copies only a key that held escapes. The
+// object is checked JSON (a RawValue's text).
+template <class F>
+void walk_members(std::string_view object, F&& fn) {
+  json::Reader r(object);
+  if (!r.enter_object("")) return;
+  bool first = true, has = false;
+  std::string_view key;
+  std::string unescaped;
+  while (r.next_key(first, has, key) && has && r.colon()) {
+    // A key with escapes lies in the reader's scratch, which the value's strings reuse.
+    if (key.data() < object.data() || key.data() >= object.data() + object.size()) {
+      unescaped.assign(key);
+      key = unescaped;
+    }
+    r.peek();
+    const std::size_t start = r.offset();
+    if (!r.skip_value()) return;
+    fn(key, object.substr(start, r.offset() - start));
+  }
+}
+
+// The schema's property names, in their (byte) order, to look member keys up without a copy.
+std::vector<std::string_view> names_of(const std::map<std::string, api::SchemaNode>& properties) {
+  std::vector<std::string_view> out;
+  out.reserve(properties.size());
+  for (const auto& entry : properties) out.push_back(entry.first);
+  return out;
+}
+
+// The position of `key` among sorted names, or nullopt.
+std::optional<std::size_t> position_of(const std::vector<std::string_view>& names, std::string_view key) {
+  const auto at = std::lower_bound(names.begin(), names.end(), key);
+  if (at == names.end() || *at != key) return std::nullopt;
+  return static_cast<std::size_t>(at - names.begin());
 }
 
 // One field text read back by the property's type; the error is the bare cause.
-base::Result<json::Value> field_value(const std::string& type, const std::string& text) {
+base::Result<json::Value> field_value(const std::string& type, std::string_view text) {
   if (type == "null") return json::Value();
   if (type == "number") {
     return base::parse_f64(base::trim_white_space(text)).and_then([](double f) -> base::Result<json::Value> {
@@ -42,67 +92,130 @@ base::Result<json::Value> field_value(const std::string& type, const std::string
     if (t == "false") return json::Value(false);
     return base::Err("expected true/false, got '" + std::string(t) + "'");
   }
-  return json::Value(text);
+  return json::Value(std::string(text));
+}
+
+// Appends `"key":` to an object's text being written, after a comma unless it is the first.
+void member_key(std::string& out, std::string_view key) {
+  if (out.size() > 1) out.push_back(',');
+  json::write_string(out, key);
+  out.push_back(':');
 }
 
 }  // namespace
 
-ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
-                                   const api::SchemaNode* schema) {
-  return config_form_from_config(config, schema, ui::edit::SharedText());
+EditorText editor_text(api::ConfigText printed) {
+  EditorText out;
+  if (!printed.editable()) {
+    out.refused = "custom_config is too large to edit as text: " + std::to_string(printed.whole_bytes) +
+                  " bytes written compact, over the editor's " + std::to_string(printed.budget) +
+                  " bytes; a save sends it as loaded";
+  }
+  out.text = SharedText(std::move(printed.text));
+  return out;
+}
+
+const SharedText* field_text(const ConfigForm& form, std::string_view name) {
+  const auto it = form.fields.find(name);
+  return it == form.fields.end() ? nullptr : &it->second;
+}
+
+void set_field(ConfigForm& form, std::string name, std::string text) {
+  SharedText value(std::move(text));
+  if (auto it = form.fields.find(name); it != form.fields.end()) {
+    it->second = std::move(value);
+  } else {
+    form.fields.emplace(SharedText(std::move(name)), std::move(value));
+  }
 }
 
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
-                                   const api::SchemaNode* schema, const ui::edit::SharedText& printed) {
-  // Read where it lies: a configuration of megabytes is not copied to be printed.
-  static const json::Value kNone = json::Value::object();
-  const json::Value& value = config.custom_config ? *config.custom_config : kNone;
+                                   const api::SchemaNode* schema) {
+  return config_form_from_config(config, schema, EditorText());
+}
+
+ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
+                                   const api::SchemaNode* schema, const EditorText& printed) {
+  const json::RawValue& value = config.custom_config ? *config.custom_config : api::empty_config();
   ConfigForm form;
   form.raw_mode = true;
   if (schema != nullptr && schema->properties && value.is_object()) {
     const auto& properties = *schema->properties;
+    // The properties that get a field: those before the first nested one, which has no
+    // one-line field (such a configuration is edited as raw JSON).
+    std::vector<std::string_view> taken;
     bool all_fields = true;
     for (const auto& [name, property] : properties) {
       const std::string type = effective_type(property);
-      // Nested values have no one-line field; such a configuration is edited as raw JSON.
       if (type == "object" || type == "array") {
         all_fields = false;
         break;
       }
-      form.fields.emplace(name, field_text(value.find(name)));
+      taken.push_back(name);
+    }
+    // Their values in one walk over the members (the last of a repeated key, as in a tree),
+    // however many members the configuration has beside them.
+    std::vector<std::string_view> values(taken.size());
+    if (!taken.empty()) {
+      walk_members(value.text(), [&](std::string_view key, std::string_view text) {
+        if (const auto at = position_of(taken, key)) values[*at] = text;
+      });
+    }
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+      form.fields.emplace(SharedText(taken[i]), SharedText(values[i].empty() ? std::string() : field_text_of(values[i])));
     }
     if (all_fields) form.raw_mode = false;
   }
   form.status = config.status;
   form.capital = base::format_plain(config.capital);
-  form.printed = printed.empty() ? ui::edit::SharedText(json::to_pretty(value)) : printed;
-  form.raw = form.printed;
+  form.printed = printed.text.empty() ? editor_text(api::config_text(value)) : printed;
+  form.raw = form.printed.text;
   return form;
 }
 
-base::Result<json::Value> custom_config_from_form(const ConfigForm& form,
-                                                  const api::SchemaNode* schema,
-                                                  const json::Value* loaded) {
+base::Result<json::RawValue> custom_config_from_form(const ConfigForm& form,
+                                                     const api::SchemaNode* schema,
+                                                     const json::RawValue* loaded) {
   if (form.raw_mode || schema == nullptr || !schema->properties) {
-    auto parsed = json::parse(form.raw);
+    // A text refused as too large was never editable: what was loaded goes back.
+    if (form.printed.refused && form.raw.same(form.printed.text)) return loaded ? *loaded : api::empty_config();
+    auto parsed = json::RawValue::from_text(form.raw);
     if (!parsed) return base::Err("invalid JSON: " + parsed.error());
     return parsed;
   }
   // Field mode starts from the loaded object: the form only knows the schema's properties, and
-  // saving must not drop the keys it does not list.
+  // saving must not drop the keys it does not list. The object is written as text, its kept
+  // members as they were loaded, and read back once (its tree takes the last of a repeated key,
+  // so a field written after the loaded members overrides them).
+  const auto& properties = *schema->properties;
+  const std::vector<std::string_view> names = names_of(properties);
   const bool from_loaded = loaded != nullptr && loaded->is_object();
-  json::Value out = from_loaded ? *loaded : json::Value::object();
-  for (const auto& [name, property] : *schema->properties) {
-    const auto text = form.fields.find(name);
-    // A property the user was never shown a field for keeps the value it was loaded with.
-    if (text == form.fields.end() && from_loaded && loaded->find(name) != nullptr) continue;
-    static const std::string kEmpty;
-    auto value = field_value(effective_type(property),
-                             text == form.fields.end() ? kEmpty : text->second);
-    if (!value) return base::Err("field '" + name + "': " + value.error());
-    out[name] = std::move(*value);
+  std::string out = "{";
+  std::vector<bool> kept_loaded(properties.size(), false);  // by position in properties
+  if (from_loaded) {
+    walk_members(loaded->text(), [&](std::string_view key, std::string_view text) {
+      if (const auto at = position_of(names, key)) {
+        // A property the user was never shown a field for keeps the value it was loaded with.
+        if (form.fields.contains(key)) return;
+        kept_loaded[*at] = true;
+      }
+      member_key(out, key);
+      out += text;
+    });
   }
-  return out;
+  std::size_t position = 0;
+  for (const auto& [name, property] : properties) {
+    if (kept_loaded[position++]) continue;
+    const SharedText* text = field_text(form, name);
+    auto value = field_value(effective_type(property), text ? text->view() : std::string_view());
+    if (!value) return base::Err("field '" + name + "': " + value.error());
+    member_key(out, name);
+    json::write_compact(out, *value);
+  }
+  out.push_back('}');
+  auto built = json::RawValue::from_text(out);
+  if (!built) return base::Err("invalid JSON: " + built.error());  // the loaded text was checked: not reached
+  return built;
 }
 
 }  // namespace quarndesk::state

@@ -9,13 +9,36 @@
 #include <string_view>
 #include <vector>
 
+#include "api/config_text.h"
 #include "api/records_schema.h"
 #include "api/records_strategy.h"
 #include "base/result.h"
+#include "json/raw.h"
 #include "json/value.h"
 #include "ui/edit/shared_text.h"
 
 namespace quarndesk::state {
+
+// The configuration's text as the editor holds it, printed once (api/config_text.h) and shared
+// by every form built from it.
+struct EditorText {
+  ui::edit::SharedText text;
+  // Set when the configuration is too large to edit as text: `text` is then the head of its
+  // compact text with the cut mark, shown read-only beside this message, and a save in raw mode
+  // sends the configuration as it was loaded.
+  std::optional<std::string> refused;
+  bool operator==(const EditorText&) const = default;
+};
+EditorText editor_text(api::ConfigText printed);
+
+// Field texts by property name, in byte order. Names and texts are shared texts: a field shows
+// its value and a change handler names its property without a copy a frame, whatever their
+// length. Looked up by any text: fields.find("period"), fields.contains(name).
+struct NameOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a < b; }
+};
+using FieldTexts = std::map<ui::edit::SharedText, ui::edit::SharedText, NameOrder>;
 
 // Two independent representations of one configuration: one text per schema property, and
 // the raw JSON text. Switching raw mode converts nothing; each keeps its own edits.
@@ -24,17 +47,22 @@ namespace quarndesk::state {
 // them without a copy a frame, whatever their length (a configuration of megabytes, a status the
 // server made long), and saving reads them whole.
 struct ConfigForm {
-  ui::edit::SharedText status;                // the configuration's status as loaded
-  std::string capital;                        // the capital, shortest round-trip text
-  ui::edit::SharedText raw;                   // the configuration value, pretty JSON
-  std::optional<std::string> error;           // set by a failed save
-  std::map<std::string, std::string> fields;  // property name -> field text, byte order
+  ui::edit::SharedText status;       // the configuration's status as loaded
+  std::string capital;               // the capital, shortest round-trip text
+  ui::edit::SharedText raw;          // the configuration value as printed (api/config_text.h)
+  std::optional<std::string> error;  // set by a failed save
+  FieldTexts fields;                 // property name -> field text, byte order
   bool raw_mode = false;
-  // The value as it was loaded, printed once: `raw` shares it until the user edits. Empty for a
-  // form not built from a configuration.
-  ui::edit::SharedText printed;
+  // The value as it was loaded, printed once: `raw` shares its text until the user edits. Empty
+  // for a form not built from a configuration.
+  EditorText printed;
   bool operator==(const ConfigForm&) const = default;
 };
+
+// The field text stored for a property; nullptr when there is none.
+const ui::edit::SharedText* field_text(const ConfigForm& form, std::string_view name);
+// Inserts or replaces the field text of a property; both texts are taken over, not copied.
+void set_field(ConfigForm& form, std::string name, std::string text);
 
 // Builds the form from a loaded configuration, with the strategy's schema when one is held.
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
@@ -42,24 +70,26 @@ ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
 // The same with the configuration's value printed already (the `printed` of a form built from
 // this configuration), so that building the form again does not print a long value again.
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
-                                   const api::SchemaNode* schema, const ui::edit::SharedText& printed);
+                                   const api::SchemaNode* schema, const EditorText& printed);
 
 // Turns the edited form back into the custom_config value to save, or the error text.
 //
 // `loaded` is the custom_config of the configuration the form was built from (nullptr when
 // none is held). Pass it on every save: in field mode the result starts from that object and
 // only the schema's properties are overwritten, so keys the schema does not list survive a
-// save, and a property that has no field text in the form (the user was never shown a field
-// for it) keeps its loaded value instead of being replaced by an empty one; with an empty
-// properties map the loaded object comes back as it was. Without it (or when it is not an
-// object) the result holds exactly the schema's properties. Raw mode ignores it.
+// save (written from their text as loaded, never through a tree), and a property that has no
+// field text in the form (the user was never shown a field for it) keeps its loaded value
+// instead of being replaced by an empty one; with an empty properties map the loaded object
+// comes back as it was. Without it (or when it is not an object) the result holds exactly the
+// schema's properties. Raw mode ignores it, but for a raw text refused as too large to edit:
+// that saves the loaded value.
 //
 //   const api::StrategyRuntimeConfig* cfg = detail.config.value();  // nullptr unless loaded
-//   const json::Value* loaded = cfg && cfg->custom_config ? &*cfg->custom_config : nullptr;
+//   const json::RawValue* loaded = cfg && cfg->custom_config ? &*cfg->custom_config : nullptr;
 //   auto value = custom_config_from_form(detail.form, schema, loaded);
-base::Result<json::Value> custom_config_from_form(const ConfigForm& form,
-                                                  const api::SchemaNode* schema,
-                                                  const json::Value* loaded = nullptr);
+base::Result<json::RawValue> custom_config_from_form(const ConfigForm& form,
+                                                     const api::SchemaNode* schema,
+                                                     const json::RawValue* loaded = nullptr);
 
 // "12.3k", "-1.5M", "999.00": capital and similar amounts.
 std::string format_compact_number(double value);

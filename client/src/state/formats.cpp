@@ -13,6 +13,8 @@
 #include "base/utf8.h"
 #include "json/write.h"
 #include "state/config_form.h"
+#include "api/records_shown.h"
+#include "json/raw.h"
 #include "state/training_rows.h"
 
 namespace quarndesk::state {
@@ -202,10 +204,7 @@ ActiveSummary summarise_active(const std::vector<api::StrategyOverview>& list) {
 }
 
 std::string value_text(const json::Value& value) {
-  if (const std::string* s = value.as_string()) return *s;
-  if (const json::Object* o = value.as_object(); o != nullptr && o->size() == 1)
-    return o->begin()->first;
-  return json::to_compact(value);
+  return api::value_text_head(json::RawValue::from_value(value), std::numeric_limits<size_t>::max());
 }
 
 }  // namespace quarndesk::state

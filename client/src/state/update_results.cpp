@@ -36,20 +36,13 @@ void fill(Loadable<T>& slot, base::Result<T> reply) {
   slot = Loadable<T>::from(std::move(reply));
 }
 
-// The slot filled with the reply, and the JSON its page shows of it (`shown`, null for none)
-// printed once, here, rather than by every frame. The text printed from the slot's previous
-// content goes first, so the two are never held at once.
-template <class T, class Shown>
-void fill_printed(Loadable<T>& slot, PrintedJson& printed, base::Result<T> reply, JsonForm form, Shown shown) {
-  printed = {};
+// The slot filled with the reply, and the text its page shows of it, which the message brought
+// (printed where the reply was read): both moved in, nothing printed or copied here.
+template <class T>
+void fill_printed(Loadable<T>& slot, PrintedJson& printed, base::Result<T> reply, std::string text) {
   fill(slot, std::move(reply));
-  const T* value = slot.value();
-  if (const json::Value* v = value ? shown(*value) : nullptr) {
-    printed = PrintedJson{slot.version(), printed_json(*v, form)};
-  }
+  printed = slot.value() ? PrintedJson{slot.version(), std::move(text)} : PrintedJson{};
 }
-
-const json::Value* whole(const json::Value& v) { return &v; }
 
 // A page of a list with its total: the total changes only with a successful reply.
 template <class T>
@@ -100,7 +93,7 @@ void rebuild_untouched_form(StrategyDetail& detail) {
   const api::StrategyRuntimeConfig* config = detail.config.value();
   if (schema == nullptr || config == nullptr) return;
   // The value printed when the form was built serves both forms: a long one is printed once.
-  const ui::edit::SharedText printed = detail.form.printed;
+  const EditorText printed = detail.form.printed;
   if (detail.form != config_form_from_config(*config, nullptr, printed)) return;
   detail.form = config_form_from_config(*config, schema, printed);
 }
@@ -232,7 +225,7 @@ struct Apply {
   void operator()(ApiMsg::StrategyNames& m) { fill(s.strategies.names, std::move(m.result)); }
   void operator()(ApiMsg::StrategyState& m) {
     if (StrategyDetail* d = current_detail(s, m.strategy))
-      fill_printed(d->state, d->state_text, std::move(m.result), JsonForm::Pretty, whole);
+      fill_printed(d->state, d->state_text, std::move(m.result), std::move(m.printed));
   }
   void operator()(ApiMsg::StrategyConfig& m) {
     StrategyDetail* d = current_detail(s, m.strategy);
@@ -243,7 +236,7 @@ struct Apply {
     }
     // The form is rebuilt from what the server holds now, with the schema when it came first,
     // around the text the worker printed.
-    d->form = config_form_from_config(*m.result, held_schema(*d), ui::edit::SharedText(std::move(m.printed)));
+    d->form = config_form_from_config(*m.result, held_schema(*d), editor_text(std::move(m.printed)));
     d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
   }
   void operator()(ApiMsg::StrategySchema& m) {
@@ -295,10 +288,8 @@ struct Apply {
   void operator()(ApiMsg::LiveQuote& m) {
     if (s.symbols.selected != m.symbol) return;
     // The page shows the last traded price when the data has one, else the data as it came.
-    fill_printed(s.symbols.live, s.symbols.live_text, std::move(m.result), JsonForm::Compact,
-                 [](const api::LiveData& live) {
-                   return live.exists && !last_traded_price(live) ? &live.data : nullptr;
-                 });
+    fill_printed(s.symbols.live, s.symbols.live_text, std::move(m.result), std::move(m.printed));
+    s.symbols.live_price = m.price;
   }
   void operator()(ApiMsg::SymbolSyncStarted& m) {
     s.symbols.syncing = false;
@@ -310,16 +301,16 @@ struct Apply {
   void operator()(ApiMsg::ExecutionDetailLoaded& m) {
     if (s.executions.selected != m.execution_id) return;
     s.executions.orders_lines.reset();
-    fill_printed(s.executions.detail, s.executions.final_summary_text, std::move(m.result), JsonForm::Pretty,
-                 [](const api::ExecutionDetail& d) { return d.final_summary ? &*d.final_summary : nullptr; });
-    // Printed here once rather than by every frame that shows them.
-    if (const api::ExecutionDetail* d = s.executions.detail.value()) {
-      s.executions.orders_lines = PrintedOrders{m.execution_id, text_lines(printed_json(d->orders, JsonForm::Pretty))};
+    fill_printed(s.executions.detail, s.executions.final_summary_text, std::move(m.result),
+                 std::move(m.final_summary_printed));
+    // The lines of the printed head (at most what a wrapped text keeps) are found here.
+    if (s.executions.detail.value()) {
+      s.executions.orders_lines = PrintedOrders{m.execution_id, text_lines(std::move(m.orders_printed))};
     }
   }
   void operator()(ApiMsg::SymbolSummary& m) {
     if (s.executions.selected && s.executions.summary_symbol == m.trading_symbol)
-      fill_printed(s.executions.summary, s.executions.summary_text, std::move(m.result), JsonForm::Pretty, whole);
+      fill_printed(s.executions.summary, s.executions.summary_text, std::move(m.result), std::move(m.printed));
   }
   void operator()(ApiMsg::Events& m) { fill_page(s.events.list, s.events.total, std::move(m.result)); }
   void operator()(ApiMsg::EventsSynced& m) {

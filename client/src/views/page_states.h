@@ -14,7 +14,11 @@
 //   confirm_row(question, asked) "!", the question, then "yes" and "no"; "no" takes the focus
 //                                when the row shows and whenever `asked` (the question's number,
 //                                AppState::questions_asked) changes under it: a question asked
-//                                again or replaced. The key or click that asked never answers yes
+//                                again, replaced, or shown in place of another. The key or click
+//                                that asked never answers yes. "yes" is guarded by "no": only the
+//                                user's own key or click moves the focus onto it, a restored focus
+//                                goes to "no", and an answer hands the focus back to the button
+//                                that asked (ui/runtime/focus.h)
 //   pager(key, n, prev, next)    chevrons (key, "prev") and (key, "next") around "page n"
 
 #include <cstdint>

@@ -253,7 +253,7 @@ TEST_F(ExecutionsActions, OpeningARowAsksForTheDetailAndTheFirstSymbolsSummary) 
     state.executions = state::ExecutionsState{};
     state.executions.list = Loadable<std::vector<api::StrategyExecution>>::loaded(
         {execution("e-1", {"NIFTY25DECFUT", "BANKNIFTY"}), execution("e-2", {})});
-    state.executions.summary = Loadable<json::Value>::loaded(json::Value("previous"));
+    state.executions.summary = Loadable<json::RawValue>::loaded(json::RawValue::from_value(json::Value("previous")));
     EXPECT_EQ(requests_of(ExecutionsAction{ex::Table{Open{c.row}}}), c.requests);
     EXPECT_EQ(state.executions.selected, c.selected);
     EXPECT_EQ(state.executions.summary.is_empty(), c.summary_emptied);
@@ -291,7 +291,7 @@ TEST_F(EventsActions, ApplySendsTheFilterAndDays) {
   act(EventsAction{ev::SetDays{" 3 "}});
   EXPECT_EQ(state.events.symbol, "A&B");
   EXPECT_EQ(state.events.days, " 3 ");
-  state.events.list = Loadable<std::vector<json::Value>>::loaded({});
+  state.events.list = Loadable<std::vector<api::Event>>::loaded({});
   act(EventsAction{ev::Apply{}});
   EXPECT_TRUE(state.events.list.is_empty());
   drain();
@@ -310,13 +310,13 @@ TEST_F(EventsActions, SyncRaisesTheFlagOnlyForARequest) {
 
 TEST_F(EventsActions, SignedOutApplyKeepsTheList) {
   sign_out();
-  state.events.list = Loadable<std::vector<json::Value>>::loaded({});
+  state.events.list = Loadable<std::vector<api::Event>>::loaded({});
   act(EventsAction{ev::Apply{}});
   EXPECT_TRUE(state.events.list.is_loaded());
 }
 
 TEST_F(EventsActions, AnOpenedRowOnlyMovesTheTable) {
-  state.events.list = Loadable<std::vector<json::Value>>::loaded({json::Value("x")});
+  state.events.list = Loadable<std::vector<api::Event>>::loaded({api::Event::of(json::RawValue::from_value(json::Value("x")))});
   EXPECT_EQ(requests_of(EventsAction{ev::Table{Open{0}}}), Names{});
   act(EventsAction{ev::Table{Select{0}}});
   EXPECT_EQ(state.events_table.selected, 0u);

@@ -18,10 +18,10 @@ TEST(Bodies, ConfigBody) {
   const Case cases[] = {
       {"no custom settings", {"running", 250000.0, std::nullopt},
        "{\n  \"status\": \"running\",\n  \"capital\": 250000.0,\n  \"custom_config\": null\n}"},
-      {"settings one level deeper in key order", {"s", 1e6, custom},
+      {"settings one level deeper in key order", {"s", 1e6, json::RawValue::from_value(custom)},
        "{\n  \"status\": \"s\",\n  \"capital\": 1000000.0,\n  \"custom_config\": {\n    \"alpha\": 0.5,\n"
        "    \"names\": [],\n    \"window\": 20\n  }\n}"},
-      {"status with tab and non-ascii", {"a\tb \xC3\xA9", 2.5, json::Value::object()},
+      {"status with tab and non-ascii", {"a\tb \xC3\xA9", 2.5, json::RawValue::from_value(json::Value::object())},
        "{\n  \"status\": \"a\\tb \xC3\xA9\",\n  \"capital\": 2.5,\n  \"custom_config\": {}\n}"},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "json/write.h"
 #include "state/config_form.h"
 #include "state/state.h"
+#include "support/config_shapes.h"
 #include "support/session.h"
 #include "support/view_tree.h"
 #include "ui/element/id.h"
@@ -64,6 +66,28 @@ class ConfigEditor : public quarndesk::testing::Session {
       return {};
     }
     return name;
+  }
+  // Opens `name` again (closing what is open) with a configuration reply and a schema ("" for
+  // none); false when the replies did not arrive.
+  bool reopen(const std::string& name, const std::string& reply, const std::string& schema) {
+    server->clear_scripts();
+    server->script("GET", "/api/strats/config", fake_server::Script::reply(200, reply));
+    server->script("GET", "/api/strats/schema", schema.empty() ? fake_server::Script::reply(404, "no schema", "text/plain")
+                                                               : fake_server::Script::reply(200, schema));
+    act(strategies::CloseDetail{});
+    act(strategies::Select{name});
+    return frames_until([&] {
+      const auto& d = state.strategies.detail;
+      return d && d->config.is_loaded() && d->schema.is_loaded();
+    });
+  }
+  // The custom_config of the last configuration the server received; null when none.
+  json::Value last_saved() {
+    const auto saves = requests_to("PUT", "/api/strats/config");
+    if (saves.empty()) return {};
+    auto body = json::parse(saves.back().body);
+    if (!body || !body->find("custom_config")) return {};
+    return *body->find("custom_config");
   }
   // A press at the right end of the element on screen; false when it is not on screen.
   bool click_end_of(ui::element::ElementId id) {
@@ -146,6 +170,44 @@ TEST_F(ConfigEditor, AMegabyteStatusIsEditedAndSavedWhole) {
   EXPECT_EQ(*saved->as_string(), status + "z");
 }
 
+// Every shape of configuration at a megabyte, from the server: the editor's text stays within
+// twice the configuration, the page shows it in the raw field (or, when even its compact text
+// would not fit, its head and the reason instead), and saving it untouched, as raw text and as
+// fields, sends the server the value it holds.
+TEST_F(ConfigEditor, EveryShapeOpensWithinItsBudgetAndSavesAsLoaded) {
+  ASSERT_TRUE(sign_in());
+  act(general::SwitchPage{Page::Strategies});
+  ASSERT_TRUE(frames_until([&] { return state.strategies.overview.is_loaded(); }));
+  ASSERT_FALSE(state.strategies.overview.value()->empty());
+  const std::string name = state.strategies.overview.value()->front().name;
+  for (const auto& shape : quarndesk::testing::kConfigShapes) {
+    SCOPED_TRACE(shape.name);
+    const std::string custom = shape.make(1'000'000);
+    const json::Value loaded = json::parse(custom).value();
+    for (const bool fields : {false, true}) {
+      SCOPED_TRACE(fields ? "fields" : "raw");
+      ASSERT_TRUE(reopen(name, quarndesk::testing::config_reply(custom),
+                         fields ? R"({"properties":{"label":{"type":"string"}}})" : ""));
+      const ConfigForm& form = state.strategies.detail->form;
+      ASSERT_EQ(form.raw_mode, !fields);
+      EXPECT_LE(form.raw.size(), 2 * custom.size());
+      if (!fields) {
+        ui::element::Arena arena;
+        const auto root = views::strategies::view(arena, state, ui::runtime::dark_theme(), false);
+        EXPECT_EQ(test::find(root, ui::element::element_id("config", "raw")) != nullptr, !shape.hostile);
+        const bool reason_shown = std::ranges::any_of(test::texts(root), [](const std::string& t) {
+          return t.starts_with("custom_config is too large to edit as text: ");
+        });
+        EXPECT_EQ(reason_shown, shape.hostile);
+      }
+      act(strategies::Save{});
+      ASSERT_FALSE(state.strategies.detail->form.error) << *state.strategies.detail->form.error;
+      ASSERT_TRUE(frames_until([&] { return !state.strategies.detail->saving; }));
+      EXPECT_TRUE(last_saved() == loaded);
+    }
+  }
+}
+
 // The configuration is printed once, when it arrives: the schema that follows builds the field
 // form around the same text, and the editor's input shows the form's own text (no copy a frame).
 TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {
@@ -158,7 +220,7 @@ TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {
   json::Object custom;
   custom["blob"] = std::string(kBlob, 'q');
   custom["window"] = 3;
-  handle_result(s, api::ApiMsg::StrategyConfig{"alpha", api::StrategyRuntimeConfig{"idle", 7.0, json::Value(std::move(custom))}});
+  handle_result(s, api::ApiMsg::StrategyConfig{"alpha", api::StrategyRuntimeConfig{"idle", 7.0, json::RawValue::from_value(json::Value(std::move(custom)))}});
   const ConfigForm& form = s.strategies.detail->form;
   ASSERT_TRUE(form.raw_mode);
   const ui::edit::SharedText printed = form.raw;
@@ -183,7 +245,8 @@ TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {
   handle_result(s, api::ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(std::move(schema))});
   EXPECT_FALSE(form.raw_mode);
   EXPECT_TRUE(form.raw.same(printed)) << "the schema's form keeps the text printed for the configuration";
-  EXPECT_EQ(form.fields.at("blob").size(), kBlob);
+  ASSERT_NE(field_text(form, "blob"), nullptr);
+  EXPECT_EQ(field_text(form, "blob")->size(), kBlob);
 }
 
 // The worker that reads a configuration prints it too, so the frame that applies a long one
@@ -208,7 +271,7 @@ TEST_F(WorkerTest, TheWorkerPrintsTheConfigurationAsTheFormDoes) {
     api::ApiMsg msg = next();
     auto& m = std::get<api::ApiMsg::StrategyConfig>(msg.v);
     ASSERT_TRUE(m.result) << m.result.error();
-    EXPECT_EQ(m.printed, config_form_from_config(*m.result, nullptr).raw);
+    EXPECT_EQ(m.printed.text, config_form_from_config(*m.result, nullptr).raw);
   }
 }
 

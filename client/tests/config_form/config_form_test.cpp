@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "api/config_text.h"
 #include "api/records.h"
 #include "json/decode.h"
 #include "json/write.h"
 #include "state/config_form.h"
+#include "support/config_shapes.h"
 
 namespace {
 
@@ -16,7 +19,20 @@ using quarndesk::api::StrategyRuntimeConfig;
 using quarndesk::state::config_form_from_config;
 using quarndesk::state::ConfigForm;
 using quarndesk::state::custom_config_from_form;
+using quarndesk::state::FieldTexts;
+using ui::edit::SharedText;
 using Fields = std::map<std::string, std::string>;
+
+FieldTexts texts(const Fields& fields) {
+  FieldTexts out;
+  for (const auto& [name, text] : fields) out.emplace(SharedText(name), SharedText(text));
+  return out;
+}
+Fields plain(const FieldTexts& fields) {
+  Fields out;
+  for (const auto& [name, text] : fields) out.emplace(name.str(), text.str());
+  return out;
+}
 
 template <class T>
 T read(const std::string& text) {
@@ -26,6 +42,7 @@ T read(const std::string& text) {
 }
 
 json::Value value_of(const std::string& text) { return read<json::Value>(text); }
+json::RawValue raw_of(const std::string& text) { return read<json::RawValue>(text); }
 
 // A schema from its JSON text; "" stands for no schema at all.
 std::optional<SchemaNode> schema_of(const std::string& text) {
@@ -36,8 +53,8 @@ std::optional<SchemaNode> schema_of(const std::string& text) {
 const SchemaNode* ptr(const std::optional<SchemaNode>& s) { return s ? &*s : nullptr; }
 
 // The outcome of a save as one comparable text: the compact value, or "error: ...".
-std::string outcome(const base::Result<json::Value>& r) {
-  return r ? json::to_compact(*r) : "error: " + r.error();
+std::string outcome(const base::Result<json::RawValue>& r) {
+  return r ? json::to_compact(r->to_value()) : "error: " + r.error();
 }
 
 // ---- filling the form ----
@@ -94,7 +111,7 @@ TEST(ConfigFormFill, Table) {
     SCOPED_TRACE(c.name);
     const auto schema = schema_of(c.schema);
     const ConfigForm form = config_form_from_config(read<StrategyRuntimeConfig>(c.config), ptr(schema));
-    EXPECT_EQ(form.fields, c.fields);
+    EXPECT_EQ(plain(form.fields), c.fields);
     EXPECT_EQ(form.raw_mode, c.raw_mode);
     EXPECT_EQ(form.error, std::nullopt);
     if (!c.raw.empty()) {
@@ -209,7 +226,7 @@ TEST(ConfigFormBuild, FieldModeTable) {
   for (const BuildCase& c : cases) {
     const auto schema = schema_of(c.schema);
     ConfigForm form;
-    form.fields = c.fields;
+    form.fields = texts(c.fields);
     form.raw = "this is not json";  // field mode never reads it
     EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema))), c.expected) << c.name;
   }
@@ -241,7 +258,7 @@ TEST(ConfigFormBuild, RawModeTable) {
     ConfigForm form;
     form.raw_mode = c.raw_mode;
     form.raw = c.raw;
-    form.fields = {{"x", "not a number"}};  // raw mode never reads them
+    form.fields = texts({{"x", "not a number"}});  // raw mode never reads them
     EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema))), c.expected) << c.name;
   }
 }
@@ -249,7 +266,7 @@ TEST(ConfigFormBuild, RawModeTable) {
 TEST(ConfigFormBuild, FailureLeavesTheFormAlone) {
   const auto schema = schema_of(R"({"properties":{"x":{"type":"integer"}}})");
   ConfigForm form;
-  form.fields = {{"x", "bad"}};
+  form.fields = texts({{"x", "bad"}});
   const ConfigForm before = form;
   EXPECT_FALSE(custom_config_from_form(form, ptr(schema)).ok());
   EXPECT_EQ(form, before);
@@ -288,10 +305,10 @@ TEST(ConfigFormBuild, FieldModeKeepsLoadedKeys) {
   };
   for (const KeepCase& c : cases) {
     const auto schema = schema_of(c.schema);
-    const std::optional<json::Value> loaded =
-        c.loaded.empty() ? std::nullopt : std::optional(value_of(c.loaded));
+    const std::optional<json::RawValue> loaded =
+        c.loaded.empty() ? std::nullopt : std::optional(raw_of(c.loaded));
     ConfigForm form;
-    form.fields = c.fields;
+    form.fields = texts(c.fields);
     EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema), loaded ? &*loaded : nullptr)),
               c.expected)
         << c.name;
@@ -308,7 +325,7 @@ TEST(ConfigFormBuild, SwitchingAStoppedFormToFieldsLosesNothing) {
   ConfigForm form = config_form_from_config(config, ptr(schema));
   ASSERT_TRUE(form.raw_mode);
   form.raw_mode = false;
-  form.fields["a"] = "edited";
+  form.fields.find("a")->second = "edited";
   EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema), &*config.custom_config)),
             R"({"a":"edited","b":{"n":[1]},"c":2.5,"d":true})");
 }
@@ -340,16 +357,142 @@ TEST(ConfigFormRoundTrip, UntouchedFormSavesTheLoadedValue) {
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.name);
     const auto schema = schema_of(c.schema);
-    StrategyRuntimeConfig config{"running", 1000.0, value_of(c.custom_config)};
+    StrategyRuntimeConfig config{"running", 1000.0, raw_of(c.custom_config)};
     const ConfigForm form = config_form_from_config(config, ptr(schema));
     EXPECT_EQ(form.raw_mode, c.raw_mode);
     const auto saved = custom_config_from_form(form, ptr(schema), &*config.custom_config);
     ASSERT_TRUE(saved.ok()) << saved.error();
-    EXPECT_EQ(*saved, *config.custom_config) << json::to_compact(*saved);
+    EXPECT_EQ(saved->to_value(), value_of(c.custom_config)) << saved->text();
     // The raw text alone carries the same value.
     ConfigForm raw = form;
     raw.raw_mode = true;
-    EXPECT_EQ(outcome(custom_config_from_form(raw, ptr(schema))), json::to_compact(*config.custom_config));
+    EXPECT_EQ(outcome(custom_config_from_form(raw, ptr(schema))), json::to_compact(value_of(c.custom_config)));
+  }
+}
+
+
+// ---- every shape of configuration, bounded and saved as loaded ----
+
+using quarndesk::api::ConfigText;
+using quarndesk::testing::ConfigShape;
+using quarndesk::testing::kConfigShapes;
+
+// The lines of a text and the deepest indent among them.
+struct TextLines {
+  std::size_t lines = 1;
+  std::size_t deepest_indent = 0;
+};
+TextLines lines_of(std::string_view text) {
+  TextLines out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t indent = std::min(text.find_first_not_of(' ', at), text.size()) - at;
+    out.deepest_indent = std::max(out.deepest_indent, indent);
+    at = text.find('\n', at);
+    if (at == std::string_view::npos) return out;
+    ++at;
+    ++out.lines;
+  }
+}
+
+// The editor's text with the index its input keeps (a line start of 8 bytes a line, a mark of
+// 16 bytes every 4096 bytes) takes at most twice the configuration's text, or 1 MiB when that
+// is more, for every shape and size; an editable text reads back as the loaded value, and one
+// too large to edit is the head of the compact text marked with its whole size.
+TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
+  for (const std::size_t bytes : {100'000u, 1'500'000u}) {
+    for (const ConfigShape& shape : kConfigShapes) {
+      SCOPED_TRACE(std::string(shape.name) + " of " + std::to_string(bytes));
+      const std::string custom = shape.make(bytes);
+      const json::Value tree = value_of(custom);
+      const ConfigText t = quarndesk::api::config_text(raw_of(custom));
+      const TextLines lines = lines_of(t.text);
+      const std::size_t budget = std::max<std::size_t>(2 * custom.size(), 1024 * 1024);
+      EXPECT_LE(t.text.size() + 8 * lines.lines + 16 * (t.text.size() / 4096 + 1), budget);
+      const std::string compact = json::to_compact(tree);
+      const bool compact_fits = compact.size() + 8 + 16 * (compact.size() / 4096 + 1) <= budget;
+      EXPECT_EQ(t.editable(), compact_fits);
+      if (bytes > budget / 3) EXPECT_EQ(compact_fits, !shape.hostile);
+      if (!t.editable()) {
+        const std::string mark = "\u2026 [cut from " + std::to_string(compact.size()) + " bytes]";
+        ASSERT_TRUE(t.text.ends_with(mark)) << t.text.substr(t.text.size() - 60);
+        EXPECT_GT(t.text.size(), 1000u);
+        EXPECT_TRUE(compact.starts_with(t.text.substr(0, t.text.size() - mark.size())));
+        continue;
+      }
+      EXPECT_EQ(value_of(t.text), tree);
+      const std::string pretty = json::to_pretty(tree);
+      if (t.form == ConfigText::Form::Pretty) EXPECT_EQ(t.text, pretty);
+      if (t.form == ConfigText::Form::Compact) EXPECT_EQ(t.text, compact);
+      if (t.form == ConfigText::Form::Levels) {
+        EXPECT_LE(lines.deepest_indent, 2 * t.levels);
+        EXPECT_LT(t.text.size(), pretty.size());
+      }
+      // A text the budget holds pretty is shown pretty.
+      const TextLines pretty_lines = lines_of(pretty);
+      if (pretty.size() + 8 * pretty_lines.lines + 16 * (pretty.size() / 4096 + 1) <= budget / 2) {
+        EXPECT_EQ(t.form, ConfigText::Form::Pretty);
+      }
+    }
+  }
+}
+
+// Shapes whose pretty text would cost many times the configuration are indented only to a
+// depth, or not at all.
+TEST(ConfigEditorText, DeepAndDenseShapesAreNotPrettyAllTheWay) {
+  const std::string deep = kConfigShapes[8].make(1'500'000);
+  ASSERT_NE(std::string(kConfigShapes[8].name).find("arrays nested"), std::string::npos);
+  const ConfigText d = quarndesk::api::config_text(raw_of(deep));
+  EXPECT_EQ(d.form, ConfigText::Form::Levels);
+  EXPECT_GE(d.levels, 3u) << "the list and a few of its levels still indent";
+  const std::string dense = kConfigShapes[5].make(1'500'000);
+  ASSERT_EQ(std::string(kConfigShapes[5].name), "many small values");
+  const ConfigText n = quarndesk::api::config_text(raw_of(dense));
+  EXPECT_NE(n.form, ConfigText::Form::Pretty) << "a line a value costs an index entry a value";
+  EXPECT_EQ(value_of(n.text), value_of(dense));
+}
+
+// An untouched form saves a value equal to the loaded one for every shape, in raw mode and in
+// field mode (a schema that lists the label, and the shape's bulk when it is one scalar);
+// an edited raw text saves exactly what was edited; a text too large to edit saves the loaded
+// value.
+TEST(ConfigFormRoundTrip, EveryShapeSavesAsLoadedInBothModes) {
+  for (const ConfigShape& shape : kConfigShapes) {
+    SCOPED_TRACE(shape.name);
+    const std::size_t bytes = 1'000'000;
+    const std::string custom = shape.make(bytes);
+    const json::Value tree = value_of(custom);
+    StrategyRuntimeConfig config{"idle", 1.0, raw_of(custom)};
+
+    const ConfigForm raw = config_form_from_config(config, nullptr);
+    ASSERT_TRUE(raw.raw_mode);
+    auto saved = custom_config_from_form(raw, nullptr, &*config.custom_config);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved->to_value(), tree);
+    EXPECT_EQ(raw.printed.refused.has_value(), shape.hostile);
+
+    if (!shape.hostile) {
+      ConfigForm edited = raw;
+      const std::string text = "{\"added\": [1, 2]," + raw.raw.str().substr(1);
+      edited.raw = text;
+      saved = custom_config_from_form(edited, nullptr, &*config.custom_config);
+      ASSERT_TRUE(saved.ok()) << saved.error();
+      EXPECT_EQ(saved->to_value(), value_of(text));
+    }
+
+    std::string properties = R"("label":{"type":"string"})";
+    const std::string bulk = shape.property(bytes);
+    if (!bulk.empty()) {
+      const bool is_string = tree.find(bulk) && tree.find(bulk)->as_string();
+      properties += ",\"" + bulk + "\":{\"type\":\"" + (is_string ? "string" : "integer") + "\"}";
+    }
+    const auto schema = schema_of("{\"properties\":{" + properties + "}}");
+    const ConfigForm fields = config_form_from_config(config, ptr(schema));
+    ASSERT_FALSE(fields.raw_mode);
+    EXPECT_EQ(fields.fields.size(), bulk.empty() ? 1u : 2u);
+    saved = custom_config_from_form(fields, ptr(schema), &*config.custom_config);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved->to_value(), tree);
   }
 }
 

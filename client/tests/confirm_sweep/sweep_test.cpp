@@ -5,14 +5,11 @@
 // click that asks a question (first shown, asked again, or replacing another) leaves "no" of the
 // question on screen with the focus.
 //
-// No request thread starts here: every request fails to spawn and posts its reply at once, in
-// call order, into a channel of the test's own (the state's own channel only carries the
-// replies the test hands it), so each key is seen with exactly the requests it started and no
-// reply changes the screen behind the keys' back.
+// No request thread starts here (sweep_support.h): each key is seen with exactly the requests it
+// started.
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -20,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "fake_server/server.h"
+#include "confirm_sweep/sweep_support.h"
 #include "state/state.h"
 #include "support/app_fixture.h"
 #include "support/keys.h"
@@ -37,27 +34,9 @@ using test::RuntimeScreen;
 using ui::element::element_id;
 namespace strategies = state::strategies;
 
-api::StrategyOverview overview(std::string name, std::uint32_t active) {
-  api::StrategyOverview o;
-  o.name = std::move(name);
-  o.type = "intraday";
-  o.active_executions = active;
-  o.total_executions = active + 2;
-  o.status = active ? "running" : "stopped";
-  o.capital = 250000.0;
-  return o;
-}
-
-std::vector<api::StrategyOverview> strategy_list() {
-  return {overview("hurst-nifty", 1), overview("momentum-bank", 2), overview("pairs-it", 0), overview("carry-fx", 0)};
-}
-constexpr const char* kSecond = "momentum-bank";  // the table's second row
-
-// A reply as the server would send it, applied by the state's update in the next frame (the
-// frame of the key that asked for it, when queued before that key).
-void queue(RuntimeScreen& screen, ApiMsg msg) {
-  ASSERT_FALSE(screen.runtime().app.results_tx.send_now(std::move(msg)).has_value());
-}
+using sweep::kSecond;
+using sweep::queue;
+using sweep::strategy_list;
 
 // ---- steps of real input, each checked: one that asks a question leaves its "no" focused --
 
@@ -195,42 +174,7 @@ const StartState kStartStates[] = {
      }},
 };
 
-class KeySweep : public ::testing::TestWithParam<StartState> {
- protected:
-  void SetUp() override {
-    auto started = fake_server::Server::start({});
-    ASSERT_TRUE(started) << started.error();
-    server = std::move(*started);
-    api::testing::fail_next_spawns(1 << 30);
-  }
-  void TearDown() override {
-    api::testing::fail_next_spawns(0);
-    testing::wait_for_workers();
-    EXPECT_TRUE(server->requests().empty()) << "no request reached the server";
-  }
-
-  // The dashboard with its running strategies, signed in to the fake server; the requests'
-  // replies go to the test's channel.
-  state::AppState dashboard() const {
-    state::AppState s = test::signed_in();
-    s.connection = api::Connection{channel.first, server->base_url(), server->authorization(), testing::test_tweaks()};
-    std::vector<api::StrategyOverview> active;
-    for (auto& o : strategy_list())
-      if (o.active_executions) active.push_back(o);
-    s.dashboard.active = state::Loadable<std::vector<api::StrategyOverview>>::loaded(std::move(active));
-    return s;
-  }
-
-  // The reply names of the requests started since the last call, in call order.
-  std::vector<std::string> started() {
-    std::vector<std::string> names;
-    while (auto m = channel.second.try_receive()) names.push_back(testing::message_name(*m));
-    return names;
-  }
-
-  std::unique_ptr<fake_server::Server> server;
-  std::pair<api::ResultsSender, api::ResultsReceiver> channel = api::make_results_channel();
-};
+using KeySweep = sweep::SweepFixture<::testing::TestWithParam<StartState>>;
 
 std::string sequence_name(const std::vector<Key>& keys) {
   std::string out;
@@ -255,7 +199,9 @@ TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
     if (HasFatalFailure()) return;
     (void)started();  // what reaching the start asked for
     ASSERT_EQ(test::question_shown(screen.app()), start.question);
-    if (start.question) ASSERT_EQ(screen.focus(), test::kNo) << "the question gives \"no\" the focus";
+    if (start.question) {
+      ASSERT_EQ(screen.focus(), test::kNo) << "the question gives \"no\" the focus";
+    }
 
     std::vector<Key> done;
     bool pressed_yes = false;
@@ -295,12 +241,7 @@ TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
 void PrintTo(const StartState& s, std::ostream* out) { *out << s.name; }
 
 INSTANTIATE_TEST_SUITE_P(From, KeySweep, ::testing::ValuesIn(kStartStates),
-                         [](const ::testing::TestParamInfo<StartState>& info) {
-                           std::string name;
-                           for (const char* c = info.param.name; *c; ++c)
-                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           return name;
-                         });
+                         sweep::param_name<::testing::TestParamInfo<StartState>>);
 
 }  // namespace
 }  // namespace quarndesk

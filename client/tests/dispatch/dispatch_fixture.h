@@ -36,7 +36,7 @@ class DispatchTest : public SignedInTest {
     config.status = "active";
     config.capital = 50000.0;
     if (custom_config_json) {
-      auto v = json::parse(*custom_config_json);
+      auto v = json::RawValue::from_text(*custom_config_json);
       EXPECT_TRUE(v) << v.error();
       if (v) config.custom_config = std::move(*v);
     }

@@ -67,7 +67,7 @@ std::vector<RefreshCase> refresh_cases() {
        [](state::AppState& s) { s.executions.list = loaded<std::vector<api::StrategyExecution>>(); }, {"Executions"},
        [](const state::AppState& s) { return s.executions.list.is_empty(); }},
       {"events_even_when_failed", Page::Events,
-       [](state::AppState& s) { s.events.list = Loadable<std::vector<json::Value>>::failed("HTTP 500: x"); }, {"Events"},
+       [](state::AppState& s) { s.events.list = Loadable<std::vector<api::Event>>::failed("HTTP 500: x"); }, {"Events"},
        [](const state::AppState& s) { return s.events.list.is_empty(); }},
       {"news_even_when_loaded", Page::News,
        [](state::AppState& s) { s.news.list = loaded<std::vector<api::Webpage>>(); }, {"News"},

@@ -108,7 +108,8 @@ TEST_F(DispatchTest, dashboard_stop_from_a_replaced_list_asks_nothing) {
 }
 
 // Every question asked takes a new number, also one asked again or replacing another, on the
-// dashboard and the strategies page alike; answering or a refused ask takes none.
+// dashboard and the strategies page alike, the list's stop all and the open strategy's questions
+// each their own; answering or a refused ask takes none.
 TEST_F(DispatchTest, every_question_asked_takes_a_new_number) {
   state.dashboard.active = ActiveList::loaded(overview_of({"alpha"}));
   std::vector<uint64_t> numbers;
@@ -122,12 +123,15 @@ TEST_F(DispatchTest, every_question_asked_takes_a_new_number) {
   asked(strat(strategies::AskStopAll{}), state.strategies.confirm_asked);
   asked(strat(strategies::AskStopAll{}), state.strategies.confirm_asked);
   open_detail("alpha");
-  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
-  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
-  asked(strat(strategies::AskDelete{}), state.strategies.confirm_asked);
+  const uint64_t stop_all = state.strategies.confirm_asked;
+  const uint64_t& in_detail = state.strategies.detail->confirm_asked;
+  asked(strat(strategies::AskStop{}), in_detail);
+  asked(strat(strategies::AskStop{}), in_detail);
+  asked(strat(strategies::AskDelete{}), in_detail);
   EXPECT_EQ(state.strategies.detail->confirm, PendingConfirm::Delete);
-  asked(strat(strategies::AskStop{}), state.strategies.confirm_asked);
+  asked(strat(strategies::AskStop{}), in_detail);
   EXPECT_EQ(state.strategies.detail->confirm, PendingConfirm::Stop);
+  EXPECT_EQ(state.strategies.confirm_asked, stop_all) << "the open strategy's questions leave the list's number";
   for (size_t i = 1; i < numbers.size(); ++i) EXPECT_LT(numbers[i - 1], numbers[i]) << i;
 
   const uint64_t before = state.questions_asked;
@@ -263,7 +267,8 @@ TEST_F(DispatchTest, form_edits_go_into_the_open_form) {
   const bool raw_mode = state.strategies.detail->form.raw_mode;
   act(strat(strategies::ToggleRaw{}));
   const state::ConfigForm& f = state.strategies.detail->form;
-  EXPECT_EQ(f.fields.at("lots"), "4");
+  ASSERT_NE(state::field_text(f, "lots"), nullptr);
+  EXPECT_EQ(*state::field_text(f, "lots"), "4");
   EXPECT_EQ(f.capital, " 12 ");
   EXPECT_EQ(f.status, "paused");
   EXPECT_EQ(f.raw, "{\"a\": 1}");
@@ -303,7 +308,7 @@ TEST_F(DispatchTest, save_refuses_a_form_it_cannot_send) {
     SCOPED_TRACE(c.name);
     state::StrategyDetail& d = c.with_schema ? open_detail("alpha", kSchema, "{}") : open_detail("alpha");
     if (!c.with_schema) d.form.raw = c.raw;
-    d.form.fields["lots"] = c.lots;
+    state::set_field(d.form, "lots", c.lots);
     d.form.capital = c.capital;
     ASSERT_EQ(d.form.raw_mode, !c.with_schema);
 
@@ -364,8 +369,8 @@ TEST_F(SaveTest, raw_mode_sends_the_form_and_the_read_capital) {
 TEST_F(SaveTest, field_mode_sends_the_typed_fields) {
   state::StrategyDetail& d = open_detail("alpha", kSchema, R"({"lots": 2, "name": "n"})");
   ASSERT_FALSE(d.form.raw_mode);
-  d.form.fields["lots"] = " 42 ";
-  d.form.fields["name"] = " spaced ";
+  state::set_field(d.form, "lots", " 42 ");
+  state::set_field(d.form, "name", " spaced ");
   d.form.capital = "2.5";
   auto sent = save_and_read_body();
   ASSERT_TRUE(sent);
@@ -381,7 +386,7 @@ TEST_F(SaveTest, field_mode_sends_the_typed_fields) {
 TEST_F(SaveTest, field_mode_keeps_keys_the_form_does_not_show) {
   state::StrategyDetail& d = open_detail("alpha", kSchema, R"({"lots": 2, "name": "n", "risk": {"max": 3}})");
   ASSERT_FALSE(d.form.raw_mode);
-  d.form.fields["lots"] = "5";
+  state::set_field(d.form, "lots", "5");
   d.form.capital = "100";
   auto sent = save_and_read_body();
   ASSERT_TRUE(sent);

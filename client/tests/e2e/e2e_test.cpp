@@ -87,7 +87,9 @@ TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
   {
     const ConfigForm& form = state.strategies.detail->form;
     EXPECT_FALSE(form.raw_mode) << "a schema of scalars gives one field per property";
-    EXPECT_EQ(form.fields, (std::map<std::string, std::string>{
+    std::map<std::string, std::string> fields;
+    for (const auto& [name, text] : form.fields) fields.emplace(name.str(), text.str());
+    EXPECT_EQ(fields, (std::map<std::string, std::string>{
                                {"band", "2.0"}, {"enabled", "true"}, {"label", "bank nifty"}, {"window", "30"}}));
   }
   act(strategies::SetField{"band", "2.75"});

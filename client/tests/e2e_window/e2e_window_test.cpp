@@ -12,7 +12,9 @@
 // by keys) and presses Tab or Down and Enter after each, which sends nothing, starts and stops a
 // strategy, runs
 // a sweep to its end and copies the Kite login link; then it checks the server's request log,
-// the in-memory clipboard and a screenshot read back from the window.
+// the in-memory clipboard and a screenshot read back from the window. A second session takes
+// the four ways back to a question whose "yes" was left (two reloads, "back" by clicks and by
+// keys), none of which may stop anything.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -53,7 +55,9 @@ using Record = ui::runtime::HitRecord<Action>;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;  // the runtime's clock: one tick per frame
 constexpr const char* kKiteLink = "https://kite.example/connect/login?api_key=demo";  // the fake server's
-constexpr auto kSessionLimit = std::chrono::seconds(100);  // only keeps a broken run from hanging
+// Only keeps a broken run from hanging: a session on a machine shared with heavy builds takes
+// well over a minute.
+constexpr auto kSessionLimit = std::chrono::seconds(300);
 
 // ---- synthetic input on SDL's queue -------------------------------------------------------------
 
@@ -201,6 +205,20 @@ class WindowSession : public ::testing::Test {
                 },
                 [] {}};
   }
+  // Signed in through the login form, the dashboard loaded.
+  void sign_in(std::vector<Step>& steps) {
+    const std::string url = server->base_url();
+    const state::AppState* s = &runtime->app;
+    steps.push_back(wait("login screen", [this, s] { return s->login && record(element_id("login-url")); }));
+    fill(steps, "login-url", url, [s, url] { return s->login && s->login->url == url; });
+    fill(steps, "login-user", "demo", [s] { return s->login && s->login->username == "demo"; });
+    fill(steps, "login-pass", "demo", [s] { return s->login && s->login->password == "demo"; });
+    steps.push_back(click_id("connect", element_id("login-submit")));
+    steps.push_back(wait("signed in, dashboard loaded", [s] {
+      return s->connection && !s->login && s->page == state::Page::Dashboard && s->dashboard.active.is_loaded();
+    }));
+  }
+
   // The action a press on the focused element raises, if any.
   std::optional<Action> focused_press() const {
     const auto& focus = runtime->ui_state.focus;
@@ -308,19 +326,11 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   ASSERT_TRUE(x.ok()) << "no X display";
   ASSERT_TRUE(x.redirected()) << "the X server has no Composite extension";
   state::AppState& s = runtime->app;
-  const std::string url = server->base_url();
   std::string strategy;  // the first one of the strategies table, known once it is loaded
 
   std::vector<Step> steps;
   // ---- sign in through the login form
-  steps.push_back(wait("login screen", [&] { return s.login && record(element_id("login-url")); }));
-  fill(steps, "login-url", url, [&] { return s.login && s.login->url == url; });
-  fill(steps, "login-user", "demo", [&] { return s.login && s.login->username == "demo"; });
-  fill(steps, "login-pass", "demo", [&] { return s.login && s.login->password == "demo"; });
-  steps.push_back(click_id("connect", element_id("login-submit")));
-  steps.push_back(wait("signed in, dashboard loaded", [&] {
-    return s.connection && !s.login && s.page == state::Page::Dashboard && s.dashboard.active.is_loaded();
-  }));
+  sign_in(steps);
 
   // ---- a running strategy's stop asked on the dashboard, then Escape and Enter: "no" has the
   // focus, Escape answers it, and the Enter after it presses nothing
@@ -559,6 +569,108 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   EXPECT_TRUE(shows("brokers"));
   EXPECT_TRUE(shows("login url"));
   EXPECT_TRUE(shows(kKiteLink));
+}
+
+// The four ways back to a question after its "yes" was left, as a trader tried them in this
+// window: after a reload (Ctrl+R, the refresh icon) and after "back" (by clicks, by keys) "no"
+// holds the focus, and each path's last Enter answers No: no stop or stop-all is sent. Then a
+// "yes" chosen on purpose by the keys stops all, once.
+TEST_F(WindowSession, AYesLeftIsNeverFocusedAgainAfterAReloadOrBack) {
+  ASSERT_TRUE(x.ok()) << "no X display";
+  ASSERT_TRUE(x.redirected()) << "the X server has no Composite extension";
+  state::AppState& s = runtime->app;
+  const ElementId yes = element_id("confirm-yes"), no = element_id("confirm-no");
+  const ElementId stop_all = element_id("stop-all"), nav = element_id("strategies", "nav");
+  const Action ask_stop_all{state::StrategiesAction{state::strategies::AskStopAll{}}};
+  const Action ask_stop{state::StrategiesAction{state::strategies::AskStop{}}};
+  const Action back{state::StrategiesAction{state::strategies::CloseDetail{}}};
+  auto focus_is = [&](ElementId id) { return runtime->ui_state.focus == id; };
+  auto list_shown = [&] {
+    return s.page == state::Page::Strategies && !s.strategies.detail && s.strategies.overview.is_loaded();
+  };
+  auto overview_asked = std::make_shared<size_t>(0);  // overview requests before a reload
+
+  std::vector<Step> steps;
+  sign_in(steps);
+  steps.push_back(press_keys("ctrl+2", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  // "stop all" clicked, Up onto "yes", a row clicked (one not selected yet: a click on the
+  // selected row opens it); then the reload under the question.
+  auto left_yes_for_a_row = [&](const std::string& path, std::uint64_t row) {
+    steps.push_back(click_id(path + ": stop all", stop_all, [&] { return list_shown() && !s.strategies.confirm_stop_all; }));
+    steps.push_back(press_keys(path + ": up", SDLK_UP, KMOD_NONE, [&] { return s.strategies.confirm_stop_all && focus_is(no); }));
+    steps.push_back(click_id(path + ": a row", element_id("strategies", "row", row), [&] { return focus_is(yes); }));
+  };
+  auto reloaded_then_enter = [&](const std::string& path) {
+    steps.push_back(press_keys(path + ": enter", SDLK_RETURN, KMOD_NONE, [&, overview_asked] {
+      return served("GET", "/api/strats/overview") > *overview_asked && list_shown() && s.strategies.confirm_stop_all &&
+             focus_is(no);
+    }));
+    steps.push_back(wait(path + ": answered no", [&] { return !s.strategies.confirm_stop_all; }));
+  };
+  left_yes_for_a_row("ctrl+r", 1);
+  steps.push_back(press_keys("ctrl+r: reload", SDLK_r, KMOD_LCTRL, [&, overview_asked] {
+    *overview_asked = served("GET", "/api/strats/overview");
+    return focus_is(nav);
+  }));
+  reloaded_then_enter("ctrl+r");
+  left_yes_for_a_row("refresh icon", 0);
+  steps.push_back(click_id("refresh icon: reload", element_id("refresh"), [&, overview_asked] {
+    *overview_asked = served("GET", "/api/strats/overview");
+    return focus_is(nav);
+  }));
+  reloaded_then_enter("refresh icon");
+
+  // "stop all" clicked, a strategy opened, its stop asked, Up onto that "yes", "back".
+  steps.push_back(click_id("back: stop all", stop_all, [&] { return list_shown() && !s.strategies.confirm_stop_all; }));
+  steps.push_back(click_id("back: a row", element_id("strategies", "row", 1), [&] { return s.strategies.confirm_stop_all; }));
+  steps.push_back(press_keys("back: enter opens it", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(nav); }));
+  steps.push_back(click_press("back: its stop", ask_stop, [&] {
+    return s.strategies.detail && s.strategies.detail->config.is_loaded();
+  }));
+  steps.push_back(press_keys("back: up", SDLK_UP, KMOD_NONE, [&] {
+    return s.strategies.detail && s.strategies.detail->confirm == state::PendingConfirm::Stop && focus_is(no);
+  }));
+  steps.push_back(click_press("back: back", back, [&] { return focus_is(yes); }));
+  steps.push_back(press_keys("back: enter", SDLK_RETURN, KMOD_NONE,
+                             [&] { return list_shown() && s.strategies.confirm_stop_all && focus_is(no); }));
+  steps.push_back(wait("back: answered no", [&] { return !s.strategies.confirm_stop_all; }));
+
+  // The same by keys only.
+  steps.push_back(keys_until("keys: tab to stop all", SDLK_TAB, KMOD_NONE, [&] { return focused_press() == ask_stop_all; }));
+  steps.push_back(press_keys("keys: enter on stop all", SDLK_RETURN, KMOD_NONE, [] { return true; }));
+  steps.push_back(keys_until("keys: tab to the rows", SDLK_TAB, KMOD_NONE,
+                             [&] { return s.strategies.confirm_stop_all && focus_is(nav); }));
+  steps.push_back(press_keys("keys: down", SDLK_DOWN, KMOD_NONE, [] { return true; }));
+  steps.push_back(press_keys("keys: enter opens it", SDLK_RETURN, KMOD_NONE, [&] { return s.strategies_table.selected.has_value(); }));
+  steps.push_back(keys_until("keys: shift+tab to its stop", SDLK_TAB, KMOD_LSHIFT, [&] {
+    return s.strategies.detail && s.strategies.detail->config.is_loaded() && focused_press() == ask_stop;
+  }));
+  steps.push_back(press_keys("keys: enter on stop", SDLK_RETURN, KMOD_NONE, [] { return true; }));
+  steps.push_back(press_keys("keys: up", SDLK_UP, KMOD_NONE, [&] {
+    return s.strategies.detail && s.strategies.detail->confirm == state::PendingConfirm::Stop && focus_is(no);
+  }));
+  steps.push_back(keys_until("keys: shift+tab to back", SDLK_TAB, KMOD_LSHIFT, [&] { return focused_press() == back; }));
+  steps.push_back(press_keys("keys: enter on back", SDLK_RETURN, KMOD_NONE, [] { return true; }));
+  steps.push_back(press_keys("keys: enter", SDLK_RETURN, KMOD_NONE,
+                             [&] { return list_shown() && s.strategies.confirm_stop_all && focus_is(no); }));
+  steps.push_back(wait("keys: answered no", [&] { return !s.strategies.confirm_stop_all; }));
+  steps.push_back(wait("nothing stopped", [&] {
+    if (served("POST", "/api/strats/stopall") + served("POST", "/api/strats/stop") != 0) failure = "a stop was sent";
+    return true;
+  }));
+
+  // A "yes" chosen on purpose: stop all, Up, Enter.
+  steps.push_back(click_id("on purpose: stop all", stop_all, [&] { return list_shown(); }));
+  steps.push_back(press_keys("on purpose: up", SDLK_UP, KMOD_NONE, [&] { return s.strategies.confirm_stop_all && focus_is(no); }));
+  steps.push_back(press_keys("on purpose: enter on yes", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
+  steps.push_back(wait("all stopped", [&] { return seen("ok: all strategies stopped"); }));
+
+  run(std::move(steps));
+  ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done)
+                               << "\ntoasts: " << ::testing::PrintToString(toasts_seen);
+  EXPECT_EQ(served("POST", "/api/strats/stopall"), 1u);
+  EXPECT_EQ(served("POST", "/api/strats/stop"), 0u);
+  EXPECT_EQ(served("DELETE", "/api/strats"), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "api/workers.h"
 #include "fake_server/server.h"
@@ -24,6 +25,31 @@ inline AgentTweaks test_tweaks() {
   t.ordinary = test_limits();
   t.proxy = ProxySettings{};  // direct, whatever the machine's environment says
   return t;
+}
+
+// The argument a message carries back, or "" for messages without one.
+inline std::string echo_of(const ApiMsg& msg) {
+  return std::visit(
+      [](const auto& m) -> std::string {
+        if constexpr (requires { m.strategy; }) return m.strategy;
+        else if constexpr (requires { m.query; }) return m.query;
+        else if constexpr (requires { m.symbol; }) return m.symbol;
+        else if constexpr (requires { m.execution_id; }) return m.execution_id;
+        else if constexpr (requires { m.trading_symbol; }) return m.trading_symbol;
+        else if constexpr (requires { m.job_id; }) return m.job_id;
+        else return "";
+      },
+      msg.v);
+}
+
+// The error text of a message, or "" on success.
+inline std::string error_of(const ApiMsg& msg) {
+  return std::visit(
+      [](const auto& m) -> std::string {
+        if constexpr (requires { m.result; }) return m.result.ok() ? "" : m.result.error();
+        else return "not a result";
+      },
+      msg.v);
 }
 
 class WorkerTest : public ::testing::Test {

@@ -14,34 +14,11 @@
 namespace quarndesk::api {
 namespace {
 
+using testing::echo_of;
+using testing::error_of;
 using testing::WorkerTest;
 
 json::Value parse(std::string_view text) { return json::parse(text).value(); }
-
-// The argument a message carries back, or "" for messages without one.
-std::string echo_of(const ApiMsg& msg) {
-  return std::visit(
-      [](const auto& m) -> std::string {
-        if constexpr (requires { m.strategy; }) return m.strategy;
-        else if constexpr (requires { m.query; }) return m.query;
-        else if constexpr (requires { m.symbol; }) return m.symbol;
-        else if constexpr (requires { m.execution_id; }) return m.execution_id;
-        else if constexpr (requires { m.trading_symbol; }) return m.trading_symbol;
-        else if constexpr (requires { m.job_id; }) return m.job_id;
-        else return "";
-      },
-      msg.v);
-}
-
-// The error text of a message, or "" on success.
-std::string error_of(const ApiMsg& msg) {
-  return std::visit(
-      [](const auto& m) -> std::string {
-        if constexpr (requires { m.result; }) return m.result.ok() ? "" : m.result.error();
-        else return "not a result";
-      },
-      msg.v);
-}
 
 struct Row {
   const char* name;
@@ -58,7 +35,7 @@ std::vector<Row> rows() {
   const json::Value job = parse(R"({"dataset_id":"ds-1","hyperparameters":{},"model_name":"m","purpose":"p"})");
   const json::Value base = parse(R"({"band":2.0})");
   std::vector<json::PathValueOption> options = {{"band", {parse("1"), parse("2")}}};
-  StrategyRuntimeConfig cfg{"running", 1000.0, parse(R"({"b":1,"a":[true]})")};
+  StrategyRuntimeConfig cfg{"running", 1000.0, json::RawValue::from_text(R"({"b":1,"a":[true]})").value()};
   return {
       {"overview", [](auto& c) { fetch_strategies_overview(c); }, "GET", "/api/strats/overview", {}, 1, ""},
       {"active", [](auto& c) { fetch_active_strategies(c); }, "GET", "/api/strats/active", {}, 2, ""},

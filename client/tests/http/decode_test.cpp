@@ -31,7 +31,10 @@ TEST_F(JsonRequests, DecodingIsTheLastStepAndNamesTheReadersError) {
       {"value_then_more_text", Script::reply(200, "[\"a\"] [\"b\"]"), false, "unexpected response shape: "},
       {"wrong_type", Script::reply(200, "{\"a\":1}"), false, "unexpected response shape: "},
       {"status_wins_over_decoding", Script::reply(500, "<html>oops</html>"), false, "HTTP 500: <html>oops</html>"},
-      {"utf8_wins_over_status", Script::reply(500, "\xff"), false, "failed to read response: "},
+      {"status_wins_over_invalid_utf8", Script::reply(500, "\xff"), false,
+       "HTTP 500: [not valid UTF-8 from byte 0 of 1]"},
+      {"invalid_utf8_2xx_is_a_read_failure", Script::reply(200, "[\"\xff\"]"), false,
+       "failed to read response: body is not valid UTF-8: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,8 +33,13 @@ std::vector<ReplyCase> reply_cases() {
       {"redirect_without_location_is_a_status", Script::head(302, {{"Content-Length", "5"}}).send("\r\nmoved"),
        false, "HTTP 302: moved"},
       {"invalid_utf8_body", Script::reply(200, "\"ok\xff\""), false, "failed to read response: ", true},
-      {"invalid_utf8_wins_over_status", Script::reply(500, "bad \xc3", "text/plain"), false,
-       "failed to read response: ", true},
+      // An error reply names its status whatever its body: the text before the first bad byte.
+      {"invalid_utf8_error_body_keeps_its_status", Script::reply(500, "bad \xc3", "text/plain"), false,
+       "HTTP 500: [not valid UTF-8 from byte 4 of 5] bad"},
+      {"invalid_utf8_not_found_without_text", Script::reply(404, "\xff", "text/plain"), false,
+       "HTTP 404: [not valid UTF-8 from byte 0 of 1]"},
+      {"invalid_utf8_bad_request", Script::reply(400, "missing \"strategy\"\n\xfe", "text/plain"), false,
+       "HTTP 400: [not valid UTF-8 from byte 19 of 20] missing \"strategy\""},
       {"body_broken_off",
        Script::head(200, {{"Content-Length", "100"}, {"Connection", "close"}}).send("\r\nonly a part"), false,
        "failed to read response: ", true},
@@ -113,6 +118,14 @@ TEST_F(Replies, ErrorTextsKeepTheStartOfALongBody) {
   auto r = fetch_reply_body(target, Method::Get, "/api/err");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "HTTP 500: " + body.substr(0, kMaxErrorTextBytes) + cut);
+
+  // Text before a bad byte is cut the same way, its mark naming the whole body.
+  const std::string bad = body.substr(0, 20'005) + "\xff" + filler(100);
+  server->script("GET", "/api/bad", Script::reply(502, bad, "text/plain"));
+  auto b = fetch_reply_body(target, Method::Get, "/api/bad");
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error(), "HTTP 502: [not valid UTF-8 from byte 20005 of 20106] " + body.substr(0, kMaxErrorTextBytes) +
+                           "\u2026 [cut from 20106 bytes]");
 
   const std::string quoted = std::string(kMaxErrorTextBytes * 4, 'q');
   EXPECT_EQ(unexpected_shape(quoted), "unexpected response shape: " + quoted.substr(0, kMaxErrorTextBytes) +

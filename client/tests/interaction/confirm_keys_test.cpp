@@ -2,7 +2,8 @@
 // pointer events against the fake platform server, whose request log says what was sent: a
 // confirmation question gives "no" the focus whenever it is asked (also again, or in place of
 // another), Escape answers it No, and a stop, stop-all or delete request leaves only when "yes"
-// is pressed while it holds the focus, or clicked. After a delete no row stays selected for the
+// is pressed while it holds the focus, or clicked. A "yes" the user left never gets the focus
+// back (a reload, "back"), and an answer hands the focus back to the button that asked. After a delete no row stays selected for the
 // next Enter to open; after a stop the dashboard no longer lists the strategy as running; a
 // long name stops its own row's strategy.
 
@@ -211,12 +212,16 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
          t.open_first_row();
          t.keys({K::Down, K::Down, K::Down, K::Down, K::Enter, K::Enter});
        }},
+      // Escape gives the focus back to "stop all", the button that asked, so Enter asks again,
+      // as a new asking with "no" focused.
       {"press stop all, Escape, Enter",
        [](ServerKeys& t) {
          t.open_strategies();
          t.click(element_id("stop-all"));
          t.keys({K::Escape, K::Enter});
-       }},
+         EXPECT_EQ(t.screen->focus(), test::kNo);
+       },
+       false},
       {"dashboard: a row's stop, Escape, Enter",
        [](ServerKeys& t) {
          t.click(element_id("stop", kRunning));
@@ -266,7 +271,9 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
     c.run(*this);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(asked) << "the path reached a question";
-    if (c.answered) EXPECT_FALSE(test::question_shown(screen->app())) << "and it was answered";
+    if (c.answered) {
+      EXPECT_FALSE(test::question_shown(screen->app())) << "and it was answered";
+    }
     EXPECT_EQ(destructive_requests(), std::vector<std::string>{});
   }
 }
@@ -324,6 +331,153 @@ TEST_F(ServerKeys, YesChosenOnPurposeStillSends) {
       EXPECT_FALSE(test::question_shown(screen->app()));
     }
   }
+}
+
+// A "yes" the user moved onto and left is never given the focus back: the four ways back to
+// a question a trader tried, each ending with Enter, which answers No and sends nothing.
+TEST_F(ServerKeys, AYesLeftIsNeverFocusedAgainAfterAReloadOrBack) {
+  using K = Key;
+  const Action refresh{state::StrategiesAction{strategies::Refresh{}}};
+  auto up_onto_yes = [](ServerKeys& t) {
+    t.key(K::Up);
+    ASSERT_TRUE(test::yes_has_focus(*t.screen));
+  };
+  // Stop all asked by a click, "yes" reached by Up and left for a row of the table.
+  auto yes_left_for_a_row = [&](ServerKeys& t) {
+    t.open_strategies();
+    t.click(element_id("stop-all"));
+    up_onto_yes(t);
+    t.click(element_id("strategies", "row", 1));
+    ASSERT_EQ(t.screen->focus(), element_id("strategies", "nav"));
+  };
+  // Moves the focus with `k` until the focused element's press raises `press`, then Enter.
+  auto enter_on = [](ServerKeys& t, Key k, const Action& press) {
+    for (int i = 0; i < 30 && test::press_of(*t.screen, t.screen->focus()) != press; ++i) t.key(k);
+    ASSERT_EQ(test::press_of(*t.screen, t.screen->focus()), press) << test::key_name(k) << " never reached it";
+    t.key(K::Enter);
+  };
+  const struct Case {
+    const char* name;
+    std::function<void(ServerKeys&)> run;
+  } cases[] = {
+      {"stop all, Up, click a row, Ctrl+R, Enter",
+       [&](ServerKeys& t) {
+         yes_left_for_a_row(t);
+         test::ctrl(*t.screen, U'r');
+         t.settle();
+         EXPECT_EQ(t.screen->focus(), test::kNo) << "the reload gives the question's \"no\" the focus";
+         t.key(K::Enter);
+       }},
+      {"stop all, Up, click a row, the refresh icon, Enter",
+       [&](ServerKeys& t) {
+         yes_left_for_a_row(t);
+         t.click(refresh);
+         EXPECT_NE(t.screen->focus(), test::kYes);
+         t.key(K::Enter);
+       }},
+      {"stop all, open a strategy, its stop, Up, back, Enter",
+       [&](ServerKeys& t) {
+         t.open_strategies();
+         t.click(element_id("stop-all"));
+         t.click(element_id("strategies", "row", 0));
+         t.key(K::Enter);
+         ASSERT_TRUE(t.screen->app().strategies.detail.has_value());
+         t.click(kAskStop);
+         up_onto_yes(t);
+         t.click(kBack);
+         ASSERT_TRUE(t.screen->app().strategies.confirm_stop_all) << "the list's question is shown again";
+         EXPECT_EQ(t.screen->focus(), test::kNo) << "as a new asking";
+         t.key(K::Enter);
+       }},
+      {"the same by keys: to stop all, Enter, to the rows, Down, Enter, to stop, Enter, Up, to back, Enter, Enter",
+       [&](ServerKeys& t) {
+         t.open_strategies();
+         enter_on(t, K::Tab, Action{state::StrategiesAction{strategies::AskStopAll{}}});
+         ASSERT_TRUE(t.screen->app().strategies.confirm_stop_all);
+         const auto nav = element_id("strategies", "nav");
+         for (int i = 0; i < 30 && t.screen->focus() != nav; ++i) t.key(K::Tab);
+         ASSERT_EQ(t.screen->focus(), nav);
+         t.key(K::Down);
+         t.key(K::Enter);
+         ASSERT_TRUE(t.screen->app().strategies.detail.has_value());
+         enter_on(t, K::ShiftTab, kAskStop);
+         ASSERT_EQ(t.screen->app().strategies.detail->confirm, state::PendingConfirm::Stop);
+         up_onto_yes(t);
+         enter_on(t, K::ShiftTab, kBack);
+         ASSERT_FALSE(t.screen->app().strategies.detail.has_value());
+         EXPECT_EQ(t.screen->focus(), test::kNo);
+         t.key(K::Enter);
+       }},
+      {"as the report has it: stop all, Down x3, Enter, Up x5, Enter, Enter",
+       [&](ServerKeys& t) {
+         t.open_strategies();
+         t.click(element_id("stop-all"));
+         t.keys({K::Down, K::Down, K::Down, K::Enter, K::Up, K::Up, K::Up, K::Up, K::Up, K::Enter, K::Enter});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    c.run(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(destructive_requests(), std::vector<std::string>{});
+  }
+}
+
+// An answer hands the focus back to the button that asked: "delete" clicked after "start", its
+// question answered No by Enter, leaves the focus on "delete", so the next Space asks again
+// instead of starting the strategy a second time; the same after "yes" and after Escape. With
+// the asking button gone, nothing holds the focus.
+TEST_F(ServerKeys, AnAnswerGivesTheFocusBackToTheButtonThatAsked) {
+  const Action start{state::StrategiesAction{strategies::Start{}}};
+  for (Key answer : {Key::Enter, Key::Escape}) {
+    SCOPED_TRACE(test::key_name(answer));
+    TearDown();
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    open_first_row();
+    click(start);
+    click(kAskDelete);
+    ASSERT_EQ(screen->focus(), test::kNo);
+    key(answer);
+    EXPECT_FALSE(test::question_shown(screen->app()));
+    EXPECT_EQ(test::press_of(*screen, screen->focus()), kAskDelete);
+    key(Key::Space);
+    EXPECT_EQ(screen->app().strategies.detail->confirm, state::PendingConfirm::Delete) << "Space asked again";
+    EXPECT_EQ(served("POST", "/api/strats/start"), 1u);
+    key(Key::Escape);
+  }
+  // "yes" by the keys: the stop is sent and the focus is back on "stop".
+  TearDown();
+  SetUp();
+  ASSERT_FALSE(HasFatalFailure());
+  open_first_row();
+  click(kAskStop);
+  key(Key::Up);
+  ASSERT_TRUE(test::yes_has_focus(*screen));
+  key(Key::Enter);
+  EXPECT_EQ(destructive_requests(), std::vector<std::string>{std::string("POST /api/strats/stop?strategy=") + kRunning});
+  EXPECT_EQ(test::press_of(*screen, screen->focus()), kAskStop);
+  // The dashboard's row whose stop asked is gone when the question is answered: no focus.
+  TearDown();
+  SetUp();
+  ASSERT_FALSE(HasFatalFailure());
+  show_active({"alpha", "beta"});
+  click(element_id("stop", "beta"));
+  ASSERT_EQ(screen->focus(), test::kNo);
+  {
+    state::AppState& s = screen->runtime().app;
+    s.dashboard.active = state::Loadable<std::vector<api::StrategyOverview>>::loaded(running({"alpha"}));
+    s.dashboard.summary = state::summarise_active(*s.dashboard.active.value());
+    ++s.revision;
+  }
+  settle();
+  ASSERT_EQ(screen->focus(), test::kNo);
+  key(Key::Enter);
+  EXPECT_FALSE(test::question_shown(screen->app()));
+  EXPECT_EQ(screen->focus(), std::nullopt) << "never another row's stop";
 }
 
 // Escape answers the question No and sends nothing; the next Escape closes the detail.
@@ -432,14 +586,15 @@ TEST_F(ServerKeys, TheDashboardDropsAStoppedStrategyWithoutARefresh) {
 
 // Long strategy names: a 1 MB name is shown, asked about and stopped without the frame copying
 // or hashing it per row, and each row's stop asks about its own strategy, also between names
-// alike in their first kilobytes and their length. The requests of 40 KB names (past what a line
-// or an id reads of a name, within the request head the fake server takes) show that exactly the
-// row's name is sent; a 1 MB request head is refused by the server, so of those only an error
+// alike in their first kilobytes and their length. The requests of 7 KB names (past what an id
+// reads of a name, within the 8000-byte URL bound) show that exactly the row's name is sent;
+// a name too long for a URL (40 KB, 1 MB) is not sent at all, so of those only the error toast
 // comes back, and no request for another strategy leaves.
 TEST_F(ServerKeys, EachLongNamedRowStopsItsOwnStrategy) {
   auto name = [](size_t bytes, char last) { return std::string(bytes - 1, 'n') + last; };
   const std::vector<std::string> names = {name(1 << 20, 'a'), name(1 << 20, 'b'), name(40'000, 'a'),
-                                          name(40'000, 'b'), "short"};
+                                          name(40'000, 'b'), name(7'000, 'a'),    name(7'000, 'b'),
+                                          "short"};
   for (size_t at = 0; at < names.size(); ++at) {
     SCOPED_TRACE("row " + std::to_string(at) + ", " + std::to_string(names[at].size()) + " bytes");
     show_active(names);  // again: a stop that went through reloads the list
@@ -453,22 +608,22 @@ TEST_F(ServerKeys, EachLongNamedRowStopsItsOwnStrategy) {
     click(test::kYes);
     std::vector<std::string> sent = destructive_requests();
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
-    if (names[at].size() < 64'000) {
+    if (names[at].size() <= 7'000) {
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_TRUE(sent[0] == "POST /api/strats/stop?strategy=" + names[at]) << "sent for another strategy";
     } else {
       EXPECT_EQ(sent.size(), 0u);
       ASSERT_GT(toasts().size(), toasts_before);
-      EXPECT_EQ(toasts().back().rfind("error: ", 0), 0u) << toasts().back();
+      EXPECT_EQ(toasts().back(), "error: request failed: URL longer than 8000 bytes, not sent");
     }
   }
 }
 
 // The same on the strategies page: a long-named strategy opened from the table, stopped and
-// deleted, each request naming it whole.
+// deleted, each request naming it whole, or none sent when the name is too long for a URL.
 TEST_F(ServerKeys, ALongNamedStrategyOpensStopsAndDeletesItself) {
   auto name = [](size_t bytes, char last) { return std::string(bytes - 1, 'n') + last; };
-  const std::vector<std::string> names = {name(1 << 20, 'a'), name(40'000, 'a'), name(40'000, 'b')};
+  const std::vector<std::string> names = {name(1 << 20, 'a'), name(40'000, 'a'), name(7'000, 'a'), name(7'000, 'b')};
   open_strategies();
   for (size_t at = 0; at < names.size(); ++at) {
     SCOPED_TRACE("row " + std::to_string(at) + ", " + std::to_string(names[at].size()) + " bytes");
@@ -487,7 +642,7 @@ TEST_F(ServerKeys, ALongNamedStrategyOpensStopsAndDeletesItself) {
     click(test::kYes);
     std::vector<std::string> sent = destructive_requests();
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
-    if (names[at].size() < 64'000) {
+    if (names[at].size() <= 7'000) {
       ASSERT_EQ(sent.size(), 2u);
       EXPECT_TRUE(sent[0] == "POST /api/strats/stop?strategy=" + names[at]);
       EXPECT_TRUE(sent[1] == "DELETE /api/strats?strategy=" + names[at]);

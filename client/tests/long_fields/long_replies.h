@@ -224,7 +224,8 @@ struct Walker {
         place(Place::Kind::Text);
       }
     } else if constexpr (std::is_arithmetic_v<T>) {
-    } else if constexpr (std::is_same_v<T, json::Value> || std::is_same_v<T, json::RawValue>) {
+    } else if constexpr (std::is_same_v<T, json::Value> || std::is_same_v<T, json::RawValue> ||
+                         std::is_same_v<T, api::ShownValue> || std::is_same_v<T, api::Event>) {
       place(Place::Kind::Json);
       free(v);
     } else if constexpr (std::is_same_v<T, api::SchemaTypeVal>) {
@@ -509,7 +510,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
       {"StrategyNames", R"(["momentum-nifty","mean-revert-bank"])", [](AppState& s) { page(s, Page::Backtest); },
        typed<std::vector<std::string>>, plain<ApiMsg::StrategyNames, std::vector<std::string>>},
       {"StrategyState", R"({"status":"running","last_signal":"long","open_positions":2})", strategy_detail, typed<V>,
-       [](const std::string& b) { return with_arg<ApiMsg::StrategyState, V>(kStrategy, b); }},
+       [](const std::string& b) { return with_arg<ApiMsg::StrategyState, json::RawValue>(kStrategy, b); }},
       {"StrategyConfig", R"({"status":"running","capital":100000.0,"custom_config":{"entry":{"lookback":20},"mode":"paper"}})",
        [](AppState& s) {
          strategy_detail(s);
@@ -531,7 +532,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
       {"StrategySchema", std::string(kSchema),
        [](AppState& s) {
          strategy_detail(s);
-         api::StrategyRuntimeConfig config{"running", 100000.0, json::parse(kScalarConfig).value()};
+         api::StrategyRuntimeConfig config{"running", 100000.0, json::RawValue::from_text(kScalarConfig).value()};
          state::handle_result(s, ApiMsg::StrategyConfig{kStrategy, std::move(config)});
        },
        typed<api::SchemaNode>,
@@ -655,12 +656,12 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        execution_detail, typed<api::ExecutionDetail>,
        [](const std::string& b) { return with_arg<ApiMsg::ExecutionDetailLoaded, api::ExecutionDetail>(kExecution, b); }},
       {"SymbolSummary", R"({"trading_symbol":"NIFTY25DECFUT","trades":14,"win_rate":0.57,"verdict":"steady"})",
-       execution_detail, typed<V>, [](const std::string& b) { return with_arg<ApiMsg::SymbolSummary, V>(kSymbol, b); }},
+       execution_detail, typed<V>, [](const std::string& b) { return with_arg<ApiMsg::SymbolSummary, json::RawValue>(kSymbol, b); }},
       {"Events",
        envelope(R"([{"symbol":"NIFTY25DECFUT","kind":"results","timestamp":1765670400,"note":"demo event"},)"
                 R"({"symbol":"INFY","kind":"dividend","timestamp":1765584000,"note":"demo event"}])",
                 2),
-       [](AppState& s) { page(s, Page::Events); }, typed<json::DataTotal<V>>, plain<ApiMsg::Events, json::DataTotal<V>>},
+       [](AppState& s) { page(s, Page::Events); }, typed<json::DataTotal<V>>, plain<ApiMsg::Events, json::DataTotal<api::Event>>},
       {"EventsSynced", R"("events sync started")", [](AppState& s) { page(s, Page::Events); }, typed<std::string>,
        [](const std::string& b) { return Decoded{ApiMsg(ApiMsg::EventsSynced{done(api::strip_quotes(b))}), {}}; }},
       {"News",

@@ -90,12 +90,14 @@ TEST(Training, Tables) {
   };
   check_table<TrainingJobRecord>(job_cases);
   auto j = read_ok<TrainingJobRecord>(job + R"(,"metrics":null})");
-  EXPECT_TRUE(j.purpose.is_null());
-  EXPECT_EQ(json::to_compact(j.status), R"({"failed":"out of memory"})");
+  EXPECT_TRUE(j.purpose.value.is_null());
+  EXPECT_EQ(j.purpose.text, "null");
+  EXPECT_EQ(j.status.value.text(), R"({"failed":"out of memory"})");
+  EXPECT_EQ(j.status.text, "failed") << "an object of one member shows its key";
   EXPECT_EQ(j.metrics, std::nullopt);
   EXPECT_EQ(j.error, std::nullopt);
   EXPECT_TRUE(j.hyperparameters.is_null());
-  EXPECT_EQ(json::to_compact(*read_ok<TrainingJobRecord>(job + R"(,"metrics":{"loss":0.1}})").metrics), R"({"loss":0.1})");
+  EXPECT_EQ(read_ok<TrainingJobRecord>(job + R"(,"metrics":{"loss":0.1}})").metrics->text(), R"({"loss":0.1})");
 
   const std::string model = R"({"id":"v","model_name":"m","purpose":"p","status":"active","artifact_path":"a","dataset_id":"d","training_job_id":"j","created_at":1,)";
   const Case model_cases[] = {

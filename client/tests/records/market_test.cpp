@@ -73,7 +73,7 @@ TEST(LiveData, Table) {
   EXPECT_TRUE(l.exists);
   EXPECT_TRUE(l.data.is_null());
   auto m = read_ok<LiveData>(R"({"exists":true,"trading_symbol":"X","data":{"lp":12.5}})");
-  EXPECT_EQ(m.data.find("lp")->as_f64(), 12.5);
+  EXPECT_EQ(last_traded_price(m), 12.5);
 }
 
 TEST(Webpage, Table) {
@@ -89,7 +89,7 @@ TEST(Webpage, Table) {
   EXPECT_EQ(w.type, std::nullopt);
   auto e = read_ok<Webpage>(R"({"url":"u","title":"t","details":{}})");
   ASSERT_TRUE(e.details.has_value());
-  EXPECT_EQ(json::to_compact(*e.details), "{}");
+  EXPECT_EQ(e.details->text(), "{}");
   EXPECT_EQ(records_test::message_of<json::DataTotal<Webpage>>(
                 R"({"data":[{"url":"u","title":"t"},{"url":"u"}],"total":2})"),
             "missing field `title`");

@@ -46,7 +46,7 @@ TEST(StrategyRuntimeConfig, Table) {
   auto d = read_ok<StrategyRuntimeConfig>(R"({"status":"s","capital":3,"custom_config":{"b":[1],"a":{}}})");
   EXPECT_EQ(d.capital, 3.0);
   ASSERT_TRUE(d.custom_config.has_value());
-  EXPECT_EQ(json::to_compact(*d.custom_config), R"({"a":{},"b":[1]})");
+  EXPECT_EQ(json::to_compact(d.custom_config->to_value()), R"({"a":{},"b":[1]})");
 }
 
 TEST(StrategyExecution, Table) {

@@ -79,13 +79,13 @@ const std::vector<ListReply>& replies() {
        [](TableMsg m) { return Action{state::ExecutionsAction::Table{std::move(m)}}; }},
       {"events", state::Page::Events,
        [] {
-         json::DataTotal<json::Value> page;
+         json::DataTotal<api::Event> page;
          for (size_t i = 0; i < kRecords; ++i) {
            json::Value e = json::Value::object();
            e["date"] = "2026-11-02";
            e["kind"] = "dividend";
            e["note"] = field(i);
-           page.data.push_back(std::move(e));
+           page.data.push_back(api::Event::of(json::RawValue::from_value(e)));
          }
          page.total = kRecords;
          return api::ApiMsg{api::ApiMsg::Events{std::move(page)}};
@@ -118,7 +118,7 @@ const std::vector<ListReply>& replies() {
          for (size_t i = 0; i < kRecords; ++i) {
            list[i].id = "job-" + std::to_string(i);
            list[i].model_name = field(i);
-           list[i].status = json::Value(field(i));  // shown through its own text as well
+           list[i].status = api::ShownValue::of(json::RawValue::from_value(json::Value(field(i))));  // shown too
          }
          return api::ApiMsg{api::ApiMsg::TrainingJobs{std::move(list)}};
        },

@@ -107,7 +107,7 @@ TEST_F(ReplyRequests, AStartOrStopReloadsTheDashboardsActiveStrategies) {
 
 TEST_F(ReplyRequests, ReloadsEmptyTheirSlotsButACancelledJobKeepsTheListShown) {
   state.strategies.overview = Loadable<std::vector<api::StrategyOverview>>::loaded({});
-  state.events.list = Loadable<std::vector<json::Value>>::loaded({});
+  state.events.list = Loadable<std::vector<api::Event>>::loaded({});
   state.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded(std::vector<api::TrainingJobRecord>(2));
   started_by([&] {
     handle_result(state, ApiMsg::StrategyStopped{std::string("ok")});

@@ -35,7 +35,7 @@ std::vector<OpenCase> open_cases() {
       {"detail", execution,
        [](std::string t) { return ApiMsg::ExecutionDetailLoaded{t == "INFY" ? "e1" : t, api::ExecutionDetail{}}; },
        "e2", [](const AppState& s) { return slot_of(s.executions.detail); }},
-      {"summary", execution, [](std::string t) { return ApiMsg::SymbolSummary{std::move(t), json::Value::object()}; },
+      {"summary", execution, [](std::string t) { return ApiMsg::SymbolSummary{std::move(t), json::RawValue::from_text("{}").value()}; },
        "TCS", [](const AppState& s) { return slot_of(s.executions.summary); }},
   };
 }
@@ -63,13 +63,13 @@ TEST(SelectionReplies, ApplyOnlyToTheOpenSymbolOrExecution) {
 TEST(SelectionReplies, OpeningAnExecutionEmptiesTheSummaryOfTheLastOne) {
   AppState s = default_app_state();
   select_execution(s, "e1", "INFY");
-  handle_result(s, ApiMsg::SymbolSummary{"INFY", json::Value::object()});
+  handle_result(s, ApiMsg::SymbolSummary{"INFY", json::RawValue::from_text("{}").value()});
   ASSERT_EQ(slot_of(s.executions.summary), "loaded");
 
   // e2 trades nothing: its summary slot is empty and INFY's late reply is not taken for it.
   select_execution(s, "e2", std::nullopt);
   EXPECT_EQ(slot_of(s.executions.summary), "empty");
-  handle_result(s, ApiMsg::SymbolSummary{"INFY", json::Value::object()});
+  handle_result(s, ApiMsg::SymbolSummary{"INFY", json::RawValue::from_text("{}").value()});
   EXPECT_EQ(slot_of(s.executions.summary), "empty");
 
   // Opening another symbol of the same kind of list leaves nothing of the first one's bars.

@@ -46,7 +46,7 @@ std::vector<FillCase> fill_cases() {
        [](const AppState& s) { return V{slot_of(s.symbols.live)}; }},
       {"execution detail", [](bool ok) { return ApiMsg::ExecutionDetailLoaded{"e1", maybe(ok, api::ExecutionDetail{})}; },
        [](const AppState& s) { return V{slot_of(s.executions.detail)}; }},
-      {"summary", [](bool ok) { return ApiMsg::SymbolSummary{"INFY", maybe(ok, json::Value::object())}; },
+      {"summary", [](bool ok) { return ApiMsg::SymbolSummary{"INFY", maybe(ok, *json::RawValue::from_text("{}"))}; },
        [](const AppState& s) { return V{slot_of(s.executions.summary)}; }},
       {"datasets", [](bool ok) { return ApiMsg::Datasets{maybe(ok, std::vector<api::DatasetRecord>(1))}; },
        [](const AppState& s) { return V{slot_of(s.training.datasets)}; }},
@@ -130,7 +130,7 @@ TEST(ResultSlots, PagedListsKeepTheLastGoodTotal) {
        [](const AppState& s) { return s.executions.list.value()->size(); }},
       {"events",
        [](int64_t total, size_t n) {
-         return ApiMsg::Events{json::DataTotal<json::Value>{std::vector<json::Value>(n), total}};
+         return ApiMsg::Events{json::DataTotal<api::Event>{std::vector<api::Event>(n), total}};
        },
        [] { return ApiMsg::Events{boom()}; },
        [](const AppState& s) { return std::pair{slot_of(s.events.list), s.events.total}; },

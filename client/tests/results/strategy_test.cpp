@@ -26,7 +26,7 @@ struct CurrentCase {
 
 std::vector<CurrentCase> current_cases() {
   return {
-      {"state", [](std::string n) { return ApiMsg::StrategyState{std::move(n), json::Value::object()}; },
+      {"state", [](std::string n) { return ApiMsg::StrategyState{std::move(n), *json::RawValue::from_text("{}")}; },
        [](const StrategyDetail& d) { return slot_of(d.state); }},
       {"config", [](std::string n) { return ApiMsg::StrategyConfig{std::move(n), api::StrategyRuntimeConfig{"active", 5.0, {}}}; },
        [](const StrategyDetail& d) { return slot_of(d.config); }},
@@ -85,7 +85,7 @@ api::StrategyRuntimeConfig band_config() {
   c.capital = 250000.0;
   json::Object o;
   o["band"] = 2.5;
-  c.custom_config = json::Value(std::move(o));
+  c.custom_config = json::RawValue::from_value(json::Value(std::move(o)));
   return c;
 }
 

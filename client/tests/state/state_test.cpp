@@ -168,7 +168,7 @@ TEST_F(LoadPage, WhatEachPageRequestsInOrder) {
        [](AppState& s) { s.executions.list = Loadable<std::vector<api::StrategyExecution>>::failed("x"); }, {}},
       {"events", Page::Events, none, {"Events"}},
       {"events loaded", Page::Events,
-       [](AppState& s) { s.events.list = loaded<std::vector<json::Value>>(); }, {}},
+       [](AppState& s) { s.events.list = loaded<std::vector<api::Event>>(); }, {}},
       {"news", Page::News, none, {"News"}},
       {"news loaded", Page::News, [](AppState& s) { s.news.list = loaded<std::vector<api::Webpage>>(); }, {}},
       {"training datasets", Page::Training, none, {"Datasets"}},
@@ -287,7 +287,7 @@ TEST_F(Events, DaysAsTypedOrSeven) {
 }
 
 TEST_F(Events, SymbolFilterEmptiesTheListAndIsSentUntrimmed) {
-  state.events.list = loaded<std::vector<json::Value>>();
+  state.events.list = loaded<std::vector<api::Event>>();
   state.events.symbol = " TCS";
   request_events(state, context());
   EXPECT_TRUE(state.events.list.is_empty());
@@ -435,7 +435,7 @@ class Executions : public SignedInTest {};
 
 TEST_F(Executions, OpeningWithASymbolAlsoAsksForItsSummary) {
   state.executions.detail = loaded<api::ExecutionDetail>();
-  state.executions.summary = loaded<json::Value>(json::Value(1.0));
+  state.executions.summary = loaded<json::RawValue>(*json::RawValue::from_text("1.0"));
   EXPECT_EQ(started_by([&] { select_execution(state, "e1", "NIFTY"); }),
             (Names{"ExecutionDetailLoaded", "SymbolSummary"}));
   EXPECT_EQ(state.executions.selected, "e1");
@@ -449,7 +449,7 @@ TEST_F(Executions, OpeningWithASymbolAlsoAsksForItsSummary) {
 }
 
 TEST_F(Executions, OpeningWithoutASymbolEmptiesThePreviousSummary) {
-  state.executions.summary = loaded<json::Value>(json::Value(1.0));
+  state.executions.summary = loaded<json::RawValue>(*json::RawValue::from_text("1.0"));
   EXPECT_EQ(started_by([&] { select_execution(state, "e2", std::nullopt); }), Names{"ExecutionDetailLoaded"});
   EXPECT_TRUE(state.executions.summary.is_empty()) << "another execution's summary never shows under this one";
   EXPECT_EQ(state.executions.summary_symbol, std::nullopt);
@@ -458,7 +458,7 @@ TEST_F(Executions, OpeningWithoutASymbolEmptiesThePreviousSummary) {
 TEST_F(Executions, WithoutAConnectionOnlyTheSelectionChanges) {
   state.connection.reset();
   state.executions.detail = loaded<api::ExecutionDetail>();
-  state.executions.summary = loaded<json::Value>(json::Value(1.0));
+  state.executions.summary = loaded<json::RawValue>(*json::RawValue::from_text("1.0"));
   EXPECT_EQ(started_by([&] { select_execution(state, "e3", "X"); }), Names{});
   EXPECT_EQ(state.executions.selected, "e3");
   EXPECT_TRUE(state.executions.detail.is_empty());

@@ -7,6 +7,7 @@
 //   RuntimeScreen screen(state, {120, 40}, 2);   // the same after two frames only
 //   screen.click(element_id("strategies", "row", 0));   // pointer down and up at its centre
 //   screen.key(NamedKey::Down);           // a named key without modifiers
+//   screen.resize({58, 36});              // the window's size from the next frame on
 //   screen.focus()                        // the focused element's id, if any
 //   screen.app()                          // the application state after those frames
 //
@@ -55,6 +56,10 @@ class RuntimeScreen {
   }
 
   void key(gfx::window::NamedKey k) { frame({gfx::window::ev::Key{{k, 0}, {}}}); }
+
+  // The window's new size, from the next frame on.
+  void resize(gfx::Vec2 viewport) { viewport_ = viewport; }
+  gfx::Vec2 viewport() const { return viewport_; }
 
   std::optional<ui::element::ElementId> focus() const { return rt_.ui_state.focus; }
   const state::AppState& app() const { return rt_.app; }

@@ -156,7 +156,7 @@ TEST(Update, AJobDetailReplyLandsOnlyUnderItsOwnJob) {
   auto job = [](std::string id) {
     api::TrainingJobRecord r;
     r.id = std::move(id);
-    r.status = json::Value(std::string("running"));
+    r.status = api::ShownValue::of(json::RawValue::from_text(R"("running")").value());
     return r;
   };
   AppState s = default_app_state();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "api/http_request.h"
-#include "base/text.h"
 #include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/dashboard/dashboard.h"
@@ -80,9 +79,12 @@ TEST(DashboardPage, ALongErrorIsShownCut) {
   AppState failed = demo();
   failed.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::failed(error);
   DashboardPage f(failed);
-  const std::string shown = base::cut_text(error, ui::element::kMaxWrappedTextBytes);
+  // Its first kMaxWrappedTextBytes bytes (one byte a character, no white space at the cut), then
+  // the mark naming the whole length.
+  std::string shown = "HTTP 500: ";
+  shown.append(ui::element::kMaxWrappedTextBytes - shown.size(), 'e');
+  shown += "\u2026 [cut from 9000010 bytes]";
   EXPECT_TRUE(f.has(shown));
-  EXPECT_LT(shown.size(), ui::element::kMaxWrappedTextBytes + 64);
 }
 
 TEST(DashboardPage, CountsOnlyActiveRowsButEveryCapital) {
@@ -235,11 +237,19 @@ TEST(DashboardPage, TheQuestionAboutALongNameShowsItsStart) {
   const std::string name = "x" + std::string(1 << 20, 'y');
   s.dashboard.confirm_stop = name;
   DashboardPage p(s);
-  const std::string whole = "stop all executions of '" + name + "'?";
-  ui::element::Arena arena;
-  const auto kept = ui::element::line_text(arena, whole);
-  ASSERT_TRUE(kept.cut);
-  EXPECT_TRUE(p.has(kept.text));
+  // The line keeps the question's first kMaxTextBytes bytes (one byte a character here) and is
+  // marked cut, so it ends in "…".
+  const std::string start = "stop all executions of 'x";
+  std::string shown = start;
+  shown.append(ui::element::kMaxTextBytes - start.size(), 'y');
+  const test::El* line = p.first([&](const test::El& e) {
+    const auto* t = std::get_if<ui::element::TextPayload>(&e.node().kind);
+    return t && t->text.starts_with(start);
+  });
+  ASSERT_NE(line, nullptr);
+  const auto& payload = std::get<ui::element::TextPayload>(line->node().kind);
+  EXPECT_EQ(payload.text, shown);
+  EXPECT_TRUE(payload.cut);
   EXPECT_EQ(test::press(p.find("confirm-no")), Action(Action::Dashboard::AnswerStop{false}));
 }
 

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/decode.h"
+#include "json/envelopes.h"
+#include "json/write.h"
 #include "support/screenshots.h"
 #include "support/view_tree.h"
 #include "views/events/events.h"
@@ -22,6 +27,7 @@ using state::Loadable;
 using ui::element::element_id;
 using E = state::EventsAction;
 using Events = std::vector<json::Value>;
+using Rows = std::vector<api::Event>;
 using Row = std::vector<std::string>;
 namespace table = ui_components::table;
 
@@ -34,7 +40,9 @@ json::Value parse(const char* text) {
 AppState with_events(Events list, int64_t total) {
   AppState s = test::signed_in();
   s.page = state::Page::Events;
-  s.events.list = Loadable<Events>::loaded(std::move(list));
+  Rows rows;
+  for (const json::Value& e : list) rows.push_back(api::Event::of(json::RawValue::from_value(e)));
+  s.events.list = Loadable<Rows>::loaded(std::move(rows));
   s.events.total = total;
   return s;
 }
@@ -90,10 +98,7 @@ TEST(EventRows, KnownFieldsAsColumnsAndTheRestAsDetail) {
   for (const Case& c : cases) EXPECT_EQ(views::events::event_row(parse(c.event)), c.row) << c.name;
 }
 
-TEST(EventRows, DetailPartsAndRowsInServerOrder) {
-  const json::Value event = parse(R"({"date":"d","symbol":"s","kind":"k","ratio":2,"note":"bonus"})");
-  EXPECT_EQ(views::events::collect_detail_parts(*event.as_object()), (Row{"note bonus", "ratio 2"}));
-  EXPECT_TRUE(views::events::collect_detail_parts(*parse(R"({"date":"d","symbol":"s","kind":"k"})").as_object()).empty());
+TEST(EventRows, RowsInServerOrder) {
   const Events list = {parse(R"({"date":"b"})"), parse("[]"), parse(R"({"date":"a"})")};
   const auto rows = views::events::event_rows(list);
   ASSERT_EQ(rows.size(), 3u);
@@ -102,6 +107,59 @@ TEST(EventRows, DetailPartsAndRowsInServerOrder) {
   EXPECT_EQ(rows[2][0], "a");
   EXPECT_EQ(views::events::json_text(parse(R"("a\"b")")), "a\"b");
   EXPECT_EQ(views::events::json_text(parse(R"({"k":"a\"b"})")), R"({"k":"a\"b"})");
+}
+
+// The cells of an event read through the events reply's decoder, for values of every shape: a
+// string is its own text whole (the filter reads all of it); any other value is the start of
+// its compact print, at most the head a table cell reads. So a nested value of megabytes is
+// never printed whole, in the reply's frame or in any other.
+TEST(EventRows, ANestedValueIsTheHeadOfItsPrintAndAStringIsWhole) {
+  const auto repeated = [](std::string_view unit, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += unit;
+    return out;
+  };
+  const std::size_t big = 100'000;
+  std::string zeros = repeated("0,", big);
+  zeros.pop_back();
+  const std::vector<std::pair<const char*, std::string>> values = {
+      {"short", R"({"x":[1,"two"]})"},
+      {"a long string", "\"" + repeated("word ", big) + "\""},
+      {"a nested long string", R"({"note":")" + repeated(R"(\u00e9t\u00e9 )", big / 8) + R"("})"},
+      {"many small values", "[" + zeros + "]"},
+      {"deep nesting", std::string(120, '[') + zeros + std::string(120, ']')},
+      {"many members", [&] {
+         std::string out = "{";
+         for (std::size_t i = 0; out.size() < big; ++i) out += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+         out.back() = '}';
+         return out;
+       }()},
+  };
+  for (const auto& [name, value] : values) {
+    SCOPED_TRACE(name);
+    const std::string body = R"({"data":[{"date":)" + value + R"(,"kind":"split","extra":)" + value + R"(},)" +
+                             value + R"(],"total":2})";
+    const auto page = json::from_text<json::DataTotal<api::Event>>(body);
+    ASSERT_TRUE(page.ok()) << page.error();
+    ASSERT_EQ(page->data.size(), 2u);
+    const json::Value tree = *json::parse(value);
+    const std::string whole = tree.as_string() ? *tree.as_string() : json::to_compact(tree);
+    const auto expect_cell = [&](std::string_view cell) {
+      if (tree.as_string()) {
+        EXPECT_EQ(cell, whole);
+        return;
+      }
+      EXPECT_LE(cell.size(), ui_components::table::kCellHeadBytes);
+      EXPECT_EQ(cell, std::string_view(whole).substr(0, ui_components::table::kCellHeadBytes));
+    };
+    const api::Event& object = page->data[0];
+    expect_cell(object.date);
+    EXPECT_EQ(object.kind, "split");
+    ASSERT_TRUE(object.detail.starts_with("extra "));
+    expect_cell(std::string_view(object.detail).substr(6));
+    if (!tree.as_object()) expect_cell(page->data[1].detail);  // an event that is no object
+    EXPECT_EQ(page->data[1].date, "");
+  }
 }
 
 TEST(EventsPage, LoadedListShowsHeaderFiltersCountAndTable) {
@@ -165,15 +223,15 @@ TEST(EventsPage, TableMessagesAreWrappedAndOpenIsOnlyATableMessage) {
 TEST(EventsPage, LoadingFailedAndEmptyKeepTheFilterRow) {
   struct Case {
     const char* name;
-    Loadable<Events> list;
+    Loadable<Rows> list;
     std::vector<const char*> shown;
     std::vector<const char*> hidden;
   };
   const Case cases[] = {
       {"loading", {}, {"loading..."}, {"failed to load", "no events", "date"}},
-      {"failed", Loadable<Events>::failed("HTTP 503: events store offline"),
+      {"failed", Loadable<Rows>::failed("HTTP 503: events store offline"),
        {"failed to load", "HTTP 503: events store offline"}, {"loading...", "no events", "date"}},
-      {"empty", Loadable<Events>::loaded({}), {"no events", "nothing in this window"}, {"loading...", "0 of 0", "date"}},
+      {"empty", Loadable<Rows>::loaded({}), {"no events", "nothing in this window"}, {"loading...", "0 of 0", "date"}},
   };
   for (const Case& c : cases) {
     AppState s = test::signed_in();
@@ -249,7 +307,7 @@ TEST(EventsPage, Screenshots) {
   syncing.events.days = "30";
   syncing.events_table.selected = 0;
   AppState failed = test::signed_in();
-  failed.events.list = Loadable<Events>::failed("HTTP 503: events store offline");
+  failed.events.list = Loadable<Rows>::failed("HTTP 503: events store offline");
   const test::Shot shots[] = {{demo(), 120, "views_events_wide.png", "events"},
                               {std::move(syncing), 120, "views_events_syncing.png", "events"},
                               {demo(), 56, "views_events_narrow.png", "events"},

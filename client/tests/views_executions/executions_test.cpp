@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "json/decode.h"
+#include "json/raw.h"
 #include "state/config_form.h"
 #include "support/screenshots.h"
 #include "support/view_tree.h"
@@ -24,7 +25,7 @@ using ui::element::element_id;
 using Exec = state::ExecutionsAction;
 using List = Loadable<std::vector<api::StrategyExecution>>;
 using Detail = Loadable<api::ExecutionDetail>;
-using Summary = Loadable<json::Value>;
+using Summary = Loadable<json::RawValue>;
 
 // The page body alone, built in its own arena.
 struct ExecutionsPage : test::Tree {
@@ -49,7 +50,7 @@ AppState on_executions() {
   return s;
 }
 
-json::Value parsed(std::string_view text) { return *json::parse(text); }
+json::RawValue parsed(std::string_view text) { return *json::RawValue::from_text(text); }
 
 TEST(ExecutionsCells, StatusIsTheTypeAndMissingTimesAreEmpty) {
   api::StrategyExecution bare = execution("e2", "carry");

@@ -121,8 +121,9 @@ const std::vector<ListPage>& pages() {
       {"orders",
        [](AppState& s, std::size_t n) {
          api::ExecutionDetail d;
-         d.orders = json::Value::array();
-         for (std::size_t i = 0; i < n; ++i) d.orders.push_back(order(i));
+         json::Value orders = json::Value::array();
+         for (std::size_t i = 0; i < n; ++i) orders.push_back(order(i));
+         d.orders = json::RawValue::from_value(orders);
          s.page = state::Page::Executions;
          s.executions.selected = "exec-1";
          state::handle_result(s, api::ApiMsg{api::ApiMsg::ExecutionDetailLoaded{"exec-1", std::move(d)}});
@@ -357,9 +358,8 @@ TEST(LongLists, TrainingTablesReadTheListInTheirSlot) {
                api::TrainingJobRecord j;
                j.id = std::move(id);
                j.model_name = "gbm";
-               j.purpose = json::Value(std::string("direction"));
-               j.status = json::Value::object();
-               j.status.as_object()->insert_or_assign("Running", json::Value::object());
+               j.purpose = api::ShownValue::of(json::RawValue::from_text(R"("direction")").value());
+               j.status = api::ShownValue::of(json::RawValue::from_text(R"({"Running":{}})").value());
                return j;
              },
              prefix);
@@ -375,7 +375,7 @@ TEST(LongLists, TrainingTablesReadTheListInTheirSlot) {
                m.id = std::move(id);
                m.model_name = "gbm";
                m.version = "7";
-               m.status = json::Value(std::string("ready"));
+               m.status = api::ShownValue::of(json::RawValue::from_text(R"("ready")").value());
                return m;
              },
              prefix);

@@ -101,6 +101,8 @@ TEST(ConfirmRow, NoTakesFocusAndEachButtonRaisesItsAnswer) {
   EXPECT_EQ(test::press(no), ConfirmMsg::No);
   EXPECT_TRUE(no->handlers->autofocus);
   EXPECT_FALSE(yes->handlers && yes->handlers->autofocus);
+  ASSERT_TRUE(yes->handlers);
+  EXPECT_EQ(yes->handlers->focus_guard, element_id("confirm-no")) << "only the user's own move reaches yes";
   EXPECT_EQ(yes->node().style->fg, t.error);
   EXPECT_EQ(row.node().style->border, t.amber);
 }

@@ -73,11 +73,11 @@ AppState detail(std::optional<api::SchemaNode> schema, const char* custom = R"({
   api::StrategyRuntimeConfig config;
   config.status = "running";
   config.capital = 250000;
-  config.custom_config = *json::parse(custom);
+  config.custom_config = *json::RawValue::from_text(custom);
   d.form = state::config_form_from_config(config, schema ? &*schema : nullptr);
   d.config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(config));
   d.schema = Loadable<std::optional<api::SchemaNode>>::loaded(std::move(schema));
-  d.state = Loadable<json::Value>::loaded(*json::parse(R"({"position":3,"last":"2024-01-02"})"));
+  d.state = Loadable<json::RawValue>::loaded(*json::RawValue::from_text(R"({"position":3,"last":"2024-01-02"})"));
   d.trading_symbols = Loadable<std::vector<std::string>>::loaded({"NIFTY24JANFUT", "BANKNIFTY24JANFUT"});
   s.strategies.detail = std::move(d);
   return s;
@@ -207,7 +207,7 @@ TEST(StrategyDetail, RuntimeStateAndSymbols) {
   const auto t = loading.texts();
   EXPECT_EQ(std::count(t.begin(), t.end(), "loading..."), 2);
 
-  d.state = Loadable<json::Value>::failed("HTTP 404: no state");
+  d.state = Loadable<json::RawValue>::failed("HTTP 404: no state");
   d.trading_symbols = Loadable<std::vector<std::string>>::loaded({});
   StrategiesPage other(s, false);
   EXPECT_TRUE(other.has("HTTP 404: no state"));  // a failure is not left loading for ever

@@ -65,7 +65,7 @@ api::SymbolMeta meta(std::string symbol, std::optional<double> lp) {
   return m;
 }
 
-Live live(bool exists, std::string_view data) { return Live::loaded(api::LiveData{exists, "INFY", *json::parse(data)}); }
+Live live(bool exists, std::string_view data) { return Live::loaded(api::LiveData{exists, "INFY", *json::RawValue::from_text(data)}); }
 
 TEST(SymbolsCells, LpHasTwoDecimalsOrIsEmpty) {
   EXPECT_EQ(views::symbols::row_cells(meta("TCS", std::nullopt)), (std::vector<std::string>{"TCS", "NSE", "EQ", ""}));
@@ -254,13 +254,13 @@ TEST(SymbolsChosen, RepliesForTheSymbolLeftNeverShow) {
   s.symbols.live = live(true, R"({"lp":3})");
   state::select_symbol(s, "INFY");
   state::handle_result(s, api::ApiMsg::DailySamples{"TCS", std::vector<api::DaySummary>{{"d", 1, 2, 0.5, 1.5, 10, 1}}});
-  state::handle_result(s, api::ApiMsg::LiveQuote{"TCS", api::LiveData{true, "TCS", *json::parse(R"({"lp":3})")}});
+  state::handle_result(s, api::ApiMsg::LiveQuote{"TCS", api::LiveData{true, "TCS", *json::RawValue::from_text(R"({"lp":3})")}});
   ViewFrame f(s, 120, 40);
   EXPECT_TRUE(test::has_text(*f.root, "INFY"));
   EXPECT_TRUE(test::has_text(*f.root, "loading chart..."));
   EXPECT_TRUE(test::has_text(*f.root, "loading..."));
   EXPECT_FALSE(test::has_text(*f.root, "3.00"));
-  state::handle_result(s, api::ApiMsg::LiveQuote{"INFY", api::LiveData{true, "INFY", *json::parse(R"({"lp":4})")}});
+  state::handle_result(s, api::ApiMsg::LiveQuote{"INFY", api::LiveData{true, "INFY", *json::RawValue::from_text(R"({"lp":4})")}});
   ViewFrame g(s, 120, 40);
   EXPECT_TRUE(test::has_text(*g.root, "4.00"));
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/utf8.h"
@@ -28,6 +30,7 @@ using TA = state::TrainingAction;
 using V = std::vector<std::string>;
 
 json::Value str(const char* s) { return json::Value(std::string(s)); }
+json::Value parsed_value(const char* text) { return *json::parse(text); }
 
 json::Value one_member(const char* key, json::Value v) {
   json::Value o = json::Value::object();
@@ -39,8 +42,8 @@ api::TrainingJobRecord job(std::string id, std::string model, json::Value purpos
   api::TrainingJobRecord j;
   j.id = std::move(id);
   j.model_name = std::move(model);
-  j.purpose = std::move(purpose);
-  j.status = std::move(status);
+  j.purpose = api::ShownValue::of(json::RawValue::from_value(purpose));
+  j.status = api::ShownValue::of(json::RawValue::from_value(status));
   return j;
 }
 
@@ -57,7 +60,7 @@ api::ModelVersionRecord model(std::string id, std::string name, std::string vers
   m.id = std::move(id);
   m.model_name = std::move(name);
   m.version = std::move(version);
-  m.status = std::move(status);
+  m.status = api::ShownValue::of(json::RawValue::from_value(status));
   return m;
 }
 
@@ -231,26 +234,34 @@ TEST(TrainingPage, JobCardFollowsTheOpenedJob) {
   EXPECT_EQ(test::press(shown.find("cancel-job")), Action(TA::CancelJob{"job-2"}));
 }
 
-// A status of any length shows what the one-line text keeps of the whole "status: ..." line,
-// read from the head of the status alone.
+// A status of any length and shape shows what the one-line text keeps of the whole
+// "status: ..." line (a string bare, an object of one member its key, anything else compact
+// JSON), read from the head of the status alone.
 TEST(TrainingPage, JobCardShowsTheHeadOfAStatusOfAnyLength) {
   std::string accented;
   for (int i = 0; i < 600'000; ++i) accented += "\xc3\xa9";
-  const std::vector<std::pair<const char*, json::Value>> cases = {
-      {"short", str("failed")},
-      {"a megabyte", json::Value(std::string(1'000'000, 's'))},
-      {"accented", json::Value(accented)},
-      {"one member named at length", one_member(accented.c_str(), json::Value::object())},
-      {"exactly what a line keeps", json::Value(std::string(ui::element::kMaxTextBytes - 8, 's'))},
+  json::Value nested = json::Value::array();
+  for (int i = 0; i < 200'000; ++i) nested.push_back(json::Value(static_cast<std::uint64_t>(i % 10)));
+  std::string nested_text = "[";
+  for (int i = 0; i < 200'000; ++i) nested_text += std::to_string(i % 10) + (i + 1 < 200'000 ? "," : "]");
+  const std::vector<std::tuple<const char*, json::Value, std::string>> cases = {
+      {"short", str("failed"), "failed"},
+      {"a megabyte", json::Value(std::string(1'000'000, 's')), std::string(1'000'000, 's')},
+      {"accented", json::Value(accented), accented},
+      {"one member named at length", one_member(accented.c_str(), json::Value::object()), accented},
+      {"exactly what a line keeps", json::Value(std::string(ui::element::kMaxTextBytes - 8, 's')),
+       std::string(ui::element::kMaxTextBytes - 8, 's')},
+      {"many small values", nested, nested_text},
+      {"two members", parsed_value(R"({"b":[1],"a":"x"})"), R"({"a":"x","b":[1]})"},
   };
-  for (const auto& [name, status] : cases) {
+  for (const auto& [name, status, text] : cases) {
     SCOPED_TRACE(name);
     AppState s = with_jobs();
     s.training.selected_job = "job-2";
     api::TrainingJobRecord j = demo_jobs()[1];
-    j.status = status;
+    j.status = api::ShownValue::of(json::RawValue::from_value(status));
     s.training.job = Loadable<api::TrainingJobRecord>::loaded(std::move(j));
-    const std::string whole = "status: " + state::value_text(status);
+    const std::string whole = "status: " + text;
     const V t = test::texts(*TrainingPage(s).root);
     const auto line = std::find_if(t.begin(), t.end(), [](const std::string& x) { return x.starts_with("status: "); });
     ASSERT_NE(line, t.end());

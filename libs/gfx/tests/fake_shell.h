@@ -162,9 +162,8 @@ class ScriptedSource final : public FrameSource {
   SharedScene frame(FrameInput& input) override {
     for (const WindowCommand& c : commands) push_window_command(input.commands, c);
     log_->events.emplace_back(input.events.begin(), input.events.end());
-    FrameInput copy = input;
-    copy.events = {};
-    log_->inputs.push_back(std::move(copy));
+    log_->inputs.push_back(input);
+    log_->inputs.back().events = {};  // a view that dies with the frame (kept in events)
     if (next_ >= scenes_.size()) return nullptr;
     return scenes_[next_++];
   }

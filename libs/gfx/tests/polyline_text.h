@@ -12,7 +12,13 @@ inline std::string describe(const std::vector<Polyline>& lines) {
   std::string out;
   for (const Polyline& l : lines) {
     out += "[";
-    for (Vec2 p : l) out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    for (Vec2 p : l) {
+      out += '(';
+      out += std::to_string(p.x);
+      out += ',';
+      out += std::to_string(p.y);
+      out += ')';
+    }
     out += "] ";
   }
   return out;

@@ -1,56 +1,466 @@
 #include "json/raw.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "base/numtext.h"
+#include "raw_text.h"
 
 namespace json {
 
+using raw_text::skip_ws;
+using raw_text::string_end;
+using raw_text::value_end;
+
 namespace {
 
-// Writes v pretty to `levels` levels: a container opening at depth >= levels is compact.
-void write_levels(std::string& out, const Value& v, size_t levels, size_t depth) {
-  if (depth >= levels || (!v.is_array() && !v.is_object())) {
-    write_compact(out, v);
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// Where printed bytes go: only counted, or appended up to a limit. Once the limit is reached
+// the printer stops walking.
+class Sink {
+ public:
+  Sink() = default;  // counts only
+  // Appends the first `limit` bytes to out; with count_past, goes on counting the rest.
+  Sink(std::string& out, size_t limit, bool count_past = false) : out_(&out), left_(limit), stops_(!count_past) {}
+
+  bool full() const { return stops_ && left_ == 0; }
+  size_t count() const { return count_; }
+
+  void put(std::string_view s) {
+    count_ += s.size();
+    if (!out_) return;
+    const size_t n = std::min(s.size(), left_);
+    out_->append(s.data(), n);
+    left_ -= n;
+  }
+  void put(char c) { put(std::string_view(&c, 1)); }
+  void spaces(size_t n) {
+    count_ += n;
+    if (!out_) return;
+    n = std::min(n, left_);
+    out_->append(n, ' ');
+    left_ -= n;
+  }
+
+ private:
+  std::string* out_ = nullptr;
+  size_t left_ = kNone;
+  bool stops_ = true;
+  size_t count_ = 0;
+};
+
+// A decoded character of a string as write_string writes it.
+void put_char(Sink& out, char32_t c) {
+  switch (c) {
+    case '"': out.put("\\\""); return;
+    case '\\': out.put("\\\\"); return;
+    case '\b': out.put("\\b"); return;
+    case '\f': out.put("\\f"); return;
+    case '\n': out.put("\\n"); return;
+    case '\r': out.put("\\r"); return;
+    case '\t': out.put("\\t"); return;
+    default: break;
+  }
+  if (c < 0x20) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+    out.put(std::string_view(u, 6));
     return;
   }
-  if (v.size() == 0) {
-    out += v.is_array() ? "[]" : "{}";
-    return;
-  }
-  out.push_back(v.is_array() ? '[' : '{');
-  bool first = true;
-  auto element = [&](const std::string* key, const Value& e) {
-    if (!first) out.push_back(',');
-    first = false;
-    out.push_back('\n');
-    out.append((depth + 1) * 2, ' ');
-    if (key) {
-      write_string(out, *key);
-      out += ": ";
-    }
-    write_levels(out, e, levels, depth + 1);
-  };
-  if (const Array* a = v.as_array()) {
-    for (const Value& e : *a) element(nullptr, e);
-  } else {
-    for (const auto& [k, e] : *v.as_object()) element(&k, e);
-  }
-  out.push_back('\n');
-  out.append(depth * 2, ' ');
-  out.push_back(v.is_array() ? ']' : '}');
+  char bytes[4];
+  out.put(std::string_view(bytes, raw_text::utf8_bytes(c, bytes)));
 }
 
-std::string whole_text(const RawValue& v, Style style, size_t levels) {
-  const Value tree = v.to_value();
-  if (style == Style::Compact || levels == 0) return to_compact(tree);
-  if (levels == kAllLevels) return to_pretty(tree);
-  std::string out;
-  write_levels(out, tree, levels, 0);
-  return out;
+// The string whose opening quote is t[i], written as write_string writes its decoded text; the
+// end of its text (meaningless once the sink is full). Its runs between escapes are checked
+// UTF-8 without quotes or controls, which write_string copies as they are.
+size_t put_string(Sink& out, std::string_view t, size_t i) {
+  out.put('"');
+  ++i;
+  for (;;) {
+    const size_t j = raw_text::quote_or_backslash(t, i);
+    out.put(t.substr(i, j - i));
+    if (j >= t.size() || t[j] == '"') {
+      out.put('"');
+      return j + 1;
+    }
+    if (out.full()) return j;
+    i = j;
+    put_char(out, raw_text::decode_escape(t, i));
+  }
+}
+
+// The scalar at t[i] as the writer writes its tree's value; its end. `scratch` takes a float's
+// digits.
+size_t put_scalar(Sink& out, std::string_view t, size_t i, std::string& scratch) {
+  switch (t[i]) {
+    case 'n': out.put("null"); return i + 4;
+    case 't': out.put("true"); return i + 4;
+    case 'f': out.put("false"); return i + 5;
+    case '"': return put_string(out, t, i);
+    default: break;
+  }
+  const size_t end = raw_text::number_end(t, i);
+  const std::string_view num = t.substr(i, end - i);
+  if (raw_text::number_kind(num) != Kind::Float || raw_text::float_keeps_its_text(num)) {
+    out.put(num);  // written as it was read
+  } else {
+    scratch.clear();
+    base::append_json(scratch, raw_text::parse_double(num));
+    out.put(scratch);
+  }
+  return end;
+}
+
+// The raw key (the text between its quotes) whose opening quote is t[at].
+struct RawKey {
+  std::string_view text;
+  bool escaped = false;
+  size_t end = 0;  // past the closing quote
+};
+
+RawKey raw_key(std::string_view t, size_t at) {
+  RawKey k;
+  const size_t close = string_end(t, at + 1, k.escaped);
+  k.text = t.substr(at + 1, close - at - 1);
+  k.end = close + 1;
+  return k;
+}
+
+// The members of the object at t[0] in text order: fn(key, value_begin, value_end).
+template <class Fn>
+void walk_members(std::string_view t, Fn&& fn) {
+  size_t i = skip_ws(t, 1);
+  while (i < t.size() && t[i] == '"') {
+    const RawKey key = raw_key(t, i);
+    const size_t begin = skip_ws(t, skip_ws(t, key.end) + 1);  // past the colon
+    const size_t end = value_end(t, begin);
+    fn(key, begin, end);
+    i = skip_ws(t, end);
+    if (i < t.size() && t[i] == ',') i = skip_ws(t, i + 1);
+  }
+}
+
+// The elements of the array at t[0] in order: fn(begin, end).
+template <class Fn>
+void walk_elements(std::string_view t, Fn&& fn) {
+  size_t i = skip_ws(t, 1);
+  while (i < t.size() && t[i] != ']') {
+    const size_t end = value_end(t, i);
+    fn(i, end);
+    i = skip_ws(t, end);
+    if (i < t.size() && t[i] == ',') i = skip_ws(t, i + 1);
+  }
+}
+
+// The out-of-order objects of one object's subtree (the object included, its text [begin,
+// end)): each object's members by key, one per key (the last of a repeated key), as offsets of
+// their keys' opening quotes. Off holds an offset into the value's text.
+template <class Off>
+class Plan {
+ public:
+  // An object out of order: its members in keys_, and the end of its text.
+  struct Run {
+    Off first, count, end;
+  };
+
+  bool covers(size_t at) const { return at >= begin_ && at < end_; }
+  // The run of the object at t[object], if it is out of order. The objects' offsets are
+  // searched apart from their runs, four times as many to a cache line.
+  const Run* find(size_t object) const {
+    const auto it = std::lower_bound(out_of_order_.begin(), out_of_order_.end(), object,
+                                     [](Off at, size_t wanted) { return at < wanted; });
+    if (it == out_of_order_.end() || *it != object) return nullptr;
+    return &runs_[static_cast<size_t>(it - out_of_order_.begin())];
+  }
+  const Off* keys() const { return keys_.data(); }
+
+  // Plans the subtree of the object at t[at] in two walks: the first finds the objects out of
+  // order, keeping nothing but their offsets; the second collects the members of those alone,
+  // and sorts them when the object closes. An object in order takes nothing but its entry on
+  // the stack of open containers.
+  void build(std::string_view t, size_t at) {
+    keys_.clear();
+    runs_.clear();
+    collected_.clear();
+    out_of_order_.clear();
+    end_ = walk(t, at, false);
+    std::sort(out_of_order_.begin(), out_of_order_.end());  // found as they closed
+    if (!out_of_order_.empty()) walk(t, at, true);
+    begin_ = at;
+  }
+
+ private:
+  // A member collected: its key's opening quote, with kEscaped set when the key holds an
+  // escape, and the first bytes of the decoded key as a number that orders as they do (zeros
+  // past its end). Most keys differ there, and are ordered without a look at the text, which
+  // for a large object lies far apart.
+  static constexpr Off kEscaped = Off{1} << (sizeof(Off) * 8 - 1);
+  struct Member {
+    Off at, prefix;
+  };
+  static Off prefix(const RawKey& key) {
+    Off p = 0;
+    raw_text::DecodedBytes bytes(key.text);
+    for (size_t k = 0; k < sizeof(Off); ++k) {
+      const int c = bytes.next();
+      p = static_cast<Off>(p << 8) | static_cast<Off>(c < 0 ? 0 : c);
+      if (c < 0) {
+        p = static_cast<Off>(p << (8 * (sizeof(Off) - k - 1)));
+        break;
+      }
+    }
+    return p;
+  }
+  static int compare(std::string_view t, const Member& a, const Member& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    if (((a.at | b.at) & kEscaped) == 0) {
+      // Keys without escapes end at their first quote, which orders before any byte.
+      for (size_t i = a.at + 1, j = b.at + 1;; ++i, ++j) {
+        const unsigned char x = static_cast<unsigned char>(t[i]), y = static_cast<unsigned char>(t[j]);
+        if (x == y) {
+          if (x == '"') return 0;
+          continue;
+        }
+        if (x == '"' || y == '"') return x == '"' ? -1 : 1;
+        return x < y ? -1 : 1;
+      }
+    }
+    const RawKey ka = raw_key(t, a.at & ~kEscaped), kb = raw_key(t, b.at & ~kEscaped);
+    return raw_text::compare_decoded(ka.text, ka.escaped, kb.text, kb.escaped);
+  }
+
+  struct Open {
+    size_t at = 0;
+    size_t base = 0;  // its members in collected_ from here
+    bool object = false;
+    bool in_order = true;
+    bool collect = false;  // out of order: its members are collected, and ordered into runs_[run]
+    size_t run = 0;
+    bool key_escaped = false;
+    size_t key = 0, key_size = kNone;  // the previous key's raw text
+  };
+
+  // Walks the value at t[at]: finding the objects out of order (their offsets into
+  // out_of_order_), or with `collect`, collecting and ordering the members of those. Returns
+  // the value's end.
+  size_t walk(std::string_view t, size_t at, bool collect) {
+    open_.clear();
+    size_t next_out_of_order = 0;  // objects are opened in the order of their offsets
+    size_t i = at;
+    for (;;) {
+      if (t[i] == '{' || t[i] == '[') {
+        Open o{i, collected_.size(), t[i] == '{'};
+        if (collect && o.object && next_out_of_order < out_of_order_.size() && out_of_order_[next_out_of_order] == i) {
+          ++next_out_of_order;
+          o.collect = true;
+          o.run = runs_.size();  // runs come in the order of their objects' offsets
+          runs_.push_back(Run{0, 0, 0});
+        }
+        open_.push_back(o);
+        ++i;
+      } else {
+        i = value_end(t, i);
+      }
+      for (;;) {
+        if (open_.empty()) return i;
+        Open& o = open_.back();
+        i = skip_ws(t, i);
+        if (t[i] == ',') {
+          i = skip_ws(t, i + 1);
+        } else if (t[i] == '}' || t[i] == ']') {
+          ++i;
+          close(t, i);
+          continue;
+        }
+        if (o.object) {
+          const RawKey key = raw_key(t, i);
+          if (o.collect) {
+            collected_.push_back(Member{static_cast<Off>(i | (key.escaped ? kEscaped : 0)), prefix(key)});
+          } else if (!collect && o.in_order && o.key_size != kNone &&
+                     raw_text::compare_decoded(t.substr(o.key, o.key_size), o.key_escaped, key.text, key.escaped) >= 0) {
+            o.in_order = false;
+          }
+          o.key = i + 1;
+          o.key_size = key.text.size();
+          o.key_escaped = key.escaped;
+          i = skip_ws(t, skip_ws(t, key.end) + 1);
+        }
+        break;
+      }
+    }
+  }
+
+  void close(std::string_view t, size_t end) {
+    const Open o = open_.back();
+    open_.pop_back();
+    if (!o.object) return;
+    if (!o.in_order) out_of_order_.push_back(static_cast<Off>(o.at));
+    if (!o.collect) return;
+    const auto first = collected_.begin() + static_cast<std::ptrdiff_t>(o.base);
+    // By key, and a repeated key in text order, so that the last of each run is kept.
+    std::sort(first, collected_.end(), [&](const Member& a, const Member& b) {
+      const int c = compare(t, a, b);
+      return c != 0 ? c < 0 : (a.at & ~kEscaped) < (b.at & ~kEscaped);
+    });
+    const size_t start = keys_.size();
+    for (auto it = first; it != collected_.end(); ++it) {
+      if (it + 1 != collected_.end() && compare(t, *it, *(it + 1)) == 0) continue;
+      keys_.push_back(it->at & ~kEscaped);
+    }
+    runs_[o.run] = Run{static_cast<Off>(start), static_cast<Off>(keys_.size() - start), static_cast<Off>(end)};
+    collected_.resize(o.base);
+  }
+
+  size_t begin_ = 0, end_ = 0;
+  std::vector<Off> keys_;
+  std::vector<Run> runs_;
+  std::vector<Member> collected_;
+  std::vector<Off> out_of_order_;
+  std::vector<Open> open_;
+};
+
+// Writes a checked value's text as the writer writes its tree, walking the text once with a
+// stack of the containers open. Objects whose keys are known to be in order are written in
+// text order; otherwise each object is looked up in the plan of its outermost enclosing object.
+template <class Off>
+class Printer {
+ public:
+  Printer(std::string_view text, bool keys_in_order, Style style, size_t levels, size_t indent, Sink& out)
+      : t_(text), keys_in_order_(keys_in_order), pretty_(style == Style::Pretty), levels_(levels),
+        indent_(indent), out_(out) {}
+
+  void print() {
+    size_t at = 0;  // the next value
+    for (;;) {
+      if (t_[at] == '{' || t_[at] == '[') {
+        open(at);
+      } else {
+        const size_t end = put_scalar(out_, t_, at, scratch_);
+        if (!stack_.empty()) stack_.back().pos = end;
+      }
+      if (out_.full() || !next(at)) return;
+    }
+  }
+
+ private:
+  struct Frame {
+    size_t pos = 0;  // text order: past the bracket or the last element
+    size_t end = 0;  // key order: the end of the object's text
+    const Off* next = nullptr;
+    const Off* last = nullptr;  // key order: the members left to write
+    bool object = false, pretty = false, first = true, by_key = false;
+  };
+
+  void open(size_t at) {
+    Frame f;
+    f.object = t_[at] == '{';
+    f.pretty = pretty_ && stack_.size() < levels_;
+    f.pos = at + 1;
+    if (f.object && !keys_in_order_) {
+      if (!plan_.covers(at)) plan_.build(t_, at);
+      if (const auto* run = plan_.find(at)) {
+        f.by_key = true;
+        f.next = plan_.keys() + run->first;
+        f.last = f.next + run->count;
+        f.end = run->end;
+      }
+    }
+    out_.put(f.object ? '{' : '[');
+    stack_.push_back(f);
+  }
+
+  void close(size_t end) {
+    const Frame f = stack_.back();
+    stack_.pop_back();
+    if (f.pretty && !f.first) {
+      out_.put('\n');
+      out_.spaces(2 * (indent_ + stack_.size()));
+    }
+    out_.put(f.object ? '}' : ']');
+    if (!stack_.empty()) stack_.back().pos = end;
+  }
+
+  // Writes up to the next value (closing the containers that end on the way, then the comma,
+  // line break and key before it) and sets `at` to it; false when the whole value is written.
+  bool next(size_t& at) {
+    for (;;) {
+      if (stack_.empty() || out_.full()) return false;
+      Frame& f = stack_.back();
+      size_t key = kNone;
+      if (f.by_key) {
+        if (f.next == f.last) {
+          close(f.end);
+          continue;
+        }
+        key = *f.next++;
+      } else {
+        size_t i = skip_ws(t_, f.pos);
+        if (t_[i] == ',') {
+          i = skip_ws(t_, i + 1);
+        } else if (t_[i] == ']' || t_[i] == '}') {
+          close(i + 1);
+          continue;
+        }
+        (f.object ? key : at) = i;
+      }
+      if (!f.first) out_.put(',');
+      f.first = false;
+      if (f.pretty) {
+        out_.put('\n');
+        out_.spaces(2 * (indent_ + stack_.size()));
+      }
+      if (key != kNone) {
+        const size_t end = put_string(out_, t_, key);
+        if (out_.full()) return false;
+        out_.put(f.pretty ? std::string_view(": ") : std::string_view(":"));
+        at = skip_ws(t_, skip_ws(t_, end) + 1);  // past the colon
+      }
+      return !out_.full();
+    }
+  }
+
+  std::string_view t_;
+  bool keys_in_order_;
+  bool pretty_;
+  size_t levels_;
+  size_t indent_;
+  Sink& out_;
+  std::vector<Frame> stack_;
+  Plan<Off> plan_;
+  std::string scratch_;
+};
+
+// Writes v in the style, pretty to `levels` levels, its lines indented `indent` levels more.
+void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t levels, size_t indent) {
+  const std::string_view t = v.text();
+  if (t.size() <= std::numeric_limits<int32_t>::max()) {  // a key's size keeps the top bit free
+    Printer<uint32_t>(t, keys_in_order, style, levels, indent, out).print();
+  } else {
+    Printer<uint64_t>(t, keys_in_order, style, levels, indent, out).print();
+  }
 }
 
 }  // namespace
 
-RawValue::RawValue(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+// What the walks and the printer take from a value beside its text.
+class RawAccess {
+ public:
+  static bool keys_in_order(const RawValue& v) { return v.keys_in_order_; }
+  // The value of v's text [begin, end), sharing it.
+  static RawValue part(const RawValue& v, size_t begin, size_t end) { return RawValue(v, begin, end - begin); }
+};
+
+RawValue::RawValue(std::string text, bool keys_in_order)
+    : text_(std::make_shared<const std::string>(std::move(text))), keys_in_order_(keys_in_order) {
+  size_ = text_->size();
+}
+
+RawValue::RawValue(const RawValue& whole, size_t begin, size_t size)
+    : text_(whole.text_), begin_(whole.begin_ + begin), size_(size), keys_in_order_(whole.keys_in_order_) {}
 
 base::Result<RawValue> RawValue::from_text(std::string_view text) {
   Reader r(text);
@@ -59,7 +469,15 @@ base::Result<RawValue> RawValue::from_text(std::string_view text) {
   return v;
 }
 
-RawValue RawValue::from_value(const Value& v) { return RawValue(to_compact(v)); }
+RawValue RawValue::from_value(const Value& v) {
+  std::string text = to_compact(v);
+  // A tree's keys are in order, but the writer turns invalid UTF-8 in them into U+FFFD, which
+  // may put two keys out of order or make them one: look.
+  Reader r(text);
+  bool in_order = true;
+  if (!r.check_value(in_order)) in_order = false;  // deeper than a text may be: not known
+  return RawValue(std::move(text), in_order);
+}
 
 Kind RawValue::kind() const {
   const std::string_view t = text();
@@ -70,14 +488,15 @@ Kind RawValue::kind() const {
     case '"': return Kind::String;
     case '[': return Kind::Array;
     case '{': return Kind::Object;
-    default: return to_value().kind();  // a number: its form decides
+    default: return raw_text::number_kind(t);
   }
 }
 
 std::optional<RawValue> RawValue::find(std::string_view key) const {
+  if (!is_object()) return std::nullopt;
   std::optional<RawValue> found;
-  for_each_member(*this, [&](std::string_view k, const RawValue& value) {
-    if (k == key) found = value;
+  walk_members(text(), [&](const RawKey& k, size_t begin, size_t end) {
+    if (raw_text::decodes_to(k.text, k.escaped, key)) found = RawAccess::part(*this, begin, end);
   });
   return found;
 }
@@ -95,55 +514,59 @@ bool Decode<RawValue>::read(Reader& r, RawValue& out) {
   // The value's bytes lie between the reader's offsets before and after it.
   r.peek();
   const size_t start = r.offset();
-  Value scratch;
-  if (!r.read_value(scratch)) return false;
-  out = RawValue(std::string(r.text().substr(start, r.offset() - start)));
+  bool in_order = true;
+  if (!r.check_value(in_order)) return false;
+  const std::string_view text = r.text().substr(start, r.offset() - start);
+  out = text == "null" ? RawValue() : RawValue(std::string(text), in_order);
   return true;
 }
 
 void for_each_member(const RawValue& v, const std::function<void(std::string_view key, const RawValue& value)>& fn) {
   if (!v.is_object()) return;
-  const std::string_view text = v.text();
-  Reader r(text);
-  if (!r.enter_object("")) return;
-  bool first = true, has = false;
-  std::string_view key;
-  for (;;) {
-    if (!r.next_key(first, has, key) || !has) return;
-    const std::string k(key);
-    if (!r.colon()) return;
-    RawValue value;
-    if (!Decode<RawValue>::read(r, value)) return;
-    fn(k, value);
-  }
+  std::string decoded;  // a key with escapes
+  walk_members(v.text(), [&](const RawKey& k, size_t begin, size_t end) {
+    std::string_view key = k.text;
+    if (k.escaped) {
+      decoded.clear();
+      raw_text::DecodedBytes bytes(k.text);
+      for (int c = bytes.next(); c >= 0; c = bytes.next()) decoded.push_back(static_cast<char>(c));
+      key = decoded;
+    }
+    fn(key, RawAccess::part(v, begin, end));
+  });
 }
 
 void for_each_element(const RawValue& v, const std::function<void(const RawValue& element)>& fn) {
   if (!v.is_array()) return;
-  Reader r(v.text());
-  if (!r.enter_array("")) return;
-  bool first = true, has = false;
-  for (;;) {
-    if (!r.next_element(first, has) || !has) return;
-    RawValue element;
-    if (!Decode<RawValue>::read(r, element)) return;
-    fn(element);
-  }
+  walk_elements(v.text(), [&](size_t begin, size_t end) { fn(RawAccess::part(v, begin, end)); });
 }
 
 size_t written_size(const RawValue& v, Style style, size_t pretty_levels) {
-  return whole_text(v, style, pretty_levels).size();
+  Sink count;
+  print(count, v, RawAccess::keys_in_order(v), style, pretty_levels, 0);
+  return count.count();
 }
 
 void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels) {
-  const std::string whole = whole_text(v, style, pretty_levels);
-  out.append(whole, 0, std::min(max_bytes, whole.size()));
+  if (max_bytes == 0) return;
+  Sink sink(out, max_bytes);
+  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0);
+}
+
+size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels) {
+  Sink sink(out, max_bytes, true);
+  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0);
+  return sink.count();
 }
 
 void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels) {
-  out += whole_text(v, style, pretty_levels);
+  write_head(out, v, style, kNone, pretty_levels);
 }
 
-void Writer::raw(const RawValue& v) { value(v.to_value()); }
+void Writer::raw(const RawValue& v) {
+  before_value();
+  Sink sink(out_, kNone);
+  print(sink, v, RawAccess::keys_in_order(v), style_, kAllLevels, has_elements_.size());
+}
 
 }  // namespace json

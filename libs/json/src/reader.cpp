@@ -12,6 +12,7 @@
 
 #include "base/numtext.h"
 #include "base/utf8.h"
+#include "raw_text.h"
 
 namespace json {
 namespace {
@@ -240,27 +241,31 @@ bool Reader::take_null(bool& was_null) {
 }
 
 // pos_ is just past the opening quote. Plain strings come back as a view into the text; a
-// string with escapes is decoded into scratch.
-bool Reader::parse_string_raw(std::string_view& out, std::string& scratch) {
+// string with escapes is decoded into scratch. Without kDecode the string is only checked, with
+// the same errors at the same places, and `out` is its raw text between the quotes.
+template <bool kDecode>
+bool Reader::scan_string(std::string_view& out, std::string& scratch, bool& escaped) {
   const size_t n = text_.size();
   const char* d = text_.data();
+  const size_t body = pos_;
   size_t start = pos_;
-  bool escaped = false;
+  escaped = false;
   bool non_ascii = false;
   for (;;) {
     pos_ = plain_run_end(d, pos_, n, non_ascii);
     if (pos_ >= n) return fail("EOF while parsing a string");
     const char c = d[pos_];
     if (c == '"') {
-      if (!escaped) {
-        out = text_.substr(start, pos_ - start);
+      if (!kDecode || !escaped) {
+        out = text_.substr(body, pos_ - body);
       } else {
         scratch.append(d + start, pos_ - start);
         out = scratch;
       }
       ++pos_;
-      // Strings are text: raw bytes must be UTF-8 (escapes only ever produce valid UTF-8, so
-      // a string whose raw bytes are all ASCII is valid as it stands).
+      // Strings are text: raw bytes must be UTF-8. Escapes only ever produce whole, valid
+      // sequences and their own text is ASCII, so the decoded string is valid exactly when its
+      // raw bytes are, and a string whose raw bytes are all ASCII is valid as it stands.
       if (non_ascii && !base::utf8_is_valid(out)) return fail("invalid unicode code point");
       return true;
     }
@@ -270,21 +275,25 @@ bool Reader::parse_string_raw(std::string_view& out, std::string& scratch) {
     }
     if (!escaped) {
       escaped = true;
-      scratch.clear();
+      if constexpr (kDecode) scratch.clear();
     }
-    scratch.append(d + start, pos_ - start);
+    if constexpr (kDecode) scratch.append(d + start, pos_ - start);
     ++pos_;
     if (pos_ >= n) return fail("EOF while parsing a string");
     const char e = d[pos_++];
+    const auto put = [&](char byte) {
+      if constexpr (kDecode) scratch.push_back(byte);
+      (void)byte;
+    };
     switch (e) {
-      case '"': scratch.push_back('"'); break;
-      case '\\': scratch.push_back('\\'); break;
-      case '/': scratch.push_back('/'); break;
-      case 'b': scratch.push_back('\b'); break;
-      case 'f': scratch.push_back('\f'); break;
-      case 'n': scratch.push_back('\n'); break;
-      case 'r': scratch.push_back('\r'); break;
-      case 't': scratch.push_back('\t'); break;
+      case '"': put('"'); break;
+      case '\\': put('\\'); break;
+      case '/': put('/'); break;
+      case 'b': put('\b'); break;
+      case 'f': put('\f'); break;
+      case 'n': put('\n'); break;
+      case 'r': put('\r'); break;
+      case 't': put('\t'); break;
       case 'u': {
         auto hex4 = [&](uint32_t& v) {
           if (n - pos_ < 4) {
@@ -322,13 +331,18 @@ bool Reader::parse_string_raw(std::string_view& out, std::string& scratch) {
           if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone leading surrogate in hex escape");
           u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
         }
-        base::utf8_append(scratch, u);
+        if constexpr (kDecode) base::utf8_append(scratch, u);
         break;
       }
       default: return fail("invalid escape");
     }
     start = pos_;
   }
+}
+
+bool Reader::parse_string_raw(std::string_view& out, std::string& scratch) {
+  bool escaped = false;
+  return scan_string<true>(out, scratch, escaped);
 }
 
 // Checks the number grammar from pos_ (at "-" or a digit). While skipping, the end of the text
@@ -361,7 +375,9 @@ bool Reader::scan_number(bool skipping, Number* out) {
   } else {
     return fail("invalid number");
   }
+  const size_t int_digits = pos_ - start - (negative ? 1 : 0);
   bool is_float = overflow;
+  bool exponent = false;
   if (pos_ < n && d[pos_] == '.') {
     ++pos_;
     const size_t digits = pos_;
@@ -379,8 +395,15 @@ bool Reader::scan_number(bool skipping, Number* out) {
     if (!is_digit(d[pos_++])) return fail("invalid number");
     while (pos_ < n && is_digit(d[pos_])) ++pos_;
     is_float = true;
+    exponent = true;
   }
-  if (!out) return true;
+  if (!out) {
+    // Checking reads no value: only a float can fail, by passing the largest double (1.8e308),
+    // and one without exponent and with fewer than 309 digits before the point never does.
+    if (skipping || !is_float || (!exponent && int_digits < 309)) return true;
+    if (!std::isfinite(raw_text::parse_double(text_.substr(start, pos_ - start)))) return fail("number out of range");
+    return true;
+  }
   if (!is_float) {
     if (!negative) {
       out->form = Number::Form::Unsigned;
@@ -400,12 +423,7 @@ bool Reader::scan_number(bool skipping, Number* out) {
       return true;
     }
   }
-  double v = 0.0;
-  const auto res = std::from_chars(d + start, d + pos_, v);
-  if (res.ec == std::errc::result_out_of_range) {
-    const std::string copy(d + start, pos_ - start);
-    v = std::strtod(copy.c_str(), nullptr);
-  }
+  const double v = raw_text::parse_double(text_.substr(start, pos_ - start));
   if (!std::isfinite(v)) return fail("number out of range");
   out->form = Number::Form::Float;
   out->f = v;
@@ -414,6 +432,7 @@ bool Reader::scan_number(bool skipping, Number* out) {
 
 bool Reader::parse_number(Number& out) { return scan_number(false, &out); }
 bool Reader::skip_number() { return scan_number(true, nullptr); }
+bool Reader::check_number() { return scan_number(false, nullptr); }
 
 bool Reader::skip_string() {
   const size_t n = text_.size();
@@ -518,6 +537,15 @@ bool Reader::enter_array(std::string_view expecting) {
 }
 
 bool Reader::next_key(bool& first, bool& has, std::string_view& key) {
+  if (!key_opening(first, has) || !has) return !failed_;
+  has = false;
+  if (!parse_string_raw(key, key_scratch_)) return false;
+  has = true;
+  return true;
+}
+
+// next_key up to and including the key's opening quote.
+bool Reader::key_opening(bool& first, bool& has) {
   has = false;
   if (failed_) return false;
   int c = peek();
@@ -540,7 +568,6 @@ bool Reader::next_key(bool& first, bool& has, std::string_view& key) {
     return fail_peek("expected `,` or `}`");
   }
   ++pos_;
-  if (!parse_string_raw(key, key_scratch_)) return false;
   has = true;
   return true;
 }
@@ -673,6 +700,67 @@ bool Reader::read_value_at(Value& out) {
     return true;
   }
   return fail_peek("expected value");
+}
+
+bool Reader::check_value(bool& keys_in_order) {
+  if (failed_) return false;
+  // The containers open, innermost last. The depth budget bounds them, as it bounds
+  // read_value's recursion; a value read inside others has less of it left.
+  struct Open {
+    bool object = false;
+    bool first = true;
+    bool key_escaped = false;
+    size_t key = 0, key_size = std::string_view::npos;  // the last key read: its raw text
+  };
+  Open open[kDepthBudget];
+  size_t top = 0;
+  std::string_view s;
+  bool escaped = false;
+  for (;;) {
+    // A value, read as read_value_at reads it.
+    const int c = peek();
+    switch (c) {
+      case -1: return fail_peek("EOF while parsing a value");
+      case 'n': ++pos_; if (!parse_ident("ull")) return false; break;
+      case 't': ++pos_; if (!parse_ident("rue")) return false; break;
+      case 'f': ++pos_; if (!parse_ident("alse")) return false; break;
+      case '"': ++pos_; if (!scan_string<false>(s, scratch_, escaped)) return false; break;
+      case '[':
+      case '{':
+        if (!check_depth()) return false;
+        ++pos_;
+        open[top++] = Open{c == '{'};
+        break;
+      default: {
+        if (c != '-' && !is_digit(static_cast<char>(c))) return fail_peek("expected value");
+        if (!check_number()) return false;
+      }
+    }
+    // Up to the next value: the containers that close, then the next element or member.
+    for (;;) {
+      if (top == 0) return true;
+      Open& o = open[top - 1];
+      bool has = false;
+      if (!o.object) {
+        if (!next_element(o.first, has)) return false;
+        if (!has) { --top; continue; }
+        break;
+      }
+      if (!key_opening(o.first, has)) return false;
+      if (!has) { --top; continue; }
+      const size_t key = pos_;
+      if (!scan_string<false>(s, key_scratch_, escaped)) return false;
+      if (keys_in_order && o.key_size != std::string_view::npos &&
+          raw_text::compare_decoded(text_.substr(o.key, o.key_size), o.key_escaped, s, escaped) >= 0) {
+        keys_in_order = false;
+      }
+      o.key = key;
+      o.key_size = s.size();
+      o.key_escaped = escaped;
+      if (!colon()) return false;
+      break;
+    }
+  }
 }
 
 // Walks a value of any depth with an explicit stack of open brackets, so that a skipped member

@@ -268,6 +268,7 @@ struct Server::Impl {
   bool stopping = false;
   std::vector<ScriptEntry> scripts;
   std::vector<LoggedRequest> log;
+  size_t connections = 0;  // accepted, whatever came over them
   std::vector<int> open_fds;
   struct Worker {
     std::thread thread;
@@ -457,6 +458,7 @@ void Server::Impl::accept_loop() {
       return;
     }
     open_fds.push_back(fd);
+    ++connections;
     // Join finished connections as we go, so a long-running server keeps no dead threads.
     for (auto it = workers.begin(); it != workers.end();) {
       if (it->done->load()) {
@@ -539,6 +541,12 @@ std::vector<LoggedRequest> Server::requests() const {
 void Server::clear_log() {
   std::lock_guard lock(impl_->mu);
   impl_->log.clear();
+  impl_->connections = 0;
+}
+
+size_t Server::connections() const {
+  std::lock_guard lock(impl_->mu);
+  return impl_->connections;
 }
 
 void Server::stop() {

@@ -38,8 +38,8 @@ void save_config(AppState& state) {
   // The loaded configuration underlies a save in field mode, so that keys the schema does not
   // list (and so the form never showed) are sent back unchanged instead of being deleted.
   const api::StrategyRuntimeConfig* loaded = detail.config.value();
-  const json::Value* loaded_custom = loaded && loaded->custom_config ? &*loaded->custom_config : nullptr;
-  base::Result<json::Value> value = custom_config_from_form(detail.form, schema, loaded_custom);
+  const json::RawValue* loaded_custom = loaded && loaded->custom_config ? &*loaded->custom_config : nullptr;
+  base::Result<json::RawValue> value = custom_config_from_form(detail.form, schema, loaded_custom);
   if (!value) {
     detail.form.error = value.error();
     return;
@@ -75,7 +75,7 @@ bool strategies(AppState& state, StrategiesAction action) {
   // The open strategy's stop or delete question, shown or replacing the other.
   auto ask = [&](StrategyDetail& d, PendingConfirm question) {
     d.confirm = question;
-    s.confirm_asked = ask_question(state);
+    d.confirm_asked = ask_question(state);
   };
   std::visit(
       base::Overloaded{
@@ -123,7 +123,7 @@ bool strategies(AppState& state, StrategiesAction action) {
             });
           },
           [&](strategies::SetField& a) {
-            with_detail([&](StrategyDetail& d) { d.form.fields[std::move(a.property)] = std::move(a.text); });
+            with_detail([&](StrategyDetail& d) { set_field(d.form, std::move(a.property), std::move(a.text)); });
           },
           [&](strategies::SetCapital& a) {
             with_detail([&](StrategyDetail& d) { d.form.capital = std::move(a.text); });

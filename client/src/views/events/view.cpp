@@ -1,11 +1,11 @@
-#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "json/write.h"
+#include "json/raw.h"
 #include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
 #include "views/events/events.h"
@@ -20,76 +20,29 @@ namespace table = ui_components::table;
 using EventsAction = state::EventsAction;
 
 std::string json_text(const json::Value& v) {
-  if (const std::string* s = v.as_string()) return *s;
-  return json::to_compact(v);
-}
-
-std::vector<std::string> collect_detail_parts(const json::Object& event) {
-  std::vector<std::string> parts;
-  detail_parts(event, [&](std::string part) { parts.push_back(std::move(part)); });
-  return parts;
+  return api::json_text_head(json::RawValue::from_value(v), std::numeric_limits<size_t>::max());
 }
 
 namespace {
 
-// The text of a value as a cell shows it, the first `most` bytes of a string.
-std::string head_text(const json::Value& v, size_t most) {
-  if (const std::string* s = v.as_string()) return s->substr(0, most);
-  return json::to_compact(v);
-}
-
-// A column's own field; "" for an event that is no object.
-std::string field(const json::Value& event, std::string_view key, size_t most) {
-  const json::Value* v = event.find(key);
-  return v ? head_text(*v, most) : std::string();
-}
-
-// Every other field, or the whole JSON text of an event that is no object, stopped once it holds
-// `most` bytes (the window shows the head of a long note; the filter and the sort read it all).
-// Written into one text sized for its string fields up front: a long note is copied once, not
-// once per part.
-std::string detail(const json::Value& event, size_t most) {
-  const json::Object* object = event.as_object();
-  if (!object) return head_text(event, most);
-  size_t size = 0;
-  for (const json::Member& m : *object) {
-    const std::string* text = m.second.as_string();
-    if (!is_column_key(m.first)) size += m.first.size() + 3 + (text ? text->size() : 0);
-  }
-  std::string out;
-  out.reserve(std::min(size, most));
-  for (const json::Member& m : *object) {
-    if (out.size() >= most) break;
-    if (is_column_key(m.first)) continue;
-    if (!out.empty()) out += "  ";
-    out.append(m.first, 0, most - std::min(most, out.size()));
-    out += ' ';
-    if (const std::string* text = m.second.as_string()) {
-      out.append(*text, 0, most - std::min(most, out.size()));
-    } else {
-      json::write_compact(out, m.second);
-    }
-  }
-  return out;
-}
-
-const table::RecordTable<json::Value>& event_table() {
+const table::RecordTable<api::Event>& event_table() {
   using W = table::ColumnWidth;
-  using V = json::Value;
-  static const table::RecordTable<V> kTable(
-      "events",
-      {
-          {"date", W::fixed(12), [](const V& e, size_t most) { return field(e, "date", most); }},
-          {"symbol", W::fixed(16), [](const V& e, size_t most) { return field(e, "symbol", most); }},
-          {"kind", W::fixed(12), [](const V& e, size_t most) { return field(e, "kind", most); }},
-          {"detail", W::flex(1), detail},
-      });
+  using E = api::Event;
+  static const table::RecordTable<E> kTable("events",
+                                            {
+                                                {"date", W::fixed(12), [](const E& e) -> std::string_view { return e.date; }},
+                                                {"symbol", W::fixed(16), [](const E& e) -> std::string_view { return e.symbol; }},
+                                                {"kind", W::fixed(12), [](const E& e) -> std::string_view { return e.kind; }},
+                                                {"detail", W::flex(1), [](const E& e) -> std::string_view { return e.detail; }},
+                                            });
   return kTable;
 }
 
 }  // namespace
 
-std::vector<std::string> event_row(const json::Value& event) { return event_table().cells(event); }
+std::vector<std::string> event_row(const json::Value& event) {
+  return event_table().cells(api::Event::of(json::RawValue::from_value(event)));
+}
 
 std::vector<std::vector<std::string>> event_rows(const std::vector<json::Value>& list) {
   std::vector<std::vector<std::string>> rows;
@@ -140,9 +93,9 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
                 .child(header(arena, theme, s.ui_font, s.events.syncing))
                 .child(filter_row(arena, theme, s));
   if (auto pending = page_slot_state(arena, theme, s.events.list)) return std::move(page).child(std::move(pending));
-  const std::vector<json::Value>& list = *s.events.list.value();
+  const std::vector<api::Event>& list = *s.events.list.value();
   if (list.empty()) return std::move(page).child(empty_state(arena, theme, "no events", "nothing in this window"));
-  const table::RecordTable<json::Value>& t = event_table();
+  const table::RecordTable<api::Event>& t = event_table();
   El events = table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, s.events_table,
                           t.rows(list, s.events.list.version()))
                   .map([](table::TableMsg msg) -> Action { return EventsAction::Table{std::move(msg)}; });

@@ -81,7 +81,7 @@ El list_view(Arena& arena, const state::AppState& s, const Theme& theme) {
   return std::move(page).child(executions_list(arena, s, theme, list));
 }
 
-El json_text(Arena& arena, const state::PrintedJson& printed, std::uint64_t version, const json::Value& value) {
+El json_text(Arena& arena, const state::PrintedJson& printed, std::uint64_t version, const json::RawValue& value) {
   return json_block(arena, printed, version, value, state::JsonForm::Pretty).width(SizeSpec::flex(1));
 }
 
@@ -94,7 +94,9 @@ El orders(Arena& arena, const state::ExecutionsState& ex, const api::ExecutionDe
   const state::PrintedOrders* printed = ex.orders_lines ? &*ex.orders_lines : nullptr;
   if (!printed || printed->execution_id != ex.selected) return json_text(arena, {}, 0, detail.orders);
   const state::TextLines& lines = printed->lines;
-  if (lines.count() <= kWrappedOrderLines) {
+  // A text longer than a wrapped text keeps (long lines) is shown line by line too, so a cut
+  // print's mark, on its last line, names the whole print.
+  if (lines.count() <= kWrappedOrderLines && lines.text.size() <= ui::element::kMaxWrappedTextBytes) {
     return el::text_wrapped<Action>(arena, lines.text).width(SizeSpec::flex(1));
   }
   return ui_components::list::windowed_column<Action>(
@@ -128,8 +130,8 @@ El detail_content(Arena& arena, const Theme& theme, const state::ExecutionsState
 // The summary of the execution's first trading symbol. Opening an execution empties the slot, so
 // one opened without a symbol (or whose summary failed) reads "no summary loaded".
 El summary_content(Arena& arena, const Theme& theme, const state::ExecutionsState& ex) {
-  const state::Loadable<json::Value>& slot = ex.summary;
-  if (const json::Value* summary = slot.value()) return json_text(arena, ex.summary_text, slot.version(), *summary);
+  const state::Loadable<json::RawValue>& slot = ex.summary;
+  if (const json::RawValue* summary = slot.value()) return json_text(arena, ex.summary_text, slot.version(), *summary);
   return muted(arena, theme, "no summary loaded");
 }
 

@@ -106,7 +106,7 @@ El slot_content(Arena& arena, const Theme& theme, const state::Loadable<T>& slot
 }
 
 El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
-  El runtime = slot_content(arena, theme, d.state, [&](const json::Value& v) {
+  El runtime = slot_content(arena, theme, d.state, [&](const json::RawValue& v) {
     return json_block(arena, d.state_text, d.state.version(), v, state::JsonForm::Pretty);
   });
   El symbols = slot_content(arena, theme, d.trading_symbols, [&](const std::vector<std::string>& list) {
@@ -120,8 +120,8 @@ El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) 
       .child(label(arena, theme, "trading symbols", std::move(symbols)));
 }
 
-// `value` is a text (copied into the frame) or a shared text (the raw configuration, shown
-// without a copy).
+// `value` is a text (copied into the frame) or a shared text (the raw configuration, a field's
+// value, shown without a copy).
 template <class V, class F>
 El field(Arena& arena, const Theme& theme, ui::element::ElementId id, std::string_view caption, const V& value,
          F&& change) {
@@ -141,7 +141,13 @@ El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
                             [](std::string t) -> Action { return StrategiesAction::SetStatus{std::move(t)}; }))
                .child(field(arena, theme, ui::element::element_id("config", "capital"), "capital", form.capital,
                             [](std::string t) -> Action { return StrategiesAction::SetCapital{std::move(t)}; }));
-  if (form.raw_mode) {
+  if (form.raw_mode && form.printed.refused) {
+    // Too large to edit as text: its head, read-only, and why.
+    out = std::move(out)
+              .child(el::text<Action>(arena, "custom_config (raw json)").height(SizeSpec::fixed(1)).fg(theme.text_muted))
+              .child(el::text_wrapped<Action>(arena, form.raw))
+              .child(el::text_wrapped<Action>(arena, *form.printed.refused).fg(theme.error));
+  } else if (form.raw_mode) {
     out = std::move(out).child(field(arena, theme, ui::element::element_id("config", "raw"), "custom_config (raw json)", form.raw,
                                      [](std::string t) -> Action { return StrategiesAction::SetRaw{std::move(t)}; }));
   } else {
@@ -152,9 +158,10 @@ El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
       const std::optional<std::size_t> at =
           key.size() > kNameKeyBytes ? std::optional<std::size_t>(position) : std::nullopt;
       ++position;
-      out = std::move(out).child(field(arena, theme, name_key_id("config-field", key, at), key, text,
-                                       [key = key](std::string t) -> Action {
-                                         return StrategiesAction::SetField{key, std::move(t)};
+      // The handler holds the shared name: a frame copies no name, a change copies it once.
+      out = std::move(out).child(field(arena, theme, name_key_id("config-field", key, at), key.view(), text,
+                                       [name = key](std::string t) -> Action {
+                                         return StrategiesAction::SetField{name.str(), std::move(t)};
                                        }));
     }
   }
@@ -172,7 +179,7 @@ El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
           el::button<Action>(arena, "save", StrategiesAction::Save{}).id("save-config").disabled(d.saving)));
 }
 
-El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d, std::uint64_t asked) {
+El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
   El header = text_field_row(arena, theme, d.name, el::button<Action>(arena, "back", StrategiesAction::CloseDetail{}),
                              el::button<Action>(arena, "start", StrategiesAction::Start{}),
                              el::button<Action>(arena, "stop", StrategiesAction::AskStop{}),
@@ -181,7 +188,8 @@ El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d,
   if (d.confirm != state::PendingConfirm::None) {
     const bool stop = d.confirm == state::PendingConfirm::Stop;
     page = std::move(page).child(
-        confirm_row(arena, theme, stop ? "stop this strategy?" : "delete this strategy? this cannot be undone.", asked)
+        confirm_row(arena, theme, stop ? "stop this strategy?" : "delete this strategy? this cannot be undone.",
+                    d.confirm_asked)
             .map([stop](ConfirmMsg m) -> Action {
               const bool yes = m == ConfirmMsg::Yes;
               return stop ? Action(StrategiesAction::AnswerStop{yes}) : Action(StrategiesAction::AnswerDelete{yes});
@@ -195,7 +203,7 @@ El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d,
 }  // namespace
 
 El view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
-  if (s.strategies.detail) return detail_view(arena, theme, *s.strategies.detail, s.strategies.confirm_asked);
+  if (s.strategies.detail) return detail_view(arena, theme, *s.strategies.detail);
   return list_view(arena, s, theme, narrow);
 }
 

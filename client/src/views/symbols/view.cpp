@@ -1,3 +1,4 @@
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,7 +93,10 @@ El live_content(Arena& arena, const Theme& theme, const state::SymbolsState& sym
   const api::LiveData* live = slot.value();
   if (!live) return muted(arena, theme, kLoadingText);
   if (!live->exists) return muted(arena, theme, "no live data");
-  if (const auto price = state::last_traded_price(*live)) {
+  // The price read with the reply; a slot filled any other way is read here.
+  const std::optional<double> price =
+      sym.live_text.text_for(slot.version()) ? sym.live_price : state::last_traded_price(*live);
+  if (price) {
     return el::row<Action>(arena)
         .gap(1)
         .cross_align(CrossAlign::Centre)

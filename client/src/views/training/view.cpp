@@ -11,7 +11,6 @@
 #include "views/page_states.h"
 #include "views/pages.h"
 #include "views/training/training.h"
-#include "views/training/value_text.h"
 
 namespace quarndesk::views::training {
 
@@ -29,14 +28,6 @@ using D = api::DatasetRecord;
 using J = api::TrainingJobRecord;
 using M = api::ModelVersionRecord;
 
-// value_text(value), its first `most` bytes when the value holds the text (a long status is not
-// copied whole for the window).
-std::string value_head(const json::Value& value, size_t most) {
-  if (const std::string* s = value.as_string()) return s->substr(0, most);
-  if (const json::Object* o = value.as_object(); o != nullptr && o->size() == 1) return o->begin()->first.substr(0, most);
-  return value_text(value);
-}
-
 const table::RecordTable<D>& dataset_table() {
   static const table::RecordTable<D> kTable("datasets",
                                             {{"id", W::flex(1), [](const D& d) -> std::string_view { return d.id; }},
@@ -50,8 +41,8 @@ const table::RecordTable<J>& job_table() {
   static const table::RecordTable<J> kTable("jobs",
                                             {{"id", W::flex(1), [](const J& j) -> std::string_view { return j.id; }},
                                              {"model", W::flex(1), [](const J& j) -> std::string_view { return j.model_name; }},
-                                             {"purpose", W::fixed(14), [](const J& j, size_t most) { return value_head(j.purpose, most); }},
-                                             {"status", W::fixed(12), [](const J& j, size_t most) { return value_head(j.status, most); }}},
+                                             {"purpose", W::fixed(14), [](const J& j) -> std::string_view { return j.purpose.text; }},
+                                             {"status", W::fixed(12), [](const J& j) -> std::string_view { return j.status.text; }}},
                                             table::Suggestions::On);
   return kTable;
 }
@@ -61,7 +52,7 @@ const table::RecordTable<M>& model_table() {
                                             {{"id", W::flex(1), [](const M& m) -> std::string_view { return m.id; }},
                                              {"model", W::flex(1), [](const M& m) -> std::string_view { return m.model_name; }},
                                              {"version", W::fixed(10), [](const M& m) -> std::string_view { return m.version; }},
-                                             {"status", W::fixed(12), [](const M& m, size_t most) { return value_head(m.status, most); }}},
+                                             {"status", W::fixed(12), [](const M& m) -> std::string_view { return m.status.text; }}},
                                             table::Suggestions::On);
   return kTable;
 }
@@ -98,7 +89,8 @@ El tab_table(Arena& arena, const Theme& theme, const table::RecordTable<Record>&
       .map([wrap](table::TableMsg msg) -> Action { return wrap(std::move(msg)); });
 }
 
-// The opened job: its id, then its status and "cancel job" once the detail arrived;
+// The opened job: its id, then its status (the head of its text, read with the reply) and
+// "cancel job" once the detail arrived;
 // "loading..." until then, the request's error if it failed.
 El job_card(Arena& arena, const Theme& theme, const state::TrainingState& t) {
   const api::TrainingJobRecord* job = t.job.value();
@@ -111,7 +103,7 @@ El job_card(Arena& arena, const Theme& theme, const state::TrainingState& t) {
   El body = el::column<Action>(arena).gap(0.5f);
   if (job) {
     body = std::move(body)
-               .child(el::text<Action>(arena, "status: " + value_head(job->status, ui::element::kMaxTextBytes + 1)))
+               .child(el::text<Action>(arena, "status: " + std::string(table::cell_head(job->status.text))))
                .child(el::button<Action>(arena, "cancel job", TA::CancelJob{job->id}).id("cancel-job"));
   } else if (const std::string* error = t.job.error()) {
     body = std::move(body).child(el::text_wrapped<Action>(arena, *error).fg(theme.error));

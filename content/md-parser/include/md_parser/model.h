@@ -12,6 +12,7 @@
 //   parse_table_alignments  a delimiter row into ColumnAlign values
 //   split_lines          a text cut into lines (views into the text)
 //   walk_inlines         every inline node in document order, at any depth, without recursion
+//   walk_inline_frames   the same walk carrying a frame per list, with a call when a list is done
 //
 // Texts are UTF-8; white space means the Unicode White_Space property.
 
@@ -143,26 +144,65 @@ struct MdInline {
   friend bool operator==(const MdInline&, const MdInline&) = default;
 };
 
+// The walk under walk_inlines, for walks that carry something per list and act when a list is
+// done (write an end tag, gather an alt text, hang a copied node on its parent). A Frame holds
+// `std::span<const MdInline> nodes`, the nodes of its list still to walk, beside what the walk
+// keeps for them. enter(node, frame) is called for every node in document order with the frame
+// of its list and returns the frame of the node's children to walk before its later siblings
+// (an image's alt too, as the walk chooses), or std::nullopt to walk none. leave(frame, outer)
+// is called when a frame's nodes are walked, with the frame the walk goes back to (nullptr
+// after `top`). A frame with no node left when it is left for its children is dropped then,
+// without a leave, unless waits(frame): a chain of nodes that need no leave takes no memory.
+// The frames left unfinished are kept in `stack` instead of the call stack (passed in to keep
+// its capacity from one walk to the next; cleared first).
+template <class Frame, class Enter, class Leave, class Waits>
+void walk_inline_frames(Frame top, Enter&& enter, Leave&& leave, Waits&& waits,
+                        std::vector<Frame>& stack) {
+  stack.clear();
+  Frame cur = std::move(top);
+  for (;;) {
+    if (cur.nodes.empty()) {
+      if (stack.empty()) {
+        leave(cur, static_cast<Frame*>(nullptr));
+        return;
+      }
+      Frame outer = std::move(stack.back());
+      stack.pop_back();
+      leave(cur, &outer);
+      cur = std::move(outer);
+      continue;
+    }
+    const MdInline& node = cur.nodes.front();
+    cur.nodes = cur.nodes.subspan(1);
+    std::optional<Frame> inner = enter(node, cur);
+    if (!inner) continue;
+    if (!cur.nodes.empty() || waits(std::as_const(cur))) stack.push_back(std::move(cur));
+    cur = std::move(*inner);
+  }
+}
+
+template <class Frame, class Enter, class Leave, class Waits>
+void walk_inline_frames(Frame top, Enter&& enter, Leave&& leave, Waits&& waits) {
+  std::vector<Frame> stack;
+  walk_inline_frames(std::move(top), enter, leave, waits, stack);
+}
+
 // Calls visit(node) for every node in document order at any depth, with a stack of the lists
 // left unfinished instead of recursion: visit returns the children to walk before the node's
 // later siblings (its children, an image's alt), or nullptr to walk none.
 template <class Visit>
 void walk_inlines(std::span<const MdInline> nodes, Visit&& visit) {
-  std::vector<std::span<const MdInline>> rest;
-  for (;;) {
-    if (nodes.empty()) {
-      if (rest.empty()) return;
-      nodes = rest.back();
-      rest.pop_back();
-      continue;
-    }
-    const MdInline& node = nodes.front();
-    nodes = nodes.subspan(1);
-    const std::vector<MdInline>* children = visit(node);
-    if (children == nullptr) continue;
-    if (!nodes.empty()) rest.push_back(nodes);
-    nodes = *children;
-  }
+  struct Rest {
+    std::span<const MdInline> nodes;
+  };
+  walk_inline_frames(
+      Rest{nodes},
+      [&](const MdInline& node, Rest&) -> std::optional<Rest> {
+        const std::vector<MdInline>* children = visit(node);
+        if (children == nullptr) return std::nullopt;
+        return Rest{*children};
+      },
+      [](Rest&, Rest*) {}, [](const Rest&) { return false; });
 }
 
 // Task marker of a list item: none for an ordinary item.

@@ -1,12 +1,14 @@
 // HTML of inline nodes: escaped text with bare addresses linked, the link and image address
 // rules, alt text and formulas.
 #include <array>
+#include <optional>
 #include <variant>
 
 #include "base/text.h"
 #include "base/utf8.h"
 #include "encoding/html.h"
 #include "math/tree.h"
+#include "md_parser/inline.h"
 #include "md_parser/math_write.h"
 #include "md_parser/render.h"
 #include "render/inline_html.h"
@@ -294,44 +296,41 @@ void InlineHtmlWriter::leaf(const MdInline& node, bool in_link) {
       node.value);
 }
 
+// The parser nests marks no deeper than the writer writes them as elements: a parsed mark is
+// never written as its content alone, and the one-pass writer above (HtmlSink), which writes
+// every mark it is given, writes the bytes this one writes for the parsed nodes.
+static_assert(inline_::kMaxInlineDepth <= kMaxHtmlDepth,
+              "the inline parser nests marks deeper than the HTML writer writes them");
+
 void InlineHtmlWriter::write(std::span<const MdInline> nodes) {
-  stack_.clear();
-  Frame cur;
-  cur.nodes = nodes;
-  for (;;) {
-    if (cur.nodes.empty()) {
-      out_ += cur.close;
-      if (stack_.empty()) return;
-      cur = stack_.back();
-      stack_.pop_back();
-      continue;
-    }
-    const MdInline& node = cur.nodes.front();
-    cur.nodes = cur.nodes.subspan(1);
-    const Wrapping c = wrapping_of(node);
-    if (!c.children) {
-      leaf(node, cur.in_link);
-      continue;
-    }
-    Frame inner{*c.children, c.close, cur.depth + 1, cur.in_link || c.link != nullptr};
-    if (cur.depth >= kMaxHtmlDepth) {
-      // Deeper than the parser ever nests marks: the container is its content alone, as a
-      // deeper mark is text to the parser.
-      inner.close = {};
-      inner.in_link = cur.in_link;
-    } else if (c.link && cur.in_link) {
-      // A link inside a link (an autolink in a label) shows its text in the outer one.
-      inner.close = {};
-    } else if (c.link) {
-      open_link(out_, c.link->url);
-    } else {
-      out_ += c.open;
-    }
-    // A frame with nothing left to write is not kept: a chain of containers past the depth
-    // takes no memory.
-    if (!cur.nodes.empty() || !cur.close.empty()) stack_.push_back(cur);
-    cur = inner;
-  }
+  walk_inline_frames(
+      Frame{nodes, {}},
+      [&](const MdInline& node, const Frame& cur) -> std::optional<Frame> {
+        const Wrapping c = wrapping_of(node);
+        if (!c.children) {
+          leaf(node, cur.in_link);
+          return std::nullopt;
+        }
+        Frame inner{*c.children, c.close, cur.depth + 1, cur.in_link || c.link != nullptr};
+        if (cur.depth >= kMaxHtmlDepth) {
+          // Deeper than the parser ever nests marks: the container is its content alone, as a
+          // deeper mark is text to the parser.
+          inner.close = {};
+          inner.in_link = cur.in_link;
+        } else if (c.link && cur.in_link) {
+          // A link inside a link (an autolink in a label) shows its text in the outer one.
+          inner.close = {};
+        } else if (c.link) {
+          open_link(out_, c.link->url);
+        } else {
+          out_ += c.open;
+        }
+        return inner;
+      },
+      [&](const Frame& done, const Frame*) { out_ += done.close; },
+      // A frame with nothing left to write is not kept: a chain of containers past the depth
+      // takes no memory.
+      [](const Frame& f) { return !f.close.empty(); }, stack_);
 }
 
 void append_inline(std::string& out, const MdInline& node, ImageBase base) {

@@ -224,9 +224,9 @@ TEST(MathParse, DepthLimitCountsTreeLevels) {
   // A prefix or postfix operator is a level of its own.
   const auto groups = [&](std::size_t n) { return repeat("(", n) + "x" + repeat(")", n); };
   const struct { std::string source; bool ok; } unary[] = {
-      {"-" + groups(deepest - 1), true},  {"-" + groups(deepest), false},
-      {groups(deepest - 1) + "!", true},  {groups(deepest) + "!", false},
-      {"not " + groups(deepest - 1), true}, {groups(deepest) + "'", false},
+      {cat({"-", groups(deepest - 1)}), true},    {cat({"-", groups(deepest)}), false},
+      {cat({groups(deepest - 1), "!"}), true},    {cat({groups(deepest), "!"}), false},
+      {cat({"not ", groups(deepest - 1)}), true}, {cat({groups(deepest), "'"}), false},
   };
   for (const auto& c : unary) {
     const auto r = m::parse(c.source);

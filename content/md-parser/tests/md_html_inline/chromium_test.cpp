@@ -1,13 +1,17 @@
 // The HTML and MathML we write, opened by a real browser (headless Chromium): the parsed page
 // keeps every formula as a math element and carries no script or handler from hostile input.
-// Screenshots stay in the build tree (md-html-chromium/) for a person to look at.
+// Each run works in a temporary folder of its own; the screenshots are copied into the build tree
+// (md-html-chromium/) for a person to look at.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "md_parser/inline.h"
 #include "md_parser/math_write.h"
@@ -87,17 +91,52 @@ std::size_t count_in_tags(const std::string& s, const std::string& what) {
   return n;
 }
 
-// The page as the browser parsed it (its DOM), with a screenshot beside it; empty on failure.
-std::string open_in_browser(const std::string& name, const std::string& page_html, int height) {
+// `file` copied to md-html-chromium/<as> in the build tree, through a name of this run's own
+// renamed over the last copy, so a run that reads it sees one whole file. Best effort: the test
+// has read what it checks already.
+void keep_for_a_person(const fs::path& file, const std::string& as) {
   const fs::path dir = fs::path(QUARN_BINARY_DIR) / "md-html-chromium";
-  fs::create_directories(dir);
-  const fs::path html = dir / (name + ".html");
-  const fs::path png = dir / (name + ".png");
-  const fs::path dom = dir / (name + "-dom.html");
-  const fs::path profile = dir / ("profile-" + name);  // tests may run at once
+  const fs::path partial = dir / (as + "." + std::to_string(getpid()) + ".part");
+  std::error_code ignored;
+  fs::create_directories(dir, ignored);
+  if (fs::copy_file(file, partial, fs::copy_options::overwrite_existing, ignored)) {
+    fs::rename(partial, dir / as, ignored);
+  }
+  fs::remove(partial, ignored);
+}
+
+// A folder of this run's own (the browser's profile, the page and what the browser wrote),
+// removed with everything in it when the test is done: two runs of the tests at once, on one
+// build or two, never share a profile or a file.
+class RunFolder {
+ public:
+  RunFolder() {
+    std::string pattern = (fs::temp_directory_path() / "quarn-md-chromium-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+  ~RunFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }  // empty when none could be made
+
+ private:
+  fs::path path_;
+};
+
+// The page as the browser parsed it (its DOM); empty on failure. The screenshot is copied into
+// the build tree (md-html-chromium/<name>.png, with the page beside it) for a person to look at.
+std::string open_in_browser(const std::string& name, const std::string& page_html, int height) {
+  const RunFolder run;
+  EXPECT_FALSE(run.path().empty()) << "no temporary folder for the browser";
+  if (run.path().empty()) return {};
+  const fs::path html = run.path() / (name + ".html");
+  const fs::path png = run.path() / (name + ".png");
+  const fs::path dom = run.path() / (name + "-dom.html");
+  const fs::path profile = run.path() / "profile";
   std::ofstream(html, std::ios::binary) << page_html;
-  fs::remove(png);
-  fs::remove(dom);
   // Root cannot use the browser's sandbox; the page is our own file and is not interactive.
   const std::string browser = "timeout 90 chromium --headless --no-sandbox --disable-gpu "
                               "--no-first-run --user-data-dir='" + profile.string() + "' ";
@@ -107,6 +146,8 @@ std::string open_in_browser(const std::string& name, const std::string& page_htm
                          png.string() + "' " + url + " >/dev/null 2>&1").c_str()),
             0);
   EXPECT_TRUE(fs::exists(png) && fs::file_size(png) > 1000) << png;
+  keep_for_a_person(html, name + ".html");
+  keep_for_a_person(png, name + ".png");
   return read_file(dom);
 }
 

@@ -44,7 +44,10 @@ std::string dump(const MdInline& n) {
 
 std::string dump(const std::vector<MdInline>& nodes) {
   std::string s;
-  for (const MdInline& n : nodes) s += (s.empty() ? "" : " ") + dump(n);
+  for (const MdInline& n : nodes) {
+    if (!s.empty()) s += ' ';
+    s += dump(n);
+  }
   return s;
 }
 
@@ -52,8 +55,12 @@ std::string dump(const std::vector<MdInline>& nodes) {
 std::string positioned(const std::string& text) {
   std::string s;
   for (const auto& p : inline_::parse_with_positions(text)) {
-    s += (s.empty() ? "" : " ") + dump(p.node) + "@" + std::to_string(p.start) + "-" +
-         std::to_string(p.end);
+    if (!s.empty()) s += ' ';
+    s += dump(p.node);
+    s += '@';
+    s += std::to_string(p.start);
+    s += '-';
+    s += std::to_string(p.end);
   }
   return s;
 }

@@ -125,8 +125,12 @@ TEST(FuzzyEditDistance, ViewsAndLongInputs) {
   // Thousands of words on both sides: two rows of counters, not a square table.
   std::string a, b;
   for (int i = 0; i < 4000; ++i) {
-    a += "w" + std::to_string(i) + " ";
-    b += "w" + std::to_string(i + (i % 3 == 0 ? 1 : 0)) + " ";
+    a += 'w';
+    a += std::to_string(i);
+    a += ' ';
+    b += 'w';
+    b += std::to_string(i + (i % 3 == 0 ? 1 : 0));
+    b += ' ';
   }
   const std::string_view views[] = {b, a};
   const auto got = edit_distance(a, std::span<const std::string_view>(views));

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
+#include <utility>
 
 #include "gfx/input.h"
 #include "base/utf8.h"
@@ -13,14 +14,17 @@ Vec2 to_cells(double x, double y, float s) {
   return Vec2{narrow_to_f32(x) / (8.0f * s), narrow_to_f32(y) / (16.0f * s)};
 }
 
+// The event appended to the queue, its variant built in place there: a variant built aside and
+// moved in trips gcc's uninitialised-use check on the alternatives it does not hold.
+template <class Event>
+void queue_event(InputQueue& queue, Event event) {
+  queue.emplace_back(std::in_place_type<Event>, std::move(event));
+}
+
 void push_string_chars(InputQueue& queue, std::string_view text, const Modifiers& mods) {
   for (size_t i = 0; i < text.size();) {
     const base::Utf8Step step = base::utf8_next(text, i);
-    // Built in place: a moved temporary variant trips a false uninitialised-use warning.
-    ev::Char ch;
-    ch.modifiers = mods;
-    ch.ch = step.scalar;
-    queue.emplace_back(std::in_place_type<ev::Char>, ch);
+    queue_event(queue, ev::Char{mods, step.scalar});
     i += step.length;
   }
 }
@@ -34,9 +38,9 @@ void translate_key(const shell::KeyboardInput& k, InputQueue& queue, const Modif
   switch (key.kind) {
     case shell::KeyKind::Named:
       if (key.value == "Space") {
-        queue.push_back(ev::Char{mods, U' '});
+        queue_event(queue, ev::Char{mods, U' '});
       } else if (const auto named = named_key_from_w3c(key.value)) {
-        queue.push_back(ev::Key{*named, mods});
+        queue_event(queue, ev::Key{*named, mods});
       }
       return;
     case shell::KeyKind::Character:
@@ -85,10 +89,10 @@ void translate_event(const shell::WindowEvent& event, InputQueue& queue, Vec2& p
           if (std::getenv("GFX_DEBUG_HOVER") != nullptr)
             std::fprintf(stderr, "gfx: hover at cell (%.3f, %.3f)\n", static_cast<double>(pointer.x),
                          static_cast<double>(pointer.y));
-          queue.push_back(ev::PointerMove{pointer});
+          queue_event(queue, ev::PointerMove{pointer});
         } else if constexpr (std::is_same_v<E, shell::CursorLeft>) {
           pointer = Vec2{-1.0f, -1.0f};
-          queue.push_back(ev::PointerMove{pointer});
+          queue_event(queue, ev::PointerMove{pointer});
         } else if constexpr (std::is_same_v<E, shell::MouseWheel>) {
           const float x = narrow_to_f32(e.x), y = narrow_to_f32(e.y);
           Vec2 delta;
@@ -101,30 +105,30 @@ void translate_event(const shell::WindowEvent& event, InputQueue& queue, Vec2& p
             unit = WheelUnit::Pixels;
           }
           if (mods.shift && delta.x == 0.0f) delta = Vec2{delta.y, 0.0f};
-          queue.push_back(ev::Wheel{unit, pointer, delta});
+          queue_event(queue, ev::Wheel{unit, pointer, delta});
         } else if constexpr (std::is_same_v<E, shell::MouseInput>) {
           const bool pressed = e.state == shell::ButtonState::Pressed;
           if (e.button == shell::MouseButton::Left) {
             if (pressed) {
-              queue.push_back(ev::PointerDown{pointer});
+              queue_event(queue, ev::PointerDown{pointer});
             } else {
-              queue.push_back(ev::PointerUp{pointer});
+              queue_event(queue, ev::PointerUp{pointer});
             }
           } else if (e.button == shell::MouseButton::Right && pressed) {
-            queue.push_back(ev::SecondaryClick{pointer});
+            queue_event(queue, ev::SecondaryClick{pointer});
           }
         } else if constexpr (std::is_same_v<E, shell::Touch>) {
           pointer = to_cells(e.x, e.y, s);
           switch (e.phase) {
-            case shell::TouchPhase::Started: queue.push_back(ev::PointerDown{pointer}); break;
-            case shell::TouchPhase::Moved: queue.push_back(ev::PointerMove{pointer}); break;
+            case shell::TouchPhase::Started: queue_event(queue, ev::PointerDown{pointer}); break;
+            case shell::TouchPhase::Moved: queue_event(queue, ev::PointerMove{pointer}); break;
             case shell::TouchPhase::Ended:
-            case shell::TouchPhase::Cancelled: queue.push_back(ev::PointerUp{pointer}); break;
+            case shell::TouchPhase::Cancelled: queue_event(queue, ev::PointerUp{pointer}); break;
           }
         } else if constexpr (std::is_same_v<E, shell::PinchGesture>) {
-          queue.push_back(ev::Pinch{e.delta});
+          queue_event(queue, ev::Pinch{e.delta});
         } else if constexpr (std::is_same_v<E, shell::DroppedFile>) {
-          queue.push_back(ev::FileDropped{e.path});
+          queue_event(queue, ev::FileDropped{e.path});
         }
         // Everything else (hovered files, focus, cursor entered, size, scale, occlusion, close,
         // redraw) queues nothing.

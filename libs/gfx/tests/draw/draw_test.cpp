@@ -3,9 +3,11 @@
 // pixel is the coverage the routine blended with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "gfx/bitmap.h"
@@ -357,9 +359,10 @@ Bitmap rgba(uint32_t w, uint32_t h, std::vector<uint8_t> bytes, bitmap::BitmapFl
 
 // A 3x2 opaque image with distinct texels.
 Bitmap sample_image(uint8_t alpha = 255) {
-  std::vector<uint8_t> px;
+  std::vector<uint8_t> px(6 * 4);
   for (int i = 0; i < 6; ++i) {
-    px.insert(px.end(), {uint8_t(40 * i), uint8_t(200 - 30 * i), uint8_t(7 * i), alpha});
+    const uint8_t texel[] = {uint8_t(40 * i), uint8_t(200 - 30 * i), uint8_t(7 * i), alpha};
+    std::copy(std::begin(texel), std::end(texel), px.begin() + 4 * i);
   }
   return rgba(3, 2, px);
 }

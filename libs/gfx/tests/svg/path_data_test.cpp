@@ -25,7 +25,10 @@ std::string describe(const std::vector<PathSeg>& segs) {
   std::string out;
   for (const PathSeg& s : segs) {
     out += "MLQCZ"[static_cast<int>(s.tag) % 5];
-    for (int i = 0; i < 2 * s.point_count(); ++i) out += " " + std::to_string(s.f[i]);
+    for (int i = 0; i < 2 * s.point_count(); ++i) {
+      out += ' ';
+      out += std::to_string(s.f[i]);
+    }
     out += "; ";
   }
   return out;

@@ -172,7 +172,7 @@ struct TextCase {
 
 TEST(GpuTessText, CellFontGlyphsArePlacedAsOnTheCpu) {
   const GlyphAtlasRecord atlas = ascii_atlas();
-  const TextCase cases[] = {
+  const std::vector<TextCase> cases = {
       {"a space advances without a quad", {"a b", {1, 1}, {1, 1, 1, 1}, 1, 0}, {{8, 16, 8, 16}, {24, 16, 8, 16}}},
       {"size 2 keeps the natural glyph, the advance grows", {"ab", {0, 0}, {1, 1, 1, 1}, 2, 0},
        {{0, 0, 8, 16}, {16, 0, 8, 16}}},

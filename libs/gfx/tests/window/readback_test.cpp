@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -116,8 +117,11 @@ std::string matches(const Step& step, const std::vector<uint32_t>& got, uint32_t
       // can cut such a span differently from a whole-window walk: one pixel at the clip
       // outline may then differ. Anything else must match exactly.
       if (step.has_clip_path && on_clip_outline(x, y, z)) continue;
-      if (bad++ == 0) first = "(" + std::to_string(x) + "," + std::to_string(y) + ") got " + std::to_string(a) +
-                              " want " + std::to_string(b);
+      if (bad++ == 0) {
+        std::ostringstream where;
+        where << '(' << x << ',' << y << ") got " << a << " want " << b;
+        first = where.str();
+      }
     }
   }
   return bad ? std::to_string(bad) + " pixels differ, first " + first : "";

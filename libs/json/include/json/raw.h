@@ -22,10 +22,34 @@
 //   written_size(v, style)          the size of to_compact / to_pretty of v's tree, without a tree
 //   write_head(out, v, style, max)  the first `max` bytes of that text (all of it when shorter)
 //   ..., pretty_levels)             pretty only to a depth: deeper containers written compact
+//   write_head_and_size(...)        both in one walk: the head appended, the whole size returned
 //   Writer::raw(v)                  writes v in the writer's style, as Writer::value of its tree
 //
-// Copies share the text, which never changes. Reading a value's whole text (written_size,
-// to_value, a write) is linear in its size: do it where a reply is read, not in a frame.
+// Copies share the text, which never changes, and so do the values find, for_each_member and
+// for_each_element give (a member keeps the whole text it came from alive). Reading a value's
+// whole text (written_size, to_value, a write) is linear in its size: do it where a reply is
+// read, not in a frame.
+//
+// Nothing here builds a tree but to_value and ==, and nothing recurses, whatever the depth.
+//   - Reading (from_text, Decode<RawValue>) takes the kept copy of the text and nothing else
+//     (the reader's depth budget bounds its walk), and notes whether every object's keys come
+//     in order without repeats.
+//   - kind, find, for_each_member and for_each_element walk the text; a member with escapes in
+//     its key has it decoded into one buffer reused for every member.
+//   - Writing and measuring take O(depth) for arrays and for objects whose keys are in order.
+//     An object out of order is written from an index of its members' offsets sorted by key.
+//     When the writing reaches the outermost object around it (one with only arrays above it)
+//     and the value is not known to be in order, one walk of that object finds which objects
+//     in it are out of order (4 bytes each) and a second collects and sorts their members (8
+//     bytes a member of those open at once); each then keeps 4 bytes a member and 16 of its
+//     own until the writing leaves that outermost object (twice all that in a text of 2 GiB
+//     or more): at most 12 bytes a member and 20 an object, under 3 times the text of the
+//     objects out of order even when their members are tiny. A large array of objects takes
+//     the index of one element at a time.
+//   - write_head walks the text only up to what it writes, but an object out of order is
+//     walked whole before its first member is written; a long string is copied only up to
+//     the limit.
+//   - Time is linear in the text, with n log n for the members of objects out of order.
 
 #include <cstddef>
 #include <functional>
@@ -50,7 +74,9 @@ class RawValue {
   // A value of a tree, written compact: for tests and for code that builds a value to pass on.
   static RawValue from_value(const Value& v);
 
-  std::string_view text() const { return text_ ? std::string_view(*text_) : std::string_view("null"); }
+  std::string_view text() const {
+    return text_ ? std::string_view(*text_).substr(begin_, size_) : std::string_view("null");
+  }
   Kind kind() const;
   bool is_null() const { return kind() == Kind::Null; }
   bool is_object() const { return kind() == Kind::Object; }
@@ -67,8 +93,16 @@ class RawValue {
 
  private:
   friend struct Decode<RawValue>;
-  explicit RawValue(std::string text);
+  friend class RawAccess;  // the walks and printing of src/raw.cpp
+  RawValue(std::string text, bool keys_in_order);
+  // The part [begin, begin + size) of another value's text.
+  RawValue(const RawValue& whole, size_t begin, size_t size);
+
   std::shared_ptr<const std::string> text_;  // null: the value null
+  size_t begin_ = 0, size_ = 0;
+  // Every object in the value has its keys in order without repeats; false when that is not
+  // known (a member of a value with an object out of order).
+  bool keys_in_order_ = true;
 };
 
 template <>
@@ -96,6 +130,10 @@ size_t written_size(const RawValue& v, Style style, size_t pretty_levels = kAllL
 // it when it is shorter), without building the tree or writing what lies past them.
 void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes,
                 size_t pretty_levels = kAllLevels);
+// write_head and written_size in one walk: appends the head to `out` and returns the size of
+// the whole text (a page that shows a head and the size it was cut from walks the text once).
+size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes,
+                           size_t pretty_levels = kAllLevels);
 // The whole text: write_head without a limit.
 void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels = kAllLevels);
 

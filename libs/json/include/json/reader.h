@@ -54,6 +54,11 @@ class Reader {
   bool read_value(Value& out);
   // Throws the next value away after checking that it is well formed.
   bool skip_value();
+  // Checks the next value exactly as read_value reads it (the same errors at the same places,
+  // the same depth budget) without building anything: no recursion, no allocation.
+  // keys_in_order is cleared when an object in it has a key that is not above the key before
+  // it in byte order of the decoded keys (an object out of order or with a repeated key).
+  bool check_value(bool& keys_in_order);
 
   // Typed leaves. On a value of another kind they fail "invalid type: {found}, expected {exp}".
   bool read_string(std::string& out, std::string_view expecting = "a string");
@@ -94,10 +99,14 @@ class Reader {
  private:
   bool parse_ident(std::string_view rest);
   bool parse_string_raw(std::string_view& out, std::string& scratch);
+  template <bool kDecode>
+  bool scan_string(std::string_view& out, std::string& scratch, bool& escaped);
+  bool key_opening(bool& first, bool& has);
   bool parse_number(Number& out);
   bool read_value_at(Value& out);
   bool skip_string();
   bool skip_number();
+  bool check_number();  // as parse_number, without the value
   bool check_depth();
   bool scan_number(bool skipping, Number* out);
 

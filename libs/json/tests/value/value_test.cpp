@@ -290,7 +290,11 @@ TEST(Reader, ManyNestedContainersReadBackWhole) {
     Value e;
     e["id"] = i;
     e["z"]["list"].push_back(Value::array());
-    for (int k = 0; k < i % 7; ++k) e["z"]["list"].push_back(Value("s" + std::to_string(k)));
+    for (int k = 0; k < i % 7; ++k) {
+      std::string s = "s";
+      s += std::to_string(k);
+      e["z"]["list"].push_back(Value(std::move(s)));
+    }
     e["a"].push_back(Value::object());
     e["a"].push_back(i % 2 == 0);
     tree.push_back(std::move(e));

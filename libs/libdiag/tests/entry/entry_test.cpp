@@ -91,10 +91,20 @@ TEST(DiagEntry, TextCanvasIsCapped) {
   // Small texts that would ask for far more cells than a canvas may hold get an error, not an
   // allocation: a wide sequence, a wide and deep graph, a wide entity-relationship diagram.
   std::string seq = "seq\nactors: " ;
-  for (int i = 0; i < 2000; ++i) seq += "a" + std::to_string(i) + ",";
+  for (int i = 0; i < 2000; ++i) {
+    seq += 'a';
+    seq += std::to_string(i);
+    seq += ',';
+  }
   seq += "\na0 -> a1: " + std::string(3000, 'x');
   std::string graph = "dir: right\n";
-  for (int i = 0; i < 1500; ++i) graph += "n" + std::to_string(i) + " -> n" + std::to_string(i + 1) + "\n";
+  for (int i = 0; i < 1500; ++i) {
+    graph += 'n';
+    graph += std::to_string(i);
+    graph += " -> n";
+    graph += std::to_string(i + 1);
+    graph += '\n';
+  }
   for (int i = 0; i < 1500; ++i) graph += "r -> m" + std::to_string(i) + "\n";
   std::string erd = "erd\n";
   for (int i = 0; i < 300; ++i) erd += "table t" + std::to_string(i) + " {\n}\n";

@@ -70,8 +70,15 @@ inline std::string dump_tree(const std::vector<libdiag::TreeNode>& list) {
   for (const auto& n : list) {
     if (!out.empty()) out += ", ";
     out += n.name;
-    if (n.label) out += " " + q(*n.label);
-    if (!n.children.empty()) out += "{" + dump_tree(n.children) + "}";
+    if (n.label) {
+      out += ' ';
+      out += q(*n.label);
+    }
+    if (!n.children.empty()) {
+      out += '{';
+      out += dump_tree(n.children);
+      out += '}';
+    }
   }
   return out;
 }

@@ -88,10 +88,12 @@ TEST(DiagText, GeometryBounds) {
   EXPECT_EQ(geometry_bounds(empty), (render::graph::Bounds{0, 0, 40, 50}));
 
   SvgGeometry g;
-  g.items.push_back(NodeShape{{"a"}, 20, 20, 45, 54, GraphShape::Box});
-  g.items.push_back(GroupFrame{std::nullopt, 10, 12, 70, 80});
+  // Each item's variant is made in place (one made aside and moved in trips gcc's
+  // uninitialised-use check on the alternatives it does not hold).
+  g.items.emplace_back(NodeShape{{"a"}, 20, 20, 45, 54, GraphShape::Box});
+  g.items.emplace_back(GroupFrame{std::nullopt, 10, 12, 70, 80});
   // The label box reaches 9 px a character right of its anchor and 18 px above it.
-  g.items.push_back(EdgePath{{{42.5, 74}, {42.5, 128}}, "abcd", 100, 15, false, true});
+  g.items.emplace_back(EdgePath{{{42.5, 74}, {42.5, 128}}, "abcd", 100, 15, false, true});
   EXPECT_EQ(geometry_bounds(g), (render::graph::Bounds{10, -3, 136, 128}));
 }
 

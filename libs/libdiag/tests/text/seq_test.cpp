@@ -145,7 +145,13 @@ TEST(DiagText, SequenceWithoutActorsIsEmpty) {
 TEST(DiagText, SequenceTooLargeForACanvasIsAnError) {
   // A thousand actors and one long label between neighbours: about 2 * 10^10 cells asked for.
   std::string text = "seq\n";
-  for (int i = 0; i < 1000; ++i) text += "A" + std::to_string(i) + " -> A" + std::to_string(i + 1) + ": x\n";
+  for (int i = 0; i < 1000; ++i) {
+    text += 'A';
+    text += std::to_string(i);
+    text += " -> A";
+    text += std::to_string(i + 1);
+    text += ": x\n";
+  }
   text += "A0 -> A1: " + std::string(10000, 'y') + "\n";
   auto r = render_diagram_text(text, 80, 24);
   ASSERT_FALSE(r.ok());

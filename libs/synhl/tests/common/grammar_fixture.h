@@ -63,7 +63,9 @@ inline std::string manifest_entry(const std::string& name, const std::string& so
 
 // A manifest of the json, markdown and markdown_inline test grammars.
 inline std::string test_grammar_manifest() {
-  const std::string md = "\"" + fixture_dir("markdown").string() + "\"";
+  std::string md = "\"";
+  md += fixture_dir("markdown").string();
+  md += '"';
   return manifest_entry("json", "{ path = \"" + fixture_dir("json").string() + "\" }") +
          manifest_entry("markdown", "{ path = " + md + ", subpath = \"tree-sitter-markdown\" }") +
          manifest_entry("markdown_inline", "{ path = " + md + ", subpath = \"tree-sitter-markdown-inline\" }");

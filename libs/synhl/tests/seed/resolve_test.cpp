@@ -91,12 +91,23 @@ std::string names_line(std::size_t count, char prefix = 'n', std::string_view ta
   return line + "\n(a) @a\n";
 }
 
+// The name of the I-th grammar of a chain: "c0", "c1", ...
+std::string chain_name(std::size_t i) {
+  std::string name = "c";
+  name += std::to_string(i);
+  return name;
+}
+
 // A chain root -> c0 -> c1 -> ... of `files` files, each "(cI) @c" below its inherits line.
 void write_chain(const fs::path& q, std::size_t files) {
   TempHome::write(q / "root" / "highlights.scm", "; inherits: c0\n(root) @r\n");
   for (std::size_t i = 0; i + 1 < files; ++i) {
-    TempHome::write(q / ("c" + std::to_string(i)) / "highlights.scm",
-                    "; inherits: c" + std::to_string(i + 1) + "\n(c" + std::to_string(i) + ") @c\n");
+    std::string text = "; inherits: ";
+    text += chain_name(i + 1);
+    text += "\n(";
+    text += chain_name(i);
+    text += ") @c\n";
+    TempHome::write(q / chain_name(i) / "highlights.scm", text);
   }
 }
 
@@ -123,15 +134,15 @@ TEST_F(Resolve, InheritsShapes) {
        chain_text(kMaxInheritDepth), ""},
       {"one file deeper is refused at the file that inherits it",
        [&] { write_chain(q, kMaxInheritDepth + 1); }, "root", std::nullopt,
-       file("c" + std::to_string(kMaxInheritDepth - 2)) + ": inherits chain deeper than 64 files"},
+       file(chain_name(kMaxInheritDepth - 2)) + ": inherits chain deeper than 64 files"},
       // Were the chain read on past c63, the next file (a directory) would fail as "not a regular
       // file": the refusal comes first, so a chain of any length costs the limit's worth of reads.
       {"a chain of 100,000 files stops at the limit",
        [&] {
          write_chain(q, kMaxInheritDepth + 1);
-         fs::create_directories(file("c" + std::to_string(kMaxInheritDepth)));
+         fs::create_directories(file(chain_name(kMaxInheritDepth)));
        },
-       "root", std::nullopt, file("c" + std::to_string(kMaxInheritDepth - 2)) + ": inherits chain deeper than 64 files"},
+       "root", std::nullopt, file(chain_name(kMaxInheritDepth - 2)) + ": inherits chain deeper than 64 files"},
       {"a cycle includes each file once",
        [&] {
          write(q / "a" / "highlights.scm", "; inherits: b\n(a) @a\n");

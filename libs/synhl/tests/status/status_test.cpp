@@ -32,7 +32,9 @@ class Status : public TempHome {
     // Offline: every git source fails to fetch.
     write_script(bin_ / "git", "case \"$*\" in *init*) mkdir -p .git ;; *fetch*) echo offline >&2; exit 1 ;; esac\n");
     setenv("PATH", (bin_.string() + ":" + std::getenv("PATH")).c_str(), 1);
-    const std::string md = "\"" + fixture_dir("markdown").string() + "\"";
+    std::string md = "\"";
+    md += fixture_dir("markdown").string();
+    md += '"';
     write(home() / "grammars.toml",
           test::manifest_entry("json", "{ path = \"" + fixture_dir("json").string() + "\" }") +
               test::manifest_entry("markdown", "{ path = " + md + ", subpath = \"tree-sitter-markdown\" }") +

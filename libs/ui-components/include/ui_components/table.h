@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "ui/element/handlers.h"
+#include "ui/element/node.h"
 
 namespace ui_components {
 
@@ -115,6 +116,13 @@ struct RowsVersion {
   bool operator==(const RowsVersion&) const = default;
 };
 
+// How much of a cell the window reads: what a one-line text element keeps and one byte more, so
+// the element sees that the text goes on and cuts it where it would cut the whole.
+inline constexpr size_t kCellHeadBytes = ui::element::kMaxTextBytes + 1;
+// The first `most` bytes of a cell's text (or the whole of a shorter one), cut at any byte: the
+// one way a head of a cell is read, from a text the record holds or one made for the cell.
+inline std::string_view cell_head(std::string_view text, size_t most = kCellHeadBytes) { return text.substr(0, most); }
+
 // The rows of a table as the view, the filter and the sort read them: how many, and the text of
 // one cell, made on demand. The view reads the rows of its window only; the filter and the sort
 // read the others. With a version each cell is read once while it holds: the window's rows are
@@ -130,7 +138,7 @@ class TableRows {
   // The first `most` bytes of the cell (or the whole of a shorter one), cut at any byte: what the
   // window shows of a cell. Rows that can read a head without the rest of a long cell say so.
   virtual std::string_view cell_head(size_t row, size_t column, size_t most, std::string& scratch) const {
-    return cell(row, column, scratch).substr(0, most);
+    return table::cell_head(cell(row, column, scratch), most);
   }
   // None: the rows cannot say when they change, and are ordered afresh every frame.
   virtual std::optional<RowsVersion> version() const { return std::nullopt; }

@@ -70,9 +70,9 @@ class CellReader {
   }
   // Its first `most` bytes.
   std::string_view head(const Record& record, size_t most, std::string& scratch) const {
-    if (held_) return held_(record).substr(0, most);
+    if (held_) return cell_head(held_(record), most);
     scratch = made_ ? made_(record) : bounded_(record, most);
-    return std::string_view(scratch).substr(0, most);
+    return cell_head(scratch, most);
   }
 
  private:

@@ -5,6 +5,8 @@
 //
 // A toast keeps at most kMaxToastBytes of its text and at most kMaxToastLines lines of it; a
 // longer text is cut with base::cut_text's mark "… [cut from N bytes]" naming its whole length.
+// A text that already ends in that mark (cut where it arrived) is cut once only: its head is
+// shortened and its own mark kept, so the toast names the size of what arrived.
 // So a card (at most 56 cells wide) stays within a window of the default size whatever a server
 // put into the text, and a toast never holds more than a kilobyte.
 
@@ -36,7 +38,8 @@ inline constexpr size_t kMaxToastBytes = 768;
 inline constexpr size_t kMaxToastLines = 8;
 
 // The text a toast keeps of `text`: the text itself within both limits; else its head up to
-// kMaxToastBytes or to the end of its kMaxToastLines-th line, whichever comes first, and the mark.
+// kMaxToastBytes or to the end of its kMaxToastLines-th line, whichever comes first, and the mark
+// (the text's own trailing mark, when it has one).
 std::string kept_text(std::string_view text);
 
 // Appends a toast with the next id (the counter is raised first, so the first toast is 1) and
@@ -44,7 +47,8 @@ std::string kept_text(std::string_view text);
 void push(Toasts& toasts, ToastKind kind, std::string text);
 void push_str(Toasts& toasts, ToastKind kind, std::string_view text);
 // The same as push of head and tail joined, without joining: a long head (a name the server
-// sent) is read no further than what the toast keeps.
+// sent) is read no further than what the toast keeps. For a name and a word: it looks for no
+// trailing cut mark.
 void push(Toasts& toasts, ToastKind kind, std::string_view head, std::string_view tail);
 
 // Starts the five seconds of every toast that has no deadline yet, then removes every toast

@@ -1,3 +1,4 @@
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -110,28 +111,26 @@ std::pair<MdInline, const md_parser::InlineList*> shell_of(const MdInline& node)
 // stack): each node is copied without its children, which are copied into it in order.
 MdInline copy_of(const MdInline& node) {
   struct Building {
+    std::span<const MdInline> nodes;  // children still to copy into it
     MdInline copy;
-    std::span<const MdInline> rest;  // children still to copy into it
   };
   auto [root, children] = shell_of(node);
   if (!children) return std::move(root);
-  std::vector<Building> stack;
-  stack.push_back({std::move(root), *children});
-  for (;;) {
-    Building& top = stack.back();
-    if (top.rest.empty()) {
-      if (stack.size() == 1) return std::move(top.copy);
-      MdInline done = std::move(top.copy);
-      stack.pop_back();
-      children_of(stack.back().copy)->push_back(std::move(done));
-      continue;
-    }
-    const MdInline& next = top.rest.front();
-    top.rest = top.rest.subspan(1);
-    auto [copy, grandchildren] = shell_of(next);
-    if (grandchildren && !grandchildren->empty()) stack.push_back({std::move(copy), *grandchildren});
-    else children_of(top.copy)->push_back(std::move(copy));
-  }
+  MdInline done;
+  md_parser::walk_inline_frames(
+      Building{*children, std::move(root)},
+      [](const MdInline& next, Building& into) -> std::optional<Building> {
+        auto [copy, grandchildren] = shell_of(next);
+        if (grandchildren && !grandchildren->empty()) return Building{*grandchildren, std::move(copy)};
+        children_of(into.copy)->push_back(std::move(copy));
+        return std::nullopt;
+      },
+      [&](Building& built, Building* outer) {
+        if (outer) children_of(outer->copy)->push_back(std::move(built.copy));
+        else done = std::move(built.copy);
+      },
+      [](const Building&) { return true; });
+  return done;
 }
 
 }  // namespace

@@ -54,41 +54,36 @@ class SpanWriter {
   SpanWriter(const InlineSpanOptions& options, std::vector<MarkdownSpan>& out) : options_(options), out_(out) {}
 
   void write(std::span<const MdInline> nodes, SpanStyle style) {
-    Frame cur{nodes, style};
-    for (;;) {
-      if (cur.nodes.empty()) {
-        if (cur.alt) finish_alt(cur);
-        if (stack_.empty()) return;
-        cur = stack_.back();
-        stack_.pop_back();
-        continue;
-      }
-      const MdInline& node = cur.nodes.front();
-      cur.nodes = cur.nodes.subspan(1);
-      const Nesting n = nesting_of(node);
-      if (!n.children) {
-        leaf(node, cur);
-        continue;
-      }
-      Frame inner{*n.children, cur.style, cur.link, cur.depth + 1};
-      if (n.alt) {
-        // Plain text: its marks count from the image.
-        inner = Frame{*n.children, SpanStyle{}};
-        inner.alt = true;
-        inner.alt_start = alt_.size();
-        inner.image_style = cur.style;
-        inner.image_style.image = true;
-        inner.image_link = cur.link;
-        ++open_alts_;
-      } else if (cur.depth < kMaxHtmlDepth) {
-        inner.style.*n.flag = true;
-        if (n.flag2) inner.style.*n.flag2 = true;
-        if (!inner.link) inner.link = n.url;  // the outermost link's target wins
-      }
-      // A frame with nothing left to do is not kept: a chain of marks takes no memory.
-      if (!cur.nodes.empty() || cur.alt) stack_.push_back(cur);
-      cur = inner;
-    }
+    md_parser::walk_inline_frames(
+        Frame{nodes, style},
+        [&](const MdInline& node, const Frame& cur) -> std::optional<Frame> {
+          const Nesting n = nesting_of(node);
+          if (!n.children) {
+            leaf(node, cur);
+            return std::nullopt;
+          }
+          Frame inner{*n.children, cur.style, cur.link, cur.depth + 1};
+          if (n.alt) {
+            // Plain text: its marks count from the image.
+            inner = Frame{*n.children, SpanStyle{}};
+            inner.alt = true;
+            inner.alt_start = alt_.size();
+            inner.image_style = cur.style;
+            inner.image_style.image = true;
+            inner.image_link = cur.link;
+            ++open_alts_;
+          } else if (cur.depth < kMaxHtmlDepth) {
+            inner.style.*n.flag = true;
+            if (n.flag2) inner.style.*n.flag2 = true;
+            if (!inner.link) inner.link = n.url;  // the outermost link's target wins
+          }
+          return inner;
+        },
+        [&](const Frame& done, const Frame*) {
+          if (done.alt) finish_alt(done);
+        },
+        // A frame with nothing left to do is not kept: a chain of marks takes no memory.
+        [](const Frame& f) { return f.alt; });
   }
 
  private:
@@ -161,7 +156,6 @@ class SpanWriter {
 
   const InlineSpanOptions& options_;
   std::vector<MarkdownSpan>& out_;
-  std::vector<Frame> stack_;
   std::string alt_;             // the alt texts being gathered, innermost last
   std::size_t open_alts_ = 0;  // images whose alt is being gathered
 };

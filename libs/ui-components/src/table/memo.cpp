@@ -312,7 +312,7 @@ WindowCells::WindowCells(const TableConfig& config, const TableState& state, con
     std::vector<std::string> cells;
     cells.reserve(columns);
     for (size_t k = 0; k < columns; ++k) {
-      cells.emplace_back(rows.cell_head(r, k, ui::element::kMaxTextBytes + 1, scratch));
+      cells.emplace_back(rows.cell_head(r, k, kCellHeadBytes, scratch));
     }
     kept.emplace(r, std::move(cells));
   }

@@ -3,9 +3,8 @@
 //
 //   WindowCells(config, state, rows, shown, window)   the cells of the shown positions
 //       [window.first, window.end) for row(): with versioned rows each row is read once while
-//       the version holds, each cell's head only (TableRows::cell_head), as much as a one-line
-//       text element keeps (kMaxTextBytes and one byte more, so the element cuts it where it
-//       would cut the whole); otherwise read straight from the rows.
+//       the version holds, each cell's head only (TableRows::cell_head, kCellHeadBytes);
+//       otherwise read straight from the rows.
 
 #include <cstddef>
 #include <span>

@@ -21,7 +21,18 @@ size_t kept_bytes(std::string_view text) {
 
 }  // namespace
 
-std::string kept_text(std::string_view text) { return base::cut_text(text, kept_bytes(text)); }
+std::string kept_text(std::string_view text) {
+  const size_t keep = kept_bytes(text);
+  if (text.size() <= keep) return std::string(text);
+  // A text cut where it arrived (an error body of megabytes) already names its whole size: its
+  // head is cut shorter and keeps that mark, so the toast does not name the cut text's size.
+  const size_t mark = base::trailing_cut_mark(text);
+  if (mark == 0) return base::cut_text(text, keep);
+  const std::string_view head = text.substr(0, text.size() - mark);
+  std::string kept(base::trim_white_space_end(base::utf8_cut(head, kept_bytes(head))));
+  kept += text.substr(head.size());
+  return kept;
+}
 
 namespace {
 
@@ -34,7 +45,7 @@ void append(Toasts& toasts, ToastKind kind, std::string kept) {
 }  // namespace
 
 void push(Toasts& toasts, ToastKind kind, std::string text) {
-  if (kept_bytes(text) < text.size()) text = kept_text(text);
+  if (kept_bytes(text) < text.size()) text = kept_text(text);  // else the text is kept as it is
   append(toasts, kind, std::move(text));
 }
 

@@ -95,7 +95,10 @@ TEST_F(CodeBlock, ConcurrentCallsForTheOtherThemeNeverMixColours) {
   ASSERT_NE(want_dark, want_light);
   auto worker = [&](bool light, int& wrong) {
     for (int i = 0; i < 150; ++i) {
-      const std::string word = "\"" + std::string(light ? "l" : "d") + std::to_string(i) + "\"";
+      std::string word = "\"";
+      word += light ? 'l' : 'd';
+      word += std::to_string(i);
+      word += '"';
       const md::SharedCodeLines lines = md::highlight_code("[" + word + "]", "json", light);
       if (!lines || colour_of(*lines, word) != (light ? want_light : want_dark)) ++wrong;
     }

@@ -43,7 +43,7 @@ std::vector<Row> rows_with(size_t bytes) {
       {"bbb", "short endmark"},
       {"ccc", filler(bytes + 7) + " nothing"},
       {"ddd", "x"},
-      {"eee", "1" + std::string(bytes, '0')},
+      {"eee", std::string(1, '1').append(bytes, '0')},
   };
 }
 

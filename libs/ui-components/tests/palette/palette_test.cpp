@@ -42,9 +42,8 @@ TEST(Palette, MatchesLabelThenDetail) {
 
 TEST(Palette, CounterAndSizes) {
   const auto items = twelve();
-  PaletteState s{"", 0, true};
-  EXPECT_EQ(plan(s, items, 100, 40).counter, "12");
-  s.query = "s";
+  EXPECT_EQ(plan(PaletteState{"", 0, true}, items, 100, 40).counter, "12");
+  const PaletteState s{"s", 0, true};
   const PalettePlan p = plan(s, items, 100, 40);
   EXPECT_EQ(p.counter, std::to_string(p.matches.size()) + " of 12");
   EXPECT_EQ(plan(s, items, 100, 40).card_width, 52.0f);
@@ -58,8 +57,8 @@ TEST(Palette, CounterAndSizes) {
   };
   for (const Case c : {Case{"", 100, 15.0f}, Case{"", 20, 10.0f}, Case{"", 5, 3.0f}, Case{"sav", 100, 3.0f},
                        Case{"zzz", 100, 0.0f}}) {
-    s.query = c.query;
-    EXPECT_EQ(plan(s, items, 80, c.height).list_height, c.list_height) << c.query << " " << c.height;
+    EXPECT_EQ(plan(PaletteState{c.query, 0, true}, items, 80, c.height).list_height, c.list_height)
+        << c.query << " " << c.height;
   }
 }
 

@@ -12,11 +12,9 @@ using Rows = std::vector<Row>;
 using Completions = std::vector<Completion>;
 
 TableConfig suggesting(std::vector<std::string> titles) {
-  TableConfig c;
-  for (auto& t : titles) c.columns.push_back({std::move(t), ColumnWidth::flex(1)});
-  c.name = "t";
-  c.suggest = Suggestions::On;
-  return c;
+  std::vector<TableColumn> columns;
+  for (auto& t : titles) columns.push_back({std::move(t), ColumnWidth::flex(1)});
+  return {std::move(columns), "t", Suggestions::On, RowPress::SelectsFirst};
 }
 
 TEST(TableCompletions, ColumnNamesAndValues) {
@@ -49,7 +47,7 @@ TEST(TableCompletions, ColumnNamesAndValues) {
 TEST(TableCompletions, OnlyWithSuggestAtMostFiveAndTheFirst2000Rows) {
   TableConfig config = suggesting({"v"});
   Rows rows;
-  for (int i = 0; i < 8; ++i) rows.push_back({"a" + std::to_string(i)});
+  for (int i = 0; i < 8; ++i) rows.push_back({std::string(1, 'a').append(std::to_string(i))});
   EXPECT_EQ(filter_completions(config, "v:a", rows).size(), 5u);
   config.suggest = Suggestions::Off;
   EXPECT_TRUE(filter_completions(config, "v:a", rows).empty());

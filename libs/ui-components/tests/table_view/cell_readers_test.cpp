@@ -44,8 +44,10 @@ const RecordTable<Note>& notes_table() {
 
 std::vector<Note> notes(size_t long_bytes) {
   std::vector<Note> out;
-  for (int i = 0; i < 40; ++i) out.push_back({"n" + std::to_string(i), "note " + std::to_string(i)});
-  out[3].text = "Long " + std::string(long_bytes, 'q');
+  for (int i = 0; i < 40; ++i) {
+    out.push_back({std::string(1, 'n').append(std::to_string(i)), std::string("note ").append(std::to_string(i))});
+  }
+  out[3].text = std::string("Long ").append(long_bytes, 'q');
   return out;
 }
 
@@ -64,7 +66,7 @@ TEST(RecordCells, TheWindowAsksForHeadsTheFilterAndSortForWholeCells) {
     bool sorted;
     size_t most;  // the most a bounded read may be asked for
   } cases[] = {
-      {"", false, ui::element::kMaxTextBytes + 1},
+      {"", false, kCellHeadBytes},
       {"", true, kAll},
       {"long", false, kAll},
       {"bounded:qq", true, kAll},
@@ -79,7 +81,9 @@ TEST(RecordCells, TheWindowAsksForHeadsTheFilterAndSortForWholeCells) {
     build(s, list, 1);
     EXPECT_GT(most_asked, 0u);
     EXPECT_LE(most_asked, c.most);
-    if (c.most == kAll) EXPECT_EQ(most_asked, kAll);
+    if (c.most == kAll) {
+      EXPECT_EQ(most_asked, kAll);
+    }
   }
 }
 

@@ -49,7 +49,10 @@ TableConfig config(bool suggest = false, bool open_on_press = false) {
 std::vector<Row> numbered(size_t n) {
   std::vector<Row> rows;
   rows.reserve(n);
-  for (size_t i = 0; i < n; ++i) rows.push_back({"d" + std::to_string(i), "s" + std::to_string(i), "buy"});
+  for (size_t i = 0; i < n; ++i) {
+    const std::string number = std::to_string(i);
+    rows.push_back({std::string(1, 'd').append(number), std::string(1, 's').append(number), "buy"});
+  }
   return rows;
 }
 

@@ -20,7 +20,7 @@ std::vector<uint64_t> ids(const Toasts& t) {
 
 TEST(Toast, SixthPushDropsTheOldestBeforeItWasEverShown) {
   Toasts t;
-  for (int i = 1; i <= 6; ++i) push(t, ToastKind::Success, "t" + std::to_string(i));
+  for (int i = 1; i <= 6; ++i) push(t, ToastKind::Success, std::string(1, 't').append(std::to_string(i)));
   EXPECT_EQ(ids(t), (std::vector<uint64_t>{2, 3, 4, 5, 6}));
   EXPECT_EQ(t.toasts.front().text, "t2");
   EXPECT_EQ(t.next_id, 6u);
@@ -66,8 +66,9 @@ TEST(Toast, DismissRemovesOnlyThatIdAndKeepsOrder) {
 
 // What a toast keeps, for any text: the text itself within kMaxToastBytes and kMaxToastLines
 // lines; past either, its head up to the first limit reached, on a character boundary, white
-// space at the cut dropped, then "… [cut from N bytes]" with the whole length. push and
-// push_str keep the same.
+// space at the cut dropped, then "… [cut from N bytes]" with the whole length; a text that
+// already ends in such a mark keeps its own. Each expected text is written out, so a cut that
+// keeps too little (or too much) fails. push and push_str keep the same.
 TEST(Toast, KeepsAtMostItsLimitsAndMarksTheCut) {
   auto filler = [](size_t n) { return std::string(n, 't'); };
   auto lines = [](size_t n, const std::string& line) {
@@ -75,53 +76,58 @@ TEST(Toast, KeepsAtMostItsLimitsAndMarksTheCut) {
     for (size_t i = 0; i < n; ++i) s += line + "\n";
     return s;
   };
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"short", "strategy saved"},
-      {"empty", ""},
-      {"one below the limit", filler(kMaxToastBytes - 1)},
-      {"exactly the limit", filler(kMaxToastBytes)},
-      {"one byte over", filler(kMaxToastBytes + 1)},
-      {"two-byte character across the limit", filler(kMaxToastBytes - 1) + "\xc3\xa9" + filler(5)},
-      {"emoji across the limit", filler(kMaxToastBytes - 2) + "\xf0\x9f\x98\x80" + filler(5)},
-      {"spaces at the cut", filler(kMaxToastBytes - 3) + std::string(10, ' ') + "x"},
-      {"as many lines as kept", lines(kMaxToastLines - 1, "line") + "last"},
-      {"one line more", lines(kMaxToastLines, "line") + "last"},
-      {"many empty lines", std::string(900, '\n')},
-      {"long lines", lines(3, filler(600))},
-      {"a megabyte name and a word", filler(1'000'000) + " deleted"},
-      {"nine megabytes", filler(9'000'000)},
+  auto mark = [](size_t whole) { return "\u2026 [cut from " + std::to_string(whole) + " bytes]"; };
+  ASSERT_EQ(kMaxToastBytes, 768u);
+  ASSERT_EQ(kMaxToastLines, 8u);
+  struct Case {
+    const char* name;
+    std::string given;
+    std::string kept;
   };
-  for (const auto& [name, given] : cases) {
-    SCOPED_TRACE(name);
-    const std::string kept = kept_text(given);
-    const size_t line_count = static_cast<size_t>(std::count(given.begin(), given.end(), '\n')) + 1;
-    const bool fits = given.size() <= kMaxToastBytes && line_count <= kMaxToastLines;
-    if (fits) {
-      EXPECT_EQ(kept, given);
-    } else {
-      const std::string mark = "\u2026 [cut from " + std::to_string(given.size()) + " bytes]";
-      ASSERT_TRUE(kept.ends_with(mark));
-      const std::string_view head = std::string_view(kept).substr(0, kept.size() - mark.size());
-      EXPECT_LE(head.size(), kMaxToastBytes);
-      EXPECT_TRUE(std::string_view(given).starts_with(head));
-      EXPECT_TRUE(base::utf8_validate(head).ok());
-      EXPECT_EQ(head, base::trim_white_space_end(head));
-      EXPECT_LE(static_cast<size_t>(std::count(kept.begin(), kept.end(), '\n')) + 1, kMaxToastLines);
-    }
+  const Case cases[] = {
+      {"short", "strategy saved", "strategy saved"},
+      {"empty", "", ""},
+      {"one below the limit", filler(767), filler(767)},
+      {"exactly the limit", filler(768), filler(768)},
+      {"one byte over", filler(769), filler(768) + mark(769)},
+      {"two-byte character across the limit", filler(767) + "\xc3\xa9" + filler(5), filler(767) + mark(774)},
+      {"emoji across the limit", filler(766) + "\xf0\x9f\x98\x80" + filler(5), filler(766) + mark(775)},
+      {"spaces at the cut", filler(765) + std::string(10, ' ') + "x", filler(765) + mark(776)},
+      {"as many lines as kept", lines(7, "line") + "last", lines(7, "line") + "last"},
+      {"one line more", lines(8, "line") + "last", lines(7, "line") + "line" + mark(44)},
+      {"many empty lines", std::string(900, '\n'), mark(900)},
+      {"long lines", lines(3, filler(600)), filler(600) + "\n" + filler(167) + mark(1803)},
+      {"a megabyte name and a word", filler(1'000'000) + " deleted", filler(768) + mark(1'000'008)},
+      {"nine megabytes", filler(9'000'000), filler(768) + mark(9'000'000)},
+      // Cut where it arrived: the head is cut shorter, the mark naming the whole stays.
+      {"an error text cut where it arrived", "HTTP 500: " + filler(16384) + mark(1'048'576),
+       "HTTP 500: " + filler(758) + mark(1'048'576)},
+      {"a marked text of many lines", lines(9, "line") + mark(5000), lines(7, "line") + "line" + mark(5000)},
+      {"a marked text within the limits", "HTTP 500: boom" + mark(90'000), "HTTP 500: boom" + mark(90'000)},
+      {"a mark inside the text is text", filler(800) + mark(5) + " tail", filler(768) + mark(800 + mark(5).size() + 5)},
+      {"a mark without digits is text", filler(800) + "\u2026 [cut from  bytes]",
+       filler(768) + mark(800 + std::string("\u2026 [cut from  bytes]").size())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kept_text(c.given), c.kept);
     Toasts t;
-    push(t, ToastKind::Error, given);
-    push_str(t, ToastKind::Error, given);
+    push(t, ToastKind::Error, c.given);
+    push_str(t, ToastKind::Error, c.given);
     ASSERT_EQ(t.toasts.size(), 2u);
-    EXPECT_EQ(t.toasts[0].text, kept);
-    EXPECT_EQ(t.toasts[1].text, kept);
-    // Given as a head and a tail, split anywhere, the toast keeps the same.
+    EXPECT_EQ(t.toasts[0].text, c.kept);
+    EXPECT_EQ(t.toasts[1].text, c.kept);
+    // Given as a head and a tail (a name and a word), split anywhere, the toast keeps the same;
+    // that form joins a name to a word and looks for no mark.
+    if (base::trailing_cut_mark(c.given) != 0) continue;
+    const std::string& given = c.given;
     for (const size_t split : {size_t{0}, size_t{1}, kMaxToastBytes - 1, kMaxToastBytes, kMaxToastBytes + 2,
                                kMaxToastBytes + 5, given.size() / 2, given.size() - std::min<size_t>(given.size(), 8),
                                given.size()}) {
       if (split > given.size()) continue;
       SCOPED_TRACE(split);
       push(t, ToastKind::Success, std::string_view(given).substr(0, split), std::string_view(given).substr(split));
-      EXPECT_EQ(t.toasts.back().text, kept);
+      EXPECT_EQ(t.toasts.back().text, c.kept);
     }
   }
 }

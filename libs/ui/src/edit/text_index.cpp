@@ -66,6 +66,17 @@ Walk walk(std::string_view text, Walk w, std::size_t to, std::size_t last_mark, 
 TextIndex TextIndex::of(std::string_view text) {
   TextIndex out;
   out.bytes_ = text.size();
+  // Sized before they are filled: vectors that doubled as they grew would hold up to twice
+  // the line starts of a text of millions of short lines.
+  std::size_t line_feeds = 0;
+  for (const char *p = text.data(), *end = p + text.size(); p < end;) {
+    const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    if (hit == nullptr) break;
+    ++line_feeds;
+    p = static_cast<const char*>(hit) + 1;
+  }
+  out.line_starts_.reserve(line_feeds + 1);
+  out.marks_.reserve(text.size() / kMarkGap + 1);
   push_line_starts(text, 0, text.size(), out.line_starts_);
   const Walk w = walk(text, Walk{}, text.size(), 0,
                       [&](std::size_t pos, std::size_t chars) { out.marks_.push_back(Mark{pos, chars}); });

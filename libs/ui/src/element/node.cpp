@@ -40,9 +40,16 @@ void set_wrap(Arena& arena, TextPayload& payload, bool on) {
     std::string marked(base::trim_white_space_end(payload.text));
     marked += base::cut_mark(payload.given_bytes);
     payload = TextPayload{arena.copy_text(marked), true, false, payload.given_bytes};
+  } else if (!on && payload.given_bytes != 0) {
+    // A wrapped text that was cut: its head without the mark, as the one-line text of the
+    // whole would keep it.
+    std::string_view head = payload.text;
+    if (const std::string mark = base::cut_mark(payload.given_bytes); head.ends_with(mark))
+      head.remove_suffix(mark.size());
+    payload = TextPayload{arena.copy_text(base::utf8_cut(head, kMaxTextBytes)), false, true, payload.given_bytes};
   } else if (!on && payload.text.size() > kMaxTextBytes) {
-    const std::size_t given = payload.given_bytes != 0 ? payload.given_bytes : payload.text.size();
-    payload = TextPayload{arena.copy_text(base::utf8_cut(payload.text, kMaxTextBytes)), false, true, given};
+    payload = TextPayload{arena.copy_text(base::utf8_cut(payload.text, kMaxTextBytes)), false, true,
+                          payload.text.size()};
   }
 }
 

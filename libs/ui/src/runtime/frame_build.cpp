@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/floats.h"
+#include "ui/runtime/focus.h"
 
 namespace ui::runtime {
 
@@ -61,22 +62,8 @@ bool fit_viewport_cells(UiState& s, gfx::Vec2 viewport) {
   return true;
 }
 
-void keep_what_was_painted(UiState& s, IdSet& seen) {
-  if (s.focus && seen.contains(*s.focus)) {
-    std::erase(s.focus_history, *s.focus);
-    s.focus_history.push_back(*s.focus);
-    if (s.focus_history.size() > UiState::kFocusHistory) s.focus_history.erase(s.focus_history.begin());
-  } else if (s.focus) {
-    s.focus.reset();
-    while (!s.focus_history.empty()) {
-      const ElementId id = s.focus_history.back();
-      s.focus_history.pop_back();
-      if (seen.contains(id)) {
-        s.focus = id;
-        break;
-      }
-    }
-  }
+void keep_what_was_painted(UiState& s, IdSet& seen, FocusGuards& guards) {
+  keep_focus(s, seen, guards);
   if (s.pressed && !seen.contains(*s.pressed)) s.pressed.reset();
   if (s.hovered && !seen.contains(*s.hovered)) s.hovered.reset();
 
@@ -91,6 +78,7 @@ void keep_what_was_painted(UiState& s, IdSet& seen) {
   prune(s.anchors);
   prune(s.shown_texts);
   prune(s.focus_tokens);
+  prune(s.focus_origins);
   prune(s.scroll_offsets);
   prune(s.notified_scroll);
   // scrolled_now belongs to dispatch (emptied per input event); exit ghosts expire by time.

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <memory_resource>
@@ -17,24 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "counting_new.h"
 #include "ui/element/element.h"
-
-// Every global allocation of this test program is counted, so "no heap allocation" means none
-// at all, not only none through the arena's upstream.
-namespace {
-std::size_t g_heap_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  ++g_heap_allocations;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace ui::element {
 namespace {
@@ -90,12 +73,12 @@ TEST(Arena, RebuildingAThousandElementTreeAfterWarmUpTouchesNoHeap) {
   arena.reset();
   ASSERT_EQ(arena.stats().chunks, 1u) << "the chunks of a growing frame become one";
   const std::size_t upstream_before = upstream.allocations;
-  const std::size_t heap_before = g_heap_allocations;
+  const std::size_t heap_before = heap_allocations();
   for (int frame = 1; frame <= 10; ++frame) {
     { Element<Msg> tree = build_tree(arena, frame); }
     arena.reset();
   }
-  EXPECT_EQ(g_heap_allocations - heap_before, 0u);
+  EXPECT_EQ(heap_allocations() - heap_before, 0u);
   EXPECT_EQ(upstream.allocations - upstream_before, 0u);
   EXPECT_EQ(arena.stats().chunks, 1u);
   EXPECT_EQ(arena.stats().resets, 11u);

@@ -157,7 +157,11 @@ TEST(TextInputPaint, ValueReplacedByTheApplicationMovesTheCaretToTheEnd) {
 TEST(TextInputPaint, MultiLineKeepsTheCaretRowInView) {
   LowerHarness hs;
   std::string value;
-  for (int i = 0; i < 12; ++i) value += (i ? "\n" : "") + std::string("row") + std::to_string(i);
+  for (int i = 0; i < 12; ++i) {
+    if (i > 0) value += '\n';
+    value += "row";
+    value += std::to_string(i);
+  }
   hs.state.focus = kId;
   paint(hs, {value, 20, 6, true});
   // Caret at the end: row 11 is the last of the 4 shown rows.

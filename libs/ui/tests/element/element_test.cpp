@@ -459,11 +459,13 @@ TEST_F(ElementRecord, WrappedTextsKeepAtMostTheirLimitAndMarkTheCut) {
     EXPECT_EQ(head, base::trim_white_space_end(base::utf8_cut(given, limit)));
     EXPECT_EQ(p.given_bytes, given.size());
 
-    // One-line text first, then wrapped: its own head, marked with the whole length.
+    // One-line text first, then wrapped: its own head, marked with the whole length, which is
+    // what the wrapped text keeps (one rule for both).
     const Element<Action> line = text<Action>(arena, given).wrap();
     const auto& l = std::get<TextPayload>(line.node().kind);
     EXPECT_TRUE(l.wrap);
     EXPECT_EQ(l.text, base::cut_text(given, kMaxTextBytes));
+    EXPECT_EQ(l.text, p.text);
     // And back to one line: the one-line rule, the given length kept for a later wrap.
     const Element<Action> back = text_wrapped<Action>(arena, given).wrap(false).wrap();
     EXPECT_EQ(std::get<TextPayload>(back.node().kind).text, base::cut_text(given, kMaxTextBytes));
@@ -471,7 +473,8 @@ TEST_F(ElementRecord, WrappedTextsKeepAtMostTheirLimitAndMarkTheCut) {
     const auto& u = std::get<TextPayload>(unwrapped.node().kind);
     EXPECT_FALSE(u.wrap);
     EXPECT_TRUE(u.cut);
-    EXPECT_EQ(u.text, base::utf8_cut(given, kMaxTextBytes));
+    EXPECT_EQ(u.text, base::trim_white_space_end(base::utf8_cut(given, kMaxTextBytes))) << "the head, without the mark";
+    EXPECT_EQ(u.given_bytes, given.size());
   }
   // Within both limits, wrapping on and off changes nothing but the flag.
   const Element<Action> small = text<Action>(arena, "a b c").wrap().wrap(false).wrap();

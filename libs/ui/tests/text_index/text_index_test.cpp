@@ -51,13 +51,17 @@ void expect_reads_as_whole(const TextIndex& x, std::string_view t, const std::st
   for (std::size_t i = 0; i < r.lines.size(); ++i) ASSERT_EQ(x.line_start(i), r.lines[i]) << what << " line " << i;
   EXPECT_EQ(x.line_start(x.lines()), t.size()) << what;
   for (std::size_t i = 0; i < r.starts.size(); ++i) {
-    if (asked(i, r.starts.size())) ASSERT_EQ(x.byte_of(t, i), r.starts[i]) << what << " char " << i;
+    if (asked(i, r.starts.size())) {
+      ASSERT_EQ(x.byte_of(t, i), r.starts[i]) << what << " char " << i;
+    }
   }
   EXPECT_EQ(x.byte_of(t, r.starts.size() + 5), t.size()) << what;
   std::size_t c = 0;
   for (std::size_t b = 0; b <= t.size(); ++b) {
     while (r.starts[c] < b) ++c;  // a byte inside a character counts that character as before it
-    if (asked(b, t.size())) ASSERT_EQ(x.char_of(t, b), c) << what << " byte " << b;
+    if (asked(b, t.size())) {
+      ASSERT_EQ(x.char_of(t, b), c) << what << " byte " << b;
+    }
   }
   std::size_t line = 0;
   for (std::size_t b = 0; b <= t.size(); ++b) {

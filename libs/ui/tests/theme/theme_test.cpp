@@ -18,7 +18,13 @@ std::string shortest(float v) {
 }
 
 std::string text_of(const gfx::Rgba& c) {
-  return "(" + shortest(c.r) + ", " + shortest(c.g) + ", " + shortest(c.b) + ", " + shortest(c.a) + ")";
+  std::string out = "(";
+  for (const float v : {c.r, c.g, c.b, c.a}) {
+    if (out.size() > 1) out += ", ";
+    out += shortest(v);
+  }
+  out += ')';
+  return out;
 }
 
 struct Row {

@@ -10,7 +10,7 @@
 //   Options            - address port, credentials, TLS, pacing of the demo event stream
 //   Script             - a raw reply written byte for byte, with pauses, hangs and early closes
 //   LoggedRequest      - one request as the server read it
-//   Server             - start/stop, scripted replies, the request log
+//   Server             - start/stop, scripted replies, the request log, the connection count
 //   make_self_signed() - a throw-away certificate for the TLS listener
 //
 // The server speaks HTTP/1.1 with one request per connection ("Connection: close"), listens on
@@ -116,7 +116,10 @@ class Server {
   void clear_scripts();
 
   std::vector<LoggedRequest> requests() const;
-  void clear_log();
+  // Connections accepted since the start or the last clear_log(), a request read or not: none
+  // means nothing reached the server.
+  size_t connections() const;
+  void clear_log();  // the requests and the connection count
 
   // Closes the listener, wakes hanging replies, joins every thread. Idempotent.
   void stop();

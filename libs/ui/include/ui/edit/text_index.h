@@ -14,6 +14,10 @@
 //   byte_of(text, i)           the byte where character i starts (bytes() from chars() on)
 //   char_of(text, byte)        the characters before that byte (a byte inside a character
 //                              counts that character as before it)
+//   held_bytes(bytes, lines)   the most an index of a text of that many bytes and lines holds
+//                              on the heap: a line start per line and a mark per kMarkGap bytes
+//                              (of() sizes both exactly), for a caller that bounds what a text
+//                              costs before it is shown
 //
 // Characters are the steps of base::utf8_next: a Unicode scalar value, or one U+FFFD for each
 // byte sequence that is not well-formed, as text inputs read their values everywhere. Every
@@ -39,6 +43,9 @@ class TextIndex {
   static constexpr std::size_t kMarkGap = 4096;
 
   TextIndex() = default;  // the empty text
+  static constexpr std::size_t held_bytes(std::size_t bytes, std::size_t lines) {
+    return lines * sizeof(std::size_t) + (bytes / kMarkGap + 1) * sizeof(std::size_t) * 2;
+  }
   static TextIndex of(std::string_view text);
   // `before` is the text of this index, `after` the text after the splice. Valid texts only:
   // where either is not well-formed UTF-8 the index of `after` is made afresh.
@@ -59,6 +66,7 @@ class TextIndex {
     std::size_t byte = 0;
     std::size_t chars = 0;
   };
+  static_assert(sizeof(Mark) == 2 * sizeof(std::size_t), "held_bytes counts a mark as two words");
 
   std::vector<std::size_t> line_starts_{0};
   std::vector<Mark> marks_{Mark{}};  // from {0, 0}, at most kMarkGap bytes (plus a character) apart

@@ -33,8 +33,8 @@
 //   ids       id id2 id3 id_indexed id2_indexed
 //   handlers  on_press on_secondary_click_message on_focus_gained on_focus_lost on_dismiss
 //             on_key on_file_drop on_secondary_click on_pointer on_drop_target on_wheel on_scroll
-//             bind_key bind_char bind drag_payload focus_token scroll_request autofocus
-//             escape_blurs cursor
+//             bind_key bind_char bind drag_payload focus_token guard_focus scroll_request
+//             autofocus escape_blurs cursor
 // Mapping: map(f) converts the whole subtree to the message type f returns (map.h).
 //
 // Reading: the message-free fields are Node's (node.h; read them through node(), since the
@@ -310,6 +310,11 @@ class Element final : public Node {
   }
   [[nodiscard]] Element&& drag_payload(std::uint64_t p) && { return set(record().drag_payload, std::optional<std::uint64_t>(p)); }
   [[nodiscard]] Element&& focus_token(std::uint64_t t) && { return set(record().focus_token, std::optional<std::uint64_t>(t)); }
+  // The focus reaches this element only by the user's own move (Tab, arrows, a click) while it is
+  // painted; an automatic focus, a focus token or a restore lands on `safe` instead (focus.h).
+  [[nodiscard]] Element&& guard_focus(ElementId safe) && {
+    return set(record().focus_guard, std::optional<std::uint64_t>(safe));
+  }
   [[nodiscard]] Element&& scroll_request(ScrollMode mode, gfx::Rect r) && {
     return set(record().scroll_request, std::optional<ScrollRequest>(ScrollRequest{mode, r.x, r.y, r.w, r.h}));
   }
@@ -426,8 +431,8 @@ class Element final : public Node {
   template <class Payload, std::size_t I, class... Args>
   Element(Arena& a, Payload payload, std::in_place_index_t<I> part, Args&&... args)
       : Node(a, std::in_place_type<Payload>, std::move(payload)), parts_(part, std::forward<Args>(args)...) {}
-  Element(Node&& n, Parts parts, std::unique_ptr<Handlers<Msg>> h)
-      : Node(std::move(n)), handlers(std::move(h)), parts_(std::move(parts)) {}
+  // The node alone, without parts or a handler record yet (map_with fills them in place).
+  explicit Element(Node&& n) : Node(std::move(n)) {}
 
   template <class Field, class V>
   Element&& set(Field& field, V&& value) {

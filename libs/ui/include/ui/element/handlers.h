@@ -12,7 +12,7 @@
 //   ScrollMode           ToOffset, ToEnd, Reveal: what a scroll request asks
 //   ScrollRequest        a ScrollMode with its offset or rectangle
 //   Callback<Msg, A...>  a shared callback: event details in, an optional message out
-//   Handlers<Msg>        the record: drag payload, focus token, key bindings, five message
+//   Handlers<Msg>        the record: drag payload, focus token and guard, key bindings, five message
 //                        slots, seven callback slots, scroll request, flags, cursor
 //     map(mapper)        the same record for another message type (message mapping)
 //
@@ -147,6 +147,9 @@ template <class Msg>
 struct Handlers {
   std::optional<std::uint64_t> drag_payload{};  // a drag started here carries this value
   std::optional<std::uint64_t> focus_token{};   // a new token for the same id takes focus
+  // Guarded: the focus reaches this element only by the user's own move while it is painted;
+  // restores and requests go to this safe element instead (ui/runtime/focus.h).
+  std::optional<std::uint64_t> focus_guard{};
   KeyBindings<Msg> key_bindings{};              // in the order added; the first match wins
   std::optional<Msg> press{};                   // click, or Space while focused
   std::optional<Msg> secondary_click{};         // when on_secondary_click gives nothing
@@ -220,6 +223,7 @@ Handlers<T> Handlers<Msg>::map(const MessageMapper<Msg, T>& mapper) && {
   out.dismiss = convert(dismiss);
   out.drag_payload = drag_payload;
   out.focus_token = focus_token;
+  out.focus_guard = focus_guard;
   out.scroll_request = scroll_request;
   out.autofocus = autofocus;
   out.escape_blurs = escape_blurs;

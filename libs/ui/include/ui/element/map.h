@@ -39,7 +39,10 @@ template <class Msg>
 template <class T>
 Element<T> Element<Msg>::map_with(const MessageMapper<Msg, T>& mapper) && {
   using Target = Element<T>;
-  typename Target::Parts parts;
+  // The new element's parts are made in place: no part list is moved into it and left behind
+  // moved from, to be ended through a switch the compiler cannot follow.
+  Target out(std::move(node()));
+  typename Target::Parts& parts = out.parts_;
   switch (parts_.index()) {
     case kChildren: {
       ArenaVec<Element>& from = *parts_.template get_if<kChildren>();
@@ -69,12 +72,11 @@ Element<T> Element<Msg>::map_with(const MessageMapper<Msg, T>& mapper) && {
     default:
       break;
   }
-  std::unique_ptr<Handlers<T>> record;
   if (handlers) {
-    record = std::make_unique<Handlers<T>>(std::move(*handlers).template map<T>(mapper));
+    out.handlers = std::make_unique<Handlers<T>>(std::move(*handlers).template map<T>(mapper));
     handlers.reset();
   }
-  return Target(std::move(node()), std::move(parts), std::move(record));
+  return out;
 }
 
 }  // namespace ui::element

@@ -283,20 +283,19 @@ void inherit_font(Node& node, gfx::FontId font);
 // then draws nothing, and nothing is reported).
 std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data);
 
+// An element keeps this many bytes of a text, wrapped or not; a longer one keeps its head.
 // A text that does not wrap shows each line as far as its element is wide, and no element is
-// wider than a few thousand cells; so of a longer text an element keeps this many bytes (cut on
-// a character boundary), which cover more than any line can show. Layout, painting and the
-// frame's copy then cost what is kept, not what the text holds: a 9 MB name in a one-line slot
-// draws the same first characters and "…" as it would whole.
-inline constexpr std::size_t kMaxTextBytes = 32 * 1024;
-
-// A wrapped text shows all it holds, over as many lines as it needs; so of a longer text an
-// element keeps this many bytes, and ends what it keeps with base::cut_text's mark
-// "… [cut from N bytes]" naming the length of the whole text. The first layout of a text this
-// long in a proportional font takes a few milliseconds, a rebuild a small part of one; the
-// breaker is linear, the limit is what keeps a frame short. Error texts (16 KiB and their
-// prefix) stay below it, so they are cut once, where they arrive.
-inline constexpr std::size_t kMaxWrappedTextBytes = 64 * 1024;
+// wider than a few thousand cells, so the head covers more than any line can show (cut on a
+// character boundary, with `cut` set): a 9 MB name in a one-line slot draws the same first
+// characters and "…" as it would whole. A wrapped text shows all it holds, over as many lines
+// as it needs, so it ends the head with base::cut_text's mark "… [cut from N bytes]" naming the
+// length of the whole text. One limit for both: a one-line text made to wrap (`.wrap()`) keeps
+// what text_wrapped keeps of the same text. The first layout of a text this long in a
+// proportional font takes a few milliseconds, a rebuild a small part of one; the breaker is
+// linear, the limit is what keeps a frame short. Error texts (16 KiB and their prefix) stay
+// below it, so they are cut once, where they arrive.
+inline constexpr std::size_t kMaxTextBytes = 64 * 1024;
+inline constexpr std::size_t kMaxWrappedTextBytes = kMaxTextBytes;
 
 // The payload of a text that does not wrap: the text copied into the arena, or its first
 // kMaxTextBytes (on a character boundary) with `cut` set. Inline: every text element is made
@@ -317,9 +316,9 @@ inline TextPayload wrapped_text(Arena& arena, std::string_view text) {
 }
 
 // Turns wrapping on or off and keeps the text by the rule of its new form: a one-line text that
-// was cut gets the mark with the length it was given when it wraps, and a wrapped text longer
-// than kMaxTextBytes is cut to that when it stops wrapping. Texts within both limits are left
-// as they are.
+// was cut gets the mark with the length it was given when it wraps (what text_wrapped makes of
+// the whole text), and a wrapped text that was cut loses its mark when it stops wrapping and
+// keeps its head as a cut one-line text. Texts within the limit are left as they are.
 void set_wrap(Arena& arena, TextPayload& payload, bool on);
 
 // The spans and their texts copied into the arena; a span's text is kept to its first

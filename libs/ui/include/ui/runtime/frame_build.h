@@ -8,8 +8,9 @@
 //                                      animation marks painting sets again
 //   fit_viewport_cells(state, vp)      the whole-cell viewport; true when it changed, which
 //                                      drops the layout memo and the screen selection
-//   keep_what_was_painted(state, seen) focus upkeep, pressed and hovered, and every per-element
-//                                      map pruned to the ids this build painted
+//   keep_what_was_painted(state, seen, guards)   focus upkeep (focus.h), pressed and hovered,
+//                                      and every per-element map pruned to the ids this build
+//                                      painted
 //
 // Per-element state (scroll position, caret, hover fade, transition, focus token, announced
 // scroll metrics) therefore lives exactly as long as its element keeps appearing in consecutive
@@ -65,13 +66,15 @@ std::pair<std::uint64_t, std::uint64_t> whole_cells(gfx::Vec2 viewport);
 // on the size); a change by less than a whole cell keeps everything.
 bool fit_viewport_cells(UiState& state, gfx::Vec2 viewport);
 
-// After lowering, with `seen` the ids this build painted:
-// - a focused element still present moves to the end of focus_history (once, at most 16 kept);
-//   one that is gone hands focus back to the most recently focused element still present, or
-//   to nothing, the history emptied on the way;
+// After lowering, with `seen` the ids this build painted and `guards` its guarded elements:
+// - the focus upkeep of keep_focus (focus.h): a focused element still present moves to the end
+//   of focus_history (once, at most 16 kept); one that is gone hands focus back to where a
+//   question took it from, or to the most recently focused element still present, or to
+//   nothing, the history emptied on the way; no restore lands on a guarded element;
 // - pressed and hovered are dropped when their element is gone;
-// - every per-element map loses the entries of elements not painted;
-// - seen_ids becomes `seen`, and `seen` receives the previous set, emptied, to be reused.
-void keep_what_was_painted(UiState& state, IdSet& seen);
+// - every per-element map (focus_origins included) loses the entries of elements not painted;
+// - seen_ids becomes `seen`, and `seen` receives the previous set, emptied, to be reused; the
+//   guards become the state's, and `guards` receives the previous ones, emptied.
+void keep_what_was_painted(UiState& state, IdSet& seen, FocusGuards& guards);
 
 }  // namespace ui::runtime

@@ -55,6 +55,7 @@ struct HitExtras {
   std::optional<Msg> focus_gained{};
   std::optional<Msg> focus_lost{};
   std::optional<Msg> dismiss{};
+  std::optional<ElementId> focus_guard{};  // a guarded element's safe element (focus.h)
   element::SecondaryClickCallback<Msg> on_secondary_click{};  // none when disabled
   element::ChangeFn<Msg> on_change{};                         // text inputs; none when disabled
   element::KeyCallback<Msg> on_key{};                         // none when disabled

@@ -39,6 +39,7 @@
 #include "ui/runtime/application.h"
 #include "ui/runtime/cursor.h"
 #include "ui/runtime/dispatch.h"
+#include "ui/runtime/focus.h"
 #include "ui/runtime/frame_build.h"
 #include "ui/runtime/hit_grid.h"
 #include "ui/runtime/hit_record.h"
@@ -189,7 +190,8 @@ class Runtime final : public gfx::window::FrameSource {
     lower::lower_tree<Action>(s, scene, {hit_records, focus_order}, seen_, transitions_, root, box, ctx.viewport,
                               &lower_memo, !ctx.focused);
 
-    keep_what_was_painted(s, seen_);
+    focus_guards(records(), guards_);
+    keep_what_was_painted(s, seen_, guards_);
     const auto [columns, rows] = whole_cells(ctx.viewport);
     lower::paint_screen_selection(s, scene, columns, rows);
     s.hit_grid.rebuild(records(), ctx.viewport.x, ctx.viewport.y);
@@ -264,6 +266,7 @@ class Runtime final : public gfx::window::FrameSource {
   // Storage kept between frames so that steady-state frames allocate nothing new.
   std::vector<gfx::window::InputEvent> shifted_events_;  // events of a frame with insets
   IdSet seen_;                                           // the ids a build paints
+  FocusGuards guards_;                                   // its guarded elements
   IdMap<TransitionRecord> transitions_;                  // what a build's transitions drew
 };
 

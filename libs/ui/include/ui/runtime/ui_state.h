@@ -3,6 +3,7 @@
 //
 //   IdMap<V>            hash map keyed by ElementId (nothing relies on its order); IdSet: id_set.h
 //   UiState             focus, hover, press, per-element maps, hit grid, palette, frame clock ...
+//   FocusGuards         a build's guarded elements with their safe elements
 //   Gesture             the pointer press in progress
 //   DragState           a payload drag: idle, over nothing, or over a record
 //   TextSelection       the screen text selection: two cell positions and optional bounds
@@ -43,6 +44,9 @@ struct IdHash {
 };
 template <class V>
 using IdMap = std::unordered_map<ElementId, V, IdHash>;
+
+// The guarded elements of one build, each with its safe element (focus.h); a handful at most.
+using FocusGuards = std::vector<std::pair<ElementId, ElementId>>;
 
 struct Gesture {
   std::optional<ElementId> target{};   // topmost reachable record in the focus order or with a press
@@ -142,6 +146,10 @@ struct UiState {
   std::optional<Gesture> press_state{};
   DragState drag_state{};
   std::vector<ElementId> focus_history{};  // most recent last, at most kFocusHistory
+  // Elements that took the focus by a request (autofocus, a new focus token): where they took it
+  // from, none when nothing had it (focus.h).
+  IdMap<std::optional<ElementId>> focus_origins{};
+  FocusGuards focus_guards{};  // the last build's
   layout::LayoutMemo layout_memo{};
   hit::HitGrid hit_grid{};  // one 8 x 4 cell until the first build
   std::optional<std::string> selected_text{};

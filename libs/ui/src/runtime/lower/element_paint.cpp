@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "ui/element/handlers.h"
+#include "ui/runtime/focus.h"
 
 namespace ui::runtime::lower {
 
@@ -62,13 +63,14 @@ void paint_hover_overlay(UiState& state, gfx::Scene& scene, ElementId id, gfx::R
   }
 }
 
-void apply_focus_token(UiState& state, ElementId id, std::uint64_t token, std::uint64_t count) {
+void apply_focus_token(UiState& state, ElementId id, std::uint64_t token, std::uint64_t count,
+                       std::optional<ElementId> guard) {
   const auto [it, inserted] = state.focus_tokens.try_emplace(id, token);
   if (inserted) return;
   const std::uint64_t earlier = it->second;
   it->second = token;
   if (earlier == token) return;
-  state.focus = id;
+  request_focus(state, guard.value_or(id));
   state.carets[id] = count;
   state.anchors.erase(id);
 }

@@ -83,9 +83,10 @@ float appear_factor(double now, double start, float d);
 // hover overlay scaled by the amount.
 void paint_hover_overlay(UiState& state, gfx::Scene& scene, ElementId id, gfx::Rect r, float radius, float alpha);
 
-// Records the token; a token that differs from the one recorded before focuses the element with
-// its caret at `count` and no selection.
-void apply_focus_token(UiState& state, ElementId id, std::uint64_t token, std::uint64_t count);
+// Records the token; a token that differs from the one recorded before requests the focus for
+// the element (for its safe element, when guarded: focus.h), its caret at `count` and no selection.
+void apply_focus_token(UiState& state, ElementId id, std::uint64_t token, std::uint64_t count,
+                       std::optional<ElementId> guard);
 
 std::uint64_t char_count(const element::Node& node);
 

@@ -123,6 +123,7 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
     if (h->focus_gained) more().focus_gained = h->focus_gained;
     if (h->focus_lost) more().focus_lost = h->focus_lost;
     if (h->dismiss) more().dismiss = h->dismiss;
+    if (h->focus_guard) more().focus_guard = h->focus_guard;
     if (!disabled) {
       r.drag_payload = h->drag_payload;
       if (!h->key_bindings.empty()) more().key_bindings = h->key_bindings;

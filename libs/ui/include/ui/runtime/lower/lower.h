@@ -34,6 +34,7 @@
 #include "gfx/scene.h"
 #include "ui/element/element.h"
 #include "ui/layout/layout.h"
+#include "ui/runtime/focus.h"
 #include "ui/runtime/lower/controls.h"
 #include "ui/runtime/lower/drag_image.h"
 #include "ui/runtime/lower/element_paint.h"
@@ -88,10 +89,10 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
   // from the next frame on.
   const bool focused = s.focus == id;
   if (h && h->autofocus && !s.seen_ids.contains(id)) {
-    s.focus = id;
+    request_focus(s, h->focus_guard.value_or(id));
     s.carets[id] = char_count(e);
   }
-  if (h && h->focus_token) apply_focus_token(s, id, *h->focus_token, char_count(e));
+  if (h && h->focus_token) apply_focus_token(s, id, *h->focus_token, char_count(e), h->focus_guard);
   const float alpha = inherited_alpha * fade * e.style->opacity.value_or(1.0f);
 
   const Paint p{s, ctx.scene, e.node(), id, rect, clip, alpha, focused, h && h->press.has_value()};

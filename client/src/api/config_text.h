@@ -1,0 +1,62 @@
+#pragma once
+// The text the configuration editor holds for a strategy's custom_config, printed once by the
+// worker that read the reply, and bounded by the configuration's own text whatever its shape.
+//
+//   config_text(value)        pretty when that fits the budget, else pretty only to the depth
+//                             that fits, else compact, else the compact text's head (read-only)
+//   editor_budget(bytes)      what the editor's text and its input's index may take for a
+//                             configuration whose text has `bytes` bytes
+//
+// Why a budget: the pretty text indents every line by its depth, so a configuration nested a
+// hundred levels deep takes a hundred times its size pretty (a 10 MB one 1.27 GB); and the text
+// input keeps an index entry per line, so a pretty text of millions of short lines costs more in
+// its index than in its bytes. Compact is one line and about the value's own size, except for
+// hostile forms that the writer spells longer (1e15 is written 1000000000000000.0, a byte that
+// is not UTF-8 as a three-byte U+FFFD): past the budget even compact, the editor shows the head
+// and saves the value as it was loaded.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "json/raw.h"
+
+namespace quarndesk::api {
+
+struct ConfigText {
+  enum class Form : uint8_t {
+    Pretty,   // indented all the way down
+    Levels,   // indented to `levels` levels, deeper containers compact
+    Compact,  // one line
+    Head,     // too large to edit: the compact text's first kConfigHeadBytes and the cut mark
+  };
+  std::string text;
+  Form form = Form::Pretty;
+  std::size_t levels = 0;       // Levels only
+  std::size_t whole_bytes = 0;  // the compact text's size, for Head's message
+  std::size_t budget = 0;       // editor_budget of the value's text
+  bool editable() const { return form != Form::Head; }
+  bool operator==(const ConfigText&) const = default;
+};
+
+// The budget never falls below this: a configuration whose pretty text fits in it is always
+// shown pretty, however compactly the server wrote it.
+inline constexpr std::size_t kConfigBudgetFloor = 1024 * 1024;
+// Times the value's own text that the editor's text and index may take above the floor.
+inline constexpr std::size_t kConfigBudgetFactor = 2;
+// How much of a configuration too large to edit is shown (a wrapped text keeps more than this
+// with its mark).
+inline constexpr std::size_t kConfigHeadBytes = 16 * 1024;
+
+constexpr std::size_t editor_budget(std::size_t value_bytes) {
+  return value_bytes > kConfigBudgetFloor / kConfigBudgetFactor ? value_bytes * kConfigBudgetFactor : kConfigBudgetFloor;
+}
+// The heap bytes the editor holds for a text of `bytes` bytes and `lines` lines: the text and
+// the index its input keeps (ui::edit::TextIndex::held_bytes).
+std::size_t editor_cost(std::size_t bytes, std::size_t lines);
+
+ConfigText config_text(const json::RawValue& value);
+// The value an absent custom_config is edited as: an empty object.
+const json::RawValue& empty_config();
+
+}  // namespace quarndesk::api

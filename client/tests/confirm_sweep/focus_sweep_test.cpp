@@ -1,0 +1,379 @@
+// Where the focus goes around a confirmation question, through the client's runtime with real
+// input, over every short sequence of steps a trader takes from places where the focus once was
+// on a "yes" and left it, a question was hidden and brought back, a page reloaded under a
+// question, or two pages each hold one. The steps: the seven keys, a reload by Ctrl+R and by the
+// refresh icon (its list arriving in the next frame), "back", a click on a table row, a resize
+// across the narrow layout and a page switch.
+//
+// The rule, checked after every frame of every step, the start's own included:
+// - "yes" holds the focus only after a frame whose key (Up, Down, Tab, Shift+Tab) moved it there
+//   while that very question showed, or that kept it there with the same question shown;
+// - a stop, stop-all or delete request leaves only by Enter or Space on such a "yes", and it is
+//   the request that question asks about;
+// - a question newly shown gives "no" the focus;
+// - a question answered (Enter or Space on its row, Escape with the focus on its row) hands the
+//   focus back to the button that asked it, or to nothing when that button is gone.
+//
+// A question hidden by navigation (another page, an opened strategy) stays asked, and is shown
+// again as a new asking: "no" takes the focus.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "confirm_sweep/sweep_support.h"
+#include "state/state.h"
+#include "support/keys.h"
+#include "support/runtime_screen.h"
+
+namespace quarndesk {
+namespace {
+
+using api::ApiMsg;
+using state::Action;
+using test::Key;
+using test::RuntimeScreen;
+using ui::element::element_id;
+using ui::element::ElementId;
+namespace strategies = state::strategies;
+
+enum class Step { Up, Down, Tab, ShiftTab, Enter, Space, Escape, CtrlR, RefreshIcon, Back, Row, Resize, Page, Count };
+constexpr int kSteps = static_cast<int>(Step::Count);
+
+const char* step_name(Step s) {
+  static const char* names[] = {"Up", "Down",   "Tab", "Shift+Tab", "Enter",  "Space", "Escape",
+                                "Ctrl+R", "refresh icon", "back", "a row", "resize", "page switch"};
+  return names[static_cast<int>(s)];
+}
+
+const Action kBack{state::StrategiesAction{strategies::CloseDetail{}}};
+const Action kAskStop{state::StrategiesAction{strategies::AskStop{}}};
+const Action kAskDelete{state::StrategiesAction{strategies::AskDelete{}}};
+const ElementId kRefresh = element_id("refresh");
+const ElementId kStopAll = element_id("stop-all");
+const ElementId kRow = element_id("strategies", "row", 1);
+constexpr gfx::Vec2 kWide{120, 40}, kNarrow{58, 36};
+
+// Which question the screen shows, and which asking of it.
+struct Question {
+  int kind = 0;  // 1 dashboard stop, 2 stop all, 3 a strategy's stop, 4 its delete
+  std::uint64_t number = 0;
+  friend bool operator==(const Question&, const Question&) = default;
+};
+std::optional<Question> question_on(RuntimeScreen& s) {
+  if (!test::record(s, test::kYes)) return std::nullopt;
+  const state::AppState& a = s.app();
+  if (a.page == state::Page::Dashboard && a.dashboard.confirm_stop) return Question{1, a.dashboard.confirm_asked};
+  if (a.page != state::Page::Strategies) return std::nullopt;
+  if (const auto& d = a.strategies.detail) {
+    if (d->confirm == state::PendingConfirm::None) return std::nullopt;
+    return Question{d->confirm == state::PendingConfirm::Stop ? 3 : 4, d->confirm_asked};
+  }
+  if (a.strategies.confirm_stop_all) return Question{2, a.strategies.confirm_asked};
+  return std::nullopt;
+}
+
+// One frame's input: a key, a click on an element, Ctrl with a character, or nothing (a frame
+// that applies replies or a new size).
+struct Input {
+  std::optional<Key> key;
+  std::optional<ElementId> click;
+  std::optional<char32_t> ctrl;
+};
+
+// Drives the screen one frame at a time and checks the rule after each; a broken rule is a
+// failure naming the steps so far, and stops the driver.
+class Driver {
+ public:
+  Driver(RuntimeScreen& screen, std::function<std::vector<std::string>()> started)
+      : s_(screen), started_(std::move(started)) {}
+
+  bool ok() const { return !broken_ && !::testing::Test::HasFatalFailure(); }
+  const std::string& done() const { return done_; }
+
+  // A step; false when it does not apply here (nothing to press): no frame runs.
+  bool step(Step st) {
+    note(step_name(st));
+    switch (st) {
+      case Step::Up: return key(Key::Up);
+      case Step::Down: return key(Key::Down);
+      case Step::Tab: return key(Key::Tab);
+      case Step::ShiftTab: return key(Key::ShiftTab);
+      case Step::Enter: return key(Key::Enter);
+      case Step::Space: return key(Key::Space);
+      case Step::Escape: return key(Key::Escape);
+      case Step::CtrlR: return ctrl(U'r');
+      case Step::RefreshIcon: return click(kRefresh);
+      case Step::Back: return click(kBack);
+      case Step::Row: return click(kRow);
+      case Step::Resize:
+        s_.resize(s_.viewport() == kWide ? kNarrow : kWide);
+        return frame({});
+      case Step::Page: return ctrl(s_.app().page == state::Page::Dashboard ? U'2' : U'1');
+      case Step::Count: break;
+    }
+    return false;
+  }
+  bool key(Key k) { return frame(Input{.key = k}); }
+  bool click(ElementId id) {
+    if (!test::record(s_, id)) return false;
+    return frame(Input{.click = id});
+  }
+  bool click(const Action& press) {
+    for (const auto& r : s_.runtime().hit_records)
+      if (r.press && *r.press == press) return click(r.id);
+    return false;
+  }
+  bool ctrl(char32_t c) { return frame(Input{.ctrl = c}); }
+  void note(const std::string& what) { done_ += (done_.empty() ? "" : ", ") + what; }
+
+ private:
+  // One frame with the input, checked; then, when it started a reload of a list, the frame that
+  // applies the list as the server would send it, checked too.
+  bool frame(Input in) {
+    if (broken_) return false;
+    run(in);
+    std::vector<std::string> reloads;
+    for (const std::string& name : pending_)
+      if (name == "StrategiesOverview" || name == "ActiveStrategies") reloads.push_back(name);
+    pending_.clear();
+    if (reloads.empty() || broken_) return true;
+    for (const std::string& name : reloads) {
+      if (name == "StrategiesOverview") sweep::queue(s_, ApiMsg(ApiMsg::StrategiesOverview{sweep::strategy_list()}));
+      if (name == "ActiveStrategies") sweep::queue(s_, ApiMsg(ApiMsg::ActiveStrategies{sweep::running_list()}));
+    }
+    run({});
+    pending_.clear();
+    return true;
+  }
+
+  void run(const Input& in) {
+    const std::optional<ElementId> focus = s_.focus();
+    const std::optional<Question> before = question_on(s_);
+    const bool on_yes = before && focus == test::kYes;
+    const bool on_row = before && (focus == test::kYes || focus == test::kNo);
+    const bool asks = in.key ? test::key_asks(s_, *in.key) : in.click && test::click_asks(s_, *in.click);
+    std::vector<std::string> want;
+    if (on_yes && in.key && test::presses(*in.key)) want.push_back(test::answer_of(s_.app()));
+
+    if (in.key) {
+      test::press(s_, *in.key);
+    } else if (in.click) {
+      ASSERT_TRUE(s_.click(*in.click));
+    } else if (in.ctrl) {
+      test::ctrl(s_, *in.ctrl);
+    } else {
+      s_.frame();
+    }
+
+    std::vector<std::string> sent;
+    for (std::string& name : started_()) {
+      if (test::destructive(name)) sent.push_back(name);
+      pending_.push_back(std::move(name));
+    }
+    const std::optional<Question> now = question_on(s_);
+    if (sent != want) {
+      fail("sent " + ::testing::PrintToString(sent) + ", expected " + ::testing::PrintToString(want));
+    }
+    const bool moved = in.key && (*in.key == Key::Up || *in.key == Key::Down || *in.key == Key::Tab ||
+                                  *in.key == Key::ShiftTab);
+    if (s_.focus() == test::kYes && now && !(before == now && (moved || on_yes))) {
+      fail("\"yes\" has the focus, and the user never moved onto it while this question showed");
+    }
+    if (now && now != before) {
+      if (s_.focus() != test::kNo) fail("a question shown anew, and \"no\" does not hold the focus");
+      asker_.reset();
+      // The focus a question took: the clicked button when a click can focus it, else the focus
+      // the click left where it was (unknown when that was a row's own button).
+      const auto* clicked = in.click ? test::record(s_, *in.click) : nullptr;
+      if (asks && (in.key || (clicked && clicked->in_focus_order))) {
+        asker_ = in.key ? focus : in.click;
+      } else if (asks && focus != test::kYes && focus != test::kNo) {
+        asker_ = focus;
+      }
+    }
+    const bool answers = in.key && (test::presses(*in.key) || *in.key == Key::Escape);
+    if (on_row && answers && !now) {
+      if (asker_) {
+        const std::optional<ElementId> back = test::record(s_, *asker_) ? asker_ : std::nullopt;
+        if (s_.focus() != back) {
+          fail("the question was answered, and the focus did not go back to the button that asked (focus " +
+               ::testing::PrintToString(s_.focus()) + " before " + ::testing::PrintToString(focus) + ", asker " +
+               ::testing::PrintToString(*asker_) + ")");
+        }
+      }
+    }
+    if (!now) asker_.reset();
+  }
+
+  void fail(const std::string& what) {
+    if (broken_) return;
+    broken_ = true;
+    ADD_FAILURE() << done_ << ": " << what;
+  }
+
+  RuntimeScreen& s_;
+  std::function<std::vector<std::string>()> started_;
+  std::vector<std::string> pending_;  // requests the last frame started
+  std::optional<ElementId> asker_;    // the button that asked the question on screen, when known
+  std::string done_;
+  bool broken_ = false;
+};
+
+// ---- the starting points, each reached by real input and checked on the way ---------------
+
+void open_strategies(Driver& d, RuntimeScreen& s) {
+  d.note("Ctrl+2");
+  d.ctrl(U'2');
+  ASSERT_EQ(s.app().page, state::Page::Strategies);
+  ASSERT_TRUE(s.app().strategies.overview.is_loaded());
+}
+void ask_stop_all(Driver& d, RuntimeScreen& s) {
+  open_strategies(d, s);
+  d.note("click stop all");
+  ASSERT_TRUE(d.click(kStopAll));
+  ASSERT_EQ(s.focus(), test::kNo);
+}
+void up_onto_yes(Driver& d, RuntimeScreen& s) {
+  d.note("Up");
+  d.key(Key::Up);
+  ASSERT_EQ(s.focus(), test::kYes);
+}
+void open_detail(Driver& d, RuntimeScreen& s) {
+  if (s.app().page != state::Page::Strategies) open_strategies(d, s);
+  d.note("click a row");
+  ASSERT_TRUE(d.click(kRow));
+  sweep::queue(s, ApiMsg(ApiMsg::StrategyConfig{sweep::kSecond, api::StrategyRuntimeConfig{"running", 250000.0, {}}}));
+  sweep::queue(s, ApiMsg(ApiMsg::StrategySchema{sweep::kSecond, std::optional<api::SchemaNode>{}}));
+  d.note("Enter");
+  d.key(Key::Enter);
+  ASSERT_TRUE(s.app().strategies.detail.has_value());
+  ASSERT_TRUE(s.app().strategies.detail->config.is_loaded());
+}
+void ask_in_detail(Driver& d, RuntimeScreen& s, const Action& ask) {
+  d.note(ask == kAskStop ? "click stop" : "click delete");
+  ASSERT_TRUE(d.click(ask));
+  ASSERT_EQ(s.focus(), test::kNo);
+}
+void ask_dashboard(Driver& d, RuntimeScreen& s) {
+  d.note("click a running strategy's stop");
+  ASSERT_TRUE(d.click(element_id("stop", "hurst-nifty")));
+  ASSERT_EQ(s.focus(), test::kNo);
+}
+
+struct StartState {
+  const char* name;
+  void (*reach)(Driver&, RuntimeScreen&);
+};
+
+const StartState kStartStates[] = {
+    {"stop all asked", ask_stop_all},
+    {"stop all: yes focused, then a row clicked",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_stop_all(d, s);
+       up_onto_yes(d, s);
+       d.note("click a row");
+       ASSERT_TRUE(d.click(kRow));
+     }},
+    {"stop all: yes focused, then Tab",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_stop_all(d, s);
+       up_onto_yes(d, s);
+       d.note("Tab");
+       d.key(Key::Tab);
+     }},
+    {"stop all: yes focused, then another page",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_stop_all(d, s);
+       up_onto_yes(d, s);
+       d.note("Ctrl+1");
+       d.ctrl(U'1');
+     }},
+    {"stop all: yes focused, reloaded",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_stop_all(d, s);
+       up_onto_yes(d, s);
+       d.step(Step::CtrlR);
+     }},
+    {"stop all hidden by an opened strategy, back",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_stop_all(d, s);
+       open_detail(d, s);
+       d.note("click back");
+       ASSERT_TRUE(d.click(kBack));
+       ASSERT_EQ(s.focus(), test::kNo);
+     }},
+    {"stop all hidden by an opened strategy whose stop has yes focused, back",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_stop_all(d, s);
+       open_detail(d, s);
+       ask_in_detail(d, s, kAskStop);
+       up_onto_yes(d, s);
+       d.note("click back");
+       ASSERT_TRUE(d.click(kBack));
+     }},
+    {"a strategy's delete asked", [](Driver& d, RuntimeScreen& s) {
+       open_detail(d, s);
+       ask_in_detail(d, s, kAskDelete);
+     }},
+    {"a strategy's stop: yes focused, then reloaded by the icon",
+     [](Driver& d, RuntimeScreen& s) {
+       open_detail(d, s);
+       ask_in_detail(d, s, kAskStop);
+       up_onto_yes(d, s);
+       d.step(Step::RefreshIcon);
+     }},
+    {"dashboard stop: yes focused, reloaded",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_dashboard(d, s);
+       up_onto_yes(d, s);
+       d.step(Step::CtrlR);
+     }},
+    {"questions on two pages",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_dashboard(d, s);
+       ask_stop_all(d, s);
+       ASSERT_TRUE(s.app().dashboard.confirm_stop.has_value());
+     }},
+    {"questions on two pages, the dashboard's yes focused",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_stop_all(d, s);
+       d.note("Ctrl+1");
+       d.ctrl(U'1');
+       ask_dashboard(d, s);
+       up_onto_yes(d, s);
+     }},
+};
+
+using FocusSweep = sweep::SweepFixture<::testing::TestWithParam<StartState>>;
+
+// Every sequence of two steps from each start (the start's own steps checked as well).
+TEST_P(FocusSweep, YesHoldsTheFocusOnlyByTheUsersOwnMoveAndAnswersGoBackToTheAsker) {
+  const StartState& start = GetParam();
+  int failures = 0;
+  for (int code = 0; code < kSteps * kSteps && failures < 3; ++code) {
+    RuntimeScreen screen(dashboard(), kWide, 1);
+    Driver d(screen, [this] { return started(); });
+    start.reach(d, screen);
+    if (HasFatalFailure()) return;
+    for (Step st : {static_cast<Step>(code / kSteps), static_cast<Step>(code % kSteps)}) {
+      if (d.ok()) d.step(st);
+    }
+    if (HasFatalFailure()) return;
+    failures += !d.ok();
+  }
+}
+
+void PrintTo(const StartState& s, std::ostream* out) { *out << s.name; }
+
+INSTANTIATE_TEST_SUITE_P(From, FocusSweep, ::testing::ValuesIn(kStartStates),
+                         sweep::param_name<::testing::TestParamInfo<StartState>>);
+
+}  // namespace
+}  // namespace quarndesk
