@@ -370,15 +370,19 @@ inline api::ApiMsg failed(const lf::ReplyKind& kind, std::string error) {
   return msg;
 }
 
-// The reply read as the request worker reads it: refused when it is not UTF-8
-// (api::read_checked_body's check), an error body becomes the kind's failure ("HTTP 500: ..."
-// with the body as api::error_body cuts it), and a 2xx body goes through the kind's decoder.
+// The reply read as the request worker reads it (api::read_checked_body's steps): an error body
+// becomes the kind's failure "HTTP 500: ..." with the body as api::error_body shows it, whatever
+// its bytes (`error` holds that text too); a 2xx body that is not UTF-8 is refused; any other
+// goes through the kind's decoder.
 inline lf::Decoded decode(const ShapeCase& c, std::string body) {
+  if (!c.place) {
+    std::string e = "HTTP 500: " + api::error_body(body);
+    return {failed(*c.kind, e), std::move(e)};
+  }
   if (auto valid = base::utf8_validate(body); !valid) {
     std::string e = "failed to read response: body is not valid UTF-8: " + valid.error();
     return {failed(*c.kind, e), e};
   }
-  if (!c.place) return {failed(*c.kind, "HTTP 500: " + api::error_body(body)), {}};
   return c.kind->decode(body);
 }
 

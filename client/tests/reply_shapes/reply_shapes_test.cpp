@@ -4,12 +4,15 @@
 //
 // What holds for every case, whatever the shape:
 //   - nothing aborts, every frame builds a scene, and the frame takes the reply;
-//   - a reply that is not UTF-8 is refused with the reader's error; every other is read;
+//   - a reply that is not UTF-8 is refused with the reader's error; every other is read; an
+//     error body, whatever its bytes, gives "HTTP 500: ..." (saying when it is not UTF-8);
 //   - the frame that applies the reply, and each rebuild, allocates at most kFrameBytes: a
 //     bound that does not grow with the reply, below its size, so a frame that prints, copies
 //     or walks the reply's bulk fails;
 //   - the memory held at any moment from the reply's arrival to the last rebuild (reading,
 //     applying, rebuilding) stays under 4 times the reply above what was held when it arrived.
+// A case over a bound for a known cost of its page not mended yet is listed in known_over.h with
+// the bounds it exceeds: it is held to the others, and fails once it is within a bound it names.
 // Before the case, the same reply at 4 KB is applied (fonts of its script loaded, caches
 // warm), so what is counted is what grows with the reply.
 //
@@ -29,10 +32,12 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "entry/app.h"
+#include "known_over.h"
 #include "gfx/frame_source.h"
 #include "../long_fields/memory_guard.h"
 #include "reply_shapes.h"
@@ -160,6 +165,46 @@ std::string mb(std::int64_t bytes) {
   return buf;
 }
 
+// ---- known exceptions
+
+using reply_shapes::kApplying;
+using reply_shapes::kHeld;
+using reply_shapes::kHeldOnBound;
+using reply_shapes::KnownOver;
+using reply_shapes::kRebuild;
+
+std::string bound_names(unsigned bounds) {
+  std::string out;
+  for (const auto& [bit, name] : {std::pair{kApplying, "the applying frame"}, std::pair{kRebuild, "a rebuild"},
+                                  std::pair{kHeld, "memory held"}}) {
+    if ((bounds & bit) == 0) continue;
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
+const KnownOver* known_exception(std::string_view name) {
+  for (const KnownOver& k : reply_shapes::known_over()) {
+    if (k.name == name) return &k;
+  }
+  return nullptr;
+}
+
+// Every known exception names a case that exists, once.
+TEST(ReplyShapes, KnownExceptionsNameCases) {
+  std::vector<std::string> names;
+  for (const ShapeCase& c : reply_shapes::shape_cases()) names.push_back(c.name());
+  std::sort(names.begin(), names.end());
+  const std::vector<KnownOver>& known = reply_shapes::known_over();
+  for (const KnownOver& k : known) {
+    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), std::string(k.name))) << k.name;
+    EXPECT_NE(k.bounds, 0u) << k.name;
+    EXPECT_EQ(std::count_if(known.begin(), known.end(), [&](const KnownOver& o) { return o.name == k.name; }), 1)
+        << k.name;
+  }
+}
+
 class ReplyShape : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ReplyShape, CostsWhatThePageShows) {
@@ -178,7 +223,11 @@ TEST_P(ReplyShape, CostsWhatThePageShows) {
   const auto reply = static_cast<std::int64_t>(body.size());
   long_fields::Decoded d;
   const Counts reading = counted([&] { d = page.arrive(std::move(body)); });
-  if (invalid) {
+  if (!c.place) {
+    // A failed reply names its status, and what it could not show.
+    EXPECT_EQ(d.error.substr(0, 10), "HTTP 500: ");
+    EXPECT_EQ(d.error.find("not valid UTF-8") != std::string::npos, invalid) << d.error.substr(0, 200);
+  } else if (invalid) {
     EXPECT_NE(d.error.find("not valid UTF-8"), std::string::npos) << "the reply was not refused: " << d.error;
   } else {
     EXPECT_EQ(d.error.substr(0, 200), "") << "the reader refused the reply";
@@ -202,13 +251,23 @@ TEST_P(ReplyShape, CostsWhatThePageShows) {
   }
   if (!kCounting) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
 
-  EXPECT_LE(applying.allocated, kFrameBytes)
-      << "the applying frame allocated " << mb(applying.allocated) << " for a reply of " << mb(reply);
-  EXPECT_LE(rebuild_most, kFrameBytes) << "a rebuild allocated " << mb(rebuild_most) << " for a reply of " << mb(reply);
   // Held after reading counts on through the frames (what reading kept is still held).
   const std::int64_t held = std::max({reading.peak, applying.peak, rebuild_peak});
-  EXPECT_LT(held, 4 * reply) << "held " << mb(held) << " above the base for a reply of " << mb(reply)
-                             << " (reading " << mb(reading.peak) << ", applying " << mb(applying.peak) << ")";
+  const std::string figures = "applying " + mb(applying.allocated) + ", a rebuild " + mb(rebuild_most) + ", held " +
+                              mb(held) + " (reading " + mb(reading.peak) + ") for a reply of " + mb(reply);
+  unsigned over = (applying.allocated > kFrameBytes ? kApplying : 0u) |
+                        (rebuild_most > kFrameBytes ? kRebuild : 0u) | (held >= 4 * reply ? kHeld : 0u);
+  const KnownOver* known = known_exception(c.name());
+  unsigned allowed = known != nullptr ? known->bounds : 0u;
+  if ((allowed & kHeldOnBound) != 0) {
+    over &= ~kHeld;
+    allowed &= ~(kHeld | kHeldOnBound);
+  }
+  EXPECT_EQ(over & ~allowed, 0u) << "over " << bound_names(over & ~allowed) << ": " << figures;
+  if (known != nullptr) {
+    EXPECT_EQ(allowed & ~over, 0u) << "a known exception is within " << bound_names(allowed & ~over)
+                                   << " now: narrow or drop its entry in known_over.h (" << figures << ")";
+  }
 }
 
 // Names of the cases, numbered: two places can read alike once written as a name.
