@@ -13,25 +13,18 @@
 // rather than taking the machine's memory from everything else before it could fail.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cctype>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "entry/app.h"
 #include "gfx/frame_source.h"
 #include "long_replies.h"
+#include "memory_guard.h"
 #include "state/action.h"
 #include "state/state.h"
 
@@ -100,65 +93,11 @@ TEST(LongFieldsSweep, WalkFindsAndReplacesNestedStrings) {
             (std::vector<std::string>{"[0]"}));
 }
 
-std::size_t resident_bytes() {
-  unsigned long size = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  const int read = std::fscanf(f, "%lu %lu", &size, &resident);
-  std::fclose(f);
-  return read == 2 ? resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
-}
-
-// Watches the program's resident memory while it lives and ends the program when it grows by
-// more than kRunaway.
-class MemoryGuard {
- public:
-  static constexpr std::size_t kRunaway = std::size_t{2} << 30;
-
-  explicit MemoryGuard(std::string what) : start_(resident_bytes()) {
-    watcher_ = std::thread([this, what = std::move(what)] {
-      std::unique_lock lock(mu_);
-      while (!stop_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; })) {
-        if (resident_bytes() > start_ + kRunaway) {
-          std::fprintf(stderr, "\n%s: more than 2 GiB above the memory the case began with; stopping\n", what.c_str());
-          std::fflush(stderr);
-          std::_Exit(1);
-        }
-      }
-    });
-  }
-  ~MemoryGuard() {
-    {
-      std::lock_guard lock(mu_);
-      done_ = true;
-    }
-    stop_.notify_all();
-    watcher_.join();
-  }
-  MemoryGuard(const MemoryGuard&) = delete;
-  MemoryGuard& operator=(const MemoryGuard&) = delete;
-
- private:
-  std::size_t start_;
-  std::mutex mu_;
-  std::condition_variable stop_;
-  bool done_ = false;
-  std::thread watcher_;
-};
-
 class LongField : public ::testing::TestWithParam<FieldCase> {};
-
-gfx::window::FrameInput input_at(double t) {
-  gfx::window::FrameInput in;
-  in.time = t;
-  in.viewport = gfx::Vec2{120.0f, 40.0f};
-  in.cell_size = gfx::Vec2{8.0f, 16.0f};
-  return in;
-}
 
 TEST_P(LongField, IsAppliedShownAndRebuilt) {
   const FieldCase& c = GetParam();
-  const MemoryGuard guard(c.name());
+  const long_fields::MemoryGuard guard(c.name());
   state::AppState s = long_fields::client_state();
   c.kind->setup(s);
   const state::Page page = s.page;
@@ -166,7 +105,7 @@ TEST_P(LongField, IsAppliedShownAndRebuilt) {
   double t = 0.0;
   auto frame = [&](std::vector<state::Action> msgs) {
     t += 1.0 / 60.0;
-    gfx::window::FrameInput in = input_at(t);
+    gfx::window::FrameInput in = long_fields::frame_input(t);
     return rt.frame_with(in, std::move(msgs));
   };
   ASSERT_TRUE(frame({}));
@@ -192,14 +131,7 @@ TEST_P(LongField, IsAppliedShownAndRebuilt) {
 }
 
 std::string case_name(const ::testing::TestParamInfo<FieldCase>& info) {
-  std::string out;
-  for (const char ch : info.param.name()) {
-    const bool word = std::isalnum(static_cast<unsigned char>(ch)) != 0;
-    if (word) out += ch;
-    else if (!out.empty() && out.back() != '_') out += '_';
-  }
-  while (!out.empty() && out.back() == '_') out.pop_back();
-  return out;
+  return long_fields::test_name(info.param.name());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryReply, LongField, ::testing::ValuesIn(long_fields::field_cases()), case_name);

@@ -23,6 +23,7 @@
 // is walked; map entries (schema properties) are walked all, names and values.
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -41,8 +42,10 @@
 #include "api/stream_frame.h"
 #include "base/result.h"
 #include "gfx/font.h"
+#include "gfx/frame_source.h"
 #include "json/decode.h"
 #include "json/envelopes.h"
+#include "json/raw.h"
 #include "json/record.h"
 #include "json/value.h"
 #include "json/write.h"
@@ -91,6 +94,26 @@ inline state::AppState client_state() {
   return s;
 }
 
+// The input of a frame at time `t`: 120 x 40 cells of 8 x 16 pixels.
+inline gfx::window::FrameInput frame_input(double t) {
+  gfx::window::FrameInput in;
+  in.time = t;
+  in.viewport = gfx::Vec2{120.0f, 40.0f};
+  in.cell_size = gfx::Vec2{8.0f, 16.0f};
+  return in;
+}
+
+// A case's name as GoogleTest takes it: letters and digits, other runs of characters one '_'.
+inline std::string test_name(std::string_view name) {
+  std::string out;
+  for (const char ch : name) {
+    if (std::isalnum(static_cast<unsigned char>(ch)) != 0) out += ch;
+    else if (!out.empty() && out.back() != '_') out += '_';
+  }
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return out;
+}
+
 // ---- where a string stands in a body ------------------------------------------------------
 
 struct Step {
@@ -121,9 +144,18 @@ struct FieldPath {
   }
 };
 
+// A place of a body that a reply shape can fill (client/tests/reply_shapes): a text the record
+// reads as a string (a value, or a map's member name), a value of any JSON, or a list.
+struct Place {
+  enum class Kind { Text, Json, List };
+  Kind kind = Kind::Text;
+  FieldPath path;  // to the string, the value or the list; is_key for a map's member name
+};
+
 struct FieldWalk {
   std::vector<FieldPath> fields;
   std::vector<std::string> missing;  // members that can hold text but are absent from the base body
+  std::vector<Place> places;         // every place a shape can fill, in body order
 };
 
 namespace walk_detail {
@@ -156,6 +188,11 @@ struct Walker {
     p.is_key = is_key;
     out.fields.push_back(std::move(p));
   }
+  void place(Place::Kind kind, bool is_key = false) {
+    Place p{kind, at};
+    p.path.is_key = is_key;
+    out.places.push_back(std::move(p));
+  }
   void push_key(std::string key) { at.steps.push_back(Step{false, std::move(key), 0}); }
   void push_index(std::size_t i) { at.steps.push_back(Step{true, {}, i}); }
   void pop() { at.steps.pop_back(); }
@@ -182,10 +219,14 @@ struct Walker {
   template <class T>
   void typed(const json::Value& v) {
     if constexpr (std::is_same_v<T, std::string>) {
-      if (v.is_string()) emit(false);
+      if (v.is_string()) {
+        emit(false);
+        place(Place::Kind::Text);
+      }
     } else if constexpr (std::is_arithmetic_v<T>) {
     } else if constexpr (std::is_same_v<T, json::Value> || std::is_same_v<T, json::RawValue> ||
                          std::is_same_v<T, api::ShownValue> || std::is_same_v<T, api::Event>) {
+      place(Place::Kind::Json);
       free(v);
     } else if constexpr (std::is_same_v<T, api::SchemaTypeVal>) {
       free(v);  // a name or a list of names
@@ -199,6 +240,7 @@ struct Walker {
         if (holds_text<typename T::value_type>()) out.missing.push_back(at_name() + "[0]");
         return;
       }
+      place(Place::Kind::List);
       push_index(0);
       typed<typename T::value_type>((*a)[0]);
       pop();
@@ -211,6 +253,7 @@ struct Walker {
       for (const auto& [key, value] : *o) {
         push_key(key);
         emit(true);
+        place(Place::Kind::Text, true);
         typed<typename T::mapped_type>(value);
         pop();
       }
@@ -365,13 +408,21 @@ inline FieldWalk stream_frame(const json::Value& base) {
   for (const char* key : {"execution_id", "strategy_name", "status", "error"}) {
     FieldPath p;
     p.steps.push_back(Step{false, key, 0});
-    if (base.find(key)) out.fields.push_back(std::move(p));
-    else out.missing.push_back(key);
+    if (base.find(key)) {
+      out.places.push_back(Place{Place::Kind::Text, p});
+      out.fields.push_back(std::move(p));
+    } else {
+      out.missing.push_back(key);
+    }
   }
   FieldWalk config = walk_typed<json::Value>(*base.find("config"));
   for (FieldPath& p : config.fields) {
     p.steps.insert(p.steps.begin(), Step{false, "config", 0});
     out.fields.push_back(std::move(p));
+  }
+  for (Place& p : config.places) {
+    p.path.steps.insert(p.path.steps.begin(), Step{false, "config", 0});
+    out.places.push_back(std::move(p));
   }
   return out;
 }
@@ -427,6 +478,20 @@ constexpr std::string_view kSchema =
 // A configuration whose every property has a one-line field under kSchema.
 constexpr std::string_view kScalarConfig = R"({"label":"bank nifty","mode":"paper","window":30})";
 
+// A configuration under kSchema: each of its properties, one field of the form, is a value of
+// any JSON too.
+inline FieldWalk form_config(const json::Value& base) {
+  FieldWalk out = walk_typed<api::StrategyRuntimeConfig>(base);
+  if (const json::Object* config = base.find("custom_config")->as_object()) {
+    for (const auto& [key, value] : *config) {
+      FieldPath p;
+      p.steps = {Step{false, "custom_config", 0}, Step{false, key, 0}};
+      out.places.push_back(Place{Place::Kind::Json, std::move(p)});
+    }
+  }
+  return out;
+}
+
 }  // namespace kinds
 
 // Every reply kind, in the order of the ApiMsg alternatives (the sign-in, which carries no
@@ -453,6 +518,16 @@ inline const std::vector<ReplyKind>& reply_kinds() {
          state::handle_result(s, ApiMsg::StrategySchema{kStrategy, std::optional<api::SchemaNode>()});
        },
        typed<api::StrategyRuntimeConfig>,
+       [](const std::string& b) { return with_arg<ApiMsg::StrategyConfig, api::StrategyRuntimeConfig>(kStrategy, b); }},
+      // The same reply under a schema that lists its properties: the editor's form.
+      {"StrategyConfig (form)",
+       R"({"status":"running","capital":100000.0,"custom_config":)" + std::string(kScalarConfig) + "}",
+       [](AppState& s) {
+         strategy_detail(s);
+         state::handle_result(s, ApiMsg::StrategySchema{kStrategy, std::optional(read<api::SchemaNode>(
+                                                                       std::string(kSchema)).value())});
+       },
+       form_config,
        [](const std::string& b) { return with_arg<ApiMsg::StrategyConfig, api::StrategyRuntimeConfig>(kStrategy, b); }},
       {"StrategySchema", std::string(kSchema),
        [](AppState& s) {

@@ -196,7 +196,7 @@ struct LayoutScratch {
   std::vector<Sizes> sizes;  // open addressing on the node's address; a power of two long
   std::size_t sizes_used = 0;
   std::uint32_t call = 0;
-  std::size_t boxes = 0;  // the most boxes an arrangement on this thread has had
+  std::size_t boxes = 0;  // the room the next arrangement takes at first: recent ones' most boxes, decaying
 };
 
 // This thread's scratch. A layout call made from inside another (by a scroll offset function)

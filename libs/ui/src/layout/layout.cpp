@@ -562,7 +562,9 @@ void Engine::arrange_tree(const Node& n, const Rect& rect, bool memo_root, std::
 LayoutBox Engine::layout(const Node& n, const Rect& rect, bool memo_root) {
   arrange_tree(n, rect, memo_root, Boxes::kRoot);
   const Box root = boxes_[Boxes::kRoot];
-  scratch_.boxes = std::max(scratch_.boxes, boxes_.size());
+  // Room for as many boxes as recent arrangements had: halved at each call, so one large page
+  // (tens of thousands of rows) does not make every later arrangement allocate its room.
+  scratch_.boxes = std::max(scratch_.boxes / 2, boxes_.size());
   return LayoutBox(root, boxes_.take());
 }
 

@@ -1,0 +1,304 @@
+// Every reply shape in every place of every reply a page applies, at 1 MB (reply_shapes.h): the
+// reply is read as the request worker reads it, applied by the frame whose update takes it from
+// the results channel, and the page is rebuilt, from the state the program starts with.
+//
+// What holds for every case, whatever the shape:
+//   - nothing aborts, every frame builds a scene, and the frame takes the reply;
+//   - a reply that is not UTF-8 is refused with the reader's error; every other is read; an
+//     error body, whatever its bytes, gives "HTTP 500: ..." (saying when it is not UTF-8);
+//   - the frame that applies the reply, and each rebuild, allocates at most kFrameBytes: a
+//     bound that does not grow with the reply, below its size, so a frame that prints, copies
+//     or walks the reply's bulk fails;
+//   - the memory held at any moment from the reply's arrival to the last rebuild (reading,
+//     applying, rebuilding) stays under 4 times the reply above what was held when it arrived.
+// A case over a bound for a known cost of its page not mended yet is listed in known_over.h with
+// the bounds it exceeds: it is held to the others, and fails once it is within a bound it names.
+// Before the case, the same reply at 4 KB is applied (fonts of its script loaded, caches
+// warm), so what is counted is what grows with the reply.
+//
+// The allocations are counted by the sanitizer's allocation hooks (every malloc and operator
+// new of every thread, the C libraries' too); they do not see memory mapped directly (none of
+// the client's replies) nor stacks. Without AddressSanitizer the memory checks are skipped.
+//
+// Each case runs at most kCaseSeconds; one that runs away in memory stops the program at 2 GiB
+// above its start, naming the case (as the long_fields test does).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "entry/app.h"
+#include "known_over.h"
+#include "gfx/frame_source.h"
+#include "../long_fields/memory_guard.h"
+#include "reply_shapes.h"
+#include "state/action.h"
+#include "state/state.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_COUNTS_ALLOCATIONS 1
+#endif
+#endif
+#if !defined(QUARN_COUNTS_ALLOCATIONS) && defined(__SANITIZE_ADDRESS__)
+#define QUARN_COUNTS_ALLOCATIONS 1
+#endif
+#ifdef QUARN_COUNTS_ALLOCATIONS
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace quarndesk::reply_shapes {
+// A case by its name in GoogleTest's messages.
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name(); }
+}  // namespace quarndesk::reply_shapes
+
+namespace quarndesk {
+namespace {
+
+using reply_shapes::ShapeCase;
+
+constexpr std::size_t kReplyBytes = 1000 * 1000;
+constexpr std::size_t kWarmBytes = 4 * 1000;
+// What one frame of a page may allocate, whatever the reply: a page of 120 x 40 cells with its
+// shown text (a JSON block keeps 64 KiB) laid out and lowered; a rebuild of 64 KiB of letters
+// each with six combining marks allocates 0.70 MB here. A frame that copies a 1 MB reply once
+// goes over.
+constexpr std::int64_t kFrameBytes = 768 * 1024;
+
+// ---- counting allocations
+
+struct Counts {
+  std::int64_t allocated = 0;  // bytes allocated since the counting began
+  std::int64_t peak = 0;       // the most bytes held above what was held when it began
+};
+
+#ifdef QUARN_COUNTS_ALLOCATIONS
+std::atomic<bool> g_counting{false};
+std::atomic<std::int64_t> g_allocated{0}, g_live{0}, g_peak{0};
+
+void on_malloc(const volatile void*, std::size_t size) {
+  if (!g_counting.load(std::memory_order_relaxed)) return;
+  g_allocated.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+  const std::int64_t now = g_live.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed) +
+                           static_cast<std::int64_t>(size);
+  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+void on_free(const volatile void* p) {
+  if (!g_counting.load(std::memory_order_relaxed)) return;
+  // The hook runs before the block is released: its size is still known.
+  g_live.fetch_sub(static_cast<std::int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(p))),
+                   std::memory_order_relaxed);
+}
+
+constexpr bool kCounting = true;
+void begin_counting() {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+  ASSERT_TRUE(installed);
+  g_allocated = 0;
+  g_live = 0;
+  g_peak = 0;
+  g_counting = true;
+}
+Counts end_counting() {
+  g_counting = false;
+  return Counts{g_allocated.load(), g_peak.load()};
+}
+#else
+constexpr bool kCounting = false;
+void begin_counting() {}
+Counts end_counting() { return {}; }
+#endif
+
+// Counts what `f` allocates and holds at most.
+template <class F>
+Counts counted(F&& f) {
+  begin_counting();
+  f();
+  return end_counting();
+}
+
+class Page {
+ public:
+  explicit Page(const ShapeCase& c) : c_(c), rt_(state_for(c)) {}
+
+  gfx::SharedScene frame(std::vector<state::Action> msgs = {}) {
+    t_ += 1.0 / 60.0;
+    gfx::window::FrameInput in = long_fields::frame_input(t_);
+    return rt_.frame_with(in, std::move(msgs));
+  }
+  // The case's reply at `bytes`, read as the worker reads it, into the results channel.
+  long_fields::Decoded arrive(std::string body) {
+    long_fields::Decoded d = reply_shapes::decode(c_, std::move(body));
+    if (d.msg) sent_ = !rt_.app.results_tx.send_now(std::move(*d.msg)).has_value();
+    d.msg.reset();
+    return d;
+  }
+  bool sent() const { return sent_; }
+  ClientRuntime& runtime() { return rt_; }
+
+ private:
+  static state::AppState state_for(const ShapeCase& c) {
+    state::AppState s = long_fields::client_state();
+    c.kind->setup(s);
+    return s;
+  }
+  const ShapeCase& c_;
+  ClientRuntime rt_;
+  double t_ = 0.0;
+  bool sent_ = false;
+};
+
+std::string mb(std::int64_t bytes) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f MB", static_cast<double>(bytes) / 1e6);
+  return buf;
+}
+
+// ---- known exceptions
+
+using reply_shapes::kApplying;
+using reply_shapes::kHeld;
+using reply_shapes::kHeldOnBound;
+using reply_shapes::KnownOver;
+using reply_shapes::kRebuild;
+
+std::string bound_names(unsigned bounds) {
+  std::string out;
+  for (const auto& [bit, name] : {std::pair{kApplying, "the applying frame"}, std::pair{kRebuild, "a rebuild"},
+                                  std::pair{kHeld, "memory held"}}) {
+    if ((bounds & bit) == 0) continue;
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
+const KnownOver* known_exception(std::string_view name) {
+  for (const KnownOver& k : reply_shapes::known_over()) {
+    if (k.name == name) return &k;
+  }
+  return nullptr;
+}
+
+// Every known exception names a case that exists, once.
+TEST(ReplyShapes, KnownExceptionsNameCases) {
+  std::vector<std::string> names;
+  for (const ShapeCase& c : reply_shapes::shape_cases()) names.push_back(c.name());
+  std::sort(names.begin(), names.end());
+  const std::vector<KnownOver>& known = reply_shapes::known_over();
+  for (const KnownOver& k : known) {
+    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), std::string(k.name))) << k.name;
+    EXPECT_NE(k.bounds, 0u) << k.name;
+    EXPECT_EQ(std::count_if(known.begin(), known.end(), [&](const KnownOver& o) { return o.name == k.name; }), 1)
+        << k.name;
+  }
+}
+
+class ReplyShape : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ReplyShape, CostsWhatThePageShows) {
+  const ShapeCase& c = GetParam();
+  const bool invalid = c.shape->name == "invalid-utf8";
+  const long_fields::MemoryGuard guard(c.name());
+  Page page(c);
+  ASSERT_TRUE(page.frame());
+  ASSERT_TRUE(page.frame());
+
+  // The same reply, small: the page, its fonts and caches as after any reply of this shape.
+  page.arrive(reply_shapes::body(c, kWarmBytes));
+  ASSERT_TRUE(page.frame());
+
+  std::string body = reply_shapes::body(c, kReplyBytes);
+  const auto reply = static_cast<std::int64_t>(body.size());
+  long_fields::Decoded d;
+  const Counts reading = counted([&] { d = page.arrive(std::move(body)); });
+  if (!c.place) {
+    // A failed reply names its status, and what it could not show.
+    EXPECT_EQ(d.error.substr(0, 10), "HTTP 500: ");
+    EXPECT_EQ(d.error.find("not valid UTF-8") != std::string::npos, invalid) << d.error.substr(0, 200);
+  } else if (invalid) {
+    EXPECT_NE(d.error.find("not valid UTF-8"), std::string::npos) << "the reply was not refused: " << d.error;
+  } else {
+    EXPECT_EQ(d.error.substr(0, 200), "") << "the reader refused the reply";
+  }
+  ASSERT_TRUE(page.sent()) << "the reply gave no message";
+
+  gfx::SharedScene applied;
+  const Counts applying = counted([&] { applied = page.frame(); });
+  ASSERT_TRUE(applied);
+  EXPECT_EQ(page.runtime().app.results_rx.pending(), 0u) << "the frame did not take the reply";
+  EXPECT_FALSE(applied->commands.empty());
+
+  std::int64_t rebuild_peak = 0, rebuild_most = 0;
+  for (int i = 0; i < 2; ++i) {
+    gfx::SharedScene rebuilt;
+    const Counts r = counted([&] { rebuilt = page.frame({state::Action::Global::ToggleTheme{}}); });
+    ASSERT_TRUE(rebuilt);
+    EXPECT_FALSE(rebuilt->commands.empty());
+    rebuild_most = std::max(rebuild_most, r.allocated);
+    rebuild_peak = std::max(rebuild_peak, r.peak);
+  }
+  if (!kCounting) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+
+  // Held after reading counts on through the frames (what reading kept is still held).
+  const std::int64_t held = std::max({reading.peak, applying.peak, rebuild_peak});
+  const std::string figures = "applying " + mb(applying.allocated) + ", a rebuild " + mb(rebuild_most) + ", held " +
+                              mb(held) + " (reading " + mb(reading.peak) + ") for a reply of " + mb(reply);
+  unsigned over = (applying.allocated > kFrameBytes ? kApplying : 0u) |
+                        (rebuild_most > kFrameBytes ? kRebuild : 0u) | (held >= 4 * reply ? kHeld : 0u);
+  const KnownOver* known = known_exception(c.name());
+  unsigned allowed = known != nullptr ? known->bounds : 0u;
+  if ((allowed & kHeldOnBound) != 0) {
+    over &= ~kHeld;
+    allowed &= ~(kHeld | kHeldOnBound);
+  }
+  EXPECT_EQ(over & ~allowed, 0u) << "over " << bound_names(over & ~allowed) << ": " << figures;
+  if (known != nullptr) {
+    EXPECT_EQ(allowed & ~over, 0u) << "a known exception is within " << bound_names(allowed & ~over)
+                                   << " now: narrow or drop its entry in known_over.h (" << figures << ")";
+  }
+}
+
+// Names of the cases, numbered: two places can read alike once written as a name.
+std::string case_name(const ::testing::TestParamInfo<ShapeCase>& info) {
+  return long_fields::test_name(info.param.name()) + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryReply, ReplyShape, ::testing::ValuesIn(reply_shapes::shape_cases()), case_name);
+
+// The shapes are what they say, at the size asked for: the reader takes each JSON shape at the
+// deepest place it can go, and nests it as deep as it may.
+TEST(ReplyShapes, AreTheSizeAskedForAndReadable) {
+  for (const reply_shapes::Shape& s : reply_shapes::shapes()) {
+    if (s.fits == reply_shapes::Fits::List) continue;
+    SCOPED_TRACE(std::string(s.name));
+    const std::string text = s.make(kReplyBytes, reply_shapes::kMaxNesting);
+    const std::string json = s.fits == reply_shapes::Fits::Text ? reply_shapes::json_string(text) : text;
+    EXPECT_GE(json.size(), kReplyBytes * 99 / 100);
+    EXPECT_LE(json.size(), kReplyBytes + 4200);
+    const auto read = json::parse(json);
+    EXPECT_EQ(static_cast<bool>(read), s.name != "invalid-utf8") << (read ? "" : read.error());
+  }
+  // One level deeper than a deep shape is refused.
+  for (const char* name : {"deep-arrays", "deep-objects", "deep-copies"}) {
+    for (const reply_shapes::Shape& s : reply_shapes::shapes()) {
+      if (s.name != name) continue;
+      EXPECT_TRUE(json::parse(s.make(1000, reply_shapes::kMaxNesting))) << name;
+      EXPECT_FALSE(json::parse(s.make(1000, reply_shapes::kMaxNesting + 1))) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quarndesk
