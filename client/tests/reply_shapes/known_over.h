@@ -27,16 +27,18 @@ struct KnownOver {
 // clang-format off
 inline const std::vector<KnownOver>& known_over() {
   static const std::vector<KnownOver> kKnown = {
-    // list pages that lay out every row each frame (being windowed on another branch)
-    {"DailySamples/data[]/many-records", kApplying|kRebuild|kHeld},  // 11.35 / 14.97 / 7.44
-    {"TradingSymbols/(body)[]/many-records", kApplying|kRebuild|kHeld},  // 115.23 / 83.42 / 102.17
+    // price chart bars: the chart combines them to its room, but the applying frame and each
+    // rebuild still make the bars of every sample once (the frame bound is for 64 KiB of text)
+    {"DailySamples/data[]/many-records", kApplying|kRebuild},  // 2.12 / 1.74 / 2.97
+    // the trading symbols are windowed; the names are held as strings of their own
+    {"TradingSymbols/(body)[]/many-records", kHeld},  // 0.15 / 0.21 / 4.15
     // many records: each row read and held as a typed record, or laid out on applying
     {"ActiveStrategies/data[]/many-records", kApplying},  // 3.62 / 0.42 / 2.80
     {"Brokers/[0].accounts[]/many-records", kApplying},  // 0.81 / 0.23 / 1.98
     {"ConfigVariants/(body)[]/many-records", kHeld},  // 0.08 / 0.21 / 7.58
     {"Events/data[]/many-records", kHeld},  // 0.48 / 0.44 / 7.03
     {"Executions/data[0].trading_symbols[]/many-records", kHeld},  // 0.09 / 0.24 / 4.15
-    {"MinuteSamples/data[]/many-records", kApplying|kRebuild|kHeld},  // 10.58 / 13.40 / 6.66
+    {"MinuteSamples/data[]/many-records", kApplying|kRebuild},  // 1.92 / 1.71 / 2.31
     {"News/data[]/many-records", kApplying|kHeld},  // 4.21 / 0.23 / 4.52
     {"StrategyNames/(body)[]/many-records", kHeld},  // 0.07 / 0.21 / 4.15
     {"StrategySchema/enum[]/many-records", kHeld},  // 0.07 / 0.21 / 7.29
