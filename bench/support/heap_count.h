@@ -40,6 +40,8 @@ class HeapPeak {
     heap_peak.store(base_, std::memory_order_relaxed);
   }
   std::size_t bytes() const { return heap_peak.load(std::memory_order_relaxed) - base_; }
+  // The heap in use now above what was in use then.
+  std::size_t held() const { return heap_in_use.load(std::memory_order_relaxed) - base_; }
 
  private:
   std::size_t base_ = 0;

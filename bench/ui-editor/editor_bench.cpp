@@ -39,13 +39,10 @@
 // 120 x 45 cells.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,36 +61,9 @@
 #include "ui/element/id.h"
 #include "views/widgets.h"
 
-// The heap's bytes in use and the most since the last reset, for the shapes' memory counters:
-// every allocation of the process (workers included) goes through these.
-namespace heap {
-std::atomic<std::size_t> in_use{0};
-std::atomic<std::size_t> peak{0};
-void note(std::size_t bytes) {
-  const std::size_t now = in_use.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-  std::size_t seen = peak.load(std::memory_order_relaxed);
-  while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-  }
-}
-void* take(std::size_t bytes) {
-  void* p = std::malloc(bytes == 0 ? 1 : bytes);
-  if (p == nullptr) throw std::bad_alloc();
-  note(malloc_usable_size(p));
-  return p;
-}
-void give(void* p) {
-  if (p == nullptr) return;
-  in_use.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
-  std::free(p);
-}
-}  // namespace heap
-
-void* operator new(std::size_t bytes) { return heap::take(bytes); }
-void* operator new[](std::size_t bytes) { return heap::take(bytes); }
-void operator delete(void* p) noexcept { heap::give(p); }
-void operator delete[](void* p) noexcept { heap::give(p); }
-void operator delete(void* p, std::size_t) noexcept { heap::give(p); }
-void operator delete[](void* p, std::size_t) noexcept { heap::give(p); }
+// The shapes' memory counters read the heap counted by the program's operator new and delete
+// (every allocation of the process, workers included).
+#include "../support/heap_count.h"
 
 namespace {
 
@@ -326,11 +296,10 @@ void BM_Shape(benchmark::State& st) {
   // Memory, once: from the reply's text to the page that shows it.
   {
     auto f = shape_page(shape, bytes, form);
-    const std::size_t base = heap::in_use.load();
-    heap::peak.store(base);
+    const bench_support::HeapPeak heap;
     apply(*f, shape_message(quarndesk::testing::config_reply(custom)));
-    st.counters["peak_x"] = static_cast<double>(heap::peak.load() - base) / static_cast<double>(reply_bytes);
-    st.counters["held_x"] = static_cast<double>(heap::in_use.load() - base) / static_cast<double>(reply_bytes);
+    st.counters["peak_x"] = static_cast<double>(heap.bytes()) / static_cast<double>(reply_bytes);
+    st.counters["held_x"] = static_cast<double>(heap.held()) / static_cast<double>(reply_bytes);
   }
   auto f = shape_page(shape, bytes, form);
   if (what == 0) {

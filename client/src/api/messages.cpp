@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "api/printed_within.h"
 #include "api/records_shown.h"
 
 namespace quarndesk::api {

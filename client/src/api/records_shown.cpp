@@ -1,7 +1,5 @@
 #include "api/records_shown.h"
 
-#include "api/printed_within.h"
-
 #include <algorithm>
 #include <string_view>
 #include <utility>

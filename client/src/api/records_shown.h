@@ -7,6 +7,13 @@
 //                              compact) when a wrapped text keeps it, else its head and
 //                              base::cut_mark naming the size of the whole print (counted
 //                              with json::written_size, not printed)
+//   printed_json_within(v, form, most)
+//                              the same within a bound of its own: `most` bytes instead of
+//                              what a wrapped text keeps
+//   orders_bound(orders)       that bound for an execution's orders: twice their own text.
+//                              Orders are shown line by line, only the lines in view, so their
+//                              page may hold more than a wrapped text keeps, and a pretty print
+//                              of orders as they are (a list of flat records) stays within it
 //   json_text_head(v, most)    a string's own text, any other value compact; its first `most`
 //                              bytes
 //   value_text_head(v, most)   the same, but an object of one member gives that member's key
@@ -35,6 +42,8 @@ namespace quarndesk::api {
 enum class JsonForm : std::uint8_t { Pretty, Compact };
 
 std::string printed_json(const json::RawValue& v, JsonForm form);
+std::string printed_json_within(const json::RawValue& v, JsonForm form, std::size_t most);
+std::size_t orders_bound(const json::RawValue& orders);
 
 std::string json_text_head(const json::RawValue& v, std::size_t most);
 std::string value_text_head(const json::RawValue& v, std::size_t most);
