@@ -15,8 +15,8 @@
 //     applying, rebuilding) stays under 4 times the reply above what was held when it arrived.
 // A case over a bound for a known cost of its page not mended yet is listed in known_over.h with
 // the bounds it exceeds: it is held to the others, and fails once it is within a bound it names.
-// Before the case, the same reply at 4 KB is applied (fonts of its script loaded, caches
-// warm), so neither size pays for what any reply of the shape costs once.
+// Each size is counted on a page of its own that was given the same reply once before (fonts of
+// its script loaded, what it shows laid out once), so neither pays for what is done only once.
 //
 // The allocations are counted by the sanitizer's allocation hooks (every malloc and operator
 // new of every thread, the C libraries' too); they do not see memory mapped directly (none of
@@ -70,7 +70,6 @@ using reply_shapes::ShapeCase;
 
 constexpr std::size_t kSmallBytes = 256 * 1000;
 constexpr std::size_t kReplyBytes = 1000 * 1000;
-constexpr std::size_t kWarmBytes = 4 * 1000;
 // How much more a frame may allocate for the 1 MB reply than for the 256 KB one: what a page
 // shows is the same at both sizes, give or take its figures (a size in a cut mark, a count of
 // rows) and the allocator's rounding. A frame that touches the bulk once grows by ~750 KB.
@@ -258,26 +257,26 @@ void apply(Page& page, const ShapeCase& c, std::size_t bytes, Applied& out) {
   out.held = std::max({reading.peak, applying.peak, rebuild_peak});
 }
 
-TEST_P(ReplyShape, CostsWhatThePageShows) {
-  const ShapeCase& c = GetParam();
-  const long_fields::MemoryGuard guard(c.name());
+// A page from the program's first state is given the case at `bytes` twice, and the second is
+// counted: the first loads the fonts of its script and lays out what it shows, once, so what is
+// counted is what every reply of that size costs. Each size has a page of its own with the same
+// history, so a page that adds a row per reply (a stream's runs) shows as many rows at either.
+void measure(const ShapeCase& c, std::size_t bytes, Applied& out) {
   Page page(c);
   ASSERT_TRUE(page.frame());
   ASSERT_TRUE(page.frame());
+  SCOPED_TRACE(bytes == kSmallBytes ? "256 KB" : "1 MB");
+  Applied first;
+  ASSERT_NO_FATAL_FAILURE(apply(page, c, bytes, first));
+  ASSERT_NO_FATAL_FAILURE(apply(page, c, bytes, out));
+}
 
-  // The same reply, tiny: the page, its fonts and caches as after any reply of this shape.
-  page.arrive(reply_shapes::body(c, kWarmBytes));
-  ASSERT_TRUE(page.frame());
-
+TEST_P(ReplyShape, CostsWhatThePageShows) {
+  const ShapeCase& c = GetParam();
+  const long_fields::MemoryGuard guard(c.name());
   Applied small, large;
-  {
-    SCOPED_TRACE("256 KB");
-    ASSERT_NO_FATAL_FAILURE(apply(page, c, kSmallBytes, small));
-  }
-  {
-    SCOPED_TRACE("1 MB");
-    ASSERT_NO_FATAL_FAILURE(apply(page, c, kReplyBytes, large));
-  }
+  ASSERT_NO_FATAL_FAILURE(measure(c, kSmallBytes, small));
+  ASSERT_NO_FATAL_FAILURE(measure(c, kReplyBytes, large));
   if (!kCounting) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
 
   const std::string figures = "applying " + mb(small.applying) + " -> " + mb(large.applying) + ", a rebuild " +
