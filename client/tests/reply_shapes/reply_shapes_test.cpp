@@ -218,8 +218,9 @@ struct Applied {
   std::int64_t reading = 0;
 };
 
-// The case's reply at `bytes` arrives, is applied, and the page is rebuilt twice.
-void apply(Page& page, const ShapeCase& c, std::size_t bytes, Applied& out) {
+// The case's reply at `bytes` arrives, is applied, and the page is rebuilt `rebuilds` times, each
+// in the other theme.
+void apply(Page& page, const ShapeCase& c, std::size_t bytes, Applied& out, int rebuilds = 2) {
   const bool invalid = c.shape->name == "invalid-utf8";
   std::string body = reply_shapes::body(c, bytes);
   out.reply = static_cast<std::int64_t>(body.size());
@@ -243,7 +244,7 @@ void apply(Page& page, const ShapeCase& c, std::size_t bytes, Applied& out) {
   EXPECT_FALSE(applied->commands.empty());
 
   std::int64_t rebuild_peak = 0;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < rebuilds; ++i) {
     gfx::SharedScene rebuilt;
     const Counts r = counted([&] { rebuilt = page.frame({state::Action::Global::ToggleTheme{}}); });
     ASSERT_TRUE(rebuilt);
@@ -267,7 +268,7 @@ void measure(const ShapeCase& c, std::size_t bytes, Applied& out) {
   ASSERT_TRUE(page.frame());
   SCOPED_TRACE(bytes == kSmallBytes ? "256 KB" : "1 MB");
   Applied first;
-  ASSERT_NO_FATAL_FAILURE(apply(page, c, bytes, first));
+  ASSERT_NO_FATAL_FAILURE(apply(page, c, bytes, first, 1));  // shown once in either theme
   ASSERT_NO_FATAL_FAILURE(apply(page, c, bytes, out));
 }
 
