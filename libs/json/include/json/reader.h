@@ -62,6 +62,9 @@ class Reader {
 
   // Typed leaves. On a value of another kind they fail "invalid type: {found}, expected {exp}".
   bool read_string(std::string& out, std::string_view expecting = "a string");
+  // The same string without a copy: a view into the text, or into a scratch buffer when it
+  // holds escapes; it stays valid until the next string is read.
+  bool read_string_view(std::string_view& out, std::string_view expecting = "a string");
   bool read_bool(bool& out, std::string_view expecting = "a boolean");
   bool read_number(Number& out, std::string_view expecting);
   // Reads a null when one is next; false without consuming anything otherwise.
