@@ -466,6 +466,15 @@ bool Reader::skip_string() {
 
 // ---------------------------------------------------------------- typed leaves
 
+std::size_t Reader::count_elements() const {
+  Reader look(text_.substr(pos_));
+  if (look.peek() != '[' || !look.enter_array("a sequence")) return 0;
+  std::size_t count = 0;
+  bool first = true, has = false;
+  while (look.next_element(first, has) && has && look.skip_value()) ++count;
+  return count;
+}
+
 bool Reader::read_string(std::string& out, std::string_view expecting) {
   std::string_view s;
   if (!read_string_view(s, expecting)) return false;

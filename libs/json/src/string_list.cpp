@@ -42,7 +42,7 @@ struct Extent {
 Extent measure(const Reader& r) {
   Extent out;
   Reader look(r.text().substr(r.offset()));
-  if (!look.enter_array("a sequence")) return out;
+  if (look.peek() != '[' || !look.enter_array("a sequence")) return out;
   bool first = true, has = false;
   while (look.next_element(first, has) && has && look.peek() == '"') {
     const std::size_t at = look.offset();
