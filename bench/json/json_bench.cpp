@@ -116,7 +116,10 @@ StrategyExecution execution_from(const nlohmann::json& j) {
   // Kept as checked text, as our reader keeps them: the peer's own text of the value, checked.
   e.config = json::RawValue::from_text(j.at("config").dump()).value();
   if (auto it = j.find("summary"); it != j.end() && !it->is_null()) e.summary = json::RawValue::from_text(it->dump()).value();
-  if (auto it = j.find("trading_symbols"); it != j.end()) e.trading_symbols = it->get<std::vector<std::string>>();
+  if (auto it = j.find("trading_symbols"); it != j.end()) {
+    // Held as our reader holds them: one buffer of the names.
+    for (const auto& name : *it) e.trading_symbols.push_back(name.get<std::string>());
+  }
   return e;
 }
 

@@ -173,7 +173,7 @@ api::ApiMsg reply(Case c, const std::string& text) {
       return api::ApiMsg{api::ApiMsg::SymbolSearchResults{"", std::move(list)}};
     }
   }
-  return api::ApiMsg{api::ApiMsg::StrategyNames{std::vector<std::string>{}}};
+  return api::ApiMsg{api::ApiMsg::StrategyNames{json::StringList{}}};
 }
 
 Page page_of(Case c) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "api/records_shown.h"
+#include "views/chart/chart_bars.h"
 
 namespace quarndesk::api {
 
@@ -16,6 +17,16 @@ ApiMsg::StrategyConfig::StrategyConfig(std::string strategy_, Res<StrategyRuntim
 ApiMsg::StrategyState::StrategyState(std::string strategy_, Res<json::RawValue> result_)
     : strategy(std::move(strategy_)), result(std::move(result_)) {
   if (result) printed = printed_json(*result, JsonForm::Pretty);
+}
+
+ApiMsg::DailySamples::DailySamples(std::string symbol_, Res<std::vector<DaySummary>> result_)
+    : symbol(std::move(symbol_)), result(std::move(result_)) {
+  if (result) bars = std::make_shared<const views::chart::ChartBars>(views::chart::samples_of(*result));
+}
+
+ApiMsg::MinuteSamples::MinuteSamples(std::string symbol_, Res<std::vector<Sample>> result_)
+    : symbol(std::move(symbol_)), result(std::move(result_)) {
+  if (result) bars = std::make_shared<const views::chart::ChartBars>(views::chart::samples_of(*result));
 }
 
 ApiMsg::LiveQuote::LiveQuote(std::string symbol_, Res<LiveData> result_)

@@ -13,6 +13,7 @@
 // it only moves it in. A failed reply has no such text.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -22,7 +23,12 @@
 #include "api/records.h"
 #include "base/result.h"
 #include "json/envelopes.h"
+#include "json/string_list.h"
 #include "json/value.h"
+
+namespace quarndesk::views::chart {
+class ChartBars;
+}  // namespace quarndesk::views::chart
 
 namespace quarndesk::api {
 
@@ -69,7 +75,7 @@ struct ApiMsg {
   struct SignedIn { Status result; };
   struct StrategiesOverview { Res<std::vector<StrategyOverview>> result; };
   struct ActiveStrategies { Res<std::vector<StrategyOverview>> result; };
-  struct StrategyNames { Res<std::vector<std::string>> result; };
+  struct StrategyNames { Res<json::StringList> result; };
   // printed: the runtime state, pretty.
   struct StrategyState {
     StrategyState(std::string strategy, Res<json::RawValue> result);
@@ -88,7 +94,7 @@ struct ApiMsg {
     ConfigText printed;
   };
   struct StrategySchema { std::string strategy; Res<std::optional<SchemaNode>> result; };
-  struct TradingSymbols { std::string strategy; Res<std::vector<std::string>> result; };
+  struct TradingSymbols { std::string strategy; Res<json::StringList> result; };
   struct ConfigSaved { std::string strategy; Status result; };
   struct StrategyStarted { Res<std::string> result; };
   struct StrategyStopped { Res<std::string> result; };
@@ -99,8 +105,21 @@ struct ApiMsg {
   // be told apart and dropped.
   struct BacktestFrame { BacktestEvent event; uint64_t generation = 0; };
   struct SymbolSearchResults { std::string query; Res<std::vector<SymbolMeta>> result; };
-  struct DailySamples { std::string symbol; Res<std::vector<DaySummary>> result; };
-  struct MinuteSamples { std::string symbol; Res<std::vector<Sample>> result; };
+  // bars: the samples as the price chart draws them (views/chart/chart_bars.h), made with the
+  // message so the frame that applies a reply of many samples does not walk them; none for an
+  // error.
+  struct DailySamples {
+    DailySamples(std::string symbol, Res<std::vector<DaySummary>> result);
+    std::string symbol;
+    Res<std::vector<DaySummary>> result;
+    std::shared_ptr<const views::chart::ChartBars> bars;
+  };
+  struct MinuteSamples {
+    MinuteSamples(std::string symbol, Res<std::vector<Sample>> result);
+    std::string symbol;
+    Res<std::vector<Sample>> result;
+    std::shared_ptr<const views::chart::ChartBars> bars;
+  };
   // The symbols page shows the last traded price when the data has one ("lp", a number), else
   // the data compact (printed); neither when the instrument has no live data.
   struct LiveQuote {
@@ -141,8 +160,19 @@ struct ApiMsg {
   struct ModelCatalogLoaded { Res<ModelCatalog> result; };
   struct ModelActivated { Status result; };
   struct Brokers { Res<std::vector<BrokerAccounts>> result; };
-  struct KiteStatusLoaded { Res<KiteStatus> result; };
-  struct ShoonyaStatusLoaded { Res<ShoonyaStatus> result; };
+  // The dashboard and the brokers page each hold the status: `dashboard` is the dashboard's
+  // copy of the result, made with the message so the frame that applies a status of long texts
+  // copies none of them.
+  struct KiteStatusLoaded {
+    KiteStatusLoaded(Res<KiteStatus> result_) : result(std::move(result_)), dashboard(result) {}  // NOLINT
+    Res<KiteStatus> result;
+    Res<KiteStatus> dashboard;
+  };
+  struct ShoonyaStatusLoaded {
+    ShoonyaStatusLoaded(Res<ShoonyaStatus> result_) : result(std::move(result_)), dashboard(result) {}  // NOLINT
+    Res<ShoonyaStatus> result;
+    Res<ShoonyaStatus> dashboard;
+  };
   struct KiteLoginUrl { Res<std::string> result; };
   struct ShoonyaLoginUrl { Res<std::string> result; };
 

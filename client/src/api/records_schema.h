@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/record.h"
+#include "json/string_list.h"
 
 namespace quarndesk::api {
 
@@ -28,9 +29,9 @@ struct SchemaNode {
   std::optional<std::string> description;
   // Ordered by property name in byte order; a name given twice keeps the later node.
   std::optional<std::map<std::string, SchemaNode>> properties;
-  std::vector<std::string> required;
+  json::StringList required;
   std::unique_ptr<SchemaNode> items;
-  std::vector<std::string> enum_values;  // "enum"
+  json::StringList enum_values;  // "enum"
 
   SchemaNode clone() const;  // deep copy
 };

@@ -8,6 +8,7 @@
 
 #include "json/raw.h"
 #include "json/record.h"
+#include "json/string_list.h"
 #include "json/value.h"
 
 namespace quarndesk::api {
@@ -43,7 +44,7 @@ struct StrategyExecution {
   // Kept as sent: the executions page shows neither.
   json::RawValue config;  // required, but null is a value
   std::optional<json::RawValue> summary;
-  std::vector<std::string> trading_symbols;
+  json::StringList trading_symbols;  // held compactly: a run may trade thousands
 };
 
 // Everything about one run, kept as the server sent it: its page shows the orders and the final

@@ -111,7 +111,7 @@ void fetch_active_strategies(const ApiContext& ctx) {
 
 void fetch_strategy_list(const ApiContext& ctx) {
   using M = ApiMsg::StrategyNames;
-  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<std::string>>(t, "/api/strats/list")}); },
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<json::StringList>(t, "/api/strats/list")}); },
         fails<M>());
 }
 
@@ -143,7 +143,7 @@ void fetch_strategy_schema(const ApiContext& ctx, std::string strategy) {
 void fetch_trading_symbols(const ApiContext& ctx, std::string id, std::string strategy) {
   using M = ApiMsg::TradingSymbols;
   start(ctx, [s = strategy, id = std::move(id)](const Target& t) {
-          return ApiMsg(M{s, get_json<std::vector<std::string>>(t, with("/api/strats/tradingsymbols?id=", id))});
+          return ApiMsg(M{s, get_json<json::StringList>(t, with("/api/strats/tradingsymbols?id=", id))});
         }, fails_with<M>(strategy));
 }
 

@@ -17,6 +17,7 @@
 #include "gfx/geom.h"
 #include "gfx/window_command.h"
 #include "json/envelopes.h"
+#include "json/string_list.h"
 #include "json/value.h"
 #include "state/config_form.h"
 #include "state/loadable.h"
@@ -92,7 +93,7 @@ struct DashboardState {
 enum class PendingConfirm : uint8_t { None, Stop, Delete };
 
 struct StrategyDetail {
-  Loadable<std::vector<std::string>> trading_symbols;
+  Loadable<json::StringList> trading_symbols;
   Loadable<std::optional<api::SchemaNode>> schema;  // loaded with none: the server has no schema
   std::string name;                                  // replies are matched against it
   ConfigForm form;
@@ -107,7 +108,7 @@ struct StrategyDetail {
 
 struct StrategiesState {
   Loadable<std::vector<api::StrategyOverview>> overview;
-  Loadable<std::vector<std::string>> names;
+  Loadable<json::StringList> names;
   std::optional<StrategyDetail> detail;
   std::optional<std::string> selected;
   bool confirm_stop_all = false;
@@ -152,8 +153,9 @@ struct BacktestState {
   ListInView runs_in_view;
 };
 
-// The bars of the chart shown, kept by the view for the next frames while the version of the
-// slot they came from holds (a version names its slot's content, so copies may share them).
+// The bars of a slot's chart while the version of the slot they came from holds (a version
+// names its slot's content, so copies may share them): brought by the reply's message, or made
+// by the view for a slot filled some other way.
 struct ChartMemo {
   mutable std::uint64_t version = 0;
   mutable std::shared_ptr<const views::chart::ChartBars> bars;
@@ -163,7 +165,8 @@ struct SymbolsState {
   Loadable<std::vector<api::SymbolMeta>> results;
   Loadable<std::vector<api::DaySummary>> daily;
   Loadable<std::vector<api::Sample>> minute;
-  ChartMemo chart;  // of `daily` or `minute`, whichever is charted
+  ChartMemo daily_chart;   // of `daily`
+  ChartMemo minute_chart;  // of `minute`
   std::string query;
   std::string last_query;  // a search reply for another query is dropped
   std::optional<std::string> selected;

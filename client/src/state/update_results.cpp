@@ -44,6 +44,15 @@ void fill_printed(Loadable<T>& slot, PrintedJson& printed, base::Result<T> reply
   printed = slot.value() ? PrintedJson{slot.version(), std::move(text)} : PrintedJson{};
 }
 
+// The slot filled with the samples, and its chart with the bars the message brought.
+template <class T>
+void fill_charted(Loadable<T>& slot, ChartMemo& chart, base::Result<T> reply,
+                  std::shared_ptr<const views::chart::ChartBars> bars) {
+  fill(slot, std::move(reply));
+  chart.version = slot.version();
+  chart.bars = slot.value() ? std::move(bars) : nullptr;
+}
+
 // A page of a list with its total: the total changes only with a successful reply.
 template <class T>
 void fill_page(Loadable<std::vector<T>>& list, int64_t& total, base::Result<json::DataTotal<T>> reply) {
@@ -280,10 +289,10 @@ struct Apply {
   }
   // Replies for a symbol or execution the user has left are dropped.
   void operator()(ApiMsg::DailySamples& m) {
-    if (s.symbols.selected == m.symbol) fill(s.symbols.daily, std::move(m.result));
+    if (s.symbols.selected == m.symbol) fill_charted(s.symbols.daily, s.symbols.daily_chart, std::move(m.result), std::move(m.bars));
   }
   void operator()(ApiMsg::MinuteSamples& m) {
-    if (s.symbols.selected == m.symbol) fill(s.symbols.minute, std::move(m.result));
+    if (s.symbols.selected == m.symbol) fill_charted(s.symbols.minute, s.symbols.minute_chart, std::move(m.result), std::move(m.bars));
   }
   void operator()(ApiMsg::LiveQuote& m) {
     if (s.symbols.selected != m.symbol) return;
@@ -348,15 +357,14 @@ struct Apply {
     if (auto ctx = context_of(s)) api::fetch_models(*ctx);
   }
   void operator()(ApiMsg::Brokers& m) { fill(s.brokers.accounts, std::move(m.result)); }
+  // The dashboard and the brokers page each show the status; each gets its own copy, made
+  // with the message.
   void operator()(ApiMsg::KiteStatusLoaded& m) {
-    // The dashboard and the brokers page each show the status; each gets its own copy.
-    s.dashboard.kite_status = m.result ? Loadable<api::KiteStatus>::loaded(m.result->clone())
-                                       : Loadable<api::KiteStatus>::failed(m.result.error());
+    fill(s.dashboard.kite_status, std::move(m.dashboard));
     fill(s.brokers.kite_status, std::move(m.result));
   }
   void operator()(ApiMsg::ShoonyaStatusLoaded& m) {
-    s.dashboard.shoonya_status = m.result ? Loadable<api::ShoonyaStatus>::loaded(m.result->clone())
-                                          : Loadable<api::ShoonyaStatus>::failed(m.result.error());
+    fill(s.dashboard.shoonya_status, std::move(m.dashboard));
     fill(s.brokers.shoonya_status, std::move(m.result));
   }
   void operator()(ApiMsg::KiteLoginUrl& m) { fill(s.brokers.kite_login_url, std::move(m.result)); }

@@ -31,7 +31,7 @@ api::SymbolMeta symbol(std::string trading_symbol) {
   return m;
 }
 
-api::StrategyExecution execution(std::string id, std::vector<std::string> symbols) {
+api::StrategyExecution execution(std::string id, json::StringList symbols) {
   api::StrategyExecution e;
   e.id = std::move(id);
   e.trading_symbols = std::move(symbols);

@@ -228,6 +228,8 @@ struct Walker {
                          std::is_same_v<T, api::ShownValue> || std::is_same_v<T, api::Event>) {
       place(Place::Kind::Json);
       free(v);
+    } else if constexpr (std::is_same_v<T, json::StringList>) {
+      typed<std::vector<std::string>>(v);  // read as such a list, held compactly
     } else if constexpr (std::is_same_v<T, api::SchemaTypeVal>) {
       free(v);  // a name or a list of names
     } else if constexpr (IsOptional<T>::value) {
@@ -509,7 +511,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        typed<json::DataTotal<api::StrategyOverview>>,
        rows<ApiMsg::ActiveStrategies, json::DataTotal<api::StrategyOverview>>},
       {"StrategyNames", R"(["momentum-nifty","mean-revert-bank"])", [](AppState& s) { page(s, Page::Backtest); },
-       typed<std::vector<std::string>>, plain<ApiMsg::StrategyNames, std::vector<std::string>>},
+       typed<std::vector<std::string>>, plain<ApiMsg::StrategyNames, json::StringList>},
       {"StrategyState", R"({"status":"running","last_signal":"long","open_positions":2})", strategy_detail, typed<V>,
        [](const std::string& b) { return with_arg<ApiMsg::StrategyState, json::RawValue>(kStrategy, b); }},
       {"StrategyConfig", R"({"status":"running","capital":100000.0,"custom_config":{"entry":{"lookback":20},"mode":"paper"}})",
@@ -544,7 +546,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
          return Decoded{ApiMsg(ApiMsg::StrategySchema{kStrategy, std::move(schema)}), std::move(e)};
        }},
       {"TradingSymbols", R"(["NIFTY25DECFUT","BANKNIFTY25DECFUT"])", strategy_detail, typed<std::vector<std::string>>,
-       [](const std::string& b) { return with_arg<ApiMsg::TradingSymbols, std::vector<std::string>>(kStrategy, b); }},
+       [](const std::string& b) { return with_arg<ApiMsg::TradingSymbols, json::StringList>(kStrategy, b); }},
       {"ConfigSaved", R"("saved")", strategy_detail, typed<std::string>,
        [](const std::string& b) {
          base::Result<std::string> r = read<std::string>(b);

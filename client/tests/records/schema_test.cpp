@@ -73,7 +73,7 @@ TEST(SchemaNode, PropertiesOrderedByNameLaterWins) {
   EXPECT_FALSE(read_ok<SchemaNode>(R"({"properties":null})").properties.has_value());
 
   auto lists = read_ok<SchemaNode>(R"({"enum":["low","high"],"required":["a"],"items":{"type":"number"}})");
-  EXPECT_EQ(lists.enum_values, (std::vector<std::string>{"low", "high"}));
+  EXPECT_EQ(lists.enum_values, (json::StringList{"low", "high"}));
   ASSERT_NE(lists.items, nullptr);
   EXPECT_EQ(lists.items->type->effective_type(), "number");
 }

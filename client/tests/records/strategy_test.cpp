@@ -65,7 +65,7 @@ TEST(StrategyExecution, Table) {
   EXPECT_TRUE(e.config.is_null());
   EXPECT_TRUE(e.trading_symbols.empty());
   auto f = read_ok<StrategyExecution>(head + R"({"k":1},"trading_symbols":["A","B"],"start_time":"t0"})");
-  EXPECT_EQ(f.trading_symbols, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(f.trading_symbols, (json::StringList{"A", "B"}));
   EXPECT_EQ(f.start_time, "t0");
 }
 

@@ -34,7 +34,7 @@ std::vector<FillCase> fill_cases() {
        [](const AppState& s) { return V{slot_of(s.strategies.overview)}; }},
       {"active", [](bool ok) { return ApiMsg::ActiveStrategies{maybe(ok, std::vector<api::StrategyOverview>(1))}; },
        [](const AppState& s) { return V{slot_of(s.dashboard.active)}; }},
-      {"names", [](bool ok) { return ApiMsg::StrategyNames{maybe(ok, std::vector<std::string>{"a", "b"})}; },
+      {"names", [](bool ok) { return ApiMsg::StrategyNames{maybe(ok, json::StringList{"a", "b"})}; },
        [](const AppState& s) { return V{slot_of(s.strategies.names)}; }},
       {"variants", [](bool ok) { return ApiMsg::ConfigVariants{maybe(ok, std::vector<json::Value>{1, 2})}; },
        [](const AppState& s) { return V{slot_of(s.backtest.variants)}; }},

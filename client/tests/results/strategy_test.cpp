@@ -32,7 +32,7 @@ std::vector<CurrentCase> current_cases() {
        [](const StrategyDetail& d) { return slot_of(d.config); }},
       {"schema", [](std::string n) { return ApiMsg::StrategySchema{std::move(n), std::optional<api::SchemaNode>{}}; },
        [](const StrategyDetail& d) { return slot_of(d.schema); }},
-      {"trading symbols", [](std::string n) { return ApiMsg::TradingSymbols{std::move(n), std::vector<std::string>{"INFY"}}; },
+      {"trading symbols", [](std::string n) { return ApiMsg::TradingSymbols{std::move(n), json::StringList{"INFY"}}; },
        [](const StrategyDetail& d) { return slot_of(d.trading_symbols); }},
   };
 }

@@ -161,7 +161,7 @@ TEST_F(LoadPage, WhatEachPageRequestsInOrder) {
        {}},
       {"backtest", Page::Backtest, none, {"StrategyNames"}},
       {"backtest with names loaded", Page::Backtest,
-       [](AppState& s) { s.strategies.names = loaded<std::vector<std::string>>({"a"}); }, {"StrategyNames"}},
+       [](AppState& s) { s.strategies.names = loaded<json::StringList>({"a"}); }, {"StrategyNames"}},
       {"symbols", Page::Symbols, none, {}},
       {"executions", Page::Executions, none, {"Executions"}},
       {"executions failed", Page::Executions,

@@ -38,7 +38,7 @@ TEST(Update, AnIdleFrameKeepsTheRevisionAndSetsTheClocks) {
 
 TEST(Update, AppliesEveryPendingReplyInOneFrameInChannelOrder) {
   AppState s = default_app_state();
-  queue(s, ApiMsg::StrategyNames{std::vector<std::string>{"a"}});
+  queue(s, ApiMsg::StrategyNames{json::StringList{"a"}});
   queue(s, ApiMsg::StrategyNames{base::Err("HTTP 502: gateway")});
   queue(s, ApiMsg::Datasets{std::vector<api::DatasetRecord>{}});
   update(s, 1.0f);
@@ -51,7 +51,7 @@ TEST(Update, AppliesEveryPendingReplyInOneFrameInChannelOrder) {
 TEST(Update, AFrameWithAToastLeftIsRebuilt) {
   AppState s = default_app_state();
   queue(s, ApiMsg::ConfigSaved{"alpha", base::Status{}});
-  queue(s, ApiMsg::StrategyNames{std::vector<std::string>{}});
+  queue(s, ApiMsg::StrategyNames{json::StringList{}});
   update(s, 10.0f);
   EXPECT_EQ(s.revision, 3u) << "two replies and one frame with a toast";
   update(s, 11.0f);

@@ -33,7 +33,7 @@ struct ExecutionsPage : test::Tree {
       : Tree([&](ui::element::Arena& a) { return views::executions::view(a, s, ui::runtime::dark_theme()); }) {}
 };
 
-api::StrategyExecution execution(std::string id, std::string name, std::vector<std::string> symbols = {}) {
+api::StrategyExecution execution(std::string id, std::string name, json::StringList symbols = {}) {
   api::StrategyExecution e;
   e.id = std::move(id);
   e.strategy_name = std::move(name);

@@ -132,8 +132,8 @@ const std::vector<ListPage>& pages() {
       // The trading symbols of the strategy open on the strategies page.
       {"trading symbols",
        [](AppState& s, std::size_t n) {
-         std::vector<std::string> symbols(n);
-         for (std::size_t i = 0; i < n; ++i) symbols[i] = numbered("sym", i);
+         json::StringList symbols;
+         for (std::size_t i = 0; i < n; ++i) symbols.push_back(numbered("sym", i));
          s.page = state::Page::Strategies;
          s.strategies.selected = "momentum";
          s.strategies.detail.emplace();

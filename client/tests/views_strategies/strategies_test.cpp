@@ -78,7 +78,7 @@ AppState detail(std::optional<api::SchemaNode> schema, const char* custom = R"({
   d.config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(config));
   d.schema = Loadable<std::optional<api::SchemaNode>>::loaded(std::move(schema));
   d.state = Loadable<json::RawValue>::loaded(*json::RawValue::from_text(R"({"position":3,"last":"2024-01-02"})"));
-  d.trading_symbols = Loadable<std::vector<std::string>>::loaded({"NIFTY24JANFUT", "BANKNIFTY24JANFUT"});
+  d.trading_symbols = Loadable<json::StringList>::loaded({"NIFTY24JANFUT", "BANKNIFTY24JANFUT"});
   s.strategies.detail = std::move(d);
   return s;
 }
@@ -208,7 +208,7 @@ TEST(StrategyDetail, RuntimeStateAndSymbols) {
   EXPECT_EQ(std::count(t.begin(), t.end(), "loading..."), 2);
 
   d.state = Loadable<json::RawValue>::failed("HTTP 404: no state");
-  d.trading_symbols = Loadable<std::vector<std::string>>::loaded({});
+  d.trading_symbols = Loadable<json::StringList>::loaded({});
   StrategiesPage other(s, false);
   EXPECT_TRUE(other.has("HTTP 404: no state"));  // a failure is not left loading for ever
   EXPECT_TRUE(other.has("none"));

@@ -296,24 +296,31 @@ std::vector<api::DaySummary> rising_days(std::size_t n, double low, double high)
 
 // The chart's bars are made once for the content of the slot charted and shared by every
 // frame's chart; other content (a new reply, the other mode's slot) is charted from itself,
-// never through the bars of what was there before, and no bars are kept while no chart shows.
+// never through the bars of what was there before, and no bars are kept for a slot with none.
+// A reply brings the bars made where it was read: the frames chart through those.
 TEST(SymbolsChosen, TheChartDrawsItsSlotThroughBarsMadeOnce) {
   AppState s = chosen();
   s.symbols.daily = Days::loaded(rising_days(300, 10, 20));
   EXPECT_EQ(chart_shown(s).top, "20.0");
-  const auto* made = s.symbols.chart.bars.get();
+  const auto* made = s.symbols.daily_chart.bars.get();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(chart_shown(s).bottom, "10.0");
-  EXPECT_EQ(s.symbols.chart.bars.get(), made) << "made once while the slot holds";
+  EXPECT_EQ(s.symbols.daily_chart.bars.get(), made) << "made once while the slot holds";
 
   s.symbols.daily = Days::loaded(rising_days(300, 30, 40));  // the same length, another content
   EXPECT_EQ(chart_shown(s).top, "40.0");
-  state::handle_result(s, api::ApiMsg::DailySamples{"INFY", rising_days(300, 50, 60)});
+  api::ApiMsg::DailySamples reply{"INFY", rising_days(300, 50, 60)};
+  const auto* brought = reply.bars.get();
+  ASSERT_NE(brought, nullptr);
+  state::handle_result(s, std::move(reply));
   EXPECT_EQ(chart_shown(s).top, "60.0");
+  EXPECT_EQ(s.symbols.daily_chart.bars.get(), brought) << "the reply's bars, not made again";
 
   s.symbols.minute_mode = true;
   EXPECT_EQ(chart_shown(s).commands, 0u);
-  EXPECT_EQ(s.symbols.chart.bars, nullptr) << "nothing charted, nothing kept";
+  EXPECT_EQ(s.symbols.minute_chart.bars, nullptr) << "nothing charted, nothing kept";
+  state::handle_result(s, api::ApiMsg::MinuteSamples{"INFY", base::Err(std::string("HTTP 500: down"))});
+  EXPECT_EQ(s.symbols.minute_chart.bars, nullptr) << "a failed reply brings no bars";
   api::Sample m{0, "INFY", 7, 8, 6, 7.5, std::nullopt, 3};
   s.symbols.minute = Minutes::loaded({m});
   EXPECT_EQ(chart_shown(s).top, "8.0");

@@ -466,15 +466,28 @@ bool Reader::skip_string() {
 
 // ---------------------------------------------------------------- typed leaves
 
+std::size_t Reader::count_elements() const {
+  Reader look(text_.substr(pos_));
+  if (look.peek() != '[' || !look.enter_array("a sequence")) return 0;
+  std::size_t count = 0;
+  bool first = true, has = false;
+  while (look.next_element(first, has) && has && look.skip_value()) ++count;
+  return count;
+}
+
 bool Reader::read_string(std::string& out, std::string_view expecting) {
+  std::string_view s;
+  if (!read_string_view(s, expecting)) return false;
+  out.assign(s);
+  return true;
+}
+
+bool Reader::read_string_view(std::string_view& out, std::string_view expecting) {
   if (failed_) return false;
   const int c = peek();
   if (c == '"') {
     ++pos_;
-    std::string_view s;
-    if (!parse_string_raw(s, scratch_)) return false;
-    out.assign(s);
-    return true;
+    return parse_string_raw(out, scratch_);
   }
   if (c == -1) return fail_peek("EOF while parsing a value");
   return fail_invalid_type(expecting);

@@ -38,7 +38,7 @@ bool executions(AppState& state, ExecutionsAction action) {
                    if (opened && list && *opened < list->size()) {
                      const api::StrategyExecution& row = (*list)[*opened];
                      std::optional<std::string> symbol;
-                     if (!row.trading_symbols.empty()) symbol = row.trading_symbols.front();
+                     if (!row.trading_symbols.empty()) symbol = std::string(row.trading_symbols.front());
                      select_execution(state, row.id, std::move(symbol));
                    }
                  },

@@ -27,6 +27,20 @@ std::optional<double> finite_volume(const std::optional<double>& v) {
 
 }  // namespace
 
+std::vector<ChartSample> samples_of(std::span<const api::DaySummary> days) {
+  std::vector<ChartSample> out;
+  out.reserve(days.size());
+  for (const auto& d : days) out.push_back({static_cast<double>(d.volume), d.open, d.high, d.low, d.close});
+  return out;
+}
+
+std::vector<ChartSample> samples_of(std::span<const api::Sample> minutes) {
+  std::vector<ChartSample> out;
+  out.reserve(minutes.size());
+  for (const auto& m : minutes) out.push_back({static_cast<double>(m.volume), m.open, m.high, m.low, m.close});
+  return out;
+}
+
 ChartSample combine(const ChartSample& a, const ChartSample& b) {
   ChartSample out;
   const std::optional<double> va = finite_volume(a.volume), vb = finite_volume(b.volume);

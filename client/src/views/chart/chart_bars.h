@@ -2,6 +2,8 @@
 // The bars of one price chart, kept so that a chart of any width draws no more bars than it has
 // room for, at a cost that follows that room and not the number of bars.
 //
+//   samples_of(days | minutes)  the records as the chart's bars (made where the reply is read:
+//                          api::ApiMsg::DailySamples / MinuteSamples carry them)
 //   combine(a, b)          one bar standing for a followed by b
 //   ChartBars(samples)     the bars (leftmost first) and, for every power of two 2^j, each run of
 //                          2^j consecutive bars that starts at a multiple of 2^j combined
@@ -24,6 +26,8 @@
 #include <span>
 #include <vector>
 
+#include "api/records_market.h"
+
 namespace quarndesk::views::chart {
 
 // One bar as the chart draws it.
@@ -34,6 +38,9 @@ struct ChartSample {
   double low = 0.0;
   double close = 0.0;
 };
+
+std::vector<ChartSample> samples_of(std::span<const api::DaySummary> days);
+std::vector<ChartSample> samples_of(std::span<const api::Sample> minutes);
 
 ChartSample combine(const ChartSample& a, const ChartSample& b);
 

@@ -42,20 +42,6 @@ std::optional<std::pair<double, double>> top_bottom(double a, double b) {
 
 }  // namespace
 
-std::vector<ChartSample> samples_of(std::span<const api::DaySummary> days) {
-  std::vector<ChartSample> out;
-  out.reserve(days.size());
-  for (const auto& d : days) out.push_back({static_cast<double>(d.volume), d.open, d.high, d.low, d.close});
-  return out;
-}
-
-std::vector<ChartSample> samples_of(std::span<const api::Sample> minutes) {
-  std::vector<ChartSample> out;
-  out.reserve(minutes.size());
-  for (const auto& m : minutes) out.push_back({static_cast<double>(m.volume), m.open, m.high, m.low, m.close});
-  return out;
-}
-
 PriceChart make_chart(std::shared_ptr<const ChartBars> bars, const ui::runtime::Theme& theme) {
   return PriceChart{std::move(bars), theme.text_muted, theme.success, theme.error, theme.text};
 }

@@ -2,7 +2,6 @@
 // The candlestick chart of one symbol's bars: a price scale on the right, optional volume bars
 // along the bottom and the captions "oldest" / "latest" under the plot.
 //
-//   chart::samples_of(days | minutes)                    the records as the chart's bars
 //   chart::price_chart(arena, bars, theme)               the canvas element (width flex 1, 24 tall)
 //   chart::price_chart_paint(chart, scene, w, h)         the scene commands for a w x h canvas
 //   chart::bar_room(plot_w, cell_pixels)                 the bars a plot has room for
@@ -37,9 +36,6 @@ struct PriceChart {
   gfx::Rgba falling;  // every other bar
   gfx::Rgba caption;  // "oldest" / "latest" (alpha x 0.6)
 };
-
-std::vector<ChartSample> samples_of(std::span<const api::DaySummary> days);
-std::vector<ChartSample> samples_of(std::span<const api::Sample> minutes);
 
 PriceChart make_chart(std::shared_ptr<const ChartBars> bars, const ui::runtime::Theme& theme);
 PriceChart make_chart(std::vector<ChartSample> samples, const ui::runtime::Theme& theme);

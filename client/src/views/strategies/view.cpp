@@ -111,7 +111,7 @@ El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) 
     return json_block(arena, d.state_text, d.state.version(), v, state::JsonForm::Pretty);
   });
   // Only the names in view are built: a strategy may trade tens of thousands of symbols.
-  El symbols = slot_content(arena, theme, d.trading_symbols, [&](const std::vector<std::string>& list) {
+  El symbols = slot_content(arena, theme, d.trading_symbols, [&](const json::StringList& list) {
     if (list.empty()) return muted(arena, theme, "none");
     return ui_components::list::windowed_column<Action>(
         arena, {"trading-symbols", 1.0f, 0.2f}, list.size(), d.symbols_in_view,

@@ -77,8 +77,9 @@ El search_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
 }
 
 // The chart of the current mode's bars. A failed request shows its error rather than a chart
-// that loads for ever. The bars are made once for the slot's content and shared with every
-// frame's chart; they are let go as soon as no chart shows them.
+// that loads for ever. The bars come with the reply (made once for the slot's content, where it
+// was read) and are shared with every frame's chart; a slot filled some other way has them made
+// here once. They are let go with the slot's content.
 template <class T>
 El chart_content(Arena& arena, const Theme& theme, const state::Loadable<std::vector<T>>& slot,
                  const state::ChartMemo& memo) {
@@ -150,8 +151,8 @@ El symbol_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
                                       el::button<Action>(arena, "back", Sym::ClearSelection{})))
                 .child(source_row(arena, s.ui_font, sym));
   if (sym.minute_mode) page = std::move(page).child(broker_row(arena, sym));
-  El chart = sym.minute_mode ? chart_content(arena, theme, sym.minute, sym.chart)
-                             : chart_content(arena, theme, sym.daily, sym.chart);
+  El chart = sym.minute_mode ? chart_content(arena, theme, sym.minute, sym.minute_chart)
+                             : chart_content(arena, theme, sym.daily, sym.daily_chart);
   page = std::move(page)
              .child(card(arena, theme).child(label(arena, theme, "price chart", std::move(chart))))
              .child(card(arena, theme).child(label(arena, theme, "live", live_content(arena, theme, sym))));

@@ -134,11 +134,15 @@ struct Decode<std::optional<T>> {
   }
 };
 
-// Lists grow as elements arrive; nothing is reserved from what the text claims.
+// Nothing is reserved from what the text claims: a first walk that only checks the text counts
+// the elements it holds, and the list takes exactly that room (a list grown by doubling holds up
+// to twice its elements, and three times while it moves them).
 template <class T, class Codec = Decode<T>>
 bool read_list(Reader& r, std::vector<T>& out) {
+  const std::size_t count = r.count_elements();
   if (!r.enter_array("a sequence")) return false;
   out.clear();
+  out.reserve(count);
   bool first = true, has = false;
   for (;;) {
     if (!r.next_element(first, has)) return false;
