@@ -15,14 +15,18 @@
 
 namespace quarndesk::api {
 
+// Decodes a 2xx body's text as T.
+template <class T>
+base::Result<T> decode_reply_text(std::string_view text) {
+  auto value = json::from_text<T>(text);
+  if (!value) return base::Err(unexpected_shape(value.error()));
+  return value;
+}
+
 // Decodes a 2xx body as T.
 template <class T>
 base::Result<T> decode_reply(base::Result<std::string> body) {
-  return body.and_then([](const std::string& text) -> base::Result<T> {
-    auto value = json::from_text<T>(text);
-    if (!value) return base::Err(unexpected_shape(value.error()));
-    return value;
-  });
+  return body.and_then([](const std::string& text) { return decode_reply_text<T>(text); });
 }
 
 template <class T>

@@ -357,7 +357,8 @@ using state::Page;
 
 template <class T>
 base::Result<T> read(const std::string& body) {
-  return api::decode_reply<T>(base::Result<std::string>(body));
+  // The body read in place, as the worker reads the body it owns: no copy of it is counted.
+  return api::decode_reply_text<T>(body);
 }
 
 template <class T>

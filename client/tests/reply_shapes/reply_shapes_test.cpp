@@ -1,20 +1,22 @@
-// Every reply shape in every place of every reply a page applies, at 1 MB (reply_shapes.h): the
-// reply is read as the request worker reads it, applied by the frame whose update takes it from
-// the results channel, and the page is rebuilt, from the state the program starts with.
+// Every reply shape in every place of every reply a page applies (reply_shapes.h): the reply is
+// read as the request worker reads it, applied by the frame whose update takes it from the
+// results channel, and the page is rebuilt, from the state the program starts with.
 //
 // What holds for every case, whatever the shape:
 //   - nothing aborts, every frame builds a scene, and the frame takes the reply;
 //   - a reply that is not UTF-8 is refused with the reader's error; every other is read; an
 //     error body, whatever its bytes, gives "HTTP 500: ..." (saying when it is not UTF-8);
-//   - the frame that applies the reply, and each rebuild, allocates at most kFrameBytes: a
-//     bound that does not grow with the reply, below its size, so a frame that prints, copies
-//     or walks the reply's bulk fails;
-//   - the memory held at any moment from the reply's arrival to the last rebuild (reading,
+//   - a page costs what it shows, not what was sent: the same case is applied at 256 KB and then
+//     at 1 MB, and the frame that applies it, and each rebuild, allocate at most kGrowthBytes
+//     more at 1 MB than at 256 KB. A frame that prints, copies, walks or indexes the reply's
+//     bulk once allocates about 750 KB more and fails; what a page lays out of what it shows
+//     (a JSON block keeps 64 KiB) is the same at both sizes, whatever it costs;
+//   - the memory held at any moment from the 1 MB reply's arrival to its last rebuild (reading,
 //     applying, rebuilding) stays under 4 times the reply above what was held when it arrived.
 // A case over a bound for a known cost of its page not mended yet is listed in known_over.h with
 // the bounds it exceeds: it is held to the others, and fails once it is within a bound it names.
-// Before the case, the same reply at 4 KB is applied (fonts of its script loaded, caches
-// warm), so what is counted is what grows with the reply.
+// Each size is counted on a page of its own that was given the same reply once before (fonts of
+// its script loaded, what it shows laid out once), so neither pays for what is done only once.
 //
 // The allocations are counted by the sanitizer's allocation hooks (every malloc and operator
 // new of every thread, the C libraries' too); they do not see memory mapped directly (none of
@@ -66,13 +68,12 @@ namespace {
 
 using reply_shapes::ShapeCase;
 
+constexpr std::size_t kSmallBytes = 256 * 1000;
 constexpr std::size_t kReplyBytes = 1000 * 1000;
-constexpr std::size_t kWarmBytes = 4 * 1000;
-// What one frame of a page may allocate, whatever the reply: a page of 120 x 40 cells with its
-// shown text (a JSON block keeps 64 KiB) laid out and lowered; a rebuild of 64 KiB of letters
-// each with six combining marks allocates 0.70 MB here. A frame that copies a 1 MB reply once
-// goes over.
-constexpr std::int64_t kFrameBytes = 768 * 1024;
+// How much more a frame may allocate for the 1 MB reply than for the 256 KB one: what a page
+// shows is the same at both sizes, give or take its figures (a size in a cut mark, a count of
+// rows) and the allocator's rounding. A frame that touches the bulk once grows by ~750 KB.
+constexpr std::int64_t kGrowthBytes = 128 * 1024;
 
 // ---- counting allocations
 
@@ -169,13 +170,13 @@ std::string mb(std::int64_t bytes) {
 
 using reply_shapes::kApplying;
 using reply_shapes::kHeld;
-using reply_shapes::kHeldOnBound;
 using reply_shapes::KnownOver;
 using reply_shapes::kRebuild;
 
 std::string bound_names(unsigned bounds) {
   std::string out;
-  for (const auto& [bit, name] : {std::pair{kApplying, "the applying frame"}, std::pair{kRebuild, "a rebuild"},
+  for (const auto& [bit, name] : {std::pair{kApplying, "the applying frame's growth"},
+                                  std::pair{kRebuild, "a rebuild's growth"},
                                   std::pair{kHeld, "memory held"}}) {
     if ((bounds & bit) == 0) continue;
     if (!out.empty()) out += ", ";
@@ -207,20 +208,21 @@ TEST(ReplyShapes, KnownExceptionsNameCases) {
 
 class ReplyShape : public ::testing::TestWithParam<ShapeCase> {};
 
-TEST_P(ReplyShape, CostsWhatThePageShows) {
-  const ShapeCase& c = GetParam();
+// What one size of a case cost: the frame that applied it, the most a rebuild allocated, and the
+// most held from its arrival to its last rebuild.
+struct Applied {
+  std::int64_t reply = 0;
+  std::int64_t applying = 0;
+  std::int64_t rebuild = 0;
+  std::int64_t held = 0;
+  std::int64_t reading = 0;
+};
+
+// The case's reply at `bytes` arrives, is applied, and the page is rebuilt twice.
+void apply(Page& page, const ShapeCase& c, std::size_t bytes, Applied& out) {
   const bool invalid = c.shape->name == "invalid-utf8";
-  const long_fields::MemoryGuard guard(c.name());
-  Page page(c);
-  ASSERT_TRUE(page.frame());
-  ASSERT_TRUE(page.frame());
-
-  // The same reply, small: the page, its fonts and caches as after any reply of this shape.
-  page.arrive(reply_shapes::body(c, kWarmBytes));
-  ASSERT_TRUE(page.frame());
-
-  std::string body = reply_shapes::body(c, kReplyBytes);
-  const auto reply = static_cast<std::int64_t>(body.size());
+  std::string body = reply_shapes::body(c, bytes);
+  out.reply = static_cast<std::int64_t>(body.size());
   long_fields::Decoded d;
   const Counts reading = counted([&] { d = page.arrive(std::move(body)); });
   if (!c.place) {
@@ -240,34 +242,59 @@ TEST_P(ReplyShape, CostsWhatThePageShows) {
   EXPECT_EQ(page.runtime().app.results_rx.pending(), 0u) << "the frame did not take the reply";
   EXPECT_FALSE(applied->commands.empty());
 
-  std::int64_t rebuild_peak = 0, rebuild_most = 0;
+  std::int64_t rebuild_peak = 0;
   for (int i = 0; i < 2; ++i) {
     gfx::SharedScene rebuilt;
     const Counts r = counted([&] { rebuilt = page.frame({state::Action::Global::ToggleTheme{}}); });
     ASSERT_TRUE(rebuilt);
     EXPECT_FALSE(rebuilt->commands.empty());
-    rebuild_most = std::max(rebuild_most, r.allocated);
+    out.rebuild = std::max(out.rebuild, r.allocated);
     rebuild_peak = std::max(rebuild_peak, r.peak);
   }
+  out.applying = applying.allocated;
+  out.reading = reading.peak;
+  // Held after reading counts on through the frames (what reading kept is still held).
+  out.held = std::max({reading.peak, applying.peak, rebuild_peak});
+}
+
+// A page from the program's first state is given the case at `bytes` twice, and the second is
+// counted: the first loads the fonts of its script and lays out what it shows, once, so what is
+// counted is what every reply of that size costs. Each size has a page of its own with the same
+// history, so a page that adds a row per reply (a stream's runs) shows as many rows at either.
+void measure(const ShapeCase& c, std::size_t bytes, Applied& out) {
+  Page page(c);
+  ASSERT_TRUE(page.frame());
+  ASSERT_TRUE(page.frame());
+  SCOPED_TRACE(bytes == kSmallBytes ? "256 KB" : "1 MB");
+  Applied first;
+  ASSERT_NO_FATAL_FAILURE(apply(page, c, bytes, first));
+  ASSERT_NO_FATAL_FAILURE(apply(page, c, bytes, out));
+}
+
+TEST_P(ReplyShape, CostsWhatThePageShows) {
+  const ShapeCase& c = GetParam();
+  const long_fields::MemoryGuard guard(c.name());
+  Applied small, large;
+  ASSERT_NO_FATAL_FAILURE(measure(c, kSmallBytes, small));
+  ASSERT_NO_FATAL_FAILURE(measure(c, kReplyBytes, large));
   if (!kCounting) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
 
-  // Held after reading counts on through the frames (what reading kept is still held).
-  const std::int64_t held = std::max({reading.peak, applying.peak, rebuild_peak});
-  const std::string figures = "applying " + mb(applying.allocated) + ", a rebuild " + mb(rebuild_most) + ", held " +
-                              mb(held) + " (reading " + mb(reading.peak) + ") for a reply of " + mb(reply);
-  unsigned over = (applying.allocated > kFrameBytes ? kApplying : 0u) |
-                        (rebuild_most > kFrameBytes ? kRebuild : 0u) | (held >= 4 * reply ? kHeld : 0u);
+  const std::string figures = "applying " + mb(small.applying) + " -> " + mb(large.applying) + ", a rebuild " +
+                              mb(small.rebuild) + " -> " + mb(large.rebuild) + " (256 KB -> 1 MB), held " +
+                              mb(large.held) + " (reading " + mb(large.reading) + ") for a reply of " +
+                              mb(large.reply);
+  unsigned over = (large.applying - small.applying > kGrowthBytes ? kApplying : 0u) |
+                  (large.rebuild - small.rebuild > kGrowthBytes ? kRebuild : 0u) |
+                  (large.held >= 4 * large.reply ? kHeld : 0u);
   const KnownOver* known = known_exception(c.name());
-  unsigned allowed = known != nullptr ? known->bounds : 0u;
-  if ((allowed & kHeldOnBound) != 0) {
-    over &= ~kHeld;
-    allowed &= ~(kHeld | kHeldOnBound);
-  }
+  const unsigned allowed = known != nullptr ? known->bounds : 0u;
   EXPECT_EQ(over & ~allowed, 0u) << "over " << bound_names(over & ~allowed) << ": " << figures;
   if (known != nullptr) {
     EXPECT_EQ(allowed & ~over, 0u) << "a known exception is within " << bound_names(allowed & ~over)
                                    << " now: narrow or drop its entry in known_over.h (" << figures << ")";
   }
+  // Every case's figures, for known_over.h and the record.
+  RecordProperty("figures", figures);
 }
 
 // Names of the cases, numbered: two places can read alike once written as a name.
