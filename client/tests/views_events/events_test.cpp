@@ -66,12 +66,15 @@ struct EventsPage : test::Tree {
   }
 };
 
+// An event's text and the row the table shows of it.
+struct RowCase {
+  const char* name;
+  const char* event;
+  Row row;
+};
+
 TEST(EventRows, KnownFieldsAsColumnsAndTheRestAsDetail) {
-  struct Case {
-    const char* name;
-    const char* event;
-    Row row;
-  } const cases[] = {
+  const RowCase cases[] = {
       {"other keys ascending, two spaces apart, strings bare",
        R"({"date":"2024-05-02","symbol":"ABC","kind":"split","ratio":2,"note":"bonus"})",
        {"2024-05-02", "ABC", "split", "note bonus  ratio 2"}},
@@ -95,7 +98,7 @@ TEST(EventRows, KnownFieldsAsColumnsAndTheRestAsDetail) {
       {"empty key and empty string value", R"({"":"","x":""})", {"", "", "", "   x "}},
       {"negative and fractional numbers", R"({"n":-3,"f":0.25})", {"", "", "", "f 0.25  n -3"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(views::events::event_row(parse(c.event)), c.row) << c.name;
+  for (const RowCase& c : cases) EXPECT_EQ(views::events::event_row(parse(c.event)), c.row) << c.name;
 }
 
 // The members of an object as sent, walked in the order its tree keeps them (by key in byte
@@ -136,18 +139,14 @@ TEST(EventRows, MembersByKeyAreTheTreesMembers) {
 // Events read as sent (out of order, with repeated keys, escapes): the cells of the last of a
 // repeated key, the others in byte order of their keys.
 TEST(EventRows, AsSentTheLastOfARepeatedKeyCounts) {
-  struct Case {
-    const char* name;
-    const char* event;
-    Row row;
-  } const cases[] = {
+  const RowCase cases[] = {
       {"a repeated column", R"({"kind":"a","b":1,"kind":"b","a":2,"b":3})", {"", "", "b", "a 2  b 3"}},
       {"a repeated date after the detail", R"({"note":"x","date":"d","date":"e"})", {"e", "", "", "note x"}},
       {"escapes in a key and a value", R"({"z\"":"\u00e9","a":{"y":1,"x":2}})",
        {"", "", "", "a {\"x\":2,\"y\":1}  z\" \xC3\xA9"}},
       {"white space around the colons", "{ \"s\" :\n\"t\" , \"r\"\t:\t1 }", {"", "", "", "r 1  s t"}},
   };
-  for (const Case& c : cases) {
+  for (const RowCase& c : cases) {
     const auto e = json::from_text<api::Event>(c.event);
     ASSERT_TRUE(e.ok()) << c.name << ": " << e.error();
     EXPECT_EQ((Row{std::string(e->date()), std::string(e->symbol()), std::string(e->kind()), std::string(e->detail())}),
