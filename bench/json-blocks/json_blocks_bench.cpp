@@ -164,7 +164,7 @@ std::size_t printed_capacity(const AppState& s, Case c) {
   switch (c) {
     case Case::RuntimeState: return s.strategies.detail->state_text.text.capacity();
     case Case::Summary: return s.executions.summary_text.text.capacity();
-    case Case::Orders: return s.executions.orders_lines ? s.executions.orders_lines->lines.text.capacity() : 0;
+    case Case::Orders: return s.executions.orders_lines ? s.executions.orders_lines->lines.text().capacity() : 0;
     case Case::LiveData: return s.symbols.live_text.text.capacity();
   }
   return 0;

@@ -39,7 +39,7 @@ ApiMsg::LiveQuote::LiveQuote(std::string symbol_, Res<LiveData> result_)
 ApiMsg::ExecutionDetailLoaded::ExecutionDetailLoaded(std::string execution_id_, Res<ExecutionDetail> result_)
     : execution_id(std::move(execution_id_)), result(std::move(result_)) {
   if (!result) return;
-  orders_printed = printed_json_within(result->orders, JsonForm::Pretty, orders_bound(result->orders));
+  orders_lines = TextLines(printed_json_within(result->orders, JsonForm::Pretty, orders_bound(result->orders)));
   if (result->final_summary) final_summary_printed = printed_json(*result->final_summary, JsonForm::Pretty);
 }
 

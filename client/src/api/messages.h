@@ -131,12 +131,13 @@ struct ApiMsg {
   };
   struct SymbolSyncStarted { Res<std::string> result; };
   struct Executions { Res<json::DataTotal<StrategyExecution>> result; };
-  // The orders and the final summary (empty when there is none), pretty.
+  // The orders and the final summary (empty when there is none), pretty; the orders with the
+  // index of their lines, which their view builds only in view.
   struct ExecutionDetailLoaded {
     ExecutionDetailLoaded(std::string execution_id, Res<ExecutionDetail> result);
     std::string execution_id;
     Res<ExecutionDetail> result;
-    std::string orders_printed;
+    TextLines orders_lines;
     std::string final_summary_printed;
   };
   // printed: the summary, pretty.

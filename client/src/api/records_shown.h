@@ -14,24 +14,31 @@
 //                              Orders are shown line by line, only the lines in view, so their
 //                              page may hold more than a wrapped text keeps, and a pretty print
 //                              of orders as they are (a list of flat records) stays within it
+//   text_lines(text)           the text and an index of its lines (TextLines), made with the
+//                              print so that the frame applying it only moves it in
 //   json_text_head(v, most)    a string's own text, any other value compact; its first `most`
 //                              bytes
 //   value_text_head(v, most)   the same, but an object of one member gives that member's key
 //   ShownValue                 a value shown in one table cell (a training job's status): the
 //                              value and its cell's text
-//   Event                      one event of the events list: the event and its four cells
+//   Event                      one event of the events list: its four cells
+//   for_each_member_by_key(v, fn)
+//                              an object's members in the order its tree keeps them
 //   last_traded_price(live)    the number "lp" of the live data, when it has one
 //
 // A cell holds a string value whole (the record would hold it anyway, and the table's filter
 // reads all of it) and of any other value the head the table's window reads of a cell
 // (ui_components::table::kCellHeadBytes): a nested value of megabytes is never printed whole.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "api/records_market.h"
 #include "json/decode.h"
@@ -44,6 +51,36 @@ enum class JsonForm : std::uint8_t { Pretty, Compact };
 std::string printed_json(const json::RawValue& v, JsonForm form);
 std::string printed_json_within(const json::RawValue& v, JsonForm form, std::size_t most);
 std::size_t orders_bound(const json::RawValue& orders);
+
+// A text and its lines (lines end at a line feed, which belongs to no line; a text without one
+// is one line), for a view that builds only the lines in view of a long print.
+//
+// The index keeps a line's start only where kStrideBytes of text have passed since the last one
+// kept (16 bytes each): under 1/32 of the text, however short its lines (a print of many small
+// values has a line every few bytes). Finding a line scans at most kStrideBytes from the start
+// kept before it, then the line itself.
+class TextLines {
+ public:
+  static constexpr std::size_t kStrideBytes = 512;
+
+  TextLines() : TextLines(std::string()) {}
+  explicit TextLines(std::string text);
+
+  const std::string& text() const { return text_; }
+  std::size_t count() const { return count_; }
+  // Line i without its line feed; i < count().
+  std::string_view line(std::size_t i) const;
+
+ private:
+  struct Start {
+    std::size_t line;
+    std::size_t at;
+  };
+  std::string text_;
+  std::vector<Start> starts_;  // the first line's, then one a stride or more past the last kept
+  std::size_t count_ = 1;
+};
+inline TextLines text_lines(std::string text) { return TextLines(std::move(text)); }
 
 std::string json_text_head(const json::RawValue& v, std::size_t most);
 std::string value_text_head(const json::RawValue& v, std::size_t most);
@@ -62,15 +99,34 @@ struct ShownValue {
 // detail: "key text" for each, in ascending byte order of the keys (the last of a repeated
 // key), two spaces between them. An event that is no object has three empty cells and its own
 // text as detail.
-struct Event {
-  json::RawValue value;
-  std::string date;
-  std::string symbol;
-  std::string kind;
-  std::string detail;
+//
+// An event keeps its four cells only, one after another in one string: the page reads nothing
+// else of it, and a list of many small events takes little more than their cells' text.
+class Event {
+ public:
+  std::string_view date() const { return cell(0); }
+  std::string_view symbol() const { return cell(1); }
+  std::string_view kind() const { return cell(2); }
+  std::string_view detail() const { return cell(3); }
 
   static Event of(json::RawValue v);
+
+ private:
+  std::string_view cell(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    const std::size_t end = i < ends_.size() ? ends_[i] : cells_.size();
+    return std::string_view(cells_).substr(begin, end - begin);
+  }
+  std::string cells_;                    // date, symbol, kind and detail, one after another
+  std::array<std::uint32_t, 3> ends_{};  // where date, symbol and kind end in cells_
 };
+
+// Calls fn(key, value) for each member of the object v in ascending byte order of the keys, the
+// last of a repeated key only: the members as v's tree holds them, without a tree. An object
+// already in that order is walked as it is; another takes 4 bytes a member to sort (more only
+// when a key has escapes).
+void for_each_member_by_key(const json::RawValue& v,
+                            const std::function<void(std::string_view key, const json::RawValue& value)>& fn);
 
 std::optional<double> last_traded_price(const LiveData& live);
 
@@ -92,3 +148,13 @@ template <>
 struct json::Decode<quarndesk::api::ShownValue> : quarndesk::api::DecodeShown<quarndesk::api::ShownValue> {};
 template <>
 struct json::Decode<quarndesk::api::Event> : quarndesk::api::DecodeShown<quarndesk::api::Event> {};
+// A list of events is held at its size: its records are not left in a buffer grown by doubling.
+template <>
+struct json::Decode<std::vector<quarndesk::api::Event>> {
+  static std::string expecting() { return Decode<std::vector<json::RawValue>>::expecting(); }
+  static bool read(json::Reader& r, std::vector<quarndesk::api::Event>& out) {
+    if (!json::read_list(r, out)) return false;
+    out.shrink_to_fit();
+    return true;
+  }
+};

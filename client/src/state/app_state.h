@@ -181,8 +181,9 @@ struct SymbolsState {
   api::DailySource daily_source = api::DailySource::Kite;
 };
 
-// An execution's orders printed (pretty JSON, a head within what a wrapped text keeps) when its
-// detail was read: the view builds only the lines in view of many orders.
+// An execution's orders printed (pretty JSON, a head within api::orders_bound) and their lines
+// found when its detail was read, on the worker: the view builds only the lines in view of many
+// orders.
 struct PrintedOrders {
   std::string execution_id;
   TextLines lines;

@@ -11,6 +11,7 @@
 
 #include "api/config_text.h"
 #include "api/records_schema.h"
+#include "api/records_shown.h"
 #include "api/records_strategy.h"
 #include "base/result.h"
 #include "json/raw.h"
@@ -112,17 +113,9 @@ int32_t step_index(int32_t index, int32_t step, size_t length);
 // Wall clock in milliseconds since the Unix epoch; 0 before the epoch.
 uint64_t now_ms();
 
-// A text and where each of its lines starts (lines end at a line feed, which belongs to no
-// line; a text without one is one line). Made once for a long printed value, so its view can
-// build only the lines in view without printing the value again every frame.
-struct TextLines {
-  std::string text;
-  std::vector<size_t> starts;
-  size_t count() const { return starts.size(); }
-  // Line i without its line feed; i < count().
-  std::string_view line(size_t i) const;
-};
-TextLines text_lines(std::string text);
+// A text and where its lines start (api/records_shown.h): made where a long value is printed.
+using api::TextLines;
+using api::text_lines;
 
 // What is made from a long list once, when it arrives, names the list it was made from (its
 // records and count): a list put in the slot any other way does not match, and the view works

@@ -180,19 +180,6 @@ uint64_t now_ms() {
   return ms < 0 ? 0 : static_cast<uint64_t>(ms);
 }
 
-TextLines text_lines(std::string text) {
-  TextLines out;
-  out.starts.push_back(0);
-  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) out.starts.push_back(at + 1);
-  out.text = std::move(text);
-  return out;
-}
-
-std::string_view TextLines::line(size_t i) const {
-  const size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : text.size();
-  return std::string_view(text).substr(starts[i], end - starts[i]);
-}
-
 ActiveSummary summarise_active(const std::vector<api::StrategyOverview>& list) {
   ActiveSummary out;
   out.note(list);

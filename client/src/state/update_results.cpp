@@ -312,9 +312,9 @@ struct Apply {
     s.executions.orders_lines.reset();
     fill_printed(s.executions.detail, s.executions.final_summary_text, std::move(m.result),
                  std::move(m.final_summary_printed));
-    // The lines of the printed head (at most what a wrapped text keeps) are found here.
+    // The print and its lines were made with the message: they are only moved in.
     if (s.executions.detail.value()) {
-      s.executions.orders_lines = PrintedOrders{m.execution_id, text_lines(std::move(m.orders_printed))};
+      s.executions.orders_lines = PrintedOrders{m.execution_id, std::move(m.orders_lines)};
     }
   }
   void operator()(ApiMsg::SymbolSummary& m) {

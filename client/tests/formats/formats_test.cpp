@@ -250,10 +250,49 @@ TEST(TextLines, CutAtLineFeedsWhichBelongToNoLine) {
   };
   for (const Case& c : cases) {
     const TextLines t = text_lines(c.text);
-    EXPECT_EQ(t.text, c.text) << c.name;
+    EXPECT_EQ(t.text(), c.text) << c.name;
     std::vector<std::string> got;
     for (size_t i = 0; i < t.count(); ++i) got.emplace_back(t.line(i));
     EXPECT_EQ(got, c.lines) << c.name;
+  }
+}
+
+// Every line of texts whose lines are of every length around the index's stride (a line every
+// byte, lines just under, at and over a stride, one line of many strides, runs of empty lines)
+// is the line a plain split gives, in any order it is asked for.
+TEST(TextLines, EveryLineOfEveryShapeIsTheSplitOne) {
+  constexpr size_t kStride = TextLines::kStrideBytes;
+  // Lines of the given lengths in turn, each ended by a line feed but the last.
+  auto text_of = [](std::vector<size_t> lengths, size_t lines) {
+    std::string out;
+    for (size_t i = 0; i < lines; ++i) {
+      if (i > 0) out += '\n';
+      out.append(lengths[i % lengths.size()], static_cast<char>('a' + i % 26));
+    }
+    return out;
+  };
+  const std::vector<std::string> texts = {
+      text_of({0}, 3 * kStride),
+      text_of({1}, 3 * kStride),
+      text_of({kStride - 2, kStride - 1, kStride, kStride + 1}, 12),
+      text_of({3, 0, 0, 700, 1, 2 * kStride + 5}, 40),
+      text_of({5 * kStride}, 1),
+      text_of({5 * kStride, 0}, 3),
+      std::string(2 * kStride, '\n'),
+  };
+  for (const std::string& text : texts) {
+    std::vector<std::string> split;
+    for (size_t begin = 0;;) {
+      const size_t end = text.find('\n', begin);
+      split.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+      if (end == std::string::npos) break;
+      begin = end + 1;
+    }
+    const TextLines t = text_lines(text);
+    ASSERT_EQ(t.count(), split.size());
+    EXPECT_EQ(t.text(), text);
+    for (size_t i = 0; i < split.size(); ++i) ASSERT_EQ(t.line(i), split[i]) << i;
+    for (size_t i = split.size(); i-- > 0;) ASSERT_EQ(t.line(i), split[i]) << i;
   }
 }
 

@@ -103,7 +103,7 @@ std::vector<Block> blocks() {
        [=](const std::string& tag, std::string_view v) { return detail(tag, v, true); }, detail_failed, "e1", "e2",
        [](const AppState& s) -> const std::string* {
          const auto& printed = s.executions.orders_lines;
-         return printed && s.executions.detail.is_loaded() ? &printed->lines.text : nullptr;
+         return printed && s.executions.detail.is_loaded() ? &printed->lines.text() : nullptr;
        },
        [](AppState& s, std::string t) { s.executions.orders_lines->lines = state::text_lines(std::move(t)); }},
       {"final summary", JsonForm::Pretty, execution,
@@ -194,7 +194,8 @@ TEST(JsonBlocks, TheAppliedTextIsTheMessagesOwn) {
         [](const auto& m) -> const char* {
           using M = std::decay_t<decltype(m)>;
           if constexpr (std::is_same_v<M, ApiMsg::ExecutionDetailLoaded>) {
-            return m.orders_printed.size() > 100 ? m.orders_printed.data() : m.final_summary_printed.data();
+            const std::string& orders = m.orders_lines.text();
+            return orders.size() > 100 ? orders.data() : m.final_summary_printed.data();
           } else if constexpr (requires { m.printed.text; }) {
             return m.printed.text.data();
           } else if constexpr (requires { m.printed; }) {

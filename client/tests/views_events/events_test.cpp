@@ -66,12 +66,15 @@ struct EventsPage : test::Tree {
   }
 };
 
+// An event's text and the row the table shows of it.
+struct RowCase {
+  const char* name;
+  const char* event;
+  Row row;
+};
+
 TEST(EventRows, KnownFieldsAsColumnsAndTheRestAsDetail) {
-  struct Case {
-    const char* name;
-    const char* event;
-    Row row;
-  } const cases[] = {
+  const RowCase cases[] = {
       {"other keys ascending, two spaces apart, strings bare",
        R"({"date":"2024-05-02","symbol":"ABC","kind":"split","ratio":2,"note":"bonus"})",
        {"2024-05-02", "ABC", "split", "note bonus  ratio 2"}},
@@ -95,7 +98,61 @@ TEST(EventRows, KnownFieldsAsColumnsAndTheRestAsDetail) {
       {"empty key and empty string value", R"({"":"","x":""})", {"", "", "", "   x "}},
       {"negative and fractional numbers", R"({"n":-3,"f":0.25})", {"", "", "", "f 0.25  n -3"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(views::events::event_row(parse(c.event)), c.row) << c.name;
+  for (const RowCase& c : cases) EXPECT_EQ(views::events::event_row(parse(c.event)), c.row) << c.name;
+}
+
+// The members of an object as sent, walked in the order its tree keeps them (by key in byte
+// order, the last of a repeated key), for objects in order, out of order, with repeated keys,
+// keys with escapes or with quotes, colons and spaces in them, and white space around the
+// colons: always the tree's own members, each value whole.
+TEST(EventRows, MembersByKeyAreTheTreesMembers) {
+  using Members = std::vector<std::pair<std::string, std::string>>;  // key, compact value
+  // Members as written, each joined in the orders below.
+  const std::vector<std::string> members = {
+      R"("b":1)",          R"("a" : [2, {"z":1,"y":2}])", R"("k10":"x")",       R"("k9":"a \"q\": 2")",
+      "\"a\"\n:\n3",       R"("":null)",                  R"("a : b":"c")",     R"("\u00e9":4)",
+      "\"\xC3\xA9t\xC3\xA9\":5", R"("b":{"b":6})",         R"("date":"d1")",     R"("q\"k":7)",
+      R"("s\\":8)",        R"("s\\\\":9)",
+  };
+  const std::vector<std::vector<std::size_t>> orders = {
+      {},  {0},  {0, 2, 3, 4},  {5, 0, 6, 1},  {12, 13, 0, 2},  {7, 8, 0},  {11, 0, 6},
+      {0, 9, 1, 4},  {10, 3, 10, 2},  {13, 12, 6, 5, 3, 2, 1, 0},  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+  };
+  for (const auto& order : orders) {
+    std::string text = "{";
+    for (std::size_t i : order) text += (text.size() > 1 ? "," : "") + members[i];
+    text += "}";
+    SCOPED_TRACE(text);
+    const auto raw = json::RawValue::from_text(text);
+    ASSERT_TRUE(raw.ok()) << raw.error();
+    Members want;
+    const json::Value tree = parse(text.c_str());
+    for (const auto& [key, value] : *tree.as_object()) want.emplace_back(key, json::to_compact(value));
+    Members got;
+    api::for_each_member_by_key(*raw, [&](std::string_view key, const json::RawValue& value) {
+      got.emplace_back(std::string(key), json::to_compact(value.to_value()));
+    });
+    EXPECT_EQ(got, want);
+  }
+}
+
+// Events read as sent (out of order, with repeated keys, escapes): the cells of the last of a
+// repeated key, the others in byte order of their keys.
+TEST(EventRows, AsSentTheLastOfARepeatedKeyCounts) {
+  const RowCase cases[] = {
+      {"a repeated column", R"({"kind":"a","b":1,"kind":"b","a":2,"b":3})", {"", "", "b", "a 2  b 3"}},
+      {"a repeated date after the detail", R"({"note":"x","date":"d","date":"e"})", {"e", "", "", "note x"}},
+      {"escapes in a key and a value", R"({"z\"":"\u00e9","a":{"y":1,"x":2}})",
+       {"", "", "", "a {\"x\":2,\"y\":1}  z\" \xC3\xA9"}},
+      {"white space around the colons", "{ \"s\" :\n\"t\" , \"r\"\t:\t1 }", {"", "", "", "r 1  s t"}},
+  };
+  for (const RowCase& c : cases) {
+    const auto e = json::from_text<api::Event>(c.event);
+    ASSERT_TRUE(e.ok()) << c.name << ": " << e.error();
+    EXPECT_EQ((Row{std::string(e->date()), std::string(e->symbol()), std::string(e->kind()), std::string(e->detail())}),
+              c.row)
+        << c.name;
+  }
 }
 
 TEST(EventRows, RowsInServerOrder) {
@@ -153,12 +210,12 @@ TEST(EventRows, ANestedValueIsTheHeadOfItsPrintAndAStringIsWhole) {
       EXPECT_EQ(cell, std::string_view(whole).substr(0, ui_components::table::kCellHeadBytes));
     };
     const api::Event& object = page->data[0];
-    expect_cell(object.date);
-    EXPECT_EQ(object.kind, "split");
-    ASSERT_TRUE(object.detail.starts_with("extra "));
-    expect_cell(std::string_view(object.detail).substr(6));
-    if (!tree.as_object()) expect_cell(page->data[1].detail);  // an event that is no object
-    EXPECT_EQ(page->data[1].date, "");
+    expect_cell(object.date());
+    EXPECT_EQ(object.kind(), "split");
+    ASSERT_TRUE(object.detail().starts_with("extra "));
+    expect_cell(object.detail().substr(6));
+    if (!tree.as_object()) expect_cell(page->data[1].detail());  // an event that is no object
+    EXPECT_EQ(page->data[1].date(), "");
   }
 }
 

@@ -30,10 +30,10 @@ const table::RecordTable<api::Event>& event_table() {
   using E = api::Event;
   static const table::RecordTable<E> kTable("events",
                                             {
-                                                {"date", W::fixed(12), [](const E& e) -> std::string_view { return e.date; }},
-                                                {"symbol", W::fixed(16), [](const E& e) -> std::string_view { return e.symbol; }},
-                                                {"kind", W::fixed(12), [](const E& e) -> std::string_view { return e.kind; }},
-                                                {"detail", W::flex(1), [](const E& e) -> std::string_view { return e.detail; }},
+                                                {"date", W::fixed(12), [](const E& e) -> std::string_view { return e.date(); }},
+                                                {"symbol", W::fixed(16), [](const E& e) -> std::string_view { return e.symbol(); }},
+                                                {"kind", W::fixed(12), [](const E& e) -> std::string_view { return e.kind(); }},
+                                                {"detail", W::flex(1), [](const E& e) -> std::string_view { return e.detail(); }},
                                             });
   return kTable;
 }

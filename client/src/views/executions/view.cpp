@@ -96,8 +96,8 @@ El orders(Arena& arena, const state::ExecutionsState& ex, const api::ExecutionDe
   const state::TextLines& lines = printed->lines;
   // A text longer than a wrapped text keeps (long lines) is shown line by line too, so a cut
   // print's mark, on its last line, names the whole print.
-  if (lines.count() <= kWrappedOrderLines && lines.text.size() <= ui::element::kMaxWrappedTextBytes) {
-    return el::text_wrapped<Action>(arena, lines.text).width(SizeSpec::flex(1));
+  if (lines.count() <= kWrappedOrderLines && lines.text().size() <= ui::element::kMaxWrappedTextBytes) {
+    return el::text_wrapped<Action>(arena, lines.text()).width(SizeSpec::flex(1));
   }
   return ui_components::list::windowed_column<Action>(
       arena, {"exec-orders", 1.0f, 0.0f}, lines.count(), ex.orders_in_view,
