@@ -1,6 +1,7 @@
 #include "api/config_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/text.h"
 #include "base/utf8.h"
@@ -19,6 +20,27 @@ constexpr std::size_t kDeepestLevels = json::Reader::kDepthBudget - 1;
 // ("\n" and two spaces) but for the closing line of the value itself (one byte).
 std::size_t most_lines(std::size_t pretty_bytes, std::size_t compact_bytes) {
   return (pretty_bytes - std::min(pretty_bytes, compact_bytes)) / 3 + 2;
+}
+
+// The Head form: the text's first kConfigHeadBytes, cut on a character and marked with the
+// whole size, as a wrapped text cuts.
+ConfigText head_form(std::string_view head, std::size_t whole_bytes, std::size_t budget) {
+  ConfigText out;
+  out.form = ConfigText::Form::Head;
+  out.text = base::trim_white_space_end(base::utf8_cut(head, kConfigHeadBytes));
+  out.text += base::cut_mark(whole_bytes);
+  out.whole_bytes = whole_bytes;
+  out.budget = budget;
+  return out;
+}
+
+std::size_t line_count(std::string_view text) {
+  std::size_t lines = 1;
+  for (const char* at = text.data(), *end = at + text.size();
+       (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
+    ++lines;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -50,10 +72,7 @@ ConfigText config_text(const json::RawValue& value) {
     // whole size, as a wrapped text cuts.
     std::string head;
     json::write_head(head, value, json::Style::Compact, kConfigHeadBytes);
-    out.form = ConfigText::Form::Head;
-    out.text = base::trim_white_space_end(base::utf8_cut(head, kConfigHeadBytes));
-    out.text += base::cut_mark(compact);
-    return out;
+    return head_form(head, compact, out.budget);
   }
   // The deepest indentation that fits: more levels never take fewer bytes or lines, so a
   // bisection over the levels finds it (compact, 0 levels, fits; all of them do not).
@@ -66,6 +85,53 @@ ConfigText config_text(const json::RawValue& value) {
   out.levels = lo;
   out.text.reserve(json::written_size(value, json::Style::Pretty, lo));
   json::write(out.text, value, json::Style::Pretty, lo);
+  return out;
+}
+
+std::optional<ConfigText> head_if_over_budget(std::string_view text, std::size_t source_bytes) {
+  const std::size_t budget = editor_budget(source_bytes);
+  if (editor_cost(text.size(), line_count(text)) <= budget) return std::nullopt;
+  return head_form(text, text.size(), budget);
+}
+
+ConfigText field_text(const json::RawValue& value) {
+  const std::string_view sent = value.text();
+  ConfigText out;
+  out.form = ConfigText::Form::Compact;
+  out.budget = editor_budget(sent.size());
+  switch (value.kind()) {
+    case json::Kind::Null: return out;
+    case json::Kind::String: {
+      json::Reader r(sent);
+      r.read_string(out.text);
+      if (auto head = head_if_over_budget(out.text, sent.size())) return std::move(*head);
+      break;
+    }
+    case json::Kind::Array:
+    case json::Kind::Object:
+      if (sent.size() >= kPreparedFieldBytes) {
+        // Shown as it was sent: its head costs no walk of the rest.
+        out = head_form(sent, sent.size(), out.budget);
+        out.container = true;
+        return out;
+      }
+      json::write(out.text, value, json::Style::Compact);
+      break;
+    default: json::write(out.text, value, json::Style::Compact);
+  }
+  out.whole_bytes = out.text.size();
+  return out;
+}
+
+std::vector<PreparedField> prepared_fields(const json::RawValue& config) {
+  std::vector<PreparedField> out;
+  if (!config.is_object()) return out;
+  const char* const base = config.text().data();
+  json::for_each_member(config, [&](std::string_view, const json::RawValue& value) {
+    const std::string_view text = value.text();
+    if (text.size() < kPreparedFieldBytes) return;
+    out.push_back(PreparedField{static_cast<std::size_t>(text.data() - base), field_text(value)});
+  });
   return out;
 }
 

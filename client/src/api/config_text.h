@@ -17,7 +17,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "json/raw.h"
 
@@ -35,6 +38,7 @@ struct ConfigText {
   std::size_t levels = 0;       // Levels only
   std::size_t whole_bytes = 0;  // the compact text's size, for Head's message
   std::size_t budget = 0;       // editor_budget of the value's text
+  bool container = false;       // Head of a field's array or object as sent, cut for its size
   bool editable() const { return form != Form::Head; }
   bool operator==(const ConfigText&) const = default;
 };
@@ -56,6 +60,33 @@ constexpr std::size_t editor_budget(std::size_t value_bytes) {
 std::size_t editor_cost(std::size_t bytes, std::size_t lines);
 
 ConfigText config_text(const json::RawValue& value);
+
+// The Head form of `text` when an input cannot hold it within editor_budget(source_bytes) (its
+// bytes and a line start for each of its lines), else nullopt: a form field's string and the
+// status, each bounded by the text it was read from.
+std::optional<ConfigText> head_if_over_budget(std::string_view text, std::size_t source_bytes);
+
+// A member value whose JSON text is at least this long has its field text made where the reply
+// is read (prepared_fields); a shorter one is made when the form is built, at no cost a frame
+// notices. A JSON value that is not a string or a scalar and this long is not editable in a
+// field: the field shows its head, and the raw editor edits it.
+inline constexpr std::size_t kPreparedFieldBytes = 64 * 1024;
+
+// The text a form field shows for a property's value: empty for null,
+// a string's own text, the compact text of anything else (Form::Compact). Not editable (the
+// Head form): a string past head_if_over_budget of the value's text, and a container of
+// kPreparedFieldBytes or more, whose head is then of its text as sent.
+ConfigText field_text(const json::RawValue& value);
+
+// The field texts of a configuration's long members, made once by the worker that read it, so
+// that neither the frame that applies the configuration nor the schema's that follows makes
+// one. `at` is the offset of the member's value in the configuration's text; ordered by it.
+struct PreparedField {
+  std::size_t at = 0;
+  ConfigText text;
+  bool operator==(const PreparedField&) const = default;
+};
+std::vector<PreparedField> prepared_fields(const json::RawValue& config);
 // The value an absent custom_config is edited as: an empty object.
 const json::RawValue& empty_config();
 

@@ -11,7 +11,10 @@ namespace quarndesk::api {
 ApiMsg::StrategyConfig::StrategyConfig(std::string strategy_, Res<StrategyRuntimeConfig> result_)
     : strategy(std::move(strategy_)), result(std::move(result_)) {
   if (!result) return;
-  printed = config_text(result->custom_config ? *result->custom_config : empty_config());
+  const json::RawValue& value = result->custom_config ? *result->custom_config : empty_config();
+  printed = config_text(value);
+  fields = prepared_fields(value);
+  status_head = head_if_over_budget(result->status, result->status.size());
 }
 
 ApiMsg::StrategyState::StrategyState(std::string strategy_, Res<json::RawValue> result_)

@@ -83,15 +83,20 @@ struct ApiMsg {
     Res<json::RawValue> result;
     std::string printed;
   };
-  // printed: custom_config as the configuration editor shows it ("{}" when absent; the form
-  // api/config_text.h chooses), printed when the message is made (by the worker that read the
-  // reply), so the frame that applies a value of megabytes does not print it; empty for an
-  // error.
+  // What the configuration editor shows of it, made when the message is made (by the worker
+  // that read the reply), so the frame that applies a value of megabytes prints, copies and
+  // walks none of it; all empty for an error (api/config_text.h):
+  //   printed      custom_config as the raw editor shows it ("{}" when absent)
+  //   fields       the field texts of custom_config's long members
+  //   status_head  the status's head when its input cannot hold it (else the form takes the
+  //                status itself)
   struct StrategyConfig {
     StrategyConfig(std::string strategy, Res<StrategyRuntimeConfig> result);
     std::string strategy;
     Res<StrategyRuntimeConfig> result;
     ConfigText printed;
+    std::vector<PreparedField> fields;
+    std::optional<ConfigText> status_head;
   };
   struct StrategySchema { std::string strategy; Res<std::optional<SchemaNode>> result; };
   struct TradingSymbols { std::string strategy; Res<json::StringList> result; };

@@ -97,6 +97,7 @@ struct StrategyDetail {
   Loadable<std::optional<api::SchemaNode>> schema;  // loaded with none: the server has no schema
   std::string name;                                  // replies are matched against it
   ConfigForm form;
+  // As loaded, but for its status, which the form took over (form.status).
   Loadable<api::StrategyRuntimeConfig> config;
   Loadable<json::RawValue> state;
   PrintedJson state_text;  // the runtime state, pretty

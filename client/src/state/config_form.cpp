@@ -21,20 +21,6 @@ std::string effective_type(const api::SchemaNode& property) {
   return property.type ? property.type->effective_type() : std::string("string");
 }
 
-// The text a field shows for a property's value, given as its JSON text: empty for null, a
-// string's own text, the compact text of anything else.
-std::string field_text_of(std::string_view value) {
-  std::string out;
-  if (value.front() == 'n') return out;
-  if (value.front() == '"') {
-    json::Reader r(value);
-    r.read_string(out);
-    return out;
-  }
-  if (auto v = json::RawValue::from_text(value)) json::write(out, *v, json::Style::Compact);
-  return out;
-}
-
 // Walks an object's members, handing each key (escapes resolved) and the bytes of its value
 // to fn: the walk reads the text, never a tree, and copies only a key that held escapes. The
 // object is checked JSON (a RawValue's text).
@@ -102,6 +88,29 @@ void member_key(std::string& out, std::string_view key) {
   out.push_back(':');
 }
 
+// The field text of a member value given as its JSON text (empty: no such member): the one
+// made where the configuration was read for a long value, else made here.
+EditorText field_text_at(std::string_view value, const char* base,
+                         const std::vector<std::pair<std::size_t, EditorText>>& made) {
+  if (value.empty()) return EditorText{SharedText(std::string()), std::nullopt};
+  if (value.size() >= api::kPreparedFieldBytes) {
+    const auto at = static_cast<std::size_t>(value.data() - base);
+    const auto it = std::lower_bound(made.begin(), made.end(), at, [](const auto& e, std::size_t a) { return e.first < a; });
+    if (it != made.end() && it->first == at) return it->second;
+  }
+  auto parsed = json::RawValue::from_text(value);
+  return field_editor_text(parsed ? api::field_text(*parsed) : api::ConfigText{});
+}
+
+// Whether a property saves its loaded value as it was loaded: no field for it, a field read-only,
+// or a field whose text is still the one it was built with.
+bool as_loaded(const ConfigForm& form, std::string_view name) {
+  const auto field = form.fields.find(name);
+  if (field == form.fields.end() || form.read_only.contains(name)) return true;
+  const auto built = form.built.fields.find(name);
+  return built != form.built.fields.end() && field->second.same(built->second);
+}
+
 }  // namespace
 
 EditorText editor_text(api::ConfigText printed) {
@@ -113,6 +122,47 @@ EditorText editor_text(api::ConfigText printed) {
   }
   out.text = SharedText(std::move(printed.text));
   return out;
+}
+
+EditorText field_editor_text(api::ConfigText text) {
+  EditorText out;
+  if (!text.editable()) {
+    // A container is cut by its size alone; a string because its input would take more than
+    // the editor's budget.
+    out.refused = !text.container
+                      ? "too large to edit as text: " + std::to_string(text.whole_bytes) + " bytes, over the editor's " +
+                            std::to_string(text.budget) + " bytes with its lines; a save sends it as loaded"
+                      : "a JSON value of " + std::to_string(text.whole_bytes) +
+                            " bytes: edit it as raw json; a save sends it as loaded";
+  }
+  out.text = SharedText(std::move(text.text));
+  return out;
+}
+
+EditorText status_editor_text(api::ConfigText head) {
+  EditorText out;
+  out.refused = "status is too large to edit as text: " + std::to_string(head.whole_bytes) +
+                " bytes, over the editor's " + std::to_string(head.budget) +
+                " bytes with its lines; a save sends it as loaded";
+  out.text = SharedText(std::move(head.text));
+  return out;
+}
+
+MadeConfig made_config(std::string status, std::optional<api::ConfigText> status_head, api::ConfigText printed,
+                       std::vector<api::PreparedField> fields) {
+  MadeConfig out;
+  out.status = SharedText(std::move(status));
+  if (status_head) out.status_head = status_editor_text(std::move(*status_head));
+  out.printed = editor_text(std::move(printed));
+  out.fields.reserve(fields.size());
+  for (api::PreparedField& f : fields) out.fields.emplace_back(f.at, field_editor_text(std::move(f.text)));
+  return out;
+}
+
+MadeConfig made_config(const api::StrategyRuntimeConfig& config) {
+  const json::RawValue& value = config.custom_config ? *config.custom_config : api::empty_config();
+  return made_config(config.status, api::head_if_over_budget(config.status, config.status.size()),
+                     api::config_text(value), api::prepared_fields(value));
 }
 
 const SharedText* field_text(const ConfigForm& form, std::string_view name) {
@@ -129,13 +179,12 @@ void set_field(ConfigForm& form, std::string name, std::string text) {
   }
 }
 
-ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
-                                   const api::SchemaNode* schema) {
-  return config_form_from_config(config, schema, EditorText());
+ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema) {
+  return config_form_from_config(config, schema, made_config(config));
 }
 
-ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
-                                   const api::SchemaNode* schema, const EditorText& printed) {
+ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema,
+                                   MadeConfig made) {
   const json::RawValue& value = config.custom_config ? *config.custom_config : api::empty_config();
   ConfigForm form;
   form.raw_mode = true;
@@ -161,16 +210,33 @@ ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
         if (const auto at = position_of(taken, key)) values[*at] = text;
       });
     }
+    const char* const base = value.text().data();
     for (std::size_t i = 0; i < taken.size(); ++i) {
-      form.fields.emplace(SharedText(taken[i]), SharedText(values[i].empty() ? std::string() : field_text_of(values[i])));
+      EditorText text = field_text_at(values[i], base, made.fields);
+      SharedText name(taken[i]);
+      if (text.refused) form.read_only.emplace(name, std::move(*text.refused));
+      form.fields.emplace(std::move(name), std::move(text.text));
     }
     if (all_fields) form.raw_mode = false;
   }
-  form.status = config.status;
+  form.status = std::move(made.status);
+  form.status_head = std::move(made.status_head);
   form.capital = base::format_plain(config.capital);
-  form.printed = printed.text.empty() ? editor_text(api::config_text(value)) : printed;
+  form.printed = std::move(made.printed);
   form.raw = form.printed.text;
+  form.made_fields = std::move(made.fields);
+  form.built = ConfigForm::Built{form.status, form.capital, form.fields, form.raw_mode};
   return form;
+}
+
+bool untouched(const ConfigForm& form) {
+  const ConfigForm::Built& b = form.built;
+  return !form.error && form.raw == form.printed.text && form.status == b.status && form.capital == b.capital &&
+         form.fields == b.fields && form.raw_mode == b.raw_mode;
+}
+
+ConfigForm with_schema(const ConfigForm& form, const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema) {
+  return config_form_from_config(config, schema, MadeConfig{form.status, form.status_head, form.printed, form.made_fields});
 }
 
 base::Result<json::RawValue> custom_config_from_form(const ConfigForm& form,
@@ -195,8 +261,9 @@ base::Result<json::RawValue> custom_config_from_form(const ConfigForm& form,
   if (from_loaded) {
     walk_members(loaded->text(), [&](std::string_view key, std::string_view text) {
       if (const auto at = position_of(names, key)) {
-        // A property the user was never shown a field for keeps the value it was loaded with.
-        if (form.fields.contains(key)) return;
+        // A property the user was never shown a field for, or did not change, or could not
+        // (shown read-only), keeps the value it was loaded with, as it was loaded.
+        if (!as_loaded(form, key)) return;
         kept_loaded[*at] = true;
       }
       member_key(out, key);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "api/config_text.h"
@@ -20,17 +21,20 @@
 
 namespace quarndesk::state {
 
-// The configuration's text as the editor holds it, printed once (api/config_text.h) and shared
-// by every form built from it.
+// A text as an input of the editor holds it, made once (api/config_text.h) and shared by every
+// form built from it.
 struct EditorText {
   ui::edit::SharedText text;
-  // Set when the configuration is too large to edit as text: `text` is then the head of its
-  // compact text with the cut mark, shown read-only beside this message, and a save in raw mode
-  // sends the configuration as it was loaded.
+  // Set when the text is too large to edit in its input: `text` is then its head with the cut
+  // mark, shown read-only beside this message, and a save sends the value as it was loaded.
   std::optional<std::string> refused;
   bool operator==(const EditorText&) const = default;
 };
+// The raw editor's text of custom_config.
 EditorText editor_text(api::ConfigText printed);
+// A field's text (api::field_text) and the status's head (api::head_if_over_budget).
+EditorText field_editor_text(api::ConfigText text);
+EditorText status_editor_text(api::ConfigText head);
 
 // Field texts by property name, in byte order. Names and texts are shared texts: a field shows
 // its value and a change handler names its property without a copy a frame, whatever their
@@ -41,12 +45,30 @@ struct NameOrder {
 };
 using FieldTexts = std::map<ui::edit::SharedText, ui::edit::SharedText, NameOrder>;
 
+// What is made of a configuration once, where its reply is read (api::ApiMsg::StrategyConfig),
+// and kept by its forms: building a form (with the schema that arrives later, too) takes these
+// over and prints, copies or walks none of a long value again.
+struct MadeConfig {
+  ui::edit::SharedText status;            // the status, taken over whole
+  std::optional<EditorText> status_head;  // set when its input cannot hold it
+  EditorText printed;                     // custom_config as the raw editor shows it
+  // The field texts of custom_config's long members, by the offset of the value in its text.
+  std::vector<std::pair<std::size_t, EditorText>> fields;
+  bool operator==(const MadeConfig&) const = default;
+};
+// Takes over what the worker made; `status` is the record's, moved out of it.
+MadeConfig made_config(std::string status, std::optional<api::ConfigText> status_head, api::ConfigText printed,
+                       std::vector<api::PreparedField> fields);
+// Makes all of it here: for a configuration that did not come in a message (tests, tools).
+MadeConfig made_config(const api::StrategyRuntimeConfig& config);
+
 // Two independent representations of one configuration: one text per schema property, and
 // the raw JSON text. Switching raw mode converts nothing; each keeps its own edits.
 //
-// The raw text and the status are shared, not copied: the editor's inputs show them and edit
-// them without a copy a frame, whatever their length (a configuration of megabytes, a status the
-// server made long), and saving reads them whole.
+// The raw text, the status and the field texts are shared, not copied: the editor's inputs show
+// them and edit them without a copy a frame, whatever their length (a configuration of
+// megabytes, a status the server made long), and saving reads them whole. A text too large for
+// its input is shown read-only (`status_head`, `read_only`) and saved as it was loaded.
 struct ConfigForm {
   ui::edit::SharedText status;       // the configuration's status as loaded
   std::string capital;               // the capital, shortest round-trip text
@@ -57,6 +79,21 @@ struct ConfigForm {
   // The value as it was loaded, printed once: `raw` shares its text until the user edits. Empty
   // for a form not built from a configuration.
   EditorText printed;
+  // The status's head and why, when the status is too large to edit.
+  std::optional<EditorText> status_head;
+  // Fields shown read-only (their text is the head), by name: why.
+  std::map<ui::edit::SharedText, std::string, NameOrder> read_only;
+  // The form as it was built: a field whose text is still the one built (the same body) is
+  // untouched and saves its value as loaded; a form equal to it is untouched as a whole.
+  struct Built {
+    ui::edit::SharedText status;
+    std::string capital;
+    FieldTexts fields;
+    bool raw_mode = false;
+    bool operator==(const Built&) const = default;
+  } built;
+  // What was made of the configuration where it was read, for a form built from it again.
+  std::vector<std::pair<std::size_t, EditorText>> made_fields;
   bool operator==(const ConfigForm&) const = default;
 };
 
@@ -65,13 +102,18 @@ const ui::edit::SharedText* field_text(const ConfigForm& form, std::string_view 
 // Inserts or replaces the field text of a property; both texts are taken over, not copied.
 void set_field(ConfigForm& form, std::string name, std::string text);
 
-// Builds the form from a loaded configuration, with the strategy's schema when one is held.
-ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
-                                   const api::SchemaNode* schema);
-// The same with the configuration's value printed already (the `printed` of a form built from
-// this configuration), so that building the form again does not print a long value again.
-ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config,
-                                   const api::SchemaNode* schema, const EditorText& printed);
+// Builds the form from a loaded configuration, with the strategy's schema when one is held,
+// around what was made of it (made_config). Reads the status and custom_config of `config`
+// through `made` only, but for the values of the schema's properties.
+ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema,
+                                   MadeConfig made);
+// The same, making everything here.
+ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema);
+// True while the user has changed nothing in a form since it was built (and no save failed).
+bool untouched(const ConfigForm& form);
+// The form built again from the same configuration, now with a schema, from what the form kept
+// of it: nothing is printed or copied again.
+ConfigForm with_schema(const ConfigForm& form, const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema);
 
 // Turns the edited form back into the custom_config value to save, or the error text.
 //

@@ -95,16 +95,14 @@ const api::SchemaNode* held_schema(const StrategyDetail& detail) {
 
 // The configuration and the schema are asked for together and may come in either order. When
 // the configuration came first, its form was built raw for want of a schema: once the schema is
-// here, build it again with the schema, unless the user has changed anything since (a form
-// equal to the one built without a schema is untouched). An edited form is never replaced.
+// here, build it again with the schema, unless the user has changed anything since. An edited
+// form is never replaced. The new form takes over what was made of the configuration when it
+// arrived: nothing long is printed again.
 void rebuild_untouched_form(StrategyDetail& detail) {
   const api::SchemaNode* schema = held_schema(detail);
   const api::StrategyRuntimeConfig* config = detail.config.value();
-  if (schema == nullptr || config == nullptr) return;
-  // The value printed when the form was built serves both forms: a long one is printed once.
-  const EditorText printed = detail.form.printed;
-  if (detail.form != config_form_from_config(*config, nullptr, printed)) return;
-  detail.form = config_form_from_config(*config, schema, printed);
+  if (schema == nullptr || config == nullptr || !untouched(detail.form)) return;
+  detail.form = with_schema(detail.form, *config, schema);
 }
 
 // Start, stop and stop-all: a toast, a fresh overview after a success, and every stop or
@@ -244,8 +242,10 @@ struct Apply {
       return;
     }
     // The form is rebuilt from what the server holds now, with the schema when it came first,
-    // around the text the worker printed.
-    d->form = config_form_from_config(*m.result, held_schema(*d), editor_text(std::move(m.printed)));
+    // around what the worker made of it; the status moves into the form (which saves it).
+    MadeConfig made = made_config(std::move(m.result->status), std::move(m.status_head), std::move(m.printed),
+                                  std::move(m.fields));
+    d->form = config_form_from_config(*m.result, held_schema(*d), std::move(made));
     d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
   }
   void operator()(ApiMsg::StrategySchema& m) {

@@ -208,19 +208,40 @@ TEST_F(ConfigEditor, EveryShapeOpensWithinItsBudgetAndSavesAsLoaded) {
   }
 }
 
-// The configuration is printed once, when it arrives: the schema that follows builds the field
-// form around the same text, and the editor's input shows the form's own text (no copy a frame).
-TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {
+// The strategies page with "alpha" open and nothing loaded for it.
+AppState alpha_open() {
   AppState s = default_app_state();
   s.page = Page::Strategies;
   s.strategies.selected = "alpha";
   StrategyDetail detail;
   detail.name = "alpha";
   s.strategies.detail = std::move(detail);
+  return s;
+}
+
+// A configuration of a long string "blob" and an integer "window", and a schema listing both.
+api::StrategyRuntimeConfig blob_config(std::string blob) {
   json::Object custom;
-  custom["blob"] = std::string(kBlob, 'q');
+  custom["blob"] = std::move(blob);
   custom["window"] = 3;
-  handle_result(s, api::ApiMsg::StrategyConfig{"alpha", api::StrategyRuntimeConfig{"idle", 7.0, json::RawValue::from_value(json::Value(std::move(custom)))}});
+  return api::StrategyRuntimeConfig{"idle", 7.0, json::RawValue::from_value(json::Value(std::move(custom)))};
+}
+api::ApiMsg::StrategySchema blob_schema() {
+  api::SchemaNode schema;
+  schema.properties.emplace();
+  for (const char* name : {"blob", "window"}) {
+    api::SchemaNode p;
+    p.type = api::SchemaTypeVal{std::string(name == std::string("blob") ? "string" : "integer")};
+    schema.properties->emplace(name, std::move(p));
+  }
+  return api::ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(std::move(schema))};
+}
+
+// The configuration is printed once, when it arrives: the schema that follows builds the field
+// form around the same text, and the editor's input shows the form's own text (no copy a frame).
+TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {
+  AppState s = alpha_open();
+  handle_result(s, api::ApiMsg::StrategyConfig{"alpha", blob_config(std::string(kBlob, 'q'))});
   const ConfigForm& form = s.strategies.detail->form;
   ASSERT_TRUE(form.raw_mode);
   const ui::edit::SharedText printed = form.raw;
@@ -235,18 +256,38 @@ TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {
   };
   EXPECT_TRUE(raw_input(s).same(printed));
 
-  api::SchemaNode schema;
-  schema.properties.emplace();
-  for (const char* name : {"blob", "window"}) {
-    api::SchemaNode p;
-    p.type = api::SchemaTypeVal{std::string(name == std::string("blob") ? "string" : "integer")};
-    schema.properties->emplace(name, std::move(p));
-  }
-  handle_result(s, api::ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(std::move(schema))});
+  handle_result(s, blob_schema());
   EXPECT_FALSE(form.raw_mode);
   EXPECT_TRUE(form.raw.same(printed)) << "the schema's form keeps the text printed for the configuration";
   ASSERT_NE(field_text(form, "blob"), nullptr);
   EXPECT_EQ(field_text(form, "blob")->size(), kBlob);
+}
+
+// A long field's text is made with the message, where the reply is read: the frame that applies
+// it takes that very text over, and so does the form the schema builds when it comes later (the
+// bytes stay where the message put them); the status moves into the form the same way.
+TEST(ConfigEditorText, LongFieldsAndTheStatusAreMadeWithTheMessage) {
+  for (const bool schema_first : {true, false}) {
+    SCOPED_TRACE(schema_first ? "schema first" : "configuration first");
+    AppState s = alpha_open();
+    if (schema_first) handle_result(s, blob_schema());
+    api::StrategyRuntimeConfig config = blob_config(std::string(kBlob, 'q') + "\n\xC3\xA9");
+    config.status = std::string(100'000, 's');
+    api::ApiMsg::StrategyConfig m{"alpha", std::move(config)};
+    ASSERT_EQ(m.fields.size(), 1u) << "the blob, not the window";
+    const char* made = m.fields[0].text.text.data();
+    const char* status = m.result->status.data();
+    handle_result(s, std::move(m));
+    if (!schema_first) handle_result(s, blob_schema());
+    const ConfigForm& form = s.strategies.detail->form;
+    ASSERT_FALSE(form.raw_mode);
+    const ui::edit::SharedText* blob = field_text(form, "blob");
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->view(), std::string(kBlob, 'q') + "\n\xC3\xA9") << "the string's own text";
+    EXPECT_EQ(blob->view().data(), made);
+    EXPECT_EQ(form.status.size(), 100'000u);
+    EXPECT_EQ(form.status.view().data(), status);
+  }
 }
 
 // The worker that reads a configuration prints it too, so the frame that applies a long one

@@ -497,3 +497,112 @@ TEST(ConfigFormRoundTrip, EveryShapeSavesAsLoadedInBothModes) {
 }
 
 }  // namespace
+
+// ---- a field's text, bounded as the raw editor's ----
+
+namespace field_bound {
+
+// What an input holds for a text: its bytes, a line start of 8 bytes a line and a mark of 16
+// bytes every 4096 bytes; the editor allows twice the JSON text it came from, or 1 MiB.
+std::size_t input_cost(const std::string& text) {
+  return text.size() + 8 * (std::count(text.begin(), text.end(), '\n') + 1) + 16 * (text.size() / 4096 + 1);
+}
+std::size_t budget_of(std::size_t json_bytes) { return std::max<std::size_t>(2 * json_bytes, 1024 * 1024); }
+std::string cut_mark(std::size_t whole) { return "\u2026 [cut from " + std::to_string(whole) + " bytes]"; }
+
+std::string quoted(const std::string& s) { return json::to_compact(json::Value(s)); }
+
+}  // namespace field_bound
+
+// Every shape of value in a field, small and large: a string is its own text while its input
+// holds it within the editor's budget, a container its compact text below 64 KiB; past that the
+// field shows the head read-only, marked with the whole size (the string's, or the container's
+// as sent), and says why. An untouched form saves every value as it was loaded, byte for byte;
+// an edited field that was editable saves the edit.
+TEST(ConfigFormFields, BoundedAsTheRawEditorAndSavedAsLoaded) {
+  using namespace field_bound;
+  const auto schema = schema_of(R"({"properties":{"label":{"type":"string"},"window":{"type":"integer"}}})");
+  for (const std::size_t n : {1'000u, 100'000u, 1'500'000u}) {
+    const struct {
+      const char* name;
+      std::string json;  // the label's value as sent
+    } shapes[] = {
+        {"run", quoted(std::string(n, 'a'))},
+        {"newlines", quoted(std::string(n / 2, '\n'))},
+        {"short lines", quoted(quarndesk::testing::shapes::repeat("ab\nmargin call\n", n))},
+        {"cjk and escapes", quoted(quarndesk::testing::shapes::repeat("\xE6\xBC\xA2\t\"\\", n))},
+        {"small values", quarndesk::testing::shapes::list("0", n)},
+        {"members", "{" + quarndesk::testing::shapes::repeat(R"("k":1,)", n) + R"("z":2})"},
+        {"null", "null"},
+        {"number", "1.50"},
+    };
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(std::string(shape.name) + " of " + std::to_string(n));
+      const std::string custom = R"({"window":7,"label":)" + shape.json + R"(,"other":[1]})";
+      const StrategyRuntimeConfig config{"idle", 1.0, raw_of(custom)};
+      const ConfigForm form = config_form_from_config(config, ptr(schema));
+      ASSERT_FALSE(form.raw_mode);
+      const SharedText* label = quarndesk::state::field_text(form, "label");
+      ASSERT_NE(label, nullptr);
+
+      const json::Value tree = value_of(shape.json);
+      const std::string* string = tree.as_string();
+      const std::string whole = string ? *string : tree.is_null() ? std::string() : json::to_compact(tree);
+      const bool editable = string ? input_cost(*string) <= budget_of(shape.json.size()) : shape.json.size() < 64 * 1024;
+      EXPECT_EQ(form.read_only.contains("label"), !editable);
+      if (editable) {
+        EXPECT_EQ(label->str(), whole);
+      } else {
+        const std::string mark = cut_mark(string ? string->size() : shape.json.size());
+        ASSERT_TRUE(label->str().ends_with(mark)) << label->str().substr(0, 80);
+        const std::string head = label->str().substr(0, label->size() - mark.size());
+        const std::string& shown = string ? *string : shape.json;
+        EXPECT_LE(head.size(), 16u * 1024);
+        EXPECT_TRUE(shown.starts_with(head));
+        // The head keeps all it may, but for white space at its end.
+        const std::size_t kept = 16 * 1024 - 4;  // a cut on a character keeps at least this
+        if (head.size() < kept) {
+          EXPECT_EQ(shown.substr(head.size(), kept - head.size()).find_first_not_of(" \t\n"), std::string::npos);
+        }
+        EXPECT_NE(form.read_only.find("label")->second.find("a save sends it as loaded"), std::string::npos);
+      }
+
+      auto saved = custom_config_from_form(form, ptr(schema), &*config.custom_config);
+      ASSERT_TRUE(saved.ok()) << saved.error();
+      ASSERT_TRUE(saved->find("label"));
+      EXPECT_EQ(saved->find("label")->text(), shape.json) << "as loaded, byte for byte";
+      EXPECT_EQ(saved->find("window")->text(), "7");
+      EXPECT_EQ(saved->find("other")->text(), "[1]");
+
+      if (!editable) continue;
+      ConfigForm edited = form;
+      quarndesk::state::set_field(edited, "label", whole + "!");
+      saved = custom_config_from_form(edited, ptr(schema), &*config.custom_config);
+      ASSERT_TRUE(saved.ok()) << saved.error();
+      EXPECT_EQ(*saved->find("label")->to_value().as_string(), whole + "!");
+      EXPECT_EQ(saved->find("window")->text(), "7");
+    }
+  }
+}
+
+// A status its input cannot hold is shown as its head, read-only, and kept whole for the save;
+// any other is the form's status as it is.
+TEST(ConfigFormFields, TheStatusIsBoundedAsAField) {
+  using namespace field_bound;
+  for (const std::size_t n : {1'000u, 300'000u, 1'500'000u}) {
+    for (const std::string& status : {std::string(n, 'r'), std::string(n, '\n'),
+                                      quarndesk::testing::shapes::repeat("x\n", n)}) {
+      SCOPED_TRACE(std::to_string(n) + (status[0] == 'r' ? " letters" : status[0] == 'x' ? " short lines" : " newlines"));
+      const StrategyRuntimeConfig config{status, 1.0, raw_of("{}")};
+      const ConfigForm form = config_form_from_config(config, nullptr);
+      EXPECT_EQ(form.status, status) << "kept whole";
+      const bool editable = input_cost(status) <= budget_of(status.size());
+      ASSERT_EQ(!form.status_head, editable);
+      if (editable) continue;
+      const std::string mark = cut_mark(status.size());
+      ASSERT_TRUE(form.status_head->text.str().ends_with(mark));
+      EXPECT_TRUE(status.starts_with(form.status_head->text.str().substr(0, form.status_head->text.size() - mark.size())));
+      ASSERT_TRUE(form.status_head->refused);
+    }
+  }
+}

@@ -137,21 +137,30 @@ El field(Arena& arena, const Theme& theme, ui::element::ElementId id, std::strin
       .child(std::move(input));
 }
 
+// A text too large to edit in its input, after `out`'s children: its caption, its head (with
+// the cut mark), read-only, and why.
+El with_read_only(El out, Arena& arena, const Theme& theme, std::string_view caption, const ui::edit::SharedText& head,
+                  std::string_view why) {
+  return std::move(out)
+      .child(el::text<Action>(arena, caption).height(SizeSpec::fixed(1)).fg(theme.text_muted))
+      .child(el::text_wrapped<Action>(arena, head))
+      .child(el::text_wrapped<Action>(arena, why).fg(theme.error));
+}
+
 El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
   const state::ConfigForm& form = d.form;
-  El out = flex_card(arena, theme)
-               .child(el::row<Action>(arena).gap(1).child(
-                   status_badge(arena, theme, d.saving ? "saving..." : "config", BadgeTone::Accent)))
-               .child(field(arena, theme, ui::element::element_id("config", "status"), "status", form.status,
-                            [](std::string t) -> Action { return StrategiesAction::SetStatus{std::move(t)}; }))
-               .child(field(arena, theme, ui::element::element_id("config", "capital"), "capital", form.capital,
-                            [](std::string t) -> Action { return StrategiesAction::SetCapital{std::move(t)}; }));
+  El out = flex_card(arena, theme).child(el::row<Action>(arena).gap(1).child(
+      status_badge(arena, theme, d.saving ? "saving..." : "config", BadgeTone::Accent)));
+  if (form.status_head) {
+    out = with_read_only(std::move(out), arena, theme, "status", form.status_head->text, *form.status_head->refused);
+  } else {
+    out = std::move(out).child(field(arena, theme, ui::element::element_id("config", "status"), "status", form.status,
+                                     [](std::string t) -> Action { return StrategiesAction::SetStatus{std::move(t)}; }));
+  }
+  out = std::move(out).child(field(arena, theme, ui::element::element_id("config", "capital"), "capital", form.capital,
+                                   [](std::string t) -> Action { return StrategiesAction::SetCapital{std::move(t)}; }));
   if (form.raw_mode && form.printed.refused) {
-    // Too large to edit as text: its head, read-only, and why.
-    out = std::move(out)
-              .child(el::text<Action>(arena, "custom_config (raw json)").height(SizeSpec::fixed(1)).fg(theme.text_muted))
-              .child(el::text_wrapped<Action>(arena, form.raw))
-              .child(el::text_wrapped<Action>(arena, *form.printed.refused).fg(theme.error));
+    out = with_read_only(std::move(out), arena, theme, "custom_config (raw json)", form.raw, *form.printed.refused);
   } else if (form.raw_mode) {
     out = std::move(out).child(field(arena, theme, ui::element::element_id("config", "raw"), "custom_config (raw json)", form.raw,
                                      [](std::string t) -> Action { return StrategiesAction::SetRaw{std::move(t)}; }));
@@ -163,6 +172,10 @@ El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
       const std::optional<std::size_t> at =
           key.size() > kNameKeyBytes ? std::optional<std::size_t>(position) : std::nullopt;
       ++position;
+      if (const auto why = form.read_only.find(key); why != form.read_only.end()) {
+        out = with_read_only(std::move(out), arena, theme, key.view(), text, why->second);
+        continue;
+      }
       // The handler holds the shared name: a frame copies no name, a change copies it once.
       out = std::move(out).child(field(arena, theme, name_key_id("config-field", key, at), key.view(), text,
                                        [name = key](std::string t) -> Action {
