@@ -25,6 +25,7 @@
 #include "api/messages.h"
 #include "entry/app.h"
 #include "gfx/frame_source.h"
+#include "json/raw.h"
 #include "json/value.h"
 #include "state/action.h"
 #include "state/app_state.h"
@@ -79,9 +80,10 @@ qs::BacktestRunRow run_row(Words& w, std::size_t i) {
   qs::BacktestRunRow r;
   r.execution_id = "bt-" + std::to_string(i);
   r.strategy_name = w.pick({"hurst", "momentum", "mean-reversion", "breakout"});
-  r.config = json::Value::object();
-  r.config["period"] = static_cast<std::uint64_t>(5 + i % 50);
-  r.config["threshold"] = static_cast<double>(i % 100) / 100.0;
+  json::Value config = json::Value::object();
+  config["period"] = static_cast<std::uint64_t>(5 + i % 50);
+  config["threshold"] = static_cast<double>(i % 100) / 100.0;
+  r.config = json::RawValue::from_value(config);
   r.pnl = static_cast<double>(static_cast<std::int64_t>(w.next() % 200000) - 100000) / 100.0;
   r.orders_count = w.next() % 40;
   return r;

@@ -106,7 +106,7 @@ base::Result<std::string> stream_body(const BacktestStreamRequest& request) {
     w.key("capital");
     w.f64(c.capital);
     w.key("base_custom_config");
-    if (c.base_custom_config) w.value(*c.base_custom_config);
+    if (c.base_custom_config) w.raw(*c.base_custom_config);
     else w.null();
     w.key("json_path_values_vec");
     w.begin_array();

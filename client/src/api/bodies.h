@@ -17,6 +17,7 @@
 #include "api/records_strategy.h"
 #include "base/result.h"
 #include "json/envelopes.h"
+#include "json/raw.h"
 #include "json/value.h"
 #include "json/write.h"
 
@@ -46,7 +47,7 @@ struct JsonPathValues {
 struct CartesianConfig {
   std::string strategy_name;
   double capital = 0.0;                           // must be finite
-  std::optional<json::Value> base_custom_config;  // written as null when absent
+  std::optional<json::RawValue> base_custom_config;  // written as null when absent
   std::vector<JsonPathValues> json_path_values_vec;
 };
 

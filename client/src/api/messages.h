@@ -23,6 +23,7 @@
 #include "api/records.h"
 #include "base/result.h"
 #include "json/envelopes.h"
+#include "json/raw.h"
 #include "json/string_list.h"
 #include "json/value.h"
 
@@ -51,7 +52,7 @@ struct BacktestEvent {
   struct Result {  // one finished run of the sweep
     std::optional<std::string> execution_id;
     std::string strategy_name;
-    json::Value config;
+    json::RawValue config;  // as the server sent it
     std::string status;
     std::optional<double> pnl;
     std::optional<uint64_t> orders_count;
@@ -105,7 +106,8 @@ struct ApiMsg {
   struct StrategyStopped { Res<std::string> result; };
   struct AllStrategiesStopped { Res<std::string> result; };
   struct StrategyDeleted { std::string strategy; Status result; };
-  struct ConfigVariants { Res<std::vector<json::Value>> result; };
+  // Each variant kept as the server wrote it: sent back unchanged when a sweep starts.
+  struct ConfigVariants { Res<std::vector<json::RawValue>> result; };
   // `generation` is the number the sweep was started with, so events of a superseded sweep can
   // be told apart and dropped.
   struct BacktestFrame { BacktestEvent event; uint64_t generation = 0; };

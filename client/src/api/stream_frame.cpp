@@ -4,8 +4,9 @@
 
 #include "base/try.h"
 #include "json/decode.h"
-#include "json/from_value.h"
+#include "json/raw.h"
 #include "json/reader.h"
+#include "json/write.h"
 #include "json/record.h"
 
 template <>
@@ -104,14 +105,27 @@ base::Result<WireFrame> decode_object(std::string_view text) {
   });
 }
 
+// The array form: the tag, then the variant's fields by position, read as the record's array
+// form from the fields written compact. The frame is kept as its text, not made a tree.
 base::Result<WireFrame> decode_array(std::string_view text) {
-  json::Value whole = BASE_TRY(json::parse(text));
-  json::Array* items = whole.as_array();
-  if (items->empty()) return base::Err("invalid length 0, expected tagged enum WireFrame");
-  const std::string* tag = (*items)[0].as_string();
+  const json::RawValue whole = BASE_TRY(json::RawValue::from_text(text));
+  std::optional<std::string> tag;
+  bool first = true;
+  std::string fields;
+  json::Writer w(fields, json::Style::Compact);
+  w.begin_array();
+  json::for_each_element(whole, [&](const json::RawValue& item) {
+    if (!first) {
+      w.raw(item);
+      return;
+    }
+    first = false;
+    if (item.kind() == json::Kind::String) tag = *item.to_value().as_string();
+  });
+  w.end_array();
+  if (first) return base::Err("invalid length 0, expected tagged enum WireFrame");
   if (!tag) return base::Err("invalid type: the first element must be the `event_type` string");
-  json::Value fields = json::Array(std::make_move_iterator(items->begin() + 1), std::make_move_iterator(items->end()));
-  return by_tag(*tag, [&](auto type) { return json::from_value<typename decltype(type)::type>(fields); });
+  return by_tag(*tag, [&](auto type) { return json::from_text<typename decltype(type)::type>(fields); });
 }
 
 }  // namespace

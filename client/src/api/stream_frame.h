@@ -18,7 +18,7 @@
 
 #include "api/messages.h"
 #include "base/result.h"
-#include "json/value.h"
+#include "json/raw.h"
 
 namespace quarndesk::api {
 
@@ -26,11 +26,11 @@ struct WireFrame {
   using Result = BacktestEvent::Result;
   struct Orders {
     std::optional<std::string> execution_id;
-    json::Value orders;  // null when missing
+    json::RawValue orders;  // null when missing
   };
   struct OrderUpdates {
     std::optional<std::string> execution_id;
-    json::Value order_updates;  // null when missing
+    json::RawValue order_updates;  // null when missing
   };
   using Done = BacktestEvent::Done;
 

@@ -193,9 +193,9 @@ void init_backtest(const ApiContext& ctx, std::string strategy, std::string date
   auto body = std::make_shared<base::Result<std::string>>(
       backtest_init_body({std::move(strategy), std::move(date), capital, std::move(custom_config)}));
   start(ctx, [body](const Target& t) {
-          return ApiMsg(M{send_json<json::Value>(t, Method::Post, "/api/strats/backtest/init", *body)
-                              .transform([](json::Value v) {
-                                std::vector<json::Value> one;
+          return ApiMsg(M{send_json<json::RawValue>(t, Method::Post, "/api/strats/backtest/init", *body)
+                              .transform([](json::RawValue v) {
+                                std::vector<json::RawValue> one;
                                 one.push_back(std::move(v));
                                 return one;
                               })});
@@ -206,7 +206,7 @@ void expand_config_variants(const ApiContext& ctx, json::Value base_config, std:
   using M = ApiMsg::ConfigVariants;
   auto body = std::make_shared<std::string>(cartesian_body({std::move(base_config), std::move(options)}));
   start(ctx, [body](const Target& t) {
-          return ApiMsg(M{send_json<std::vector<json::Value>>(t, Method::Post, "/api/strats/config_cartesian_product", *body)});
+          return ApiMsg(M{send_json<std::vector<json::RawValue>>(t, Method::Post, "/api/strats/config_cartesian_product", *body)});
         }, fails<M>());
 }
 
@@ -337,7 +337,7 @@ void create_dataset(const ApiContext& ctx, json::Value body) {
   using M = ApiMsg::DatasetCreated;
   auto text = std::make_shared<std::string>(json_body(body));
   start(ctx, [text](const Target& t) {
-          auto created = send_json<json::Value>(t, Method::Post, "/api/models/datasets", *text);
+          auto created = send_json<json::RawValue>(t, Method::Post, "/api/models/datasets", *text);
           return ApiMsg(M{created.transform(drop_value)});
         }, fails<M>());
 }
@@ -359,7 +359,7 @@ void create_training_job(const ApiContext& ctx, json::Value body) {
   using M = ApiMsg::JobCreated;
   auto text = std::make_shared<std::string>(json_body(body));
   start(ctx, [text](const Target& t) {
-          return ApiMsg(M{send_json<json::Value>(t, Method::Post, "/api/models/jobs", *text).transform(drop_value)});
+          return ApiMsg(M{send_json<json::RawValue>(t, Method::Post, "/api/models/jobs", *text).transform(drop_value)});
         }, fails<M>());
 }
 

@@ -168,7 +168,7 @@ QUARNDESK_ACTION_GROUP(NewsAction, news, QUARNDESK_NEWS_ACTIONS)
   X(SetJobPurpose, std::string text;)                          \
   X(SetJobHyperparameters, std::string text;)                  \
   X(SubmitJob)                                                 \
-  X(CancelJob, std::string id;)                                \
+  X(CancelJob)                                                 \
   X(ActivateModel, std::string id;)
 QUARNDESK_ACTION_GROUP(TrainingAction, training, QUARNDESK_TRAINING_ACTIONS)
 

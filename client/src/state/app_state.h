@@ -126,7 +126,7 @@ struct BacktestRunRow {
   enum class Outcome : uint8_t { Ok, Error };
   std::optional<std::string> execution_id;
   std::string strategy_name;
-  json::Value config;
+  json::RawValue config;  // as the server sent it
   std::optional<double> pnl;
   std::optional<uint64_t> orders_count;
   std::optional<uint64_t> order_updates_count;
@@ -141,7 +141,7 @@ struct BacktestState {
   std::string path_value_options;
   std::string data_source;  // blank means none
   std::optional<std::string> strategy;
-  Loadable<std::vector<json::Value>> variants;
+  Loadable<std::vector<json::RawValue>> variants;  // as the server sent them, sent back so
   std::vector<BacktestRunRow> runs;  // the current sweep's finished runs, in arrival order
   std::optional<std::string> error;
   uint64_t completed = 0;

@@ -328,13 +328,19 @@ TEST_F(TrainingActions, SubmitOfTheOtherKindDoesNothing) {
 }
 
 TEST_F(TrainingActions, CancelAndActivateSendTheIdAndChangeNothing) {
-  act(TrainingAction{tr::CancelJob{"job 1"}});
+  // Cancel stops the job whose detail is open, and nothing while none is.
+  state.training.selected_job = "job 1";
+  EXPECT_EQ(requests_of(TrainingAction{tr::CancelJob{}}), Names{});
+  state.training.job = Loadable<api::TrainingJobRecord>::failed("HTTP 404: no such job");
+  EXPECT_EQ(requests_of(TrainingAction{tr::CancelJob{}}), Names{});
+  state.training.job = Loadable<api::TrainingJobRecord>::loaded(job("job 1"));
+  act(TrainingAction{tr::CancelJob{}});
   act(TrainingAction{tr::ActivateModel{"mv&1"}});
   drain();
   EXPECT_EQ(sorted_request_lines(),
             (Names{"POST /api/models/activate?id=mv%261", "POST /api/models/jobs/cancel?id=job%201"}));
   sign_out();
-  EXPECT_EQ(requests_of(TrainingAction{tr::CancelJob{"job 1"}}), Names{});
+  EXPECT_EQ(requests_of(TrainingAction{tr::CancelJob{}}), Names{});
   EXPECT_EQ(requests_of(TrainingAction{tr::ActivateModel{"mv"}}), Names{});
 }
 

@@ -565,14 +565,14 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        }},
       // ---- backtests
       {"ConfigVariants", R"([{"entry":{"lookback":20},"mode":"paper"}])", [](AppState& s) { page(s, Page::Backtest); },
-       typed<std::vector<V>>, plain<ApiMsg::ConfigVariants, std::vector<V>>},
+       typed<std::vector<V>>, plain<ApiMsg::ConfigVariants, std::vector<json::RawValue>>},
       {"ConfigVariants (init)", R"({"status":"initialised","config":{"entry":{"lookback":20}}})",
        [](AppState& s) { page(s, Page::Backtest); }, typed<V>,
        [](const std::string& b) {
-         base::Result<V> r = read<V>(b);
+         base::Result<json::RawValue> r = read<json::RawValue>(b);
          std::string e = error_of(r);
-         auto one = std::move(r).transform([](V v) {
-           std::vector<V> list;
+         auto one = std::move(r).transform([](json::RawValue v) {
+           std::vector<json::RawValue> list;
            list.push_back(std::move(v));
            return list;
          });
@@ -677,7 +677,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
       {"Datasets", "[" + std::string(kDatasetRecord) + "]", [](AppState& s) { training(s, TrainingTab::Datasets); },
        typed<std::vector<api::DatasetRecord>>, plain<ApiMsg::Datasets, std::vector<api::DatasetRecord>>},
       {"DatasetCreated", std::string(kDatasetRecord), [](AppState& s) { training(s, TrainingTab::Datasets); }, typed<V>,
-       status_only<ApiMsg::DatasetCreated, V>},
+       status_only<ApiMsg::DatasetCreated, json::RawValue>},
       {"TrainingJobs", "[" + std::string(kJobRecord) + "]", [](AppState& s) { training(s, TrainingTab::Jobs); },
        typed<std::vector<api::TrainingJobRecord>>, plain<ApiMsg::TrainingJobs, std::vector<api::TrainingJobRecord>>},
       {"TrainingJob", std::string(kJobRecord),
@@ -690,7 +690,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        typed<api::TrainingJobRecord>,
        [](const std::string& b) { return with_arg<ApiMsg::TrainingJob, api::TrainingJobRecord>(kJob, b); }},
       {"JobCreated", std::string(kJobRecord), [](AppState& s) { training(s, TrainingTab::Jobs); }, typed<V>,
-       status_only<ApiMsg::JobCreated, V>},
+       status_only<ApiMsg::JobCreated, json::RawValue>},
       {"JobCancelled", R"("cancelled")", [](AppState& s) { training(s, TrainingTab::Jobs); }, typed<std::string>,
        [](const std::string& b) { return Decoded{ApiMsg(ApiMsg::JobCancelled{done(api::strip_quotes(b))}), {}}; }},
       {"Models",

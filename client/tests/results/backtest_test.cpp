@@ -17,7 +17,7 @@ BacktestEvent run_event(std::string strategy, std::string status, uint64_t compl
   BacktestEvent::Result r;
   r.execution_id = "e" + std::to_string(completed);
   r.strategy_name = std::move(strategy);
-  r.config = json::Value(static_cast<uint64_t>(completed));
+  r.config = json::RawValue::from_text(std::to_string(completed)).value();
   r.status = std::move(status);
   r.pnl = 12.5;
   r.orders_count = 3;
@@ -66,7 +66,7 @@ TEST(BacktestFrames, RowsArriveInOrderWithTheirOutcome) {
   const BacktestRunRow& first = s.backtest.runs[0];
   EXPECT_EQ(first.execution_id, "e1");
   EXPECT_EQ(first.strategy_name, "alpha");
-  EXPECT_EQ(first.config, json::Value(uint64_t{1}));
+  EXPECT_EQ(first.config.text(), "1");
   EXPECT_EQ(first.pnl, 12.5);
   EXPECT_EQ(first.orders_count, 3u);
   EXPECT_EQ(first.order_updates_count, 5u);

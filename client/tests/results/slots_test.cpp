@@ -36,7 +36,7 @@ std::vector<FillCase> fill_cases() {
        [](const AppState& s) { return V{slot_of(s.dashboard.active)}; }},
       {"names", [](bool ok) { return ApiMsg::StrategyNames{maybe(ok, json::StringList{"a", "b"})}; },
        [](const AppState& s) { return V{slot_of(s.strategies.names)}; }},
-      {"variants", [](bool ok) { return ApiMsg::ConfigVariants{maybe(ok, std::vector<json::Value>{1, 2})}; },
+      {"variants", [](bool ok) { return ApiMsg::ConfigVariants{maybe(ok, std::vector<json::RawValue>(2))}; },
        [](const AppState& s) { return V{slot_of(s.backtest.variants)}; }},
       {"daily", [](bool ok) { return ApiMsg::DailySamples{"INFY", maybe(ok, std::vector<api::DaySummary>(3))}; },
        [](const AppState& s) { return V{slot_of(s.symbols.daily)}; }},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "api/bodies.h"
@@ -89,7 +90,7 @@ TEST(StreamFrame, ResultFields) {
   const auto& r = std::get<WireFrame::Result>(full->v);
   EXPECT_EQ(r.execution_id, "bt-1");
   EXPECT_EQ(r.strategy_name, "momentum");
-  EXPECT_EQ(r.config, *json::parse(R"({"w":[1,2]})"));
+  EXPECT_EQ(r.config.text(), R"({"w":[1,2]})");
   EXPECT_EQ(r.status, "completed");
   EXPECT_EQ(r.pnl, -12.25);
   EXPECT_EQ(r.orders_count, 3u);
@@ -117,6 +118,45 @@ TEST(StreamFrame, ResultFields) {
   auto whole = decode_wire_frame(R"({"event_type":"result","strategy_name":"s","status":"ok","pnl":7,"completed":1,"total":1})");
   ASSERT_TRUE(whole);
   EXPECT_EQ(std::get<WireFrame::Result>(whole->v).pnl, 7.0);
+}
+
+// The array form gives its fields by position and reads as the object form with the same
+// fields, whatever the configuration holds; the configuration is kept as the value it was.
+TEST(StreamFrame, ArrayFormReadsAsObjectForm) {
+  const char* const keys[] = {"execution_id", "strategy_name", "config", "status", "pnl", "orders_count",
+                              "order_updates_count", "error", "completed", "total"};
+  const std::string deep = std::string(120, '[') + std::string(120, ']');
+  const std::string configs[] = {"null", "{}", R"({"b":[1,{"z":"\u00e9"}],"a":-0.5,"b":2})", R"([[[[]]],"x\n"])",
+                                 R"("text")", "12", deep};
+  for (const std::string& config : configs) {
+    SCOPED_TRACE(config);
+    const std::string values[] = {R"("e")", R"("s")", config, R"("ok")", "1.5", "2", "3", "null", "1", "2"};
+    std::string object = R"({"event_type":"result")", array = R"(["result")";
+    for (size_t i = 0; i < std::size(keys); ++i) {
+      object += std::string(",\"") + keys[i] + "\":" + values[i];
+      array += "," + values[i];
+    }
+    object += "}";
+    array += "]";
+    const auto by_name = decode_wire_frame(object);
+    const auto by_position = decode_wire_frame(array);
+    ASSERT_TRUE(by_name) << by_name.error();
+    ASSERT_TRUE(by_position) << by_position.error();
+    const auto& a = std::get<WireFrame::Result>(by_name->v);
+    const auto& b = std::get<WireFrame::Result>(by_position->v);
+    EXPECT_EQ(b.execution_id, a.execution_id);
+    EXPECT_EQ(b.strategy_name, a.strategy_name);
+    EXPECT_EQ(b.status, a.status);
+    EXPECT_EQ(b.pnl, a.pnl);
+    EXPECT_EQ(b.orders_count, a.orders_count);
+    EXPECT_EQ(b.order_updates_count, a.order_updates_count);
+    EXPECT_EQ(b.error, a.error);
+    EXPECT_EQ(b.completed, a.completed);
+    EXPECT_EQ(b.total, a.total);
+    const json::Value expected = json::parse(config).value();
+    EXPECT_EQ(a.config.to_value(), expected);
+    EXPECT_EQ(b.config.to_value(), expected);
+  }
 }
 
 TEST(StreamFrame, OnlyResultsAndDoneBecomeEvents) {
@@ -148,9 +188,8 @@ TEST(StreamFrame, FailureEventHoldsOnlyTheText) {
 }
 
 TEST(StreamBody, Pretty) {
-  json::Value base = json::Value::object();
-  base["window"] = 20;
-  base["alpha"] = 0.5;
+  // A configuration as the server sent it (members out of order): written as its tree writes.
+  const json::RawValue base = json::RawValue::from_text(R"({"window":20,"alpha":0.5})").value();
   struct Case { const char* name; BacktestStreamRequest request; std::string text; };
   const Case cases[] = {
       {"no data source, no configurations", {"", std::nullopt, {}},

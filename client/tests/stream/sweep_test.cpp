@@ -132,8 +132,7 @@ TEST_F(Sweep, ScriptedStreams) {
 }
 
 TEST_F(Sweep, TheRequest) {
-  json::Value base = json::Value::object();
-  base["lookback"] = 5;
+  const json::RawValue base = json::RawValue::from_text(R"({"lookback":5})").value();
   run_backtest_stream(ctx, "", std::string("nse"),
                       {{"alpha", 50000.0, base, {}}, {"alpha", 50000.0, std::nullopt, {{"lookback", {1, 2}}}}},
                       make_cancel_flag(), 7);
@@ -159,7 +158,7 @@ TEST_F(Sweep, RunRowsCarryWhatThePageShows) {
   const auto& r = std::get<BacktestEvent::Result>(std::get<ApiMsg::BacktestFrame>(msg.v).event.v);
   EXPECT_EQ(r.execution_id, "bt-3");
   EXPECT_EQ(r.strategy_name, "momentum-nifty");
-  EXPECT_EQ(r.config, *json::parse(R"({"entry":{"lookback":30}})"));
+  EXPECT_EQ(r.config.to_value(), *json::parse(R"({"entry":{"lookback":30}})"));
   EXPECT_EQ(r.status, "completed");
   EXPECT_EQ(r.pnl, 300.5);
   EXPECT_EQ(r.orders_count, 3u);

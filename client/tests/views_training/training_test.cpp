@@ -224,14 +224,14 @@ TEST(TrainingPage, JobCardFollowsTheOpenedJob) {
   EXPECT_FALSE(failed.has("loading..."));
   EXPECT_EQ(failed.find("cancel-job"), nullptr);
 
-  // Loaded: the status, and "cancel job" for this very job, whatever its status.
+  // Loaded: the status, and "cancel job" (of the job open), whatever its status.
   s.training.job = Loadable<api::TrainingJobRecord>::loaded(demo_jobs()[1]);
   TrainingPage shown(s);
   const V t = test::texts(*shown.root);
   const auto at = std::find(t.begin(), t.end(), "job detail");
   ASSERT_NE(at, t.end());
   EXPECT_EQ(V(at, t.end()), (V{"job detail", "job-2", "status: failed", "cancel job"}));
-  EXPECT_EQ(test::press(shown.find("cancel-job")), Action(TA::CancelJob{"job-2"}));
+  EXPECT_EQ(test::press(shown.find("cancel-job")), Action(TA::CancelJob{}));
 }
 
 // A status of any length and shape shows what the one-line text keeps of the whole

@@ -521,6 +521,18 @@ bool Decode<RawValue>::read(Reader& r, RawValue& out) {
   return true;
 }
 
+bool Decode<std::vector<RawValue>>::read(Reader& r, std::vector<RawValue>& out) {
+  if (r.peek() != '[') return r.enter_array(expecting());  // fails as any list read does
+  RawValue whole;
+  if (!Decode<RawValue>::read(r, whole)) return false;
+  size_t count = 0;
+  walk_elements(whole.text(), [&](size_t, size_t) { ++count; });
+  out.clear();
+  out.reserve(count);
+  for_each_element(whole, [&](const RawValue& element) { out.push_back(element); });
+  return true;
+}
+
 void for_each_member(const RawValue& v, const std::function<void(std::string_view key, const RawValue& value)>& fn) {
   if (!v.is_object()) return;
   std::string decoded;  // a key with escapes

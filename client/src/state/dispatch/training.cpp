@@ -143,8 +143,11 @@ bool training(AppState& state, TrainingAction action) {
                    if (auto* f = open_form<JobForm>(t)) f->hyperparameters = std::move(a.text);
                  },
                  [&](training::SubmitJob&) { submit_job(state); },
-                 [&](training::CancelJob& a) {
-                   if (auto ctx = context_of(state)) api::cancel_training_job(*ctx, std::move(a.id));
+                 // The job whose detail is open: the button holds no copy of an id of any length.
+                 [&](training::CancelJob&) {
+                   const api::TrainingJobRecord* job = t.job.value();
+                   if (!job) return;
+                   if (auto ctx = context_of(state)) api::cancel_training_job(*ctx, job->id);
                  },
                  [&](training::ActivateModel& a) {
                    if (auto ctx = context_of(state)) api::activate_model(*ctx, std::move(a.id));

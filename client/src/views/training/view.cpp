@@ -104,7 +104,7 @@ El job_card(Arena& arena, const Theme& theme, const state::TrainingState& t) {
   if (job) {
     body = std::move(body)
                .child(el::text<Action>(arena, "status: " + std::string(table::cell_head(job->status.text))))
-               .child(el::button<Action>(arena, "cancel job", TA::CancelJob{job->id}).id("cancel-job"));
+               .child(el::button<Action>(arena, "cancel job", TA::CancelJob{}).id("cancel-job"));
   } else if (const std::string* error = t.job.error()) {
     body = std::move(body).child(el::text_wrapped<Action>(arena, *error).fg(theme.error));
   } else {

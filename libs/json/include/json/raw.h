@@ -13,6 +13,7 @@
 //
 //   json::Decode<RawValue>          a record field of any JSON value, null included; it accepts
 //                                   exactly what Decode<Value> accepts, with the same errors
+//   Decode<std::vector<RawValue>>   a list whose elements share the list's one text
 //   RawValue::from_text(text)       a whole text checked and kept (white space around it dropped)
 //   v.text()                        the value's text as it was read ("null" for a default value)
 //   v.kind()                        the kind its tree would have (numbers by their written form)
@@ -57,6 +58,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "json/decode.h"
@@ -109,6 +111,15 @@ template <>
 struct Decode<RawValue> {
   static std::string expecting() { return "any valid JSON value"; }
   static bool read(Reader& r, RawValue& out);
+};
+
+// A list of values read as one text that its elements share: a long list of small values
+// takes its text once and a RawValue each, not a text each. It accepts what
+// Decode<std::vector<Value>> accepts, with the same errors.
+template <>
+struct Decode<std::vector<RawValue>> {
+  static std::string expecting() { return "a sequence"; }
+  static bool read(Reader& r, std::vector<RawValue>& out);
 };
 
 // An object's members in the order of the text, repeated keys included; nothing for another

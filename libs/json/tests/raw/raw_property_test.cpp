@@ -259,6 +259,16 @@ void expect_reads_as_tree(const std::string& text, size_t all_heads_up_to, TextG
   const auto tree = json::parse(text);
   const auto raw = RawValue::from_text(text);
   ASSERT_EQ(raw.ok(), tree.ok()) << (tree.ok() ? raw.error() : tree.error());
+  // Read as a list of values: the same elements, or the same error.
+  const auto raws = json::from_text<std::vector<RawValue>>(text);
+  const auto values = json::from_text<std::vector<Value>>(text);
+  ASSERT_EQ(raws.ok(), values.ok()) << (values.ok() ? raws.error() : values.error());
+  if (!values.ok()) {
+    ASSERT_EQ(raws.error(), values.error());
+  } else {
+    ASSERT_EQ(raws->size(), values->size());
+    for (size_t i = 0; i < values->size(); ++i) ASSERT_EQ((*raws)[i].to_value(), (*values)[i]) << i;
+  }
   if (!tree.ok()) {
     ASSERT_EQ(raw.error(), tree.error());
     return;

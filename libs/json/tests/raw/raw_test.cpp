@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "json/raw.h"
 
@@ -47,6 +49,24 @@ TEST(RawValue, AcceptsWhatTheTreeAccepts) {
     ASSERT_FALSE(raw.ok());
     EXPECT_EQ(raw.error(), tree.error());
   }
+}
+
+// A list's elements are parts of the one text the list was read from, not a copy each: a list
+// of many small values holds its text once.
+TEST(RawValue, ListElementsShareTheListText) {
+  const std::string text = R"([1, null ,{"b":2,"a":[3]},"x"])";
+  const auto list = json::from_text<std::vector<json::RawValue>>(text);
+  ASSERT_TRUE(list.ok()) << list.error();
+  ASSERT_EQ(list->size(), 4u);
+  const char* const texts[] = {"1", "null", R"({"b":2,"a":[3]})", R"("x")"};
+  const size_t offsets[] = {1, 4, 10, 26};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ((*list)[i].text(), texts[i]);
+    EXPECT_EQ((*list)[i].text().data() - (*list)[0].text().data(), static_cast<std::ptrdiff_t>(offsets[i] - 1));
+  }
+  EXPECT_TRUE((*list)[1].is_null());
+  EXPECT_EQ(json::to_compact((*list)[2].to_value()), R"({"a":[3],"b":2})");
 }
 
 TEST(RawValue, FindsTheLastOfARepeatedKey) {
