@@ -130,7 +130,7 @@ std::vector<PreparedField> prepared_fields(const json::RawValue& config) {
   json::for_each_member(config, [&](std::string_view, const json::RawValue& value) {
     const std::string_view text = value.text();
     if (text.size() < kPreparedFieldBytes) return;
-    out.push_back(PreparedField{static_cast<std::size_t>(text.data() - base), field_text(value)});
+    out.push_back(PreparedField{static_cast<std::size_t>(text.data() - base), text.size(), field_text(value)});
   });
   return out;
 }

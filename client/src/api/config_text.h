@@ -83,6 +83,7 @@ ConfigText field_text(const json::RawValue& value);
 // one. `at` is the offset of the member's value in the configuration's text; ordered by it.
 struct PreparedField {
   std::size_t at = 0;
+  std::size_t size = 0;  // of the value's text
   ConfigText text;
   bool operator==(const PreparedField&) const = default;
 };

@@ -23,9 +23,10 @@ std::string effective_type(const api::SchemaNode& property) {
 
 // Walks an object's members, handing each key (escapes resolved) and the bytes of its value
 // to fn: the walk reads the text, never a tree, and copies only a key that held escapes. The
-// object is checked JSON (a RawValue's text).
-template <class F>
-void walk_members(std::string_view object, F&& fn) {
+// object is checked JSON (a RawValue's text). A value at an offset known_end knows the end of
+// (from an earlier walk of the same text) is passed without reading it.
+template <class F, class Known>
+void walk_members(std::string_view object, F&& fn, Known&& known_end) {
   json::Reader r(object);
   if (!r.enter_object("")) return;
   bool first = true, has = false;
@@ -39,9 +40,24 @@ void walk_members(std::string_view object, F&& fn) {
     }
     r.peek();
     const std::size_t start = r.offset();
-    if (!r.skip_value()) return;
+    if (const std::optional<std::size_t> end = known_end(start)) {
+      r.skip_known(*end);
+    } else if (!r.skip_value()) {
+      return;
+    }
     fn(key, object.substr(start, r.offset() - start));
   }
+}
+
+template <class F>
+void walk_members(std::string_view object, F&& fn) {
+  walk_members(object, fn, [](std::size_t) { return std::optional<std::size_t>(); });
+}
+
+// The field the worker made of the value at `at`, if any (`made` is ordered by offset).
+const MadeField* made_field_at(const std::vector<MadeField>& made, std::size_t at) {
+  const auto it = std::lower_bound(made.begin(), made.end(), at, [](const MadeField& f, std::size_t a) { return f.at < a; });
+  return it != made.end() && it->at == at ? &*it : nullptr;
 }
 
 // The schema's property names, in their (byte) order, to look member keys up without a copy.
@@ -90,13 +106,11 @@ void member_key(std::string& out, std::string_view key) {
 
 // The field text of a member value given as its JSON text (empty: no such member): the one
 // made where the configuration was read for a long value, else made here.
-EditorText field_text_at(std::string_view value, const char* base,
-                         const std::vector<std::pair<std::size_t, EditorText>>& made) {
+EditorText field_text_at(std::string_view value, const char* base, const std::vector<MadeField>& made) {
   if (value.empty()) return EditorText{SharedText(std::string()), std::nullopt};
   if (value.size() >= api::kPreparedFieldBytes) {
     const auto at = static_cast<std::size_t>(value.data() - base);
-    const auto it = std::lower_bound(made.begin(), made.end(), at, [](const auto& e, std::size_t a) { return e.first < a; });
-    if (it != made.end() && it->first == at) return it->second;
+    if (const MadeField* f = made_field_at(made, at)) return f->text;
   }
   auto parsed = json::RawValue::from_text(value);
   return field_editor_text(parsed ? api::field_text(*parsed) : api::ConfigText{});
@@ -155,7 +169,7 @@ MadeConfig made_config(std::string status, std::optional<api::ConfigText> status
   if (status_head) out.status_head = status_editor_text(std::move(*status_head));
   out.printed = editor_text(std::move(printed));
   out.fields.reserve(fields.size());
-  for (api::PreparedField& f : fields) out.fields.emplace_back(f.at, field_editor_text(std::move(f.text)));
+  for (api::PreparedField& f : fields) out.fields.push_back(MadeField{f.at, f.size, field_editor_text(std::move(f.text))});
   return out;
 }
 
@@ -206,9 +220,15 @@ ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, con
     // however many members the configuration has beside them.
     std::vector<std::string_view> values(taken.size());
     if (!taken.empty()) {
-      walk_members(value.text(), [&](std::string_view key, std::string_view text) {
-        if (const auto at = position_of(taken, key)) values[*at] = text;
-      });
+      // The long values the worker made fields of are passed by their known size, unread.
+      walk_members(
+          value.text(), [&](std::string_view key, std::string_view text) {
+            if (const auto at = position_of(taken, key)) values[*at] = text;
+          },
+          [&](std::size_t at) -> std::optional<std::size_t> {
+            if (const MadeField* f = made_field_at(made.fields, at)) return at + f->size;
+            return std::nullopt;
+          });
     }
     const char* const base = value.text().data();
     for (std::size_t i = 0; i < taken.size(); ++i) {

@@ -45,6 +45,15 @@ struct NameOrder {
 };
 using FieldTexts = std::map<ui::edit::SharedText, ui::edit::SharedText, NameOrder>;
 
+// A long member's field text made by the worker: its value's offset and size in the
+// configuration's text, and the text.
+struct MadeField {
+  std::size_t at = 0;
+  std::size_t size = 0;
+  EditorText text;
+  bool operator==(const MadeField&) const = default;
+};
+
 // What is made of a configuration once, where its reply is read (api::ApiMsg::StrategyConfig),
 // and kept by its forms: building a form (with the schema that arrives later, too) takes these
 // over and prints, copies or walks none of a long value again.
@@ -53,7 +62,7 @@ struct MadeConfig {
   std::optional<EditorText> status_head;  // set when its input cannot hold it
   EditorText printed;                     // custom_config as the raw editor shows it
   // The field texts of custom_config's long members, by the offset of the value in its text.
-  std::vector<std::pair<std::size_t, EditorText>> fields;
+  std::vector<MadeField> fields;
   bool operator==(const MadeConfig&) const = default;
 };
 // Takes over what the worker made; `status` is the record's, moved out of it.
@@ -93,7 +102,7 @@ struct ConfigForm {
     bool operator==(const Built&) const = default;
   } built;
   // What was made of the configuration where it was read, for a form built from it again.
-  std::vector<std::pair<std::size_t, EditorText>> made_fields;
+  std::vector<MadeField> made_fields;
   bool operator==(const ConfigForm&) const = default;
 };
 

@@ -537,13 +537,20 @@ TEST(ConfigFormFields, BoundedAsTheRawEditorAndSavedAsLoaded) {
         {"number", "1.50"},
     };
     for (const auto& shape : shapes) {
-      SCOPED_TRACE(std::string(shape.name) + " of " + std::to_string(n));
-      const std::string custom = R"({"window":7,"label":)" + shape.json + R"(,"other":[1]})";
+     // The label before and after the window: a long value the worker made a field of is
+     // passed by its known size, and the members after it must still be found.
+     for (const bool label_first : {false, true}) {
+      SCOPED_TRACE(std::string(shape.name) + " of " + std::to_string(n) + (label_first ? ", label first" : ""));
+      const std::string custom = label_first ? R"({"label":)" + shape.json + R"(,"window":7,"other":[1]})"
+                                             : R"({"window":7,"label":)" + shape.json + R"(,"other":[1]})";
       const StrategyRuntimeConfig config{"idle", 1.0, raw_of(custom)};
       const ConfigForm form = config_form_from_config(config, ptr(schema));
       ASSERT_FALSE(form.raw_mode);
       const SharedText* label = quarndesk::state::field_text(form, "label");
       ASSERT_NE(label, nullptr);
+      const SharedText* window = quarndesk::state::field_text(form, "window");
+      ASSERT_NE(window, nullptr);
+      EXPECT_EQ(window->str(), "7");
 
       const json::Value tree = value_of(shape.json);
       const std::string* string = tree.as_string();
@@ -581,6 +588,7 @@ TEST(ConfigFormFields, BoundedAsTheRawEditorAndSavedAsLoaded) {
       ASSERT_TRUE(saved.ok()) << saved.error();
       EXPECT_EQ(*saved->find("label")->to_value().as_string(), whole + "!");
       EXPECT_EQ(saved->find("window")->text(), "7");
+     }
     }
   }
 }
