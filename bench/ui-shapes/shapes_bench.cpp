@@ -59,7 +59,9 @@ constexpr double kApplyGoalMs = 50, kSteadyMs = 16, kRebuildGoalMs = 16, kMemory
 struct Registered {
   std::string name;  // without the size
   std::size_t bytes = 0;
-  bool invalid = false;  // the shape is not UTF-8: the reply must be refused
+  // The reply must come out as an error: its shape is not UTF-8, or it is an error body (the
+  // request failed with it).
+  bool refused = false;
 };
 
 std::vector<Plan> shape_plans(const std::vector<std::size_t>& sizes, std::map<std::string, Registered>& info) {
@@ -78,7 +80,7 @@ std::vector<Plan> shape_plans(const std::vector<std::size_t>& sizes, std::map<st
       p.body = [&c](std::size_t n) { return rs::body(c, n); };
       p.decode = [&c](std::string&& body) { return rs::decode(c, std::move(body)); };
       p.warm_bytes = warm ? kWarmBytes : 0;
-      info[p.name] = Registered{"Shape/" + c.name(), bytes, c.shape->name == "invalid-utf8"};
+      info[p.name] = Registered{"Shape/" + c.name(), bytes, !c.place || c.shape->name == "invalid-utf8"};
       out.push_back(std::move(p));
     }
   }
@@ -132,8 +134,8 @@ void print_goals(const std::map<std::string, Registered>& info) {
       bool refused = false;
       for (const Outcome& o : *runs)
         for (const std::string& n : o.notes) refused |= n.rfind("refused", 0) == 0;
-      if (reg.invalid && !refused && failure.empty()) faults.push_back("not refused");
-      if (!reg.invalid && refused) faults.push_back("refused by the reader");
+      if (reg.refused && !refused && failure.empty()) faults.push_back("not refused");
+      if (!reg.refused && refused) faults.push_back("refused by the reader");
       if (const auto apply = min_of(*runs, &Outcome::apply_ms); apply && *apply > kApplyGoalMs)
         faults.push_back("apply " + fmt(*apply) + " ms (" + fmt(*apply / kApplyGoalMs) + "x)");
       if (const auto rebuild = min_rebuild(*runs); rebuild && *rebuild > kRebuildGoalMs)
