@@ -135,4 +135,10 @@ std::vector<PreparedField> prepared_fields(const json::RawValue& config) {
   return out;
 }
 
+std::shared_ptr<const ui::edit::TextIndex> index_of(std::string_view text) {
+  return std::make_shared<const ui::edit::TextIndex>(ui::edit::TextIndex::of(text));
+}
+
+void index_text(ConfigText& text) { text.index.made = index_of(text.text); }
+
 }  // namespace quarndesk::api

@@ -17,12 +17,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "json/raw.h"
+
+namespace ui::edit {
+class TextIndex;
+}
 
 namespace quarndesk::api {
 
@@ -39,6 +44,13 @@ struct ConfigText {
   std::size_t whole_bytes = 0;  // the compact text's size, for Head's message
   std::size_t budget = 0;       // editor_budget of the value's text
   bool container = false;       // Head of a field's array or object as sent, cut for its size
+  // The text's index, made with it where the reply is read (index_text), so that the input that
+  // first shows a long text does not read it whole in the applying frame. It follows from the
+  // text, so equality ignores it.
+  struct MadeIndex {
+    std::shared_ptr<const ui::edit::TextIndex> made;
+    bool operator==(const MadeIndex&) const { return true; }
+  } index;
   bool editable() const { return form != Form::Head; }
   bool operator==(const ConfigText&) const = default;
 };
@@ -60,6 +72,9 @@ constexpr std::size_t editor_budget(std::size_t value_bytes) {
 std::size_t editor_cost(std::size_t bytes, std::size_t lines);
 
 ConfigText config_text(const json::RawValue& value);
+// Makes the index of a text an editor input will show (ConfigText::index).
+void index_text(ConfigText& text);
+std::shared_ptr<const ui::edit::TextIndex> index_of(std::string_view text);
 
 // The Head form of `text` when an input cannot hold it within editor_budget(source_bytes) (its
 // bytes and a line start for each of its lines), else nullopt: a form field's string and the

@@ -15,6 +15,14 @@ ApiMsg::StrategyConfig::StrategyConfig(std::string strategy_, Res<StrategyRuntim
   printed = config_text(value);
   fields = prepared_fields(value);
   status_head = head_if_over_budget(result->status, result->status.size());
+  // The inputs' indexes too: a text of megabytes is read once here, not in the applying frame.
+  index_text(printed);
+  for (PreparedField& f : fields) index_text(f.text);
+  if (status_head) {
+    index_text(*status_head);
+  } else {
+    status_index = index_of(result->status);
+  }
 }
 
 ApiMsg::StrategyState::StrategyState(std::string strategy_, Res<json::RawValue> result_)

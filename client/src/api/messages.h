@@ -91,6 +91,8 @@ struct ApiMsg {
   //   fields       the field texts of custom_config's long members
   //   status_head  the status's head when its input cannot hold it (else the form takes the
   //                status itself)
+  //   status_index the status's index when the form takes it (ui::edit::SharedText::with_index);
+  //                the texts above carry theirs
   struct StrategyConfig {
     StrategyConfig(std::string strategy, Res<StrategyRuntimeConfig> result);
     std::string strategy;
@@ -98,6 +100,7 @@ struct ApiMsg {
     ConfigText printed;
     std::vector<PreparedField> fields;
     std::optional<ConfigText> status_head;
+    std::shared_ptr<const ui::edit::TextIndex> status_index;
   };
   struct StrategySchema { std::string strategy; Res<std::optional<SchemaNode>> result; };
   struct TradingSymbols { std::string strategy; Res<json::StringList> result; };

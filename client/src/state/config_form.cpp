@@ -134,7 +134,7 @@ EditorText editor_text(api::ConfigText printed) {
                   " bytes written compact, over the editor's " + std::to_string(printed.budget) +
                   " bytes; a save sends it as loaded";
   }
-  out.text = SharedText(std::move(printed.text));
+  out.text = SharedText::with_index(std::move(printed.text), std::move(printed.index.made));
   return out;
 }
 
@@ -149,7 +149,7 @@ EditorText field_editor_text(api::ConfigText text) {
                       : "a JSON value of " + std::to_string(text.whole_bytes) +
                             " bytes: edit it as raw json; a save sends it as loaded";
   }
-  out.text = SharedText(std::move(text.text));
+  out.text = SharedText::with_index(std::move(text.text), std::move(text.index.made));
   return out;
 }
 
@@ -158,14 +158,15 @@ EditorText status_editor_text(api::ConfigText head) {
   out.refused = "status is too large to edit as text: " + std::to_string(head.whole_bytes) +
                 " bytes, over the editor's " + std::to_string(head.budget) +
                 " bytes with its lines; a save sends it as loaded";
-  out.text = SharedText(std::move(head.text));
+  out.text = SharedText::with_index(std::move(head.text), std::move(head.index.made));
   return out;
 }
 
-MadeConfig made_config(std::string status, std::optional<api::ConfigText> status_head, api::ConfigText printed,
+MadeConfig made_config(std::string status, std::shared_ptr<const ui::edit::TextIndex> status_index,
+                       std::optional<api::ConfigText> status_head, api::ConfigText printed,
                        std::vector<api::PreparedField> fields) {
   MadeConfig out;
-  out.status = SharedText(std::move(status));
+  out.status = SharedText::with_index(std::move(status), std::move(status_index));
   if (status_head) out.status_head = status_editor_text(std::move(*status_head));
   out.printed = editor_text(std::move(printed));
   out.fields.reserve(fields.size());
@@ -175,7 +176,7 @@ MadeConfig made_config(std::string status, std::optional<api::ConfigText> status
 
 MadeConfig made_config(const api::StrategyRuntimeConfig& config) {
   const json::RawValue& value = config.custom_config ? *config.custom_config : api::empty_config();
-  return made_config(config.status, api::head_if_over_budget(config.status, config.status.size()),
+  return made_config(config.status, nullptr, api::head_if_over_budget(config.status, config.status.size()),
                      api::config_text(value), api::prepared_fields(value));
 }
 

@@ -65,8 +65,10 @@ struct MadeConfig {
   std::vector<MadeField> fields;
   bool operator==(const MadeConfig&) const = default;
 };
-// Takes over what the worker made; `status` is the record's, moved out of it.
-MadeConfig made_config(std::string status, std::optional<api::ConfigText> status_head, api::ConfigText printed,
+// Takes over what the worker made; `status` is the record's, moved out of it, and `status_index`
+// its index when the worker made one (texts and indexes become the inputs' shared texts).
+MadeConfig made_config(std::string status, std::shared_ptr<const ui::edit::TextIndex> status_index,
+                       std::optional<api::ConfigText> status_head, api::ConfigText printed,
                        std::vector<api::PreparedField> fields);
 // Makes all of it here: for a configuration that did not come in a message (tests, tools).
 MadeConfig made_config(const api::StrategyRuntimeConfig& config);

@@ -243,8 +243,8 @@ struct Apply {
     }
     // The form is rebuilt from what the server holds now, with the schema when it came first,
     // around what the worker made of it; the status moves into the form (which saves it).
-    MadeConfig made = made_config(std::move(m.result->status), std::move(m.status_head), std::move(m.printed),
-                                  std::move(m.fields));
+    MadeConfig made = made_config(std::move(m.result->status), std::move(m.status_index), std::move(m.status_head),
+                                  std::move(m.printed), std::move(m.fields));
     d->form = config_form_from_config(*m.result, held_schema(*d), std::move(made));
     d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
   }

@@ -174,6 +174,7 @@ Field::Field(SharedText text, std::shared_ptr<const TextIndex> index, std::size_
 }
 
 const TextIndex& Field::index() const {
+  if (!index_) index_ = text_.made_index();
   if (!index_) index_ = std::make_shared<const TextIndex>(TextIndex::of(text_.view()));
   return *index_;
 }

@@ -87,7 +87,8 @@ struct Bench {
   float t = 0;
   static constexpr int kCols = 90, kRows = 16;
 
-  Bench(std::string value, bool multi_line) : rt(State{0, edit::SharedText(std::move(value)), multi_line, 0, {}}) {
+  Bench(std::string value, bool multi_line) : Bench(edit::SharedText(std::move(value)), multi_line) {}
+  Bench(edit::SharedText value, bool multi_line) : rt(State{0, std::move(value), multi_line, 0, {}}) {
     frame({});
     rt.ui_state.focus = kId;
     frame({});
@@ -144,6 +145,46 @@ TEST(LargeValue, FramesShareTheValueAndKeepItsIndex) {
   EXPECT_EQ(b.rt.ui_state.shown_texts.at(kId).index, index);
   EXPECT_EQ(b.rt.ui_state.shown_texts.at(kId).rows, rows);
   EXPECT_TRUE(b.record().shared_text().same(b.rt.app.value));
+}
+
+// A value whose body was made with its index (where it was read, off the UI thread): the input
+// takes that index instead of reading the value again in the frame that first shows it, and
+// shows, places the caret and edits exactly as it does the same text made without one.
+TEST(LargeValue, AValueMadeWithItsIndexIsShownAndEditedAsOneWithout) {
+  std::string cjk;
+  while (cjk.size() < 300'000) cjk += "\u4e2d\u6587\u5b57 ";
+  const std::vector<std::string> texts = {
+      megabyte_of_lines(),
+      cjk,
+      std::string(200'000, 'v') + "\xff\xfe tail",  // not well-formed: edited as its reading
+      "",
+  };
+  for (const bool multi_line : {false, true}) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE("text " + std::to_string(i) + (multi_line ? ", multi-line" : ", one line"));
+      const edit::SharedText made =
+          edit::SharedText::with_index(texts[i], std::make_shared<const edit::TextIndex>(edit::TextIndex::of(texts[i])));
+      ASSERT_TRUE(made.made_index());
+      Bench with(made, multi_line);
+      Bench without(texts[i], multi_line);
+      // (An input that showed an equal text before keeps what it worked out of that one.)
+      if (!texts[i].empty()) EXPECT_EQ(with.rt.ui_state.shown_texts.at(kId).index, made.made_index());
+      const std::vector<InputEvent> steps[] = {
+          {},
+          {ev::Key{{NamedKey::Home, 0}, {}}},
+          {ev::Key{{NamedKey::Right, 0}, kShift}, ev::Key{{NamedKey::Right, 0}, kShift}},
+          {ev::Char{{}, U'\u00e9'}},
+          {ev::Key{{NamedKey::End, 0}, kCmd}, ev::Key{{NamedKey::Backspace, 0}, {}}},
+      };
+      for (const auto& events : steps) {
+        const gfx::SharedScene a = with.frame(events);
+        const gfx::SharedScene b = without.frame(events);
+        EXPECT_EQ(with.shown_rows(*a), without.shown_rows(*b));
+        EXPECT_EQ(with.caret(), without.caret());
+        EXPECT_EQ(with.rt.app.value, without.rt.app.value);
+      }
+    }
+  }
 }
 
 TEST(LargeValue, TypingAtTheEndOfAMegabyteLineKeepsTheCaretAtTheEnd) {

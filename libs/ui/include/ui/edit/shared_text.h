@@ -9,6 +9,10 @@
 //   size() empty()
 //   same(other)                the same body: equal without reading a byte
 //   a == b, a == "text"        byte equality, the same body first
+//   SharedText::with_index(text, index)   a body that carries its text's index, made with the
+//                              text off the UI thread, so the input that first shows a long text
+//                              does not read it whole in that frame (null: none)
+//   made_index()               that index, or null for a body made without one
 //
 // A body never changes once made, so copies may be handed to other threads.
 
@@ -17,12 +21,14 @@
 #include <string>
 #include <string_view>
 
+#include "ui/edit/text_index.h"
+
 namespace ui::edit {
 
 class SharedText {
  public:
   SharedText() = default;
-  explicit SharedText(std::string text) : body_(std::make_shared<const std::string>(std::move(text))) {}
+  explicit SharedText(std::string text) : body_(std::make_shared<const Body>(std::move(text))) {}
   explicit SharedText(std::string_view text) : SharedText(std::string(text)) {}
   explicit SharedText(const char* text) : SharedText(std::string(text)) {}
 
@@ -30,7 +36,9 @@ class SharedText {
   SharedText& operator=(std::string_view text) { return *this = SharedText(text); }
   SharedText& operator=(const char* text) { return *this = SharedText(text); }
 
-  const std::string& str() const { return body_ ? *body_ : empty_text(); }
+  static SharedText with_index(std::string text, std::shared_ptr<const TextIndex> index);
+
+  const std::string& str() const { return body_ ? body_->text : empty_text(); }
   std::string_view view() const { return str(); }
   operator const std::string&() const { return str(); }
   operator std::string_view() const { return str(); }
@@ -39,14 +47,20 @@ class SharedText {
 
   // The same body (two empty texts without one are the same too).
   bool same(const SharedText& other) const { return body_ == other.body_; }
+  const std::shared_ptr<const TextIndex>& made_index() const;
 
   friend bool operator==(const SharedText& a, const SharedText& b) { return a.same(b) || a.view() == b.view(); }
   friend bool operator==(const SharedText& a, std::string_view b) { return a.view() == b; }
 
  private:
+  struct Body {
+    explicit Body(std::string t) : text(std::move(t)) {}
+    std::string text;
+    std::shared_ptr<const TextIndex> index;  // of text, when made with it
+  };
   static const std::string& empty_text();
 
-  std::shared_ptr<const std::string> body_;
+  std::shared_ptr<const Body> body_;
 };
 
 }  // namespace ui::edit

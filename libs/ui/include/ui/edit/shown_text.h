@@ -5,7 +5,8 @@
 //
 //   ShownText(text)            a text with nothing worked out yet (also from a std::string or a
 //                              C string)
-//   index_of()                 its index, made when first asked
+//   index_of()                 its index: the one its text's body was made with
+//                              (SharedText::with_index), else made when first asked
 //   rows_at(width, font)       a multi-line input's rows at that wrap width and font, made when
 //                              first asked or when the width or font changed
 
@@ -31,6 +32,7 @@ struct ShownText {
   ShownText(const char* t) : text(t) {}
 
   const TextIndex& index_of() {
+    if (!index) index = text.made_index();
     if (!index) index = std::make_shared<const TextIndex>(TextIndex::of(text.view()));
     return *index;
   }
