@@ -91,6 +91,7 @@ struct ApiMsg {
   //   fields       the field texts of custom_config's long members
   //   status_head  the status's head when its input cannot hold it (else the form takes the
   //                status itself)
+  //   members      custom_config's members by key, where a form finds a schema's properties
   struct StrategyConfig {
     StrategyConfig(std::string strategy, Res<StrategyRuntimeConfig> result);
     std::string strategy;
@@ -98,8 +99,16 @@ struct ApiMsg {
     ConfigText printed;
     std::vector<PreparedField> fields;
     std::optional<ConfigText> status_head;
+    json::MemberIndex members;
   };
-  struct StrategySchema { std::string strategy; Res<std::optional<SchemaNode>> result; };
+  // names: the names the form keys its fields by under the schema, made once (none for an
+  // error or no schema).
+  struct StrategySchema {
+    StrategySchema(std::string strategy, Res<std::optional<SchemaNode>> result);
+    std::string strategy;
+    Res<std::optional<SchemaNode>> result;
+    FieldNames names;
+  };
   struct TradingSymbols { std::string strategy; Res<json::StringList> result; };
   struct ConfigSaved { std::string strategy; Status result; };
   struct StrategyStarted { Res<std::string> result; };
