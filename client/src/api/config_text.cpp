@@ -141,4 +141,36 @@ std::shared_ptr<const ui::edit::TextIndex> index_of(std::string_view text) {
 
 void index_text(ConfigText& text) { text.index.made = index_of(text.text); }
 
+namespace {
+const void* first_name(const SchemaNode& schema) {
+  return schema.properties && !schema.properties->empty() ? &schema.properties->begin()->first : nullptr;
+}
+std::size_t property_count(const SchemaNode& schema) { return schema.properties ? schema.properties->size() : 0; }
+}  // namespace
+
+std::string effective_type(const SchemaNode& property) {
+  return property.type ? property.type->effective_type() : std::string("string");
+}
+
+bool FieldNames::made_from(const SchemaNode& schema) const {
+  return count != 0 && of == first_name(schema) && count == property_count(schema);
+}
+
+FieldNames field_names(const SchemaNode& schema) {
+  FieldNames out;
+  out.of = first_name(schema);
+  out.count = property_count(schema);
+  if (!schema.properties) return out;
+  out.all = true;
+  for (const auto& [name, property] : *schema.properties) {
+    const std::string type = effective_type(property);
+    if (type == "object" || type == "array") {
+      out.all = false;
+      break;
+    }
+    out.names.emplace_back(name);
+  }
+  return out;
+}
+
 }  // namespace quarndesk::api

@@ -23,7 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "api/records_schema.h"
 #include "json/raw.h"
+#include "ui/edit/shared_text.h"
 
 namespace ui::edit {
 class TextIndex;
@@ -103,6 +105,27 @@ struct PreparedField {
   bool operator==(const PreparedField&) const = default;
 };
 std::vector<PreparedField> prepared_fields(const json::RawValue& config);
+// The names the configuration form keys its fields by under a schema: the schema's properties
+// before the first nested one, which has no one-line field (such a configuration is edited as
+// raw JSON), in byte order. Made once where the schema is read and shared by every form built
+// under it (its fields, its read-only notes, the handlers that name a property), so a name of
+// megabytes is copied neither per form nor per frame.
+struct FieldNames {
+  std::vector<ui::edit::SharedText> names;
+  bool all = false;  // every property has a field: the form stands in for the raw text
+  // The properties they were made of, by the address of the first name and the count: a map
+  // keeps its entries where they are when it moves, so names made of another schema (or of
+  // none) do not match it. Names of no property match nothing: there is nothing to share.
+  const void* of = nullptr;
+  std::size_t count = 0;
+  bool made_from(const SchemaNode& schema) const;
+  bool operator==(const FieldNames&) const = default;
+};
+// The field names of a schema with properties; an empty set of names for one without.
+FieldNames field_names(const SchemaNode& schema);
+// The type a property's field reads its text by.
+std::string effective_type(const SchemaNode& property);
+
 // The value an absent custom_config is edited as: an empty object.
 const json::RawValue& empty_config();
 

@@ -14,6 +14,9 @@ ApiMsg::StrategyConfig::StrategyConfig(std::string strategy_, Res<StrategyRuntim
   const json::RawValue& value = result->custom_config ? *result->custom_config : empty_config();
   printed = config_text(value);
   fields = prepared_fields(value);
+  // After the printing: an object out of order is printed from an index of its members that is
+  // freed when the text is written, and the member index takes no more while it is made.
+  members = json::MemberIndex(value);
   status_head = head_if_over_budget(result->status, result->status.size());
   // The inputs' indexes too: a text of megabytes is read once here, not in the applying frame.
   index_text(printed);
@@ -23,6 +26,11 @@ ApiMsg::StrategyConfig::StrategyConfig(std::string strategy_, Res<StrategyRuntim
   } else {
     status_index = index_of(result->status);
   }
+}
+
+ApiMsg::StrategySchema::StrategySchema(std::string strategy_, Res<std::optional<SchemaNode>> result_)
+    : strategy(std::move(strategy_)), result(std::move(result_)) {
+  if (result && *result) names = field_names(**result);
 }
 
 ApiMsg::StrategyState::StrategyState(std::string strategy_, Res<json::RawValue> result_)

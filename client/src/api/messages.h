@@ -93,6 +93,7 @@ struct ApiMsg {
   //                status itself)
   //   status_index the status's index when the form takes it (ui::edit::SharedText::with_index);
   //                the texts above carry theirs
+  //   members      custom_config's members by key, where a form finds a schema's properties
   struct StrategyConfig {
     StrategyConfig(std::string strategy, Res<StrategyRuntimeConfig> result);
     std::string strategy;
@@ -101,8 +102,16 @@ struct ApiMsg {
     std::vector<PreparedField> fields;
     std::optional<ConfigText> status_head;
     std::shared_ptr<const ui::edit::TextIndex> status_index;
+    json::MemberIndex members;
   };
-  struct StrategySchema { std::string strategy; Res<std::optional<SchemaNode>> result; };
+  // names: the names the form keys its fields by under the schema, made once (none for an
+  // error or no schema).
+  struct StrategySchema {
+    StrategySchema(std::string strategy, Res<std::optional<SchemaNode>> result);
+    std::string strategy;
+    Res<std::optional<SchemaNode>> result;
+    FieldNames names;
+  };
   struct TradingSymbols { std::string strategy; Res<json::StringList> result; };
   struct ConfigSaved { std::string strategy; Status result; };
   struct StrategyStarted { Res<std::string> result; };

@@ -125,7 +125,7 @@ void fetch_strategy_state(const ApiContext& ctx, std::string strategy) {
 void fetch_strategy_config(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyConfig;
   start(ctx, [s = strategy](const Target& t) {
-          // The message prints the configuration here, beside the reading.
+          // The message prints the configuration and indexes its members here, beside the reading.
           return ApiMsg(M{s, get_json<StrategyRuntimeConfig>(t, with("/api/strats/config?strategy=", s))});
         }, fails_with<M>(strategy));
 }
@@ -133,6 +133,7 @@ void fetch_strategy_config(const ApiContext& ctx, std::string strategy) {
 void fetch_strategy_schema(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategySchema;
   start(ctx, [s = strategy](const Target& t) {
+          // The message makes the names the form keys its fields by here, beside the reading.
           auto node = get_json<SchemaNode>(t, with("/api/strats/schema?strategy=", s));
           // The server answers 404 for a strategy without a schema.
           if (!node && node.error().compare(0, 8, "HTTP 404") == 0) return ApiMsg(M{s, std::optional<SchemaNode>()});

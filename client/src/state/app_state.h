@@ -95,6 +95,7 @@ enum class PendingConfirm : uint8_t { None, Stop, Delete };
 struct StrategyDetail {
   Loadable<json::StringList> trading_symbols;
   Loadable<std::optional<api::SchemaNode>> schema;  // loaded with none: the server has no schema
+  api::FieldNames field_names;                       // made of the schema where it was read
   std::string name;                                  // replies are matched against it
   ConfigForm form;
   // As loaded, but for its status, which the form took over (form.status).

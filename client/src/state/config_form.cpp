@@ -9,50 +9,12 @@
 #include "base/numtext.h"
 #include "base/text.h"
 #include "json/decode.h"
-#include "json/reader.h"
 #include "json/write.h"
 
 namespace quarndesk::state {
 namespace {
 
 using ui::edit::SharedText;
-
-std::string effective_type(const api::SchemaNode& property) {
-  return property.type ? property.type->effective_type() : std::string("string");
-}
-
-// Walks an object's members, handing each key (escapes resolved) and the bytes of its value
-// to fn: the walk reads the text, never a tree, and copies only a key that held escapes. The
-// object is checked JSON (a RawValue's text). A value at an offset known_end knows the end of
-// (from an earlier walk of the same text) is passed without reading it.
-template <class F, class Known>
-void walk_members(std::string_view object, F&& fn, Known&& known_end) {
-  json::Reader r(object);
-  if (!r.enter_object("")) return;
-  bool first = true, has = false;
-  std::string_view key;
-  std::string unescaped;
-  while (r.next_key(first, has, key) && has && r.colon()) {
-    // A key with escapes lies in the reader's scratch, which the value's strings reuse.
-    if (key.data() < object.data() || key.data() >= object.data() + object.size()) {
-      unescaped.assign(key);
-      key = unescaped;
-    }
-    r.peek();
-    const std::size_t start = r.offset();
-    if (const std::optional<std::size_t> end = known_end(start)) {
-      r.skip_known(*end);
-    } else if (!r.skip_value()) {
-      return;
-    }
-    fn(key, object.substr(start, r.offset() - start));
-  }
-}
-
-template <class F>
-void walk_members(std::string_view object, F&& fn) {
-  walk_members(object, fn, [](std::size_t) { return std::optional<std::size_t>(); });
-}
 
 // The field the worker made of the value at `at`, if any (`made` is ordered by offset).
 const MadeField* made_field_at(const std::vector<MadeField>& made, std::size_t at) {
@@ -104,15 +66,13 @@ void member_key(std::string& out, std::string_view key) {
   out.push_back(':');
 }
 
-// The field text of a member value given as its JSON text (empty: no such member): the one
-// made where the configuration was read for a long value, else made here.
-EditorText field_text_at(std::string_view value, const char* base, const std::vector<MadeField>& made) {
-  if (value.empty()) return EditorText{SharedText(std::string()), std::nullopt};
-  if (value.size() >= api::kPreparedFieldBytes) {
-    const auto at = static_cast<std::size_t>(value.data() - base);
-    if (const MadeField* f = made_field_at(made, at)) return f->text;
-  }
-  auto parsed = json::RawValue::from_text(value);
+// The field text of the member `name` (empty: no such member): the one made where the
+// configuration was read for a long value, else made here from a short one.
+EditorText field_text_of(const json::MemberIndex& members, std::string_view name, const std::vector<MadeField>& made) {
+  const std::optional<std::size_t> at = members.find(name);
+  if (!at) return EditorText{SharedText(std::string()), std::nullopt};
+  if (const MadeField* f = made_field_at(made, *at)) return f->text;
+  auto parsed = json::RawValue::from_text(members.value_at(*at));
   return field_editor_text(parsed ? api::field_text(*parsed) : api::ConfigText{});
 }
 
@@ -164,8 +124,9 @@ EditorText status_editor_text(api::ConfigText head) {
 
 MadeConfig made_config(std::string status, std::shared_ptr<const ui::edit::TextIndex> status_index,
                        std::optional<api::ConfigText> status_head, api::ConfigText printed,
-                       std::vector<api::PreparedField> fields) {
+                       std::vector<api::PreparedField> fields, json::MemberIndex members) {
   MadeConfig out;
+  out.members = std::move(members);
   out.status = SharedText::with_index(std::move(status), std::move(status_index));
   if (status_head) out.status_head = status_editor_text(std::move(*status_head));
   out.printed = editor_text(std::move(printed));
@@ -177,7 +138,7 @@ MadeConfig made_config(std::string status, std::shared_ptr<const ui::edit::TextI
 MadeConfig made_config(const api::StrategyRuntimeConfig& config) {
   const json::RawValue& value = config.custom_config ? *config.custom_config : api::empty_config();
   return made_config(config.status, nullptr, api::head_if_over_budget(config.status, config.status.size()),
-                     api::config_text(value), api::prepared_fields(value));
+                     api::config_text(value), api::prepared_fields(value), json::MemberIndex(value));
 }
 
 const SharedText* field_text(const ConfigForm& form, std::string_view name) {
@@ -195,50 +156,29 @@ void set_field(ConfigForm& form, std::string name, std::string text) {
 }
 
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema) {
-  return config_form_from_config(config, schema, made_config(config));
+  return config_form_from_config(config, schema, api::FieldNames{}, made_config(config));
 }
 
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema,
-                                   MadeConfig made) {
+                                   const api::FieldNames& names, MadeConfig made) {
   const json::RawValue& value = config.custom_config ? *config.custom_config : api::empty_config();
   ConfigForm form;
   form.raw_mode = true;
   if (schema != nullptr && schema->properties && value.is_object()) {
-    const auto& properties = *schema->properties;
-    // The properties that get a field: those before the first nested one, which has no
-    // one-line field (such a configuration is edited as raw JSON).
-    std::vector<std::string_view> taken;
-    bool all_fields = true;
-    for (const auto& [name, property] : properties) {
-      const std::string type = effective_type(property);
-      if (type == "object" || type == "array") {
-        all_fields = false;
-        break;
-      }
-      taken.push_back(name);
-    }
-    // Their values in one walk over the members (the last of a repeated key, as in a tree),
-    // however many members the configuration has beside them.
-    std::vector<std::string_view> values(taken.size());
-    if (!taken.empty()) {
-      // The long values the worker made fields of are passed by their known size, unread.
-      walk_members(
-          value.text(), [&](std::string_view key, std::string_view text) {
-            if (const auto at = position_of(taken, key)) values[*at] = text;
-          },
-          [&](std::size_t at) -> std::optional<std::size_t> {
-            if (const MadeField* f = made_field_at(made.fields, at)) return at + f->size;
-            return std::nullopt;
-          });
-    }
-    const char* const base = value.text().data();
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-      EditorText text = field_text_at(values[i], base, made.fields);
-      SharedText name(taken[i]);
+    // Names and index made of other values than these are made here.
+    const bool shared = names.made_from(*schema);
+    const api::FieldNames here = shared ? api::FieldNames{} : api::field_names(*schema);
+    const api::FieldNames& taken = shared ? names : here;
+    if (made.members.object().text().data() != value.text().data()) made.members = json::MemberIndex(value);
+    // Each property's value is looked up by its name (the last of a repeated key, as in a
+    // tree), however many members the configuration has beside them; the field keys share the
+    // names' bodies.
+    for (const SharedText& name : taken.names) {
+      EditorText text = field_text_of(made.members, name, made.fields);
       if (text.refused) form.read_only.emplace(name, std::move(*text.refused));
-      form.fields.emplace(std::move(name), std::move(text.text));
+      form.fields.emplace(name, std::move(text.text));
     }
-    if (all_fields) form.raw_mode = false;
+    if (taken.all) form.raw_mode = false;
   }
   form.status = std::move(made.status);
   form.status_head = std::move(made.status_head);
@@ -246,6 +186,7 @@ ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, con
   form.printed = std::move(made.printed);
   form.raw = form.printed.text;
   form.made_fields = std::move(made.fields);
+  form.members = std::move(made.members);
   form.built = ConfigForm::Built{form.status, form.capital, form.fields, form.raw_mode};
   return form;
 }
@@ -256,8 +197,10 @@ bool untouched(const ConfigForm& form) {
          form.fields == b.fields && form.raw_mode == b.raw_mode;
 }
 
-ConfigForm with_schema(const ConfigForm& form, const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema) {
-  return config_form_from_config(config, schema, MadeConfig{form.status, form.status_head, form.printed, form.made_fields});
+ConfigForm with_schema(const ConfigForm& form, const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema,
+                       const api::FieldNames& names) {
+  return config_form_from_config(config, schema, names,
+                                 MadeConfig{form.status, form.status_head, form.printed, form.made_fields, form.members});
 }
 
 base::Result<json::RawValue> custom_config_from_form(const ConfigForm& form,
@@ -280,7 +223,7 @@ base::Result<json::RawValue> custom_config_from_form(const ConfigForm& form,
   std::string out = "{";
   std::vector<bool> kept_loaded(properties.size(), false);  // by position in properties
   if (from_loaded) {
-    walk_members(loaded->text(), [&](std::string_view key, std::string_view text) {
+    json::for_each_member(*loaded, [&](std::string_view key, const json::RawValue& value) {
       if (const auto at = position_of(names, key)) {
         // A property the user was never shown a field for, or did not change, or could not
         // (shown read-only), keeps the value it was loaded with, as it was loaded.
@@ -288,14 +231,14 @@ base::Result<json::RawValue> custom_config_from_form(const ConfigForm& form,
         kept_loaded[*at] = true;
       }
       member_key(out, key);
-      out += text;
+      out += value.text();
     });
   }
   std::size_t position = 0;
   for (const auto& [name, property] : properties) {
     if (kept_loaded[position++]) continue;
     const SharedText* text = field_text(form, name);
-    auto value = field_value(effective_type(property), text ? text->view() : std::string_view());
+    auto value = field_value(api::effective_type(property), text ? text->view() : std::string_view());
     if (!value) return base::Err("field '" + name + "': " + value.error());
     member_key(out, name);
     json::write_compact(out, *value);

@@ -63,13 +63,14 @@ struct MadeConfig {
   EditorText printed;                     // custom_config as the raw editor shows it
   // The field texts of custom_config's long members, by the offset of the value in its text.
   std::vector<MadeField> fields;
+  json::MemberIndex members;  // custom_config's members by key: a form finds its properties there
   bool operator==(const MadeConfig&) const = default;
 };
 // Takes over what the worker made; `status` is the record's, moved out of it, and `status_index`
 // its index when the worker made one (texts and indexes become the inputs' shared texts).
 MadeConfig made_config(std::string status, std::shared_ptr<const ui::edit::TextIndex> status_index,
                        std::optional<api::ConfigText> status_head, api::ConfigText printed,
-                       std::vector<api::PreparedField> fields);
+                       std::vector<api::PreparedField> fields, json::MemberIndex members);
 // Makes all of it here: for a configuration that did not come in a message (tests, tools).
 MadeConfig made_config(const api::StrategyRuntimeConfig& config);
 
@@ -105,6 +106,7 @@ struct ConfigForm {
   } built;
   // What was made of the configuration where it was read, for a form built from it again.
   std::vector<MadeField> made_fields;
+  json::MemberIndex members;
   bool operator==(const ConfigForm&) const = default;
 };
 
@@ -114,17 +116,21 @@ const ui::edit::SharedText* field_text(const ConfigForm& form, std::string_view 
 void set_field(ConfigForm& form, std::string name, std::string text);
 
 // Builds the form from a loaded configuration, with the strategy's schema when one is held,
-// around what was made of it (made_config). Reads the status and custom_config of `config`
-// through `made` only, but for the values of the schema's properties.
+// around what was made of them where they were read: the schema's field names (api::field_names:
+// the form's field keys share them) and made_config. Reads the status and custom_config of
+// `config` through `made` only, but for the values of the schema's properties, which it looks
+// up in made.members (O(log members) each, whatever the configuration holds beside them).
+// Names made of another schema, or an index of another value, are made here instead.
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema,
-                                   MadeConfig made);
+                                   const api::FieldNames& names, MadeConfig made);
 // The same, making everything here.
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema);
 // True while the user has changed nothing in a form since it was built (and no save failed).
 bool untouched(const ConfigForm& form);
-// The form built again from the same configuration, now with a schema, from what the form kept
-// of it: nothing is printed or copied again.
-ConfigForm with_schema(const ConfigForm& form, const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema);
+// The form built again from the same configuration, now with a schema and its field names,
+// from what the form kept of it: nothing is printed, copied or walked again.
+ConfigForm with_schema(const ConfigForm& form, const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema,
+                       const api::FieldNames& names);
 
 // Turns the edited form back into the custom_config value to save, or the error text.
 //

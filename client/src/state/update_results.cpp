@@ -102,7 +102,7 @@ void rebuild_untouched_form(StrategyDetail& detail) {
   const api::SchemaNode* schema = held_schema(detail);
   const api::StrategyRuntimeConfig* config = detail.config.value();
   if (schema == nullptr || config == nullptr || !untouched(detail.form)) return;
-  detail.form = with_schema(detail.form, *config, schema);
+  detail.form = with_schema(detail.form, *config, schema, detail.field_names);
 }
 
 // Start, stop and stop-all: a toast, a fresh overview after a success, and every stop or
@@ -244,14 +244,16 @@ struct Apply {
     // The form is rebuilt from what the server holds now, with the schema when it came first,
     // around what the worker made of it; the status moves into the form (which saves it).
     MadeConfig made = made_config(std::move(m.result->status), std::move(m.status_index), std::move(m.status_head),
-                                  std::move(m.printed), std::move(m.fields));
-    d->form = config_form_from_config(*m.result, held_schema(*d), std::move(made));
+                                  std::move(m.printed), std::move(m.fields), std::move(m.members));
+    d->form = config_form_from_config(*m.result, held_schema(*d), d->field_names, std::move(made));
     d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
   }
   void operator()(ApiMsg::StrategySchema& m) {
     StrategyDetail* d = current_detail(s, m.strategy);
     if (!d) return;
     fill(d->schema, std::move(m.result));
+    // The names the worker made of it, which every form built under it shares.
+    d->field_names = std::move(m.names);
     rebuild_untouched_form(*d);
   }
   void operator()(ApiMsg::TradingSymbols& m) {

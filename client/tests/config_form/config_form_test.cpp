@@ -4,8 +4,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "api/config_text.h"
+#include "api/messages.h"
 #include "api/records.h"
 #include "json/decode.h"
 #include "json/write.h"
@@ -493,6 +495,126 @@ TEST(ConfigFormRoundTrip, EveryShapeSavesAsLoadedInBothModes) {
     saved = custom_config_from_form(fields, ptr(schema), &*config.custom_config);
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(saved->to_value(), tree);
+  }
+}
+
+// ---- what the worker made: the schema's names, the configuration's index ----
+
+// The pieces as the request workers make them, with their messages.
+struct Made {
+  quarndesk::api::ApiMsg::StrategySchema schema;
+  quarndesk::api::ApiMsg::StrategyConfig config;
+  quarndesk::state::MadeConfig made() {
+    return quarndesk::state::made_config(config.result->status, config.status_head, config.printed, config.fields,
+                                         config.members);
+  }
+};
+Made made_by_workers(const std::string& schema, const StrategyRuntimeConfig& config) {
+  return Made{{"alpha", schema_of(schema)}, {"alpha", config}};
+}
+
+// Every field key is one of the names the schema's message made (the same body, not a copy),
+// and so is every read-only note's key.
+void expect_keys_share(const ConfigForm& form, const quarndesk::api::FieldNames& names) {
+  const auto made = [&](const SharedText& key) {
+    return std::any_of(names.names.begin(), names.names.end(), [&](const SharedText& n) { return n.same(key); });
+  };
+  for (const auto& [key, text] : form.fields) EXPECT_TRUE(made(key)) << key.str().substr(0, 40);
+  for (const auto& [key, why] : form.read_only) EXPECT_TRUE(made(key)) << key.str().substr(0, 40);
+}
+
+// A form built from what the workers made (the schema's field names, the configuration's member
+// index and long fields) is the form built here from the records alone, for configurations of
+// every kind of member lookup; its keys share the names' bodies; and a configuration arriving
+// before its schema builds the same form again when the schema comes.
+TEST(ConfigFormMade, FromTheWorkersAsBuiltHere) {
+  const std::string schema_an = R"({"properties":{"a":{"type":"string"},"n":{"type":"integer"}}})";
+  std::string many = "{";
+  for (int i = 0; i < 5000; ++i) many += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  many += R"("a":"found","z":0})";
+  const std::string long_text(70'000, 'x');
+  const std::string long_list = quarndesk::testing::shapes::list("0", 70'000);
+  const struct {
+    const char* name;
+    std::string schema;
+    std::string custom;  // "" = no custom_config
+    Fields fields;       // expected; none in raw mode
+    bool raw_mode;
+  } cases[] = {
+      {"plain", schema_an, R"({"a":"x","n":3})", {{"a", "x"}, {"n", "3"}}, false},
+      {"the last of a repeated key", schema_an, R"({"n":1,"a":"x","n":2,"a":"y"})", {{"a", "y"}, {"n", "2"}}, false},
+      {"escaped keys by their decoded text", schema_an, R"({"\u0061":"e","\u006e":4})", {{"a", "e"}, {"n", "4"}}, false},
+      {"a backslash in a name", R"({"properties":{"a\\b":{"type":"string"},"ab":{"type":"string"}}})",
+       R"({"a\\b":"bs","a\u0062":"ab"})", {{"a\\b", "bs"}, {"ab", "ab"}}, false},
+      {"missing properties", schema_an, R"({"z":1})", {{"a", ""}, {"n", ""}}, false},
+      {"no custom_config", schema_an, "", {{"a", ""}, {"n", ""}}, false},
+      {"an array", schema_an, "[1,2]", {}, true},
+      {"a string", schema_an, R"("text")", {}, true},
+      {"many members beside", schema_an, many, {{"a", "found"}, {"n", ""}}, false},
+      {"a long string, made by the worker", schema_an, R"({"n":5,"a":")" + long_text + R"("})",
+       {{"a", long_text}, {"n", "5"}}, false},
+      {"a long list, shown read-only", schema_an, R"({"a":)" + long_list + R"(,"n":5})",
+       {{"a", std::string()}, {"n", "5"}}, false},
+      {"a nested property stops the fields", R"({"properties":{"a":{"type":"string"},"m":{"type":"object"},"n":{"type":"integer"}}})",
+       R"({"a":"x","n":1})", {{"a", "x"}}, true},
+      {"no properties", R"({"type":"object"})", R"({"a":"x"})", {}, true},
+      {"empty properties", R"({"properties":{}})", R"({"a":"x"})", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StrategyRuntimeConfig config{"idle", 2.0, std::nullopt};
+    if (!c.custom.empty()) config.custom_config = raw_of(c.custom);
+    Made m = made_by_workers(c.schema, config);
+    ASSERT_TRUE(m.schema.result.ok() && m.config.result.ok());
+    const SchemaNode* schema = ptr(*m.schema.result);
+
+    const ConfigForm here = config_form_from_config(config, schema);
+    const ConfigForm made = config_form_from_config(*m.config.result, schema, m.schema.names, m.made());
+    EXPECT_EQ(made, here);
+    EXPECT_EQ(made.raw_mode, c.raw_mode);
+    Fields fields = plain(made.fields);
+    if (made.read_only.contains("a")) fields["a"].clear();  // the head of the long list
+    EXPECT_EQ(fields, c.fields);
+    expect_keys_share(made, m.schema.names);
+
+    // The configuration first, built without the schema; then built again with it.
+    const ConfigForm before = config_form_from_config(*m.config.result, nullptr, {}, m.made());
+    const ConfigForm after = quarndesk::state::with_schema(before, *m.config.result, schema, m.schema.names);
+    EXPECT_EQ(after, here);
+    expect_keys_share(after, m.schema.names);
+
+    // Names made of another schema (a copy of this one) are not taken for this one's.
+    if (!made.fields.empty()) {
+      const SchemaNode other = schema->clone();
+      const ConfigForm elsewhere = config_form_from_config(*m.config.result, &other, m.schema.names, m.made());
+      EXPECT_EQ(elsewhere, here);
+      EXPECT_FALSE(elsewhere.fields.begin()->first.same(made.fields.begin()->first));
+    }
+  }
+}
+
+// The field names a schema gives: its properties in byte order up to the first nested one,
+// and whether that was all of them.
+TEST(ConfigFormMade, FieldNamesStopAtTheFirstNestedProperty) {
+  const struct {
+    std::string properties;
+    std::vector<std::string> names;
+    bool all;
+  } cases[] = {
+      {R"("b":{"type":"integer"},"a":{})", {"a", "b"}, true},
+      {R"("b":{"type":"array"},"a":{"type":["null","string"]},"c":{"type":"string"})", {"a"}, false},
+      {R"("a":{"type":["object","null"]},"b":{})", {}, false},
+      {R"("b":{"type":"string"},"b":{"type":"object"})", {}, false},  // a name given twice keeps the later node
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.properties);
+    const auto schema = schema_of("{\"properties\":{" + c.properties + "}}");
+    const quarndesk::api::FieldNames names = quarndesk::api::field_names(*schema);
+    std::vector<std::string> got;
+    for (const SharedText& n : names.names) got.push_back(n.str());
+    EXPECT_EQ(got, c.names);
+    EXPECT_EQ(names.all, c.all);
+    EXPECT_TRUE(names.made_from(*schema));
   }
 }
 

@@ -112,6 +112,41 @@ TEST(StrategyReplies, ConfigBuildsTheFormWithTheSchemaHeldAtThatMoment) {
   }
 }
 
+// The form's field keys are the names the schema's message made, whichever came first and
+// however often the configuration comes again: no form copies a name, however long (a read-only
+// field's note shares it too).
+TEST(StrategyReplies, EveryFormSharesTheNamesTheSchemaMessageMade) {
+  const std::string name(100'000, 'n');
+  auto schema = json::from_text<api::SchemaNode>(R"({"properties":{")" + name + R"(":{"type":"string"},"b":{}}})");
+  ASSERT_TRUE(schema) << schema.error();
+  std::string zeros;
+  for (int i = 0; i < 40'000; ++i) zeros += "0,";
+  const auto config = [&] {
+    api::StrategyRuntimeConfig c{"active", 1.0, {}};
+    c.custom_config = json::RawValue::from_text(R"({"b":"x",")" + name + R"(":[)" + zeros + "0]}").value();
+    return c;
+  };
+  for (const bool schema_first : {true, false}) {
+    SCOPED_TRACE(schema_first ? "schema first" : "configuration first");
+    AppState s = default_app_state();
+    open_detail(s, "alpha");
+    if (!schema_first) handle_result(s, ApiMsg::StrategyConfig{"alpha", config()});
+    handle_result(s, ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(schema->clone())});
+    for (int again = 0; again < 2; ++again) {
+      if (schema_first || again) handle_result(s, ApiMsg::StrategyConfig{"alpha", config()});
+      const StrategyDetail& d = *s.strategies.detail;
+      const auto& names = d.field_names.names;
+      ASSERT_EQ(names.size(), 2u);
+      ASSERT_EQ(d.form.fields.size(), 2u);
+      EXPECT_TRUE(d.form.fields.begin()->first.same(names[0]));  // "b"
+      EXPECT_TRUE(std::next(d.form.fields.begin())->first.same(names[1]));
+      ASSERT_EQ(d.form.read_only.size(), 1u) << "the long list is shown read-only";
+      EXPECT_TRUE(d.form.read_only.begin()->first.same(names[1]));
+      EXPECT_EQ(d.form.fields.begin()->second, "x");
+    }
+  }
+}
+
 // Whatever the user did to the form between the configuration and the schema stays.
 TEST(StrategyReplies, ALateSchemaNeverReplacesAnEditedForm) {
   const api::SchemaNode schema = one_number_property();

@@ -156,6 +156,71 @@ void walk_elements(std::string_view t, Fn&& fn) {
   }
 }
 
+// Members put in the order of their keys (the decoded keys' bytes, as a tree orders them): the
+// offsets of their keys' opening quotes, one per key (the last of a repeated key, as a tree
+// keeps). Off holds an offset into the text with its top bit free.
+template <class Off>
+class MemberOrder {
+ public:
+  // A member collected: its key's opening quote, with kEscaped set when the key holds an
+  // escape, and the first bytes of the decoded key as a number that orders as they do (zeros
+  // past its end). Most keys differ there, and are ordered without a look at the text, which
+  // for a large object lies far apart.
+  static constexpr Off kEscaped = Off{1} << (sizeof(Off) * 8 - 1);
+  struct Member {
+    Off at, prefix;
+  };
+  static Member member(const RawKey& key, size_t at) {
+    return Member{static_cast<Off>(at | (key.escaped ? kEscaped : 0)), prefix(key)};
+  }
+
+  // Sorts the members [first, last) of one object by key, a repeated key in text order, and
+  // appends the offset of the last of each key to `out`.
+  template <class It>
+  static void sort_into(std::string_view t, It first, It last, std::vector<Off>& out) {
+    std::sort(first, last, [&](const Member& a, const Member& b) {
+      const int c = compare(t, a, b);
+      return c != 0 ? c < 0 : (a.at & ~kEscaped) < (b.at & ~kEscaped);
+    });
+    for (It it = first; it != last; ++it) {
+      if (it + 1 != last && compare(t, *it, *(it + 1)) == 0) continue;
+      out.push_back(it->at & ~kEscaped);
+    }
+  }
+
+ private:
+  static Off prefix(const RawKey& key) {
+    Off p = 0;
+    raw_text::DecodedBytes bytes(key.text);
+    for (size_t k = 0; k < sizeof(Off); ++k) {
+      const int c = bytes.next();
+      p = static_cast<Off>(p << 8) | static_cast<Off>(c < 0 ? 0 : c);
+      if (c < 0) {
+        p = static_cast<Off>(p << (8 * (sizeof(Off) - k - 1)));
+        break;
+      }
+    }
+    return p;
+  }
+  static int compare(std::string_view t, const Member& a, const Member& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    if (((a.at | b.at) & kEscaped) == 0) {
+      // Keys without escapes end at their first quote, which orders before any byte.
+      for (size_t i = a.at + 1, j = b.at + 1;; ++i, ++j) {
+        const unsigned char x = static_cast<unsigned char>(t[i]), y = static_cast<unsigned char>(t[j]);
+        if (x == y) {
+          if (x == '"') return 0;
+          continue;
+        }
+        if (x == '"' || y == '"') return x == '"' ? -1 : 1;
+        return x < y ? -1 : 1;
+      }
+    }
+    const RawKey ka = raw_key(t, a.at & ~kEscaped), kb = raw_key(t, b.at & ~kEscaped);
+    return raw_text::compare_decoded(ka.text, ka.escaped, kb.text, kb.escaped);
+  }
+};
+
 // The out-of-order objects of one object's subtree (the object included, its text [begin,
 // end)): each object's members by key, one per key (the last of a repeated key), as offsets of
 // their keys' opening quotes. Off holds an offset into the value's text.
@@ -194,44 +259,8 @@ class Plan {
   }
 
  private:
-  // A member collected: its key's opening quote, with kEscaped set when the key holds an
-  // escape, and the first bytes of the decoded key as a number that orders as they do (zeros
-  // past its end). Most keys differ there, and are ordered without a look at the text, which
-  // for a large object lies far apart.
-  static constexpr Off kEscaped = Off{1} << (sizeof(Off) * 8 - 1);
-  struct Member {
-    Off at, prefix;
-  };
-  static Off prefix(const RawKey& key) {
-    Off p = 0;
-    raw_text::DecodedBytes bytes(key.text);
-    for (size_t k = 0; k < sizeof(Off); ++k) {
-      const int c = bytes.next();
-      p = static_cast<Off>(p << 8) | static_cast<Off>(c < 0 ? 0 : c);
-      if (c < 0) {
-        p = static_cast<Off>(p << (8 * (sizeof(Off) - k - 1)));
-        break;
-      }
-    }
-    return p;
-  }
-  static int compare(std::string_view t, const Member& a, const Member& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    if (((a.at | b.at) & kEscaped) == 0) {
-      // Keys without escapes end at their first quote, which orders before any byte.
-      for (size_t i = a.at + 1, j = b.at + 1;; ++i, ++j) {
-        const unsigned char x = static_cast<unsigned char>(t[i]), y = static_cast<unsigned char>(t[j]);
-        if (x == y) {
-          if (x == '"') return 0;
-          continue;
-        }
-        if (x == '"' || y == '"') return x == '"' ? -1 : 1;
-        return x < y ? -1 : 1;
-      }
-    }
-    const RawKey ka = raw_key(t, a.at & ~kEscaped), kb = raw_key(t, b.at & ~kEscaped);
-    return raw_text::compare_decoded(ka.text, ka.escaped, kb.text, kb.escaped);
-  }
+  using Order = MemberOrder<Off>;
+  using Member = typename Order::Member;
 
   struct Open {
     size_t at = 0;
@@ -279,7 +308,7 @@ class Plan {
         if (o.object) {
           const RawKey key = raw_key(t, i);
           if (o.collect) {
-            collected_.push_back(Member{static_cast<Off>(i | (key.escaped ? kEscaped : 0)), prefix(key)});
+            collected_.push_back(Order::member(key, i));
           } else if (!collect && o.in_order && o.key_size != kNone &&
                      raw_text::compare_decoded(t.substr(o.key, o.key_size), o.key_escaped, key.text, key.escaped) >= 0) {
             o.in_order = false;
@@ -300,17 +329,8 @@ class Plan {
     if (!o.object) return;
     if (!o.in_order) out_of_order_.push_back(static_cast<Off>(o.at));
     if (!o.collect) return;
-    const auto first = collected_.begin() + static_cast<std::ptrdiff_t>(o.base);
-    // By key, and a repeated key in text order, so that the last of each run is kept.
-    std::sort(first, collected_.end(), [&](const Member& a, const Member& b) {
-      const int c = compare(t, a, b);
-      return c != 0 ? c < 0 : (a.at & ~kEscaped) < (b.at & ~kEscaped);
-    });
     const size_t start = keys_.size();
-    for (auto it = first; it != collected_.end(); ++it) {
-      if (it + 1 != collected_.end() && compare(t, *it, *(it + 1)) == 0) continue;
-      keys_.push_back(it->at & ~kEscaped);
-    }
+    Order::sort_into(t, collected_.begin() + static_cast<std::ptrdiff_t>(o.base), collected_.end(), keys_);
     runs_[o.run] = Run{static_cast<Off>(start), static_cast<Off>(keys_.size() - start), static_cast<Off>(end)};
     collected_.resize(o.base);
   }
@@ -546,6 +566,51 @@ void for_each_member(const RawValue& v, const std::function<void(std::string_vie
     }
     fn(key, RawAccess::part(v, begin, end));
   });
+}
+
+MemberIndex::MemberIndex(RawValue object) : object_(std::move(object)) {
+  if (!object_.is_object()) return;
+  const std::string_view t = object_.text();
+  using Order = MemberOrder<uint32_t>;
+  if (t.size() > std::numeric_limits<int32_t>::max()) {  // a key's offset keeps the top bit free
+    walks_ = true;
+    return;
+  }
+  // Counted first, so that neither list is grown past the members it holds.
+  size_t count = 0;
+  walk_members(t, [&](const RawKey&, size_t, size_t) { ++count; });
+  std::vector<Order::Member> members;
+  members.reserve(count);
+  walk_members(t, [&](const RawKey& key, size_t, size_t) {
+    members.push_back(Order::member(key, static_cast<size_t>(key.text.data() - t.data()) - 1));
+  });
+  keys_.reserve(count);
+  Order::sort_into(t, members.begin(), members.end(), keys_);
+  if (keys_.size() < count / 2) keys_.shrink_to_fit();  // many repeated keys
+}
+
+std::optional<size_t> MemberIndex::find(std::string_view key) const {
+  const std::string_view t = object_.text();
+  std::optional<size_t> found;
+  if (walks_) {
+    walk_members(t, [&](const RawKey& k, size_t begin, size_t) {
+      if (raw_text::decodes_to(k.text, k.escaped, key)) found = begin;
+    });
+    return found;
+  }
+  const auto it = std::lower_bound(keys_.begin(), keys_.end(), key, [&](uint32_t at, std::string_view wanted) {
+    const RawKey k = raw_key(t, at);
+    return raw_text::compare_to_plain(k.text, k.escaped, wanted) < 0;
+  });
+  if (it == keys_.end()) return found;
+  const RawKey k = raw_key(t, *it);
+  if (!raw_text::decodes_to(k.text, k.escaped, key)) return found;
+  return skip_ws(t, skip_ws(t, k.end) + 1);  // past the colon
+}
+
+std::string_view MemberIndex::value_at(size_t at) const {
+  const std::string_view t = object_.text();
+  return t.substr(at, value_end(t, at) - at);
 }
 
 void for_each_element(const RawValue& v, const std::function<void(const RawValue& element)>& fn) {

@@ -215,6 +215,18 @@ inline int compare_decoded(std::string_view a, bool a_escaped, std::string_view 
   }
 }
 
+// Compares a raw string body by its decoded bytes with a plain text (whose backslashes are
+// bytes like any other): <0, 0 or >0.
+inline int compare_to_plain(std::string_view raw, bool escaped, std::string_view plain) {
+  if (!escaped) return compare_bytes(raw, plain);
+  DecodedBytes x(raw);
+  for (const char c : plain) {
+    const int cx = x.next(), cy = static_cast<unsigned char>(c);
+    if (cx != cy) return cx < cy ? -1 : 1;  // the end (-1) orders first
+  }
+  return x.next() < 0 ? 0 : 1;
+}
+
 // Whether a raw string body decodes to `plain`.
 inline bool decodes_to(std::string_view raw, bool escaped, std::string_view plain) {
   if (!escaped) return raw == plain;

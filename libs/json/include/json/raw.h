@@ -20,6 +20,7 @@
 //   v.find("lp")                    an object's member (the last of a repeated key), else nullopt
 //   v.to_value()                    the tree, for code that reads a small value
 //   for_each_member(v, fn)          an object's members in text order: fn(key, RawValue)
+//   MemberIndex(v)                  an object's members by key, to find many in O(log members)
 //   written_size(v, style)          the size of to_compact / to_pretty of v's tree, without a tree
 //   write_head(out, v, style, max)  the first `max` bytes of that text (all of it when shorter)
 //   ..., pretty_levels)             pretty only to a depth: deeper containers written compact
@@ -53,6 +54,7 @@
 //   - Time is linear in the text, with n log n for the members of objects out of order.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,6 +127,41 @@ struct Decode<std::vector<RawValue>> {
 // An object's members in the order of the text, repeated keys included; nothing for another
 // kind. The key is decoded (escapes resolved).
 void for_each_member(const RawValue& v, const std::function<void(std::string_view key, const RawValue& value)>& fn);
+// An object's members by key, made once (where a reply is read) so that looking members up
+// later reads O(log members) keys instead of walking every member as RawValue::find does. It
+// keeps 4 bytes a key, the offsets of the keys in the object's text sorted by their decoded
+// text, one per key: the last of a repeated key, as find and the tree keep. It shares the
+// object's text; making it walks the object once and takes 8 bytes a member more meanwhile.
+// An object of 2 GiB or more is not indexed, and find walks it.
+//
+//   json::MemberIndex index(config);              // nothing indexed when not an object
+//   if (auto at = index.find("period")) value = index.value_at(*at);
+class MemberIndex {
+ public:
+  MemberIndex() = default;  // of no object: finds nothing
+  explicit MemberIndex(RawValue object);
+
+  const RawValue& object() const { return object_; }
+  // The offset in object().text() of the value of the member `key`, or nullopt.
+  std::optional<size_t> find(std::string_view key) const;
+  // The text of the value at an offset find gave: read to its end, so linear in its size (a
+  // caller that knows a long value's size takes it from there instead).
+  std::string_view value_at(size_t at) const;
+  // The keys indexed, and the heap bytes the index keeps beside the shared text.
+  size_t size() const { return keys_.size(); }
+  size_t held_bytes() const { return keys_.capacity() * sizeof(uint32_t); }
+
+  // The same text and the same keys.
+  friend bool operator==(const MemberIndex& a, const MemberIndex& b) {
+    return a.object_.text() == b.object_.text() && a.keys_ == b.keys_ && a.walks_ == b.walks_;
+  }
+
+ private:
+  RawValue object_;
+  std::vector<uint32_t> keys_;  // the offsets of keys' opening quotes, by key
+  bool walks_ = false;          // too large to index: find walks the members
+};
+
 // An array's elements in order; nothing for another kind.
 void for_each_element(const RawValue& v, const std::function<void(const RawValue& element)>& fn);
 

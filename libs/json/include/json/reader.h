@@ -54,10 +54,6 @@ class Reader {
   bool read_value(Value& out);
   // Throws the next value away after checking that it is well formed.
   bool skip_value();
-  // Moves past a value whose end the caller already knows from an earlier walk of the same text
-  // (where skip_value would leave the reader), without reading it: a value of megabytes is passed
-  // in no time. Nothing is checked; an end past the text is the text's end.
-  void skip_known(size_t end) { pos_ = end < text_.size() ? end : text_.size(); }
   // Checks the next value exactly as read_value reads it (the same errors at the same places,
   // the same depth budget) without building anything: no recursion, no allocation.
   // keys_in_order is cleared when an object in it has a key that is not above the key before

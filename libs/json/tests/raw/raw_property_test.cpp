@@ -180,6 +180,24 @@ class TextGen {
   std::mt19937_64 rng_;
 };
 
+// An object's member index finds every member of its tree, with the tree's value (the last of
+// a repeated key), one entry a key, and nothing for a key the tree lacks: a raw key's escapes
+// decoded, and a plain key's backslash a byte like any other.
+void expect_index_finds_as_tree(const RawValue& raw, const json::Object& tree) {
+  const json::MemberIndex index(raw);
+  ASSERT_EQ(index.size(), tree.size());
+  for (const auto& [key, v] : tree) {
+    const std::optional<size_t> at = index.find(key);
+    ASSERT_TRUE(at.has_value()) << key;
+    const auto found = RawValue::from_text(index.value_at(*at));
+    ASSERT_TRUE(found.ok()) << key;
+    ASSERT_EQ(found->to_value(), v) << key;
+  }
+  for (const std::string_view probe : {"no such key", "\\n", "a\\u0062", "\\", "abc", "abcdeh", "\xc3", "\xff"}) {
+    ASSERT_EQ(index.find(probe).has_value(), tree.find(probe) != tree.end()) << probe;
+  }
+}
+
 // The raw value of `text` printed every way equals its tree printed the same way: whole,
 // measured, every head (all of them up to `all_heads_up_to` bytes, a sample past that), through
 // a writer at depth, and its members and elements as the tree's.
@@ -245,6 +263,7 @@ void expect_prints_as_tree(const RawValue& raw, const Value& tree, size_t all_he
       ASSERT_EQ(found->to_value(), v) << key;
     }
     EXPECT_FALSE(raw.find("no such key").has_value());
+    expect_index_finds_as_tree(raw, *o);
   }
   if (const json::Array* a = tree.as_array()) {
     json::Array elements;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,37 @@ TEST(RawValue, FindsTheLastOfARepeatedKey) {
   EXPECT_EQ(lp->text(), "2.5");
   EXPECT_FALSE(raw->find("y").has_value());
   EXPECT_FALSE(json::RawValue().find("lp").has_value());
+}
+
+// The index gives the offset of the value in the object's text: the last of a repeated key, a
+// key written with escapes found by its decoded text, a plain key's backslash a byte.
+TEST(MemberIndex, FindsEachKeyOnceByItsDecodedText) {
+  const std::string text = R"({"lp":1,"x":{"lp":3},"a\u0062":"e","lp" : 2.5,"\\n":[],"a\\u0062":0})";
+  const auto raw = json::RawValue::from_text(text);
+  ASSERT_TRUE(raw.ok());
+  const json::MemberIndex index(*raw);
+  EXPECT_EQ(index.size(), 5u);  // lp, x, ab and the two keys holding a backslash
+  EXPECT_LE(index.held_bytes(), 6 * sizeof(uint32_t));  // 4 bytes a member at most
+  struct Case {
+    std::string_view key;
+    std::string_view value;  // "" = not found
+  };
+  const Case cases[] = {{"lp", "2.5"}, {"x", R"({"lp":3})"}, {"ab", R"("e")"}, {"\\n", "[]"},
+                        {"a\\u0062", "0"}, {"\n", ""}, {"l", ""}, {"lpx", ""}, {"", ""}, {"a", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::optional<size_t> at = index.find(c.key);
+    ASSERT_EQ(at.has_value(), !c.value.empty());
+    if (!at) continue;
+    EXPECT_EQ(index.value_at(*at), c.value);
+    EXPECT_EQ(raw->text().substr(*at, c.value.size()), c.value);  // an offset in the object's text
+  }
+  // Not an object, or no value at all: nothing is indexed or found.
+  for (const json::MemberIndex& none : {json::MemberIndex(), json::MemberIndex(json::RawValue::from_text("[1]").value()),
+                                        json::MemberIndex(json::RawValue::from_text(R"("lp")").value())}) {
+    EXPECT_EQ(none.size(), 0u);
+    EXPECT_FALSE(none.find("lp").has_value());
+  }
 }
 
 TEST(RawValue, PrettyToADepth) {
