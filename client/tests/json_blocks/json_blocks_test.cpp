@@ -241,6 +241,12 @@ std::vector<Shape> shapes(std::size_t bytes) {
     long_keys += "\"" + std::to_string(i) + repeated("key", 4096) + "\":[" + std::to_string(i) + "],";
   }
   long_keys.back() = '}';
+  // Objects out of order nested in objects out of order, the innermost of many members with a
+  // key repeated under an escape: each is written by key, the last of a repeated key kept.
+  std::string deep_objects = members;
+  deep_objects.back() = ',';
+  deep_objects += R"("k\u0031":"last","k1 ":true})";
+  for (int depth = 0; depth < 120; ++depth) deep_objects = R"({"z":)" + std::to_string(depth) + R"(,"a":)" + deep_objects + "}";
   return {
       {"small", R"({"a":[],"b":{},"c":[1,[2,[3,{"d":{"e":[null,true,-7]}}]]],"f":{"g":"h"}})"},
       {"a scalar", "-1.25e-9"},
@@ -256,6 +262,7 @@ std::vector<Shape> shapes(std::size_t bytes) {
       {"many members", members},
       {"long keys", long_keys},
       {"deep nesting", nested_zeros(126, bytes / 2)},
+      {"deep objects out of order", deep_objects},
       {"copies of deep nesting", "[" + [&] {
          std::string out;
          while (out.size() < bytes) out += nested_zeros(120, 1) + ",";

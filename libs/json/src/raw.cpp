@@ -188,6 +188,22 @@ class MemberOrder {
     }
   }
 
+  // The same for members given as bare key offsets (with kEscaped), ordered in their own room
+  // (no prefix: 4 bytes a member): the offsets kept are moved down over the ones dropped, and
+  // the end of those kept is returned.
+  static Off* sort_in_place(std::string_view t, Off* first, Off* last) {
+    std::sort(first, last, [&](Off a, Off b) {
+      const int c = compare(t, a, b);
+      return c != 0 ? c < 0 : (a & ~kEscaped) < (b & ~kEscaped);
+    });
+    Off* kept = first;
+    for (Off* it = first; it != last; ++it) {
+      if (it + 1 != last && compare(t, *it, *(it + 1)) == 0) continue;
+      *kept++ = *it & ~kEscaped;
+    }
+    return kept;
+  }
+
  private:
   static Off prefix(const RawKey& key) {
     Off p = 0;
@@ -204,9 +220,12 @@ class MemberOrder {
   }
   static int compare(std::string_view t, const Member& a, const Member& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    if (((a.at | b.at) & kEscaped) == 0) {
+    return compare(t, a.at, b.at);
+  }
+  static int compare(std::string_view t, Off a, Off b) {
+    if (((a | b) & kEscaped) == 0) {
       // Keys without escapes end at their first quote, which orders before any byte.
-      for (size_t i = a.at + 1, j = b.at + 1;; ++i, ++j) {
+      for (size_t i = a + 1, j = b + 1;; ++i, ++j) {
         const unsigned char x = static_cast<unsigned char>(t[i]), y = static_cast<unsigned char>(t[j]);
         if (x == y) {
           if (x == '"') return 0;
@@ -216,7 +235,7 @@ class MemberOrder {
         return x < y ? -1 : 1;
       }
     }
-    const RawKey ka = raw_key(t, a.at & ~kEscaped), kb = raw_key(t, b.at & ~kEscaped);
+    const RawKey ka = raw_key(t, a & ~kEscaped), kb = raw_key(t, b & ~kEscaped);
     return raw_text::compare_decoded(ka.text, ka.escaped, kb.text, kb.escaped);
   }
 };
@@ -244,50 +263,62 @@ class Plan {
   const Off* keys() const { return keys_.data(); }
 
   // Plans the subtree of the object at t[at] in two walks: the first finds the objects out of
-  // order, keeping nothing but their offsets; the second collects the members of those alone,
-  // and sorts them when the object closes. An object in order takes nothing but its entry on
-  // the stack of open containers.
+  // order and counts their members, which gives each its room in keys_, sized once; the second
+  // puts the members of those alone into their rooms, and sorts each room in place when its
+  // object closes. An object in order takes nothing but its entry on the stack of open
+  // containers.
   void build(std::string_view t, size_t at) {
     keys_.clear();
     runs_.clear();
-    collected_.clear();
     out_of_order_.clear();
     end_ = walk(t, at, false);
-    std::sort(out_of_order_.begin(), out_of_order_.end());  // found as they closed
-    if (!out_of_order_.empty()) walk(t, at, true);
+    if (!runs_.empty()) {
+      // Found as they closed, each run's `first` holding its object's offset: by offset, then
+      // the rooms one after another.
+      std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+      out_of_order_.reserve(runs_.size());
+      size_t total = 0;
+      for (Run& r : runs_) {
+        out_of_order_.push_back(r.first);
+        r.first = static_cast<Off>(total);
+        total += r.count;
+      }
+      keys_.resize(total);
+      walk(t, at, true);
+    }
     begin_ = at;
   }
 
  private:
   using Order = MemberOrder<Off>;
-  using Member = typename Order::Member;
+  static constexpr Off kEscaped = Order::kEscaped;
 
   struct Open {
     size_t at = 0;
-    size_t base = 0;  // its members in collected_ from here
     bool object = false;
     bool in_order = true;
-    bool collect = false;  // out of order: its members are collected, and ordered into runs_[run]
+    bool collect = false;  // out of order: its members are put into keys_ from `fill` on
     size_t run = 0;
+    size_t fill = 0;
+    size_t members = 0;
     bool key_escaped = false;
     size_t key = 0, key_size = kNone;  // the previous key's raw text
   };
 
-  // Walks the value at t[at]: finding the objects out of order (their offsets into
-  // out_of_order_), or with `collect`, collecting and ordering the members of those. Returns
-  // the value's end.
+  // Walks the value at t[at]: finding the objects out of order (their runs, each with its
+  // object's offset and member count), or with `collect`, putting the members of those into
+  // their rooms and ordering them. Returns the value's end.
   size_t walk(std::string_view t, size_t at, bool collect) {
     open_.clear();
     size_t next_out_of_order = 0;  // objects are opened in the order of their offsets
     size_t i = at;
     for (;;) {
       if (t[i] == '{' || t[i] == '[') {
-        Open o{i, collected_.size(), t[i] == '{'};
+        Open o{i, t[i] == '{'};
         if (collect && o.object && next_out_of_order < out_of_order_.size() && out_of_order_[next_out_of_order] == i) {
-          ++next_out_of_order;
           o.collect = true;
-          o.run = runs_.size();  // runs come in the order of their objects' offsets
-          runs_.push_back(Run{0, 0, 0});
+          o.run = next_out_of_order++;
+          o.fill = runs_[o.run].first;
         }
         open_.push_back(o);
         ++i;
@@ -308,10 +339,13 @@ class Plan {
         if (o.object) {
           const RawKey key = raw_key(t, i);
           if (o.collect) {
-            collected_.push_back(Order::member(key, i));
-          } else if (!collect && o.in_order && o.key_size != kNone &&
-                     raw_text::compare_decoded(t.substr(o.key, o.key_size), o.key_escaped, key.text, key.escaped) >= 0) {
-            o.in_order = false;
+            keys_[o.fill++] = static_cast<Off>(i | (key.escaped ? kEscaped : 0));
+          } else if (!collect) {
+            ++o.members;
+            if (o.in_order && o.key_size != kNone &&
+                raw_text::compare_decoded(t.substr(o.key, o.key_size), o.key_escaped, key.text, key.escaped) >= 0) {
+              o.in_order = false;
+            }
           }
           o.key = i + 1;
           o.key_size = key.text.size();
@@ -327,18 +361,18 @@ class Plan {
     const Open o = open_.back();
     open_.pop_back();
     if (!o.object) return;
-    if (!o.in_order) out_of_order_.push_back(static_cast<Off>(o.at));
+    if (!o.in_order && !o.collect) {
+      runs_.push_back(Run{static_cast<Off>(o.at), static_cast<Off>(o.members), static_cast<Off>(end)});
+    }
     if (!o.collect) return;
-    const size_t start = keys_.size();
-    Order::sort_into(t, collected_.begin() + static_cast<std::ptrdiff_t>(o.base), collected_.end(), keys_);
-    runs_[o.run] = Run{static_cast<Off>(start), static_cast<Off>(keys_.size() - start), static_cast<Off>(end)};
-    collected_.resize(o.base);
+    Run& run = runs_[o.run];
+    Off* const first = keys_.data() + run.first;
+    run.count = static_cast<Off>(Order::sort_in_place(t, first, first + run.count) - first);
   }
 
   size_t begin_ = 0, end_ = 0;
   std::vector<Off> keys_;
   std::vector<Run> runs_;
-  std::vector<Member> collected_;
   std::vector<Off> out_of_order_;
   std::vector<Open> open_;
 };

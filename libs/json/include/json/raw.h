@@ -42,12 +42,13 @@
 //     An object out of order is written from an index of its members' offsets sorted by key.
 //     When the writing reaches the outermost object around it (one with only arrays above it)
 //     and the value is not known to be in order, one walk of that object finds which objects
-//     in it are out of order (4 bytes each) and a second collects and sorts their members (8
-//     bytes a member of those open at once); each then keeps 4 bytes a member and 16 of its
-//     own until the writing leaves that outermost object (twice all that in a text of 2 GiB
-//     or more): at most 12 bytes a member and 20 an object, under 3 times the text of the
-//     objects out of order even when their members are tiny. A large array of objects takes
-//     the index of one element at a time.
+//     in it are out of order and counts their members (16 bytes each such object), and a
+//     second puts the offsets of those members into one index sized once (4 bytes a member)
+//     and sorts each object's part of it in place. The index is kept until the writing leaves
+//     that outermost object (twice all that in a text of 2 GiB or more): 4 bytes a member,
+//     which takes 5 bytes of text or more, and 16 an object, so a large object out of order
+//     takes under its own text beside it. A large array of objects takes the index of one
+//     element at a time.
 //   - write_head walks the text only up to what it writes, but an object out of order is
 //     walked whole before its first member is written; a long string is copied only up to
 //     the limit.
