@@ -235,16 +235,19 @@ TEST_F(ElementRecord, IconsOfOneTextShareItsParsedPath) {
   for (const char* data : {"M19 9l-7 7-7-7", "M12 2A10 10 0 1012 22 10 10 0 0012 2z", "not a path"}) {
     SCOPED_TRACE(data);
     const std::string copy = data;  // the same text at another address
-    const auto& a = std::get<IconPayload>(icon<Action>(arena, data, 1.0f).node().kind);
-    const auto& b = std::get<IconPayload>(icon<Action>(arena, copy, 2.0f).node().kind);
+    const auto first = icon<Action>(arena, data, 1.0f);
+    const auto second = icon<Action>(arena, copy, 2.0f);
+    const auto& a = std::get<IconPayload>(first.node().kind);
+    const auto& b = std::get<IconPayload>(second.node().kind);
     ASSERT_TRUE(a.path && b.path);
     EXPECT_EQ(a.path.get(), b.path.get());
     const auto parsed = gfx::svg::parse_path_str(data);
     EXPECT_EQ(a.path->segments, parsed ? parsed->segments : std::vector<gfx::PathSeg>{});
   }
-  const auto& one = std::get<IconPayload>(icon<Action>(arena, "M0 0L1 1", 1.0f).node().kind);
-  const auto& other = std::get<IconPayload>(icon<Action>(arena, "M0 0L2 2", 1.0f).node().kind);
-  EXPECT_NE(one.path->segments, other.path->segments);
+  const auto one = icon<Action>(arena, "M0 0L1 1", 1.0f);
+  const auto other = icon<Action>(arena, "M0 0L2 2", 1.0f);
+  EXPECT_NE(std::get<IconPayload>(one.node().kind).path->segments,
+            std::get<IconPayload>(other.node().kind).path->segments);
 }
 
 TEST_F(ElementRecord, OpacityIsClampedToZeroOne) {
