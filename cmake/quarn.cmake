@@ -102,8 +102,11 @@ endfunction()
 # settings), and a folder with a file named PROCESS_PER_CASE runs each case in a process of its
 # own (cases that rely on fresh process-wide state). A folder with a file named SHARDS holding a
 # number N is N entries, PREFIX_<folder>_0 .. _<N-1>, each running its share of the folder's cases
-# (GoogleTest's sharding), so ctest runs a long folder's cases side by side. Tests also see the
-# library's src/, and each file its own folder.
+# (GoogleTest's sharding), so ctest runs a long folder's cases side by side. A folder with a file
+# named COST holding a number is that many seconds an entry (each shard) under the sanitizers:
+# ctest starts the costly entries first when it has no times of an earlier run (a fresh clone),
+# so the longest do not start last on few cores. Tests also see the library's src/, and each
+# file its own folder.
 function(quarn_test_dirs prefix)
   if(NOT QUARN_TESTS)
     return()
@@ -123,6 +126,7 @@ function(quarn_test_dirs prefix)
     if(EXISTS ${_dir}/LABELS)
       file(STRINGS ${_dir}/LABELS _labels)
       quarn_test(${prefix}_${_area} SOURCES ${_srcs} LIBS ${ARG_LIBS} LABELS ${_labels})
+      _quarn_test_cost(${_dir} ${prefix}_${_area})
       target_include_directories(${prefix}_${_area} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${_dir})
     else()
       add_library(${prefix}_${_area} OBJECT ${_srcs})
@@ -147,6 +151,7 @@ function(quarn_test_dirs prefix)
         list(APPEND _args --process-per-case)
       endif()
       set(_shards_file ${CMAKE_CURRENT_SOURCE_DIR}/tests/${_area}/SHARDS)
+      set(_entries "")
       if(EXISTS ${_shards_file})
         file(STRINGS ${_shards_file} _shards LIMIT_COUNT 1)
         math(EXPR _last "${_shards} - 1")
@@ -154,11 +159,22 @@ function(quarn_test_dirs prefix)
           _quarn_test_entry(${prefix}_${_area}_${_i} ${prefix}_tests "${_args}" "")
           set_tests_properties(${prefix}_${_area}_${_i} PROPERTIES
             ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}")
+          list(APPEND _entries ${prefix}_${_area}_${_i})
         endforeach()
       else()
         _quarn_test_entry(${prefix}_${_area} ${prefix}_tests "${_args}" "")
+        list(APPEND _entries ${prefix}_${_area})
       endif()
+      _quarn_test_cost(${CMAKE_CURRENT_SOURCE_DIR}/tests/${_area} ${_entries})
     endforeach()
+  endif()
+endfunction()
+
+# The ctest entries ARGN of the test folder DIR cost what its file COST says, if it has one.
+function(_quarn_test_cost dir)
+  if(EXISTS ${dir}/COST)
+    file(STRINGS ${dir}/COST _cost LIMIT_COUNT 1)
+    set_tests_properties(${ARGN} PROPERTIES COST ${_cost})
   endif()
 endfunction()
 

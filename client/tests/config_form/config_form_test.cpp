@@ -423,17 +423,20 @@ TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
         continue;
       }
       EXPECT_EQ(value_of(t.text), tree);
-      const std::string pretty = json::to_pretty(tree);
-      if (t.form == ConfigText::Form::Pretty) EXPECT_EQ(t.text, pretty);
+      // The pretty text is printed only where a check reads more than its size: a deep shape's
+      // would be hundreds of megabytes of indentation (its size is counted without printing).
+      const std::size_t pretty_size = json::written_size(tree, json::Style::Pretty);
+      auto pretty_cost = [](std::size_t size, std::size_t lines) { return size + 8 * lines + 16 * (size / 4096 + 1); };
+      if (t.form == ConfigText::Form::Pretty) EXPECT_EQ(t.text, json::to_pretty(tree));
       if (t.form == ConfigText::Form::Compact) EXPECT_EQ(t.text, compact);
       if (t.form == ConfigText::Form::Levels) {
         EXPECT_LE(lines.deepest_indent, 2 * t.levels);
-        EXPECT_LT(t.text.size(), pretty.size());
+        EXPECT_LT(t.text.size(), pretty_size);
       }
-      // A text the budget holds pretty is shown pretty.
-      const TextLines pretty_lines = lines_of(pretty);
-      if (pretty.size() + 8 * pretty_lines.lines + 16 * (pretty.size() / 4096 + 1) <= budget / 2) {
-        EXPECT_EQ(t.form, ConfigText::Form::Pretty);
+      // A text the budget holds pretty is shown pretty (a text of one line is the least it costs).
+      if (pretty_cost(pretty_size, 1) <= budget / 2) {
+        const std::string pretty = json::to_pretty(tree);
+        if (pretty_cost(pretty.size(), lines_of(pretty).lines) <= budget / 2) EXPECT_EQ(t.form, ConfigText::Form::Pretty);
       }
     }
   }

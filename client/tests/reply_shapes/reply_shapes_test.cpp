@@ -218,11 +218,10 @@ struct Applied {
   std::int64_t reading = 0;
 };
 
-// The case's reply at `bytes` arrives, is applied, and the page is rebuilt `rebuilds` times, each
+// The case's reply `body` arrives, is applied, and the page is rebuilt `rebuilds` times, each
 // in the other theme.
-void apply(Page& page, const ShapeCase& c, std::size_t bytes, Applied& out, int rebuilds = 2) {
+void apply(Page& page, const ShapeCase& c, std::string body, Applied& out, int rebuilds = 2) {
   const bool invalid = c.shape->name == "invalid-utf8";
-  std::string body = reply_shapes::body(c, bytes);
   out.reply = static_cast<std::int64_t>(body.size());
   long_fields::Decoded d;
   const Counts reading = counted([&] { d = page.arrive(std::move(body)); });
@@ -262,14 +261,16 @@ void apply(Page& page, const ShapeCase& c, std::size_t bytes, Applied& out, int 
 // counted: the first loads the fonts of its script and lays out what it shows, once, so what is
 // counted is what every reply of that size costs. Each size has a page of its own with the same
 // history, so a page that adds a row per reply (a stream's runs) shows as many rows at either.
+// The body is made once and given twice (a copy, made before anything is counted).
 void measure(const ShapeCase& c, std::size_t bytes, Applied& out) {
   Page page(c);
   ASSERT_TRUE(page.frame());
   ASSERT_TRUE(page.frame());
   SCOPED_TRACE(bytes == kSmallBytes ? "256 KB" : "1 MB");
+  std::string body = reply_shapes::body(c, bytes);
   Applied first;
-  ASSERT_NO_FATAL_FAILURE(apply(page, c, bytes, first, 1));  // shown once in either theme
-  ASSERT_NO_FATAL_FAILURE(apply(page, c, bytes, out));
+  ASSERT_NO_FATAL_FAILURE(apply(page, c, body, first, 1));  // shown once in either theme
+  ASSERT_NO_FATAL_FAILURE(apply(page, c, std::move(body), out));
 }
 
 TEST_P(ReplyShape, CostsWhatThePageShows) {

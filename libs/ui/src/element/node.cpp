@@ -1,7 +1,9 @@
 #include "ui/element/node.h"
 
+#include <functional>
+#include <map>
+#include <mutex>
 #include <new>
-
 #include <string>
 
 #include "base/fatal.h"
@@ -17,10 +19,33 @@ void inherit_font(Node& node, gfx::FontId font) {
   for (std::size_t i = 0; i < node.child_count(); ++i) inherit_font(node.child_node(i), font);
 }
 
-std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data) {
+namespace {
+
+std::shared_ptr<const gfx::Path> parse_icon(std::string_view svg_path_data) {
   base::Result<gfx::Path> parsed = gfx::svg::parse_path_str(svg_path_data);
   if (!parsed) return std::make_shared<const gfx::Path>();
   return std::make_shared<const gfx::Path>(std::move(*parsed));
+}
+
+// Icons come from a few path strings written in the code, and every build draws them again:
+// each string is parsed once and its path shared by every icon showing it. At most this many
+// strings are kept; past that a path is parsed for its icon alone, so paths made from changing
+// data cannot grow the cache without bound.
+constexpr std::size_t kKeptIconPaths = 256;
+
+}  // namespace
+
+std::shared_ptr<const gfx::Path> icon_path(std::string_view svg_path_data) {
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<const gfx::Path>, std::less<>> kept;
+  {
+    const std::lock_guard lock(mutex);
+    if (const auto it = kept.find(svg_path_data); it != kept.end()) return it->second;
+  }
+  std::shared_ptr<const gfx::Path> path = parse_icon(svg_path_data);
+  const std::lock_guard lock(mutex);
+  if (kept.size() < kKeptIconPaths) kept.emplace(std::string(svg_path_data), path);
+  return path;
 }
 
 TextPayload cut_line_text(Arena& arena, std::string_view text) {

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "gfx/scene.h"
+#include "gfx/svg.h"
 
 namespace ui::element {
 namespace {
@@ -226,6 +227,27 @@ TEST_F(ElementRecord, IconsParseTheirPathOrDrawNothing) {
   EXPECT_TRUE(b.path->empty());
   EXPECT_EQ(bad.node().width, SizeSpec::fixed(4));
   EXPECT_EQ(bad.node().height, SizeSpec::fixed(2));
+}
+
+// Every icon showing the same path text shares one parsed path, drawn as the text parses;
+// texts that differ keep paths of their own.
+TEST_F(ElementRecord, IconsOfOneTextShareItsParsedPath) {
+  for (const char* data : {"M19 9l-7 7-7-7", "M12 2A10 10 0 1012 22 10 10 0 0012 2z", "not a path"}) {
+    SCOPED_TRACE(data);
+    const std::string copy = data;  // the same text at another address
+    const auto first = icon<Action>(arena, data, 1.0f);
+    const auto second = icon<Action>(arena, copy, 2.0f);
+    const auto& a = std::get<IconPayload>(first.node().kind);
+    const auto& b = std::get<IconPayload>(second.node().kind);
+    ASSERT_TRUE(a.path && b.path);
+    EXPECT_EQ(a.path.get(), b.path.get());
+    const auto parsed = gfx::svg::parse_path_str(data);
+    EXPECT_EQ(a.path->segments, parsed ? parsed->segments : std::vector<gfx::PathSeg>{});
+  }
+  const auto one = icon<Action>(arena, "M0 0L1 1", 1.0f);
+  const auto other = icon<Action>(arena, "M0 0L2 2", 1.0f);
+  EXPECT_NE(std::get<IconPayload>(one.node().kind).path->segments,
+            std::get<IconPayload>(other.node().kind).path->segments);
 }
 
 TEST_F(ElementRecord, OpacityIsClampedToZeroOne) {
