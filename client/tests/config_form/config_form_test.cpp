@@ -508,8 +508,8 @@ struct Made {
   quarndesk::api::ApiMsg::StrategySchema schema;
   quarndesk::api::ApiMsg::StrategyConfig config;
   quarndesk::state::MadeConfig made() {
-    return quarndesk::state::made_config(config.result->status, config.status_head, config.printed, config.fields,
-                                         config.members);
+    return quarndesk::state::made_config(config.result->status, config.status_index, config.status_head, config.printed,
+                                         config.fields, config.members);
   }
 };
 Made made_by_workers(const std::string& schema, const StrategyRuntimeConfig& config) {
