@@ -27,6 +27,21 @@ int hex_value(char c) {
   return -1;
 }
 
+// The closing quote of a string whose body goes on at d[i] (a quote after an even run of
+// backslashes), or n: the most bytes its decoded text can take, to size that text once.
+inline size_t closing_quote(const char* d, size_t i, size_t n) {
+  while (i < n) {
+    const void* q = std::memchr(d + i, '"', n - i);
+    if (q == nullptr) return n;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(q) - d);
+    size_t slashes = 0;
+    while (at - slashes > i && d[at - slashes - 1] == '\\') ++slashes;
+    if (slashes % 2 == 0) return at;
+    i = at + 1;
+  }
+  return n;
+}
+
 // Bytes that end a plain run inside a string.
 inline bool string_special(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
 
@@ -275,7 +290,12 @@ bool Reader::scan_string(std::string_view& out, std::string& scratch, bool& esca
     }
     if (!escaped) {
       escaped = true;
-      if constexpr (kDecode) scratch.clear();
+      if constexpr (kDecode) {
+        // Sized once for the whole decoded text (never longer than the raw one), not grown by
+        // doubling: a string of megabytes with escapes takes its own size, not up to twice it.
+        scratch.clear();
+        scratch.reserve(closing_quote(d, pos_, n) - body);
+      }
     }
     if constexpr (kDecode) scratch.append(d + start, pos_ - start);
     ++pos_;
@@ -476,9 +496,21 @@ std::size_t Reader::count_elements() const {
 }
 
 bool Reader::read_string(std::string& out, std::string_view expecting) {
+  if (failed_) return false;
+  const int c = peek();
+  if (c != '"') {
+    if (c == -1) return fail_peek("EOF while parsing a value");
+    return fail_invalid_type(expecting);
+  }
+  ++pos_;
+  // Decoded into `out` itself: a long string with escapes is held once, not in the reader's
+  // scratch and again in `out`.
   std::string_view s;
-  if (!read_string_view(s, expecting)) return false;
-  out.assign(s);
+  if (!parse_string_raw(s, out)) {
+    out.clear();
+    return false;
+  }
+  if (s.data() != out.data()) out.assign(s);
   return true;
 }
 

@@ -106,6 +106,45 @@ TEST(Syntax, EscapesResolve) {
   EXPECT_EQ(*v->as_string(), "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
 }
 
+// A string read into the caller's text is decoded there, sized once: its room is at most the
+// raw text's, however many escapes it has and wherever they are (escaped quotes and backslashes
+// before the closing quote included); a string that fails leaves the text empty.
+TEST(Syntax, AStringIsReadIntoItsOwnRoomSizedOnce) {
+  const std::string lines = [] {
+    std::string body;
+    for (int i = 0; body.size() < 300'000; ++i) body += "line " + std::to_string(i) + "\\n";
+    return body;
+  }();
+  struct Read { std::string raw, decoded; };
+  const Read reads[] = {
+      {"\"" + lines + "\"", [&] { std::string d; for (std::size_t i = 0; i < lines.size(); ++i) { if (lines[i] == '\\') { d += '\n'; ++i; } else { d += lines[i]; } } return d; }()},
+      {R"("plain, no escape")", "plain, no escape"},
+      {R"("\"quoted\" and a \\ at the end\\")", "\"quoted\" and a \\ at the end\\"},
+      {R"("\\\"\\")", "\\\"\\"},
+      {std::string("\"") + std::string(70'000, 'x') + "\\t\"", std::string(70'000, 'x') + "\t"},
+  };
+  for (const Read& r : reads) {
+    json::Reader reader(r.raw);
+    std::string out;
+    ASSERT_TRUE(reader.read_string(out)) << r.raw.substr(0, 40);
+    EXPECT_EQ(out, r.decoded) << r.raw.substr(0, 40);
+    // (A short one may take the string's smallest step of growth, twice its inline room.)
+    EXPECT_LE(out.capacity(), std::max<std::size_t>(r.raw.size(), 2 * std::string().capacity())) << r.raw.substr(0, 40);
+    EXPECT_EQ(reader.offset(), r.raw.size());
+    std::string replaced = "left over";  // a string read replaces what the text held
+    ASSERT_TRUE(json::Reader(r.raw).read_string(replaced));
+    EXPECT_EQ(replaced, r.decoded);
+  }
+  for (const std::string bad : {"\"cut \\n off", "\"bad \\q escape\""}) {
+    std::string out = "left over";
+    EXPECT_FALSE(json::Reader(bad).read_string(out)) << bad;
+    EXPECT_EQ(out, "") << bad;
+  }
+  std::string out = "left over";  // not a string at all: nothing read, nothing changed
+  EXPECT_FALSE(json::Reader("12").read_string(out));
+  EXPECT_EQ(out, "left over");
+}
+
 // A list is counted before it is read, to be given exactly its room: the count is its number
 // of elements (up to a fault), 0 for anything else, and the reader stays where it was.
 TEST(Syntax, CountsTheElementsOfTheListThatComesNext) {
