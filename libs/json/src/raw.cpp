@@ -162,35 +162,14 @@ void walk_elements(std::string_view t, Fn&& fn) {
 template <class Off>
 class MemberOrder {
  public:
-  // A member collected: its key's opening quote, with kEscaped set when the key holds an
-  // escape, and the first bytes of the decoded key as a number that orders as they do (zeros
-  // past its end). Most keys differ there, and are ordered without a look at the text, which
-  // for a large object lies far apart.
+  // A member's key: the offset of its opening quote, with kEscaped set when the key holds an
+  // escape.
   static constexpr Off kEscaped = Off{1} << (sizeof(Off) * 8 - 1);
-  struct Member {
-    Off at, prefix;
-  };
-  static Member member(const RawKey& key, size_t at) {
-    return Member{static_cast<Off>(at | (key.escaped ? kEscaped : 0)), prefix(key)};
-  }
+  static Off key_at(const RawKey& key, size_t at) { return static_cast<Off>(at | (key.escaped ? kEscaped : 0)); }
 
-  // Sorts the members [first, last) of one object by key, a repeated key in text order, and
-  // appends the offset of the last of each key to `out`.
-  template <class It>
-  static void sort_into(std::string_view t, It first, It last, std::vector<Off>& out) {
-    std::sort(first, last, [&](const Member& a, const Member& b) {
-      const int c = compare(t, a, b);
-      return c != 0 ? c < 0 : (a.at & ~kEscaped) < (b.at & ~kEscaped);
-    });
-    for (It it = first; it != last; ++it) {
-      if (it + 1 != last && compare(t, *it, *(it + 1)) == 0) continue;
-      out.push_back(it->at & ~kEscaped);
-    }
-  }
-
-  // The same for members given as bare key offsets (with kEscaped), ordered in their own room
-  // (no prefix: 4 bytes a member): the offsets kept are moved down over the ones dropped, and
-  // the end of those kept is returned.
+  // Orders the keys [first, last) of one object in place (4 bytes a member), a repeated key in
+  // text order, and moves the offset of the last of each key down over the ones dropped, with
+  // kEscaped cleared; returns the end of those kept.
   static Off* sort_in_place(std::string_view t, Off* first, Off* last) {
     std::sort(first, last, [&](Off a, Off b) {
       const int c = compare(t, a, b);
@@ -205,23 +184,6 @@ class MemberOrder {
   }
 
  private:
-  static Off prefix(const RawKey& key) {
-    Off p = 0;
-    raw_text::DecodedBytes bytes(key.text);
-    for (size_t k = 0; k < sizeof(Off); ++k) {
-      const int c = bytes.next();
-      p = static_cast<Off>(p << 8) | static_cast<Off>(c < 0 ? 0 : c);
-      if (c < 0) {
-        p = static_cast<Off>(p << (8 * (sizeof(Off) - k - 1)));
-        break;
-      }
-    }
-    return p;
-  }
-  static int compare(std::string_view t, const Member& a, const Member& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    return compare(t, a.at, b.at);
-  }
   static int compare(std::string_view t, Off a, Off b) {
     if (((a | b) & kEscaped) == 0) {
       // Keys without escapes end at their first quote, which orders before any byte.
@@ -291,7 +253,6 @@ class Plan {
 
  private:
   using Order = MemberOrder<Off>;
-  static constexpr Off kEscaped = Order::kEscaped;
 
   struct Open {
     size_t at = 0;
@@ -339,7 +300,7 @@ class Plan {
         if (o.object) {
           const RawKey key = raw_key(t, i);
           if (o.collect) {
-            keys_[o.fill++] = static_cast<Off>(i | (key.escaped ? kEscaped : 0));
+            keys_[o.fill++] = Order::key_at(key, i);
           } else if (!collect) {
             ++o.members;
             if (o.in_order && o.key_size != kNone &&
@@ -610,16 +571,14 @@ MemberIndex::MemberIndex(RawValue object) : object_(std::move(object)) {
     walks_ = true;
     return;
   }
-  // Counted first, so that neither list is grown past the members it holds.
+  // Counted first, so that the index is sized once, then ordered in place.
   size_t count = 0;
   walk_members(t, [&](const RawKey&, size_t, size_t) { ++count; });
-  std::vector<Order::Member> members;
-  members.reserve(count);
-  walk_members(t, [&](const RawKey& key, size_t, size_t) {
-    members.push_back(Order::member(key, static_cast<size_t>(key.text.data() - t.data()) - 1));
-  });
   keys_.reserve(count);
-  Order::sort_into(t, members.begin(), members.end(), keys_);
+  walk_members(t, [&](const RawKey& key, size_t, size_t) {
+    keys_.push_back(Order::key_at(key, static_cast<size_t>(key.text.data() - t.data()) - 1));
+  });
+  keys_.resize(static_cast<size_t>(Order::sort_in_place(t, keys_.data(), keys_.data() + keys_.size()) - keys_.data()));
   if (keys_.size() < count / 2) keys_.shrink_to_fit();  // many repeated keys
 }
 

@@ -496,18 +496,12 @@ std::size_t Reader::count_elements() const {
 }
 
 bool Reader::read_string(std::string& out, std::string_view expecting) {
-  if (failed_) return false;
-  const int c = peek();
-  if (c != '"') {
-    if (c == -1) return fail_peek("EOF while parsing a value");
-    return fail_invalid_type(expecting);
-  }
-  ++pos_;
   // Decoded into `out` itself: a long string with escapes is held once, not in the reader's
   // scratch and again in `out`.
+  const bool string = !failed_ && peek() == '"';
   std::string_view s;
-  if (!parse_string_raw(s, out)) {
-    out.clear();
+  if (!read_string_in(s, out, expecting)) {
+    if (string) out.clear();  // cut or malformed part-way: nothing half-read is left
     return false;
   }
   if (s.data() != out.data()) out.assign(s);
@@ -515,11 +509,15 @@ bool Reader::read_string(std::string& out, std::string_view expecting) {
 }
 
 bool Reader::read_string_view(std::string_view& out, std::string_view expecting) {
+  return read_string_in(out, scratch_, expecting);
+}
+
+bool Reader::read_string_in(std::string_view& out, std::string& scratch, std::string_view expecting) {
   if (failed_) return false;
   const int c = peek();
   if (c == '"') {
     ++pos_;
-    return parse_string_raw(out, scratch_);
+    return parse_string_raw(out, scratch);
   }
   if (c == -1) return fail_peek("EOF while parsing a value");
   return fail_invalid_type(expecting);

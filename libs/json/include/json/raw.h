@@ -132,7 +132,7 @@ void for_each_member(const RawValue& v, const std::function<void(std::string_vie
 // later reads O(log members) keys instead of walking every member as RawValue::find does. It
 // keeps 4 bytes a key, the offsets of the keys in the object's text sorted by their decoded
 // text, one per key: the last of a repeated key, as find and the tree keep. It shares the
-// object's text; making it walks the object once and takes 8 bytes a member more meanwhile.
+// object's text; making it walks the object twice (a count, then the keys) and sorts them in place.
 // An object of 2 GiB or more is not indexed, and find walks it.
 //
 //   json::MemberIndex index(config);              // nothing indexed when not an object

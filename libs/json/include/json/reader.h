@@ -106,6 +106,8 @@ class Reader {
  private:
   bool parse_ident(std::string_view rest);
   bool parse_string_raw(std::string_view& out, std::string& scratch);
+  // A string value decoded into `scratch` when it has escapes (else `out` views the text).
+  bool read_string_in(std::string_view& out, std::string& scratch, std::string_view expecting);
   template <bool kDecode>
   bool scan_string(std::string_view& out, std::string& scratch, bool& escaped);
   bool key_opening(bool& first, bool& has);
