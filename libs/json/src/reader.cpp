@@ -486,15 +486,6 @@ bool Reader::skip_string() {
 
 // ---------------------------------------------------------------- typed leaves
 
-std::size_t Reader::count_elements() const {
-  Reader look(text_.substr(pos_));
-  if (look.peek() != '[' || !look.enter_array("a sequence")) return 0;
-  std::size_t count = 0;
-  bool first = true, has = false;
-  while (look.next_element(first, has) && has && look.skip_value()) ++count;
-  return count;
-}
-
 bool Reader::read_string(std::string& out, std::string_view expecting) {
   // Decoded into `out` itself: a long string with escapes is held once, not in the reader's
   // scratch and again in `out`.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "json/list_chunks.h"
 #include "json/reader.h"
 #include "json/value.h"
 
@@ -134,22 +135,24 @@ struct Decode<std::optional<T>> {
   }
 };
 
-// Nothing is reserved from what the text claims: a first walk that only checks the text counts
-// the elements it holds, and the list takes exactly that room (a list grown by doubling holds up
-// to twice its elements, and three times while it moves them).
+// A list takes exactly the room of its elements, from one walk of the text: nothing is reserved
+// from what the text claims, and the elements wait in chunks that never move until the list
+// ends (json/list_chunks.h). A list that fails part-way leaves `out` empty; a value that is not
+// a list leaves it as it was.
 template <class T, class Codec = Decode<T>>
 bool read_list(Reader& r, std::vector<T>& out) {
-  const std::size_t count = r.count_elements();
   if (!r.enter_array("a sequence")) return false;
-  out.clear();
-  out.reserve(count);
+  detail::ListChunks<T> chunks;
   bool first = true, has = false;
   for (;;) {
-    if (!r.next_element(first, has)) return false;
-    if (!has) return true;
-    out.emplace_back();
-    if (!Codec::read(r, out.back())) return false;
+    if (!r.next_element(first, has) || (has && !Codec::read(r, chunks.emplace_back()))) {
+      out = std::vector<T>();
+      return false;
+    }
+    if (!has) break;
   }
+  chunks.move_into(out);
+  return true;
 }
 
 template <class T>

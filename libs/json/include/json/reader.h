@@ -59,10 +59,6 @@ class Reader {
   // keys_in_order is cleared when an object in it has a key that is not above the key before
   // it in byte order of the decoded keys (an object out of order or with a repeated key).
   bool check_value(bool& keys_in_order);
-  // The elements of the array that comes next, from a walk that only checks the text and leaves
-  // this reader where it is (no recursion; a scratch buffer for the nesting): 0 when the next
-  // value is not an array, and up to its first fault when it has one (its reading names it).
-  std::size_t count_elements() const;
 
   // Typed leaves. On a value of another kind they fail "invalid type: {found}, expected {exp}".
   bool read_string(std::string& out, std::string_view expecting = "a string");

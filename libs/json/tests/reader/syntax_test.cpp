@@ -145,32 +145,4 @@ TEST(Syntax, AStringIsReadIntoItsOwnRoomSizedOnce) {
   EXPECT_EQ(out, "left over");
 }
 
-// A list is counted before it is read, to be given exactly its room: the count is its number
-// of elements (up to a fault), 0 for anything else, and the reader stays where it was.
-TEST(Syntax, CountsTheElementsOfTheListThatComesNext) {
-  struct Count { std::string text; std::size_t elements; };
-  const Count cases[] = {
-      {"[]", 0}, {" [ 1 ] ", 1}, {"[1,\"a,b\",[2,3],{\"k\":[4,5]},null]", 5}, {nested(127), 1},
-      {"[" + nested(300) + "," + nested(300) + "]", 2},  // deeper than a read allows: the read says so
-      {"{}", 0}, {"7", 0}, {"\"[1,2]\"", 0}, {"", 0},
-      {"[1,2", 2}, {"[1,,2]", 1}, {"[1 2]", 1}, {"[x]", 0},
-  };
-  for (const Count& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 40));
-    json::Reader r(c.text);
-    EXPECT_EQ(r.count_elements(), c.elements);
-    EXPECT_EQ(r.offset(), 0u);
-    EXPECT_FALSE(r.failed());
-  }
-  // From the middle of a text: the list at the reader's position only.
-  json::Reader r(R"({"a":[1,2,3],"b":[4]})");
-  bool first = true, has = false;
-  std::string_view key;
-  ASSERT_TRUE(r.enter_object("a map") && r.next_key(first, has, key) && r.colon());
-  EXPECT_EQ(r.count_elements(), 3u);
-  std::vector<int64_t> read;
-  ASSERT_TRUE(json::Decode<std::vector<int64_t>>::read(r, read));
-  EXPECT_EQ(read, (std::vector<int64_t>{1, 2, 3}));
-}
-
 }  // namespace
