@@ -1,7 +1,9 @@
 #include "json/raw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -159,6 +161,14 @@ void walk_elements(std::string_view t, Fn&& fn) {
 // Members put in the order of their keys (the decoded keys' bytes, as a tree orders them): the
 // offsets of their keys' opening quotes, one per key (the last of a repeated key, as a tree
 // keeps). Off holds an offset into the text with its top bit free.
+//
+// The sort reads each key's bytes seven at a time into an 8-byte chunk beside its offset (the
+// caller's scratch: 8 bytes a member) and sorts by the chunks alone, a three-way quicksort that
+// goes on to the next seven bytes only among keys whose chunks were equal. So a comparison
+// touches no text, and a key's text is read once for each seven bytes it shares with another
+// key, where a sort comparing through the text reads both keys at each of its n log n steps.
+// A few keys left together, or a part whose splits go badly (the step budget of an introsort),
+// are finished by comparing the keys' text.
 template <class Off>
 class MemberOrder {
  public:
@@ -167,27 +177,148 @@ class MemberOrder {
   static constexpr Off kEscaped = Off{1} << (sizeof(Off) * 8 - 1);
   static Off key_at(const RawKey& key, size_t at) { return static_cast<Off>(at | (key.escaped ? kEscaped : 0)); }
 
-  // Orders the keys [first, last) of one object in place (4 bytes a member), a repeated key in
-  // text order, and moves the offset of the last of each key down over the ones dropped, with
-  // kEscaped cleared; returns the end of those kept.
-  static Off* sort_in_place(std::string_view t, Off* first, Off* last) {
-    std::sort(first, last, [&](Off a, Off b) {
-      const int c = compare(t, a, b);
-      return c != 0 ? c < 0 : (a & ~kEscaped) < (b & ~kEscaped);
-    });
+  // Orders the keys [first, last) of one object in place, a repeated key in text order, and
+  // moves the offset of the last of each key down over the ones dropped, with kEscaped cleared;
+  // returns the end of those kept. `chunks` is scratch of at least last - first entries.
+  static Off* sort_in_place(std::string_view t, Off* first, Off* last, uint64_t* chunks) {
+    const size_t n = static_cast<size_t>(last - first);
+    bool dropped = false;
+    // The parts left to sort. The smallest part goes on and the others wait, each at most half
+    // the part it came from, so no more than two wait for each halving.
+    struct Part {
+      size_t lo, hi, depth;  // keys [lo, hi), equal in their first 7 * depth bytes
+      size_t budget;         // splits left before the part is finished by comparisons
+      bool chunked;          // chunks [lo, hi) hold the keys' bytes from 7 * depth
+    };
+    Part waiting[2 * 64 + 4];
+    size_t top = 0;
+    Part part{0, n, 0, split_budget(n), false};
+    for (;;) {
+      const size_t size = part.hi - part.lo;
+      bool split = false;
+      if (size > kFewKeys && part.budget > 0) {
+        bool escaped = false;
+        if (!part.chunked) {
+          for (size_t i = part.lo; i < part.hi; ++i) {
+            chunks[i] = chunk(t, first[i], part.depth);
+            escaped |= (first[i] & kEscaped) != 0;
+          }
+        }
+        // A key with escapes is decoded from its start for every chunk: deep in a long shared
+        // prefix, comparing whole keys costs less.
+        split = !escaped || part.depth < kEscapedDepth;
+      }
+      if (!split) {
+        dropped |= sort_by_text(t, first + part.lo, first + part.hi, 7 * part.depth);
+      } else {
+        // Three ways around the median of three chunks: below, equal, above.
+        const uint64_t pivot = median(chunks[part.lo], chunks[part.lo + size / 2], chunks[part.hi - 1]);
+        size_t lt = part.lo, i = part.lo, gt = part.hi;
+        while (i < gt) {
+          if (chunks[i] < pivot) {
+            std::swap(chunks[lt], chunks[i]);
+            std::swap(first[lt++], first[i++]);
+          } else if (chunks[i] > pivot) {
+            --gt;
+            std::swap(chunks[i], chunks[gt]);
+            std::swap(first[i], first[gt]);
+          } else {
+            ++i;
+          }
+        }
+        Part parts[3];
+        size_t count = 0;
+        if (lt > part.lo) parts[count++] = Part{part.lo, lt, part.depth, part.budget - 1, true};
+        if (part.hi > gt) parts[count++] = Part{gt, part.hi, part.depth, part.budget - 1, true};
+        if ((pivot & 0xFF) < 8) {
+          dropped |= keep_last(first + lt, first + gt);  // the keys end in this chunk: all equal
+        } else {
+          parts[count++] = Part{lt, gt, part.depth + 1, split_budget(gt - lt), false};
+        }
+        if (count > 0) {
+          std::sort(parts, parts + count, [](const Part& a, const Part& b) { return a.hi - a.lo > b.hi - b.lo; });
+          for (size_t k = 0; k + 1 < count; ++k) waiting[top++] = parts[k];
+          part = parts[count - 1];
+          continue;
+        }
+      }
+      if (top == 0) break;
+      part = waiting[--top];
+    }
     Off* kept = first;
     for (Off* it = first; it != last; ++it) {
-      if (it + 1 != last && compare(t, *it, *(it + 1)) == 0) continue;
+      if (dropped && *it == kDropped) continue;
       *kept++ = *it & ~kEscaped;
     }
     return kept;
   }
 
  private:
-  static int compare(std::string_view t, Off a, Off b) {
+  // Marks a repeated key's members but the last, until the end of the sort.
+  static constexpr Off kDropped = static_cast<Off>(~Off{0});
+  // Parts of this many keys or fewer are sorted by comparing their text.
+  static constexpr size_t kFewKeys = 16;
+  // A part holding a key with escapes is split by chunks only within its first 28 bytes.
+  static constexpr size_t kEscapedDepth = 4;
+
+  static size_t split_budget(size_t n) { return 2 * static_cast<size_t>(std::bit_width(n)) + 4; }
+
+  static uint64_t median(uint64_t a, uint64_t b, uint64_t c) {
+    if (a > b) std::swap(a, b);
+    if (b > c) b = c;
+    return a > b ? a : b;
+  }
+
+  // The key's decoded bytes [from, from + 7) in the top seven bytes (0 past its end), and in the
+  // lowest byte how many bytes it has from `from` on, up to 8: chunks order as the keys do, and
+  // equal chunks whose lowest byte is under 8 are of equal keys.
+  static uint64_t chunk(std::string_view t, Off key, size_t depth) {
+    const size_t from = 7 * depth;
+    const size_t quote = static_cast<size_t>(key & ~kEscaped);
+    if ((key & kEscaped) == 0) {
+      // The key is its raw bytes up to its closing quote, which lies at or past `at`.
+      const size_t at = quote + 1 + from;
+      if constexpr (std::endian::native == std::endian::little) {
+        if (at + 8 <= t.size()) {
+          uint64_t x;
+          std::memcpy(&x, t.data() + at, 8);
+          const uint64_t q = x ^ 0x2222222222222222ULL;  // a quote's byte becomes 0
+          const uint64_t zero = (q - 0x0101010101010101ULL) & ~q & 0x8080808080808080ULL;
+          const size_t have = zero ? static_cast<size_t>(std::countr_zero(zero)) / 8 : 8;
+          return pack(__builtin_bswap64(x), have);
+        }
+      }
+      uint64_t x = 0;
+      size_t have = 0;
+      while (have < 8 && at + have < t.size() && t[at + have] != '"') {
+        x |= uint64_t{static_cast<unsigned char>(t[at + have])} << (56 - 8 * have);
+        ++have;
+      }
+      return pack(x, have);
+    }
+    raw_text::DecodedBytes bytes(raw_key(t, quote).text);
+    for (size_t skipped = 0; skipped < from; ++skipped) bytes.next();
+    uint64_t x = 0;
+    size_t have = 0;
+    for (int c = bytes.next(); c >= 0 && have < 8; c = have < 8 ? bytes.next() : -1) {
+      x |= uint64_t{static_cast<unsigned>(c)} << (56 - 8 * have);
+      ++have;
+    }
+    return pack(x, have);
+  }
+
+  // Bytes big-endian from the top, `have` of them valid (8: seven and more to come).
+  static uint64_t pack(uint64_t bytes, size_t have) {
+    const size_t kept = have < 7 ? have : 7;
+    const uint64_t mask = kept == 0 ? 0 : ~uint64_t{0} << (64 - 8 * kept);
+    return (bytes & mask) | have;
+  }
+
+  // Compares two keys whose first `skip` decoded bytes are equal.
+  static int compare(std::string_view t, Off a, Off b, size_t skip) {
     if (((a | b) & kEscaped) == 0) {
       // Keys without escapes end at their first quote, which orders before any byte.
-      for (size_t i = a + 1, j = b + 1;; ++i, ++j) {
+      for (size_t i = a + 1 + skip, j = b + 1 + skip;; ++i, ++j) {
         const unsigned char x = static_cast<unsigned char>(t[i]), y = static_cast<unsigned char>(t[j]);
         if (x == y) {
           if (x == '"') return 0;
@@ -199,6 +330,46 @@ class MemberOrder {
     }
     const RawKey ka = raw_key(t, a & ~kEscaped), kb = raw_key(t, b & ~kEscaped);
     return raw_text::compare_decoded(ka.text, ka.escaped, kb.text, kb.escaped);
+  }
+
+  // Sorts keys equal in their first `skip` bytes by their text, a repeated key in text order,
+  // and marks all but the last of each; whether any was marked.
+  static bool sort_by_text(std::string_view t, Off* first, Off* last, size_t skip) {
+    if (last - first < 2) return false;
+    const auto less = [&](Off a, Off b) {
+      const int c = compare(t, a, b, skip);
+      return c != 0 ? c < 0 : (a & ~kEscaped) < (b & ~kEscaped);
+    };
+    if (last - first <= static_cast<std::ptrdiff_t>(kFewKeys)) {
+      for (Off* it = first + 1; it < last; ++it) {
+        const Off key = *it;
+        Off* to = it;
+        for (; to != first && less(key, *(to - 1)); --to) *to = *(to - 1);
+        *to = key;
+      }
+    } else {
+      std::sort(first, last, less);
+    }
+    bool dropped = false;
+    for (Off* it = first; it + 1 < last; ++it) {
+      if (compare(t, *it, *(it + 1), skip) == 0) {
+        *it = kDropped;
+        dropped = true;
+      }
+    }
+    return dropped;
+  }
+
+  // Keys all equal: the last of them in the text stays (at the front), the others are marked.
+  static bool keep_last(Off* first, Off* last) {
+    if (last - first < 2) return false;
+    Off* latest = first;
+    for (Off* it = first + 1; it != last; ++it) {
+      if ((*it & ~kEscaped) > (*latest & ~kEscaped)) latest = it;
+    }
+    std::swap(*first, *latest);
+    for (Off* it = first + 1; it != last; ++it) *it = kDropped;
+    return true;
   }
 };
 
@@ -239,14 +410,19 @@ class Plan {
       // the rooms one after another.
       std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
       out_of_order_.reserve(runs_.size());
-      size_t total = 0;
+      size_t total = 0, largest = 0;
       for (Run& r : runs_) {
         out_of_order_.push_back(r.first);
         r.first = static_cast<Off>(total);
         total += r.count;
+        largest = std::max<size_t>(largest, r.count);
       }
       keys_.resize(total);
+      // The sort's scratch, 8 bytes a member of the largest object out of order, is kept for
+      // the next plan only while it is small.
+      if (chunks_.size() < largest) chunks_.resize(largest);
       walk(t, at, true);
+      if (chunks_.size() * sizeof(uint64_t) > kKeptChunkBytes) std::vector<uint64_t>().swap(chunks_);
     }
     begin_ = at;
   }
@@ -328,11 +504,14 @@ class Plan {
     if (!o.collect) return;
     Run& run = runs_[o.run];
     Off* const first = keys_.data() + run.first;
-    run.count = static_cast<Off>(Order::sort_in_place(t, first, first + run.count) - first);
+    run.count = static_cast<Off>(Order::sort_in_place(t, first, first + run.count, chunks_.data()) - first);
   }
+
+  static constexpr size_t kKeptChunkBytes = size_t{64} << 10;
 
   size_t begin_ = 0, end_ = 0;
   std::vector<Off> keys_;
+  std::vector<uint64_t> chunks_;  // scratch of the sort
   std::vector<Run> runs_;
   std::vector<Off> out_of_order_;
   std::vector<Open> open_;
@@ -575,10 +754,16 @@ MemberIndex::MemberIndex(RawValue object) : object_(std::move(object)) {
   size_t count = 0;
   walk_members(t, [&](const RawKey&, size_t, size_t) { ++count; });
   keys_.reserve(count);
+  // Keys known to come in order, each once, are the index as they stand.
+  const bool in_order = RawAccess::keys_in_order(object_);
   walk_members(t, [&](const RawKey& key, size_t, size_t) {
-    keys_.push_back(Order::key_at(key, static_cast<size_t>(key.text.data() - t.data()) - 1));
+    const size_t at = static_cast<size_t>(key.text.data() - t.data()) - 1;
+    keys_.push_back(in_order ? static_cast<uint32_t>(at) : Order::key_at(key, at));
   });
-  keys_.resize(static_cast<size_t>(Order::sort_in_place(t, keys_.data(), keys_.data() + keys_.size()) - keys_.data()));
+  if (in_order) return;
+  std::vector<uint64_t> chunks(keys_.size());  // the sort's scratch: 8 bytes a member while it runs
+  keys_.resize(static_cast<size_t>(Order::sort_in_place(t, keys_.data(), keys_.data() + keys_.size(), chunks.data()) -
+                                   keys_.data()));
   if (keys_.size() < count / 2) keys_.shrink_to_fit();  // many repeated keys
 }
 

@@ -1,0 +1,174 @@
+// The order of an object's members, as the member index and the writer of a raw value put them:
+// by the bytes of the decoded keys, unsigned, a key that is a prefix of another first, the last
+// of a repeated key kept. The value tree orders its members by std::string's comparison and is
+// the oracle; objects are large enough to be sorted by their keys' chunks, not only by the
+// comparisons that finish a few keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "json/raw.h"
+
+namespace {
+
+using json::RawValue;
+using json::Value;
+
+// The raw value's index and writing give what the tree of the same text gives.
+void expect_ordered_as_tree(const std::string& text) {
+  SCOPED_TRACE(text.size() < 600 ? text : text.substr(0, 600) + "...");
+  const auto tree = json::parse(text);
+  ASSERT_TRUE(tree.ok()) << tree.error();
+  const auto raw = RawValue::from_text(text);
+  ASSERT_TRUE(raw.ok()) << raw.error();
+  for (const json::Style style : {json::Style::Compact, json::Style::Pretty}) {
+    std::string written;
+    json::write(written, *raw, style);
+    ASSERT_EQ(written, style == json::Style::Compact ? json::to_compact(*tree) : json::to_pretty(*tree));
+  }
+  const json::Object* object = tree->as_object();
+  ASSERT_NE(object, nullptr);
+  const json::MemberIndex index(*raw);
+  ASSERT_EQ(index.size(), object->size());
+  size_t members = 0;  // in the text, repeats included
+  json::for_each_member(*raw, [&](std::string_view, const RawValue&) { ++members; });
+  EXPECT_LE(index.held_bytes(), 4 * members);
+  for (const auto& [key, value] : *object) {
+    const std::optional<size_t> at = index.find(key);
+    ASSERT_TRUE(at.has_value()) << key;
+    ASSERT_EQ(json::parse(index.value_at(*at)).value(), value) << key;
+    // A key one byte longer or shorter than one that is there is found only when it is there.
+    for (const std::string& near : {key + '\0', key + "\xff", key.empty() ? std::string("\x01") : key.substr(0, key.size() - 1)}) {
+      ASSERT_EQ(index.find(near).has_value(), object->find(near) != object->end()) << near;
+    }
+  }
+}
+
+// `"key":value` members of one object, in the order given.
+std::string object_of(const std::vector<std::string>& raw_keys) {
+  std::string out = "{";
+  for (size_t i = 0; i < raw_keys.size(); ++i) {
+    if (i) out += ',';
+    out += '"' + raw_keys[i] + "\":" + std::to_string(i);
+  }
+  return out + "}";
+}
+
+// Each case is one object's keys as written; the order expected is spelled out by hand.
+TEST(MemberOrder, TrickyKeysInTheirOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // raw, in text order
+    std::string sorted;             // the compact text of the object in key order
+  };
+  const Case cases[] = {
+      {"a prefix orders before its longer keys", {"abc", "ab", "abcd", "a", ""},
+       R"({"":4,"a":3,"ab":1,"abc":0,"abcd":2})"},
+      {"a NUL byte orders after the key's end", {"ab\\u0000", "ab", "ab\\u0000\\u0000"},
+       "{\"ab\":1,\"ab\\u0000\":0,\"ab\\u0000\\u0000\":2}"},
+      {"bytes from 0x80 order after ASCII", {"\xc3\xa9", "z", "\\u00e9t\xc3\xa9", "\x7f"},
+       "{\"z\":1,\"\x7f\":3,\"\xc3\xa9\":0,\"\xc3\xa9t\xc3\xa9\":2}"},
+      {"an escaped key is its decoded text", {"b", "\\u0061", "a\\u0062", "\\\"", "\\\\"},
+       R"({"\"":3,"\\":4,"a":1,"ab":2,"b":0})"},
+      {"repeated key: the last wins, written plain or escaped", {"k", "j", "\\u006b", "k", "j"},
+       R"({"j":4,"k":3})"},
+      {"equal past seven bytes", {"abcdefgZ", "abcdefgA", "abcdefg", "abcdefgA"},
+       R"({"abcdefg":2,"abcdefgA":3,"abcdefgZ":0})"},
+      {"equal past fourteen bytes, one escaped", {"0123456789abcdz", "0123456789abcd\\u0079", "0123456789abcd"},
+       R"({"0123456789abcd":2,"0123456789abcdy":1,"0123456789abcdz":0})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = object_of(c.keys);
+    const auto raw = RawValue::from_text(text);
+    ASSERT_TRUE(raw.ok()) << raw.error();
+    std::string written;
+    json::write(written, *raw, json::Style::Compact);
+    EXPECT_EQ(written, c.sorted);
+    expect_ordered_as_tree(text);
+  }
+}
+
+// Keys of every trick at once, in objects of up to a few thousand members: long shared
+// prefixes ending at and around each multiple of seven bytes, keys that are prefixes of others,
+// NUL and high bytes, escapes anywhere (also deep in a long shared prefix), repeats.
+class KeyGen {
+ public:
+  explicit KeyGen(uint64_t seed) : rng_(seed) {}
+  size_t below(size_t n) { return static_cast<size_t>(rng_() % n); }
+
+  // A key's raw text: a shared stem, then a short tail.
+  std::string key(const std::vector<std::string>& stems) {
+    std::string k = stems[below(stems.size())];
+    const size_t tail = below(4);
+    for (size_t i = 0; i < tail; ++i) k += piece();
+    return k;
+  }
+
+  std::string piece() {
+    static const char* const kPieces[] = {"a", "b", "z", "A", "0", "~", "\\u0000", "\\u0001", "\x7f", "\xc3\xa9",
+                                          "\\u00e9", "\xf0\x9f\x98\x80", "\\ud83d\\ude00", "\\n", "\\\"", "\\\\", "\\u0061"};
+    return kPieces[below(std::size(kPieces))];
+  }
+
+  // Stems: the empty one, and runs of one letter and of mixed letters as long as 6 to 36 bytes,
+  // some with an escape inside.
+  std::vector<std::string> stems() {
+    std::vector<std::string> out = {""};
+    for (const size_t length : {6u, 7u, 8u, 13u, 14u, 15u, 21u, 28u, 29u, 36u}) {
+      out.push_back(std::string(length, 'p'));
+      std::string mixed;
+      for (size_t i = 0; i < length; ++i) mixed.push_back(static_cast<char>('a' + below(3)));
+      out.push_back(mixed);
+      std::string escaped = mixed;
+      escaped.replace(below(length), 1, "\\u0071");
+      out.push_back(escaped);
+    }
+    return out;
+  }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+TEST(MemberOrder, LargeObjectsOfTrickyKeysOrderAsTheirTrees) {
+  KeyGen gen(31337);
+  const std::vector<std::string> stems = gen.stems();
+  for (const size_t members : {17u, 40u, 200u, 3000u}) {
+    for (int round = 0; round < 4; ++round) {
+      std::vector<std::string> keys;
+      for (size_t i = 0; i < members; ++i) {
+        // One in five repeats an earlier key.
+        keys.push_back(!keys.empty() && gen.below(5) == 0 ? keys[gen.below(keys.size())] : gen.key(stems));
+      }
+      expect_ordered_as_tree(object_of(keys));
+      if (HasFatalFailure()) return;
+      // Nested: the same members in an object inside arrays and objects of its own.
+      expect_ordered_as_tree("{\"z\":[" + object_of(keys) + "],\"a\":{\"y\":1,\"x\":" + object_of(keys) + "}}");
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Many members all with one key (the last one kept), many in order but for the last, and keys
+// that differ only in their last byte after a long shared run: sorted and kept as the tree.
+TEST(MemberOrder, RepeatsAndNearlySortedRuns) {
+  std::vector<std::string> same(500, "key");
+  same[137] = "k\\u0065y";
+  expect_ordered_as_tree(object_of(same));
+  std::vector<std::string> nearly;
+  for (int i = 0; i < 500; ++i) nearly.push_back("m" + std::string(5 - std::to_string(i).size(), '0') + std::to_string(i));
+  nearly.push_back("a");
+  expect_ordered_as_tree(object_of(nearly));
+  std::vector<std::string> tails;
+  const std::string run(100, 'r');
+  const std::string last = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (size_t i = 0; i < 300; ++i) tails.push_back(run + last[(i * 37) % last.size()]);
+  expect_ordered_as_tree(object_of(tails));
+}
+
+}  // namespace
