@@ -49,12 +49,22 @@ inline size_t quote_or_backslash(std::string_view t, size_t i) {
 // i just past a string's opening quote: the index of its closing quote. `escaped` tells whether
 // the string holds an escape.
 inline size_t string_end(std::string_view t, size_t i, bool& escaped) {
-  escaped = false;
+  i = quote_or_backslash(t, i);
+  escaped = i < t.size() && t[i] == '\\';
+  if (!escaped) return i;
+  // From the first escape on, the closing quote is the first quote after an even run of
+  // backslashes: found by quotes alone, not escape by escape (a text of line feeds holds one
+  // every other byte).
+  const char* d = t.data();
+  const size_t n = t.size(), first = i;
   for (;;) {
-    i = quote_or_backslash(t, i);
-    if (i >= t.size() || t[i] == '"') return i;
-    escaped = true;
-    i += 2;  // the escape's letter; a \u escape's hex digits are plain bytes
+    const void* quote = std::memchr(d + i, '"', n - i);
+    if (quote == nullptr) return n;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(quote) - d);
+    size_t slashes = 0;
+    while (at - slashes > first && d[at - slashes - 1] == '\\') ++slashes;
+    if (slashes % 2 == 0) return at;
+    i = at + 1;
   }
 }
 
