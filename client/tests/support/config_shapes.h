@@ -89,7 +89,13 @@ inline const ConfigShape kConfigShapes[] = {
        return shapes::wrap(members);
      },
      shapes::none},
-    {"a long key", [](std::size_t n) { return shapes::wrap("\"" + std::string(n, 'k') + "\":1"); }, shapes::long_key},
+    {"a long key",
+     [](std::size_t n) {
+       std::string member(1, '"');  // appended, not inserted before: GCC 12 warns falsely of the insert
+       member.append(n, 'k');
+       return shapes::wrap(member + "\":1");
+     },
+     shapes::long_key},
     {"arrays nested to the reader's limit",
      [](std::size_t n) { return shapes::wrap(R"("deep":)" + shapes::list(shapes::deep_arrays(shapes::kDeepest), n)); },
      shapes::none},
