@@ -408,11 +408,11 @@ class Plan {
     if (!runs_.empty()) {
       // Found as they closed, each run's `first` holding its object's offset: by offset, then
       // the rooms one after another.
-      std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
-      out_of_order_.reserve(runs_.size());
+      order_runs();
       size_t total = 0, largest = 0;
-      for (Run& r : runs_) {
-        out_of_order_.push_back(r.first);
+      for (size_t k = 0; k < runs_.size(); ++k) {
+        Run& r = runs_[k];
+        out_of_order_[k] = r.first;
         r.first = static_cast<Off>(total);
         total += r.count;
         largest = std::max<size_t>(largest, r.count);
@@ -435,6 +435,7 @@ class Plan {
     bool object = false;
     bool in_order = true;
     bool collect = false;  // out of order: its members are put into keys_ from `fill` on
+    size_t runs_before = 0;  // the runs found when it opened
     size_t run = 0;
     size_t fill = 0;
     size_t members = 0;
@@ -452,6 +453,7 @@ class Plan {
     for (;;) {
       if (t[i] == '{' || t[i] == '[') {
         Open o{i, t[i] == '{'};
+        o.runs_before = runs_.size();
         if (collect && o.object && next_out_of_order < out_of_order_.size() && out_of_order_[next_out_of_order] == i) {
           o.collect = true;
           o.run = next_out_of_order++;
@@ -500,6 +502,7 @@ class Plan {
     if (!o.object) return;
     if (!o.in_order && !o.collect) {
       runs_.push_back(Run{static_cast<Off>(o.at), static_cast<Off>(o.members), static_cast<Off>(end)});
+      out_of_order_.push_back(static_cast<Off>(o.runs_before));
     }
     if (!o.collect) return;
     Run& run = runs_[o.run];
@@ -507,13 +510,37 @@ class Plan {
     run.count = static_cast<Off>(Order::sort_in_place(t, first, first + run.count, chunks_.data()) - first);
   }
 
+  // Puts the runs, found as their objects closed (one nested in another before it), in the
+  // order of their objects' offsets, in linear time. An object's place is the number of runs
+  // found before it opened (out_of_order_ holds it) and of the objects out of order around it:
+  // those are counted walking the runs backwards with a stack of the ones around the current
+  // one (a run that starts after it is not around it, nor around any run before it). Then the
+  // runs are swapped into their places, cycle by cycle.
+  void order_runs() {
+    std::vector<Off>& place = out_of_order_;
+    around_.clear();
+    for (size_t k = runs_.size(); k-- > 0;) {
+      while (!around_.empty() && runs_[around_.back()].first > runs_[k].first) around_.pop_back();
+      place[k] = static_cast<Off>(place[k] + around_.size());
+      around_.push_back(static_cast<Off>(k));
+    }
+    for (size_t k = 0; k < runs_.size(); ++k) {
+      while (place[k] != k) {
+        const size_t to = place[k];
+        std::swap(runs_[k], runs_[to]);
+        std::swap(place[k], place[to]);
+      }
+    }
+  }
+
   static constexpr size_t kKeptChunkBytes = size_t{64} << 10;
 
   size_t begin_ = 0, end_ = 0;
   std::vector<Off> keys_;
   std::vector<uint64_t> chunks_;  // scratch of the sort
+  std::vector<Off> around_;       // scratch of order_runs
   std::vector<Run> runs_;
-  std::vector<Off> out_of_order_;
+  std::vector<Off> out_of_order_;  // the runs' objects by offset (while found: the runs before each)
   std::vector<Open> open_;
 };
 
