@@ -46,11 +46,10 @@ void fill_printed(Loadable<T>& slot, PrintedJson& printed, base::Result<T> reply
 
 // The slot filled with the samples, and its chart with the bars the message brought.
 template <class T>
-void fill_charted(Loadable<T>& slot, ChartMemo& chart, base::Result<T> reply,
+void fill_charted(Loadable<T>& slot, SlotBars& chart, base::Result<T> reply,
                   std::shared_ptr<const views::chart::ChartBars> bars) {
   fill(slot, std::move(reply));
-  chart.version = slot.version();
-  chart.bars = slot.value() ? std::move(bars) : nullptr;
+  chart = slot.value() && bars ? SlotBars{slot.version(), std::move(bars)} : SlotBars{};
 }
 
 // A page of a list with its total: the total changes only with a successful reply.
