@@ -17,31 +17,31 @@ namespace quarndesk::api {
 
 // Decodes a 2xx body's text as T.
 template <class T>
-base::Result<T> decode_reply_text(std::string_view text) {
+Reply<T> decode_reply_text(std::string_view text) {
   auto value = json::from_text<T>(text);
-  if (!value) return base::Err(unexpected_shape(value.error()));
-  return value;
+  if (!value) return base::Fail{unexpected_shape(value.error())};
+  return std::move(*value);
 }
 
 // Decodes a 2xx body as T.
 template <class T>
-base::Result<T> decode_reply(base::Result<std::string> body) {
+Reply<T> decode_reply(Reply<std::string> body) {
   return body.and_then([](const std::string& text) { return decode_reply_text<T>(text); });
 }
 
 template <class T>
-base::Result<T> get_json(const Target& target, const RequestPath& path) {
+Reply<T> get_json(const Target& target, const RequestPath& path) {
   return decode_reply<T>(fetch_reply_body(target, Method::Get, path));
 }
 
 // `body` is the request body as the body writers give it (JSON text).
 template <class T>
-base::Result<T> put_json(const Target& target, const RequestPath& path, std::string body) {
+Reply<T> put_json(const Target& target, const RequestPath& path, std::string body) {
   return decode_reply<T>(fetch_reply_body(target, Method::Put, path, std::move(body)));
 }
 
 template <class T>
-base::Result<T> post_json(const Target& target, const RequestPath& path, std::string body) {
+Reply<T> post_json(const Target& target, const RequestPath& path, std::string body) {
   return decode_reply<T>(fetch_reply_body(target, Method::Post, path, std::move(body)));
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "api/config_text.h"
+#include "api/error_text.h"
 #include "api/records.h"
 #include "base/result.h"
 #include "json/envelopes.h"
@@ -68,6 +69,8 @@ struct BacktestEvent {
   std::variant<Result, Done> v;
 };
 
+// A reply's outcome. An action's outcome, whose failure a toast shows, is a Reply or Done
+// instead (api/error_text.h): its error keeps the cut made where it arrived.
 using Status = base::Status;
 template <class T>
 using Res = base::Result<T>;
@@ -113,11 +116,11 @@ struct ApiMsg {
     FieldNames names;
   };
   struct TradingSymbols { std::string strategy; Res<json::StringList> result; };
-  struct ConfigSaved { std::string strategy; Status result; };
-  struct StrategyStarted { Res<std::string> result; };
-  struct StrategyStopped { Res<std::string> result; };
-  struct AllStrategiesStopped { Res<std::string> result; };
-  struct StrategyDeleted { std::string strategy; Status result; };
+  struct ConfigSaved { std::string strategy; Done result; };
+  struct StrategyStarted { Reply<std::string> result; };
+  struct StrategyStopped { Reply<std::string> result; };
+  struct AllStrategiesStopped { Reply<std::string> result; };
+  struct StrategyDeleted { std::string strategy; Done result; };
   // Each variant kept as the server wrote it: sent back unchanged when a sweep starts.
   struct ConfigVariants { Res<std::vector<json::RawValue>> result; };
   // `generation` is the number the sweep was started with, so events of a superseded sweep can
@@ -148,7 +151,7 @@ struct ApiMsg {
     std::optional<double> price;
     std::string printed;
   };
-  struct SymbolSyncStarted { Res<std::string> result; };
+  struct SymbolSyncStarted { Reply<std::string> result; };
   struct Executions { Res<json::DataTotal<StrategyExecution>> result; };
   // The orders and the final summary (empty when there is none), pretty; the orders with the
   // index of their lines, which their view builds only in view.
@@ -168,17 +171,17 @@ struct ApiMsg {
   };
   // Each event with the cells its table shows, made as the reply is read (api::Event).
   struct Events { Res<json::DataTotal<Event>> result; };
-  struct EventsSynced { Status result; };
+  struct EventsSynced { Done result; };
   struct News { Res<json::DataTotal<Webpage>> result; };
   struct Datasets { Res<std::vector<DatasetRecord>> result; };
-  struct DatasetCreated { Status result; };
+  struct DatasetCreated { Done result; };
   struct TrainingJobs { Res<std::vector<TrainingJobRecord>> result; };
   struct TrainingJob { std::string job_id; Res<TrainingJobRecord> result; };
-  struct JobCreated { Status result; };
-  struct JobCancelled { Status result; };
+  struct JobCreated { Done result; };
+  struct JobCancelled { Done result; };
   struct Models { Res<std::vector<ModelVersionRecord>> result; };
   struct ModelCatalogLoaded { Res<ModelCatalog> result; };
-  struct ModelActivated { Status result; };
+  struct ModelActivated { Done result; };
   struct Brokers { Res<std::vector<BrokerAccounts>> result; };
   // The dashboard and the brokers page each hold the status: `dashboard` is the dashboard's
   // copy of the result, made with the message so the frame that applies a status of long texts

@@ -6,20 +6,17 @@
 #include "base/utf8.h"
 
 namespace quarndesk::api {
-namespace {
 
-// The start of an error reply's body: at most 16 KiB, never split inside a character (a few
-// bytes more are read to see whether the last character goes on). A body that is not UTF-8 gives
-// an empty text; a read error just ends the text. Read whole even after a cancellation: the
-// reply is already here and its text is what the page shows.
-std::string error_body(Response& response) {
+// At most 16 KiB, never split inside a character (a few bytes more are read to see whether the
+// last character goes on).
+std::string stream_error_text(const ByteSource& source) {
   constexpr size_t kLookAhead = 3;
   std::string body(kMaxErrorBodyBytes + kLookAhead, '\0');
   size_t have = 0;
   while (have < body.size()) {
-    auto got = response.read(body.data() + have, body.size() - have);
-    if (!got || *got == 0) break;
-    have += *got;
+    auto got = source(body.data() + have, body.size() - have);
+    if (!got || got->n == 0 || got->stopped) break;
+    have += got->n;
   }
   body.resize(have);
   const std::string_view cut = base::utf8_cut(body, kMaxErrorBodyBytes);
@@ -27,7 +24,11 @@ std::string error_body(Response& response) {
   return std::string(base::trim_white_space(cut));
 }
 
-}  // namespace
+std::optional<BacktestEvent> stream_event(std::string_view data) {
+  auto frame = decode_wire_frame(data);
+  if (!frame) return std::nullopt;  // not one frame: dropped, the stream goes on
+  return into_backtest_event(std::move(*frame));
+}
 
 BacktestEvent failure_event(std::string error) {
   BacktestEvent::Result r;
@@ -56,9 +57,15 @@ base::Status read_event_stream(const ApiContext& ctx, const BacktestStreamReques
   if (!sent) return base::Err("request failed: " + sent.error());
   Response& response = *sent;
 
+  // An error reply's text is read whole even after a cancellation: the reply is already here
+  // and its text is what the page shows.
   const int status = response.status();
-  if (status < 200 || status > 299)
-    return base::Err("HTTP " + std::to_string(status) + ": " + error_body(response));
+  if (status < 200 || status > 299) {
+    const ByteSource body = [&](char* buf, size_t size) -> base::Result<Chunk> {
+      return response.read(buf, size).transform([](size_t got) { return Chunk{got, false}; });
+    };
+    return base::Err("HTTP " + std::to_string(status) + ": " + stream_error_text(body));
+  }
 
   ByteSource source = [&](char* buf, size_t size) -> base::Result<Chunk> {
     return response.read_unless(buf, size, cancelled, limits.cancel_check).transform([](std::optional<size_t> got) {
@@ -67,9 +74,7 @@ base::Status read_event_stream(const ApiContext& ctx, const BacktestStreamReques
   };
   bool done_seen = false;
   auto on_event = [&](std::string_view data) {
-    auto frame = decode_wire_frame(data);
-    if (!frame) return;  // not one frame: dropped, the stream goes on
-    std::optional<BacktestEvent> event = into_backtest_event(std::move(*frame));
+    std::optional<BacktestEvent> event = stream_event(data);
     if (!event) return;
     if (std::holds_alternative<BacktestEvent::Done>(event->v)) done_seen = true;
     post_result(ctx, ApiMsg::BacktestFrame{std::move(*event), generation});

@@ -16,7 +16,9 @@
 // The worker turns a failure into failure_event(text), so the page never waits for ever.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "api/bodies.h"
 #include "api/http.h"
@@ -45,5 +47,14 @@ base::Status read_event_stream(const ApiContext& ctx, const BacktestStreamReques
 
 // The one event that reports a failed sweep: status "error", the text as error, counts 0.
 BacktestEvent failure_event(std::string error);
+
+// The two steps of the stream's reading that read_event_stream takes on the reply it was given:
+//   stream_error_text(body)   what "HTTP {}: {}" shows of an error reply's body: its first
+//                             kMaxErrorBodyBytes, cut at a whole character and trimmed; empty
+//                             when those bytes are not UTF-8; a read error ends the text
+//   stream_event(data)        the event one dispatched event's data posts: none when it is not
+//                             one frame, or a frame that is neither a result nor done
+std::string stream_error_text(const ByteSource& body);
+std::optional<BacktestEvent> stream_event(std::string_view data);
 
 }  // namespace quarndesk::api

@@ -63,10 +63,9 @@ void start(const ApiContext& ctx, std::function<ApiMsg(const Target&)> run,
 
 // A JSON request whose body may already have failed to be written.
 template <class T>
-base::Result<T> send_json(const Target& t, Method m, const RequestPath& path, const base::Result<std::string>& body) {
-  return body.and_then([&](const std::string& text) {
-    return m == Method::Put ? put_json<T>(t, path, text) : post_json<T>(t, path, text);
-  });
+Reply<T> send_json(const Target& t, Method m, const RequestPath& path, const base::Result<std::string>& body) {
+  if (!body) return base::Err(body.error());
+  return m == Method::Put ? put_json<T>(t, path, *body) : post_json<T>(t, path, *body);
 }
 
 // For transform: requests whose messages say only whether they succeeded.

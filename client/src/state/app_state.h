@@ -155,20 +155,25 @@ struct BacktestState {
   ListInView runs_in_view;
 };
 
-// The bars of a slot's chart while the version of the slot they came from holds (a version
-// names its slot's content, so copies may share them): brought by the reply's message, or made
-// by the view for a slot filled some other way.
-struct ChartMemo {
-  mutable std::uint64_t version = 0;
-  mutable std::shared_ptr<const views::chart::ChartBars> bars;
+// The bars of a slot's chart, made where the reply was read (the message brings them) and kept
+// for the slot's content of version `of` (Loadable::version; a version names its slot's
+// content, so copies may share them). A slot whose content was put there any other way does not
+// match, and its view makes the bars for the frame it draws.
+struct SlotBars {
+  std::uint64_t of = 0;  // 0: no bars (no slot has version 0)
+  std::shared_ptr<const views::chart::ChartBars> bars;
+  // The bars when made for that slot's content, else null.
+  const std::shared_ptr<const views::chart::ChartBars>* bars_for(std::uint64_t version) const {
+    return of != 0 && of == version && bars ? &bars : nullptr;
+  }
 };
 
 struct SymbolsState {
   Loadable<std::vector<api::SymbolMeta>> results;
   Loadable<std::vector<api::DaySummary>> daily;
   Loadable<std::vector<api::Sample>> minute;
-  ChartMemo daily_chart;   // of `daily`
-  ChartMemo minute_chart;  // of `minute`
+  SlotBars daily_chart;   // of `daily`
+  SlotBars minute_chart;  // of `minute`
   std::string query;
   std::string last_query;  // a search reply for another query is dropped
   std::optional<std::string> selected;

@@ -46,11 +46,10 @@ void fill_printed(Loadable<T>& slot, PrintedJson& printed, base::Result<T> reply
 
 // The slot filled with the samples, and its chart with the bars the message brought.
 template <class T>
-void fill_charted(Loadable<T>& slot, ChartMemo& chart, base::Result<T> reply,
+void fill_charted(Loadable<T>& slot, SlotBars& chart, base::Result<T> reply,
                   std::shared_ptr<const views::chart::ChartBars> bars) {
   fill(slot, std::move(reply));
-  chart.version = slot.version();
-  chart.bars = slot.value() ? std::move(bars) : nullptr;
+  chart = slot.value() && bars ? SlotBars{slot.version(), std::move(bars)} : SlotBars{};
 }
 
 // A page of a list with its total: the total changes only with a successful reply.
@@ -66,6 +65,11 @@ void fill_page(Loadable<std::vector<T>>& list, int64_t& total, base::Result<json
 
 void toast_ok(AppState& state, std::string text) {
   ui_components::toast::push(state.toasts, ToastKind::Success, std::move(text));
+}
+// An error text as it came: a cut made where it arrived is known from the text's own data, never
+// read from how the text ends.
+void toast_error(AppState& state, const api::ErrorText& text) {
+  ui_components::toast::push_str(state.toasts, ToastKind::Error, text, text.cut_from);
 }
 void toast_error(AppState& state, const std::string& text) {
   ui_components::toast::push_str(state.toasts, ToastKind::Error, text);
@@ -109,7 +113,7 @@ void rebuild_untouched_form(StrategyDetail& detail) {
 // delete question closed whatever the outcome, since the answer has been acted on. A success
 // also reloads the dashboard's active strategies when that list was loaded or the dashboard is
 // shown (as its refresh does), so a stopped strategy does not stay there as running.
-void apply_strategy_action_result(AppState& state, const base::Result<std::string>& reply, std::string success) {
+void apply_strategy_action_result(AppState& state, const api::Reply<std::string>& reply, std::string success) {
   toast_outcome(state, reply, std::move(success));
   if (reply) {
     if (auto ctx = context_of(state)) {
@@ -132,7 +136,7 @@ void request_training_tab(AppState& state) {
 // failure goes into that form; with no such form open it is shown as a toast, never lost and
 // never written into the other kind of form.
 template <class Form>
-void apply_create_result(AppState& state, const base::Status& reply, std::string success) {
+void apply_create_result(AppState& state, const api::Done& reply, std::string success) {
   std::optional<TrainingForm>& open = state.training.form;
   Form* form = open ? std::get_if<Form>(&*open) : nullptr;
   if (reply) {

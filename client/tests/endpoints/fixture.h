@@ -46,7 +46,7 @@ inline std::string echo_of(const ApiMsg& msg) {
 inline std::string error_of(const ApiMsg& msg) {
   return std::visit(
       [](const auto& m) -> std::string {
-        if constexpr (requires { m.result; }) return m.result.ok() ? "" : m.result.error();
+        if constexpr (requires { m.result; }) return m.result.ok() ? std::string() : std::string(m.result.error());
         else return "not a result";
       },
       msg.v);

@@ -120,7 +120,7 @@ TEST_F(WorkerTest, ValuelessRepliesStillHaveToPassTheirChecks) {
     ApiMsg msg = next();
     std::string err = std::visit(
         [](auto& m) -> std::string {
-          if constexpr (requires { m.result; }) return m.result.ok() ? "" : m.result.error();
+          if constexpr (requires { m.result; }) return m.result.ok() ? std::string() : std::string(m.result.error());
           else return "?";
         },
         msg.v);

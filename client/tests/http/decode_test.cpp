@@ -41,7 +41,7 @@ TEST_F(JsonRequests, DecodingIsTheLastStepAndNamesTheReadersError) {
     server->clear_scripts();
     server->script("GET", "/api/strats/list", c.script);
     auto r = get_json<std::vector<std::string>>(target, "/api/strats/list");
-    ASSERT_EQ(r.ok(), c.ok) << (r ? "ok" : r.error());
+    ASSERT_EQ(r.ok(), c.ok) << (r ? std::string("ok") : std::string(r.error()));
     if (c.ok) {
       EXPECT_EQ(*r, (std::vector<std::string>{"a", "b"}));
     } else {

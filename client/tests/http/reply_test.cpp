@@ -56,8 +56,8 @@ TEST_F(Replies, ActionRepliesFollowTheFirstFailureRule) {
     server->clear_scripts();
     server->script("POST", "/api/act", c.script);
     auto r = post_action(target, "/api/act");
-    ASSERT_EQ(r.ok(), c.ok) << (r ? *r : r.error());
-    const std::string got = r ? *r : r.error();
+    ASSERT_EQ(r.ok(), c.ok) << (r ? *r : std::string(r.error()));
+    const std::string got = r ? *r : std::string(r.error());
     if (c.prefix)
       EXPECT_EQ(got.rfind(c.expected, 0), 0u) << got;
     else
@@ -157,7 +157,7 @@ TEST_F(Replies, TheResponseHeadIsCapped) {
     server->clear_scripts();
     server->script("POST", "/api/act", c.script);
     auto r = post_action(target, "/api/act");
-    EXPECT_EQ(r ? *r : r.error(), c.expected);
+    EXPECT_EQ(r ? *r : std::string(r.error()), c.expected);
   }
 }
 

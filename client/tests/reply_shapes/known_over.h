@@ -5,7 +5,8 @@
 //
 // The figures after each entry are what it measured under AddressSanitizer: MB allocated by the
 // applying frame at 256 KB -> 1 MB / by the most costly rebuild at 256 KB -> 1 MB / MB held at
-// most above the base at 1 MB. The bounds: a frame grows by at most 0.13 MB, held under 4 MB.
+// most from the 1 MB reply's arrival to its last rebuild (the blocks allocated in that span and
+// not freed yet). The bounds: a frame grows by at most 0.13 MB, held under 4 MB.
 
 #include <string_view>
 #include <vector>
@@ -25,9 +26,11 @@ struct KnownOver {
 // clang-format off
 inline const std::vector<KnownOver>& known_over() {
   static const std::vector<KnownOver> kKnown = {
-    // a price chart paints one bar per pixel column: a 256 KB reply of minute samples has fewer
-    // bars than the plot has columns, so it paints fewer
-    {"MinuteSamples/data[]/many-records", kApplying|kRebuild},  // 0.76->1.32 / 1.03->1.66 / 1.47
+    // a configuration whose field under the schema is a text of many short lines: reading the
+    // reply (the worker's message with what it prepares of that field for the form) holds 3.90 MB
+    {"StrategyConfig (form)/custom_config.label/short-lines", kHeld},   // 0.14->0.14 / 0.22->0.22 / 4.05
+    {"StrategyConfig (form)/custom_config.mode/short-lines", kHeld},    // 0.14->0.14 / 0.22->0.22 / 4.05
+    {"StrategyConfig (form)/custom_config.window/short-lines", kHeld},  // 0.14->0.14 / 0.22->0.22 / 4.05
   };
   return kKnown;
 }

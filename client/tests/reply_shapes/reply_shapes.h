@@ -38,8 +38,8 @@
 #include "api/http_request.h"
 #include "api/messages.h"
 #include "api/stream.h"
+#include "api/stream_lines.h"
 #include "base/result.h"
-#include "base/utf8.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/write.h"
@@ -60,16 +60,41 @@ struct Shape {
   std::string (*make)(std::size_t bytes, int levels);
 };
 
+// ---- JSON strings -------------------------------------------------------------------------
+
+// What a byte is inside a JSON string's quotes, written out for every byte that JSON escapes
+// (the control bytes, the quote and the backslash, in their short forms where JSON has one);
+// null for a byte that stands for itself (invalid UTF-8 too, which the reader must refuse).
+inline const char* json_escape(unsigned char c) {
+  static constexpr const char* kControl[32] = {
+      "\\u0000", "\\u0001", "\\u0002", "\\u0003", "\\u0004", "\\u0005", "\\u0006", "\\u0007",
+      "\\b",     "\\t",     "\\n",     "\\u000b", "\\f",     "\\r",     "\\u000e", "\\u000f",
+      "\\u0010", "\\u0011", "\\u0012", "\\u0013", "\\u0014", "\\u0015", "\\u0016", "\\u0017",
+      "\\u0018", "\\u0019", "\\u001a", "\\u001b", "\\u001c", "\\u001d", "\\u001e", "\\u001f"};
+  if (c < 32) return kControl[c];
+  if (c == '"') return "\\\"";
+  if (c == '\\') return "\\\\";
+  return nullptr;
+}
+
+// A string between quotes as JSON text, every byte by json_escape.
+inline std::string json_string(std::string_view s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    if (const char* e = json_escape(static_cast<unsigned char>(c))) out += e;
+    else out += c;
+  }
+  return out + '"';
+}
+
 namespace make {
 
-// The bytes a string takes inside a JSON text's quotes (json/write.h escapes these).
+// The bytes a string takes inside a JSON text's quotes, by json_escape.
 inline std::size_t quoted_size(std::string_view s) {
   std::size_t n = 0;
   for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    n += (c == '"' || c == '\\' || c == '\n' || c == '\t' || c == '\r' || c == '\b' || c == '\f') ? 2
-         : u < 0x20                                                                             ? 6
-                                                                                                : 1;
+    const char* e = json_escape(static_cast<unsigned char>(c));
+    n += e != nullptr ? std::char_traits<char>::length(e) : 1;
   }
   return n;
 }
@@ -245,35 +270,6 @@ inline std::vector<ShapeCase> shape_cases() {
 
 // ---- bodies -------------------------------------------------------------------------------
 
-// A string as JSON writes it between quotes; other bytes (invalid UTF-8 too) are kept as they are.
-inline std::string json_string(std::string_view s) {
-  std::string out;
-  out.reserve(make::quoted_size(s) + 2);
-  out += '"';
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (const char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += kHex[static_cast<unsigned char>(c) >> 4];
-          out += kHex[static_cast<unsigned char>(c) & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
-
 namespace body_detail {
 
 inline constexpr std::string_view kMark = "reply-shape-goes-here";
@@ -352,8 +348,13 @@ inline std::string body(const ShapeCase& c, std::size_t bytes) {
 
 // ---- what the request worker posts ----------------------------------------------------------
 
-// The kind's message with the error in place of its result (a sweep: its failure event).
-inline api::ApiMsg failed(const lf::ReplyKind& kind, std::string error) {
+// The sweep's stream, read line by line by a worker of its own, where every other reply is read
+// whole.
+inline bool is_stream(const lf::ReplyKind& kind) { return kind.name == "BacktestFrame"; }
+
+// The kind's message with the error in place of its result (a sweep: its failure event). An
+// action's message keeps the cut beside the text.
+inline api::ApiMsg failed(const lf::ReplyKind& kind, api::ErrorText error) {
   api::ApiMsg msg = std::move(kind.decode(kind.base).msg.value());
   std::visit(
       [&](auto& m) {
@@ -363,27 +364,62 @@ inline api::ApiMsg failed(const lf::ReplyKind& kind, std::string error) {
         } else if constexpr (std::is_same_v<M, api::ApiMsg::StrategyConfig>) {
           m = M(m.strategy, base::Err(std::move(error)));
         } else {
-          m.result = base::Err(std::move(error));
+          using E = typename decltype(m.result)::error_type;
+          m.result = base::Fail<E>{E(std::move(error))};
+          if constexpr (requires { m.dashboard; }) m.dashboard = m.result;
         }
       },
       msg.v);
   return msg;
 }
 
-// The reply read as the request worker reads it (api::read_checked_body's steps): an error body
-// becomes the kind's failure "HTTP 500: ..." with the body as api::error_body shows it, whatever
-// its bytes (`error` holds that text too); a 2xx body that is not UTF-8 is refused; any other
-// goes through the kind's decoder.
-inline lf::Decoded decode(const ShapeCase& c, std::string body) {
+// Bytes handed out as a body arrives, from pieces read in place (nothing copied ahead).
+class PiecesSource {
+ public:
+  explicit PiecesSource(std::vector<std::string_view> pieces) : pieces_(std::move(pieces)) {}
+  base::Result<api::Chunk> operator()(char* buf, std::size_t size) {
+    while (at_ < pieces_.size() && pieces_[at_].empty()) ++at_;
+    if (at_ == pieces_.size()) return api::Chunk{0, false};
+    std::string_view& piece = pieces_[at_];
+    const std::size_t n = std::min(size, piece.size());
+    std::copy_n(piece.data(), n, buf);
+    piece.remove_prefix(n);
+    return api::Chunk{n, false};
+  }
+
+ private:
+  std::vector<std::string_view> pieces_;
+  std::size_t at_ = 0;
+};
+
+// A sweep's reply as its worker reads it (api/stream.h): an error reply's text from its first
+// bytes; a 2xx body as the stream holding the case's frame as one event, read line by line, the
+// event it posts.
+inline lf::Decoded read_stream(const ShapeCase& c, const std::string& body) {
   if (!c.place) {
-    std::string e = "HTTP 500: " + api::error_body(body);
-    return {failed(*c.kind, e), std::move(e)};
+    std::string e = "HTTP 500: " + api::stream_error_text(PiecesSource({body}));
+    return {failed(*c.kind, api::ErrorText(e)), std::move(e)};
   }
-  if (auto valid = base::utf8_validate(body); !valid) {
-    std::string e = "failed to read response: body is not valid UTF-8: " + valid.error();
-    return {failed(*c.kind, e), e};
-  }
-  return c.kind->decode(body);
+  std::optional<api::BacktestEvent> event;
+  const auto end = api::read_events(
+      PiecesSource({"data: ", body, "\n\n"}), api::StreamCaps{}, [] { return false; },
+      [&](std::string_view data) { event = api::stream_event(data); });
+  if (!end) return {failed(*c.kind, api::ErrorText(end.error())), end.error()};
+  if (!event) return {std::nullopt, "the frame was dropped"};
+  api::ApiMsg msg = std::move(c.kind->decode(c.kind->base).msg.value());
+  std::get<api::ApiMsg::BacktestFrame>(msg.v).event = std::move(*event);
+  return {std::move(msg), {}};
+}
+
+// The reply read as the request worker reads it: its status and body through the worker's own
+// steps (api::checked_body: an error body becomes "HTTP 500: ..." whatever its bytes, a 2xx body
+// that is not UTF-8 is refused), then the kind's decoder; `error` holds the text of a failure.
+// A sweep's stream is read as its worker reads it (read_stream).
+inline lf::Decoded decode(const ShapeCase& c, std::string body) {
+  if (is_stream(*c.kind)) return read_stream(c, body);
+  api::Reply<std::string> read = api::checked_body(c.place ? 200 : 500, std::move(body));
+  if (!read) return {failed(*c.kind, read.error()), read.error()};
+  return c.kind->decode(*read);
 }
 
 }  // namespace quarndesk::reply_shapes

@@ -5,14 +5,18 @@
 // What holds for every case, whatever the shape:
 //   - nothing aborts, every frame builds a scene, and the frame takes the reply;
 //   - a reply that is not UTF-8 is refused with the reader's error; every other is read; an
-//     error body, whatever its bytes, gives "HTTP 500: ..." (saying when it is not UTF-8);
+//     error body, whatever its bytes, gives "HTTP 500: ..." (an ordinary reply's saying when it
+//     is not UTF-8; a sweep's stream shows the first 16 KiB of it, or nothing when they are not);
 //   - a page costs what it shows, not what was sent: the same case is applied at 256 KB and then
 //     at 1 MB, and the frame that applies it, and each rebuild, allocate at most kGrowthBytes
 //     more at 1 MB than at 256 KB. A frame that prints, copies, walks or indexes the reply's
 //     bulk once allocates about 750 KB more and fails; what a page lays out of what it shows
 //     (a JSON block keeps 64 KiB) is the same at both sizes, whatever it costs;
-//   - the memory held at any moment from the 1 MB reply's arrival to its last rebuild (reading,
-//     applying, rebuilding) stays under 4 times the reply above what was held when it arrived.
+//   - the memory held from the 1 MB reply's arrival to its last rebuild stays under 4 times the
+//     reply: counted over the whole span at once (reading, applying, rebuilding), held are the
+//     blocks allocated within it and not freed yet, and its peak is compared. A block allocated
+//     before the reply arrived (the body as received, what the page held before) lowers nothing
+//     when it is freed within the span (support/allocations.h).
 // A case over a bound for a known cost of its page not mended yet is listed in known_over.h with
 // the bounds it exceeds: it is held to the others, and fails once it is within a bound it names.
 // Each size is counted on a page of its own that was given the same reply once before (fonts of
@@ -28,7 +32,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,18 +48,7 @@
 #include "reply_shapes.h"
 #include "state/action.h"
 #include "state/state.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUARN_COUNTS_ALLOCATIONS 1
-#endif
-#endif
-#if !defined(QUARN_COUNTS_ALLOCATIONS) && defined(__SANITIZE_ADDRESS__)
-#define QUARN_COUNTS_ALLOCATIONS 1
-#endif
-#ifdef QUARN_COUNTS_ALLOCATIONS
-#include <sanitizer/allocator_interface.h>
-#endif
+#include "support/allocations.h"
 
 namespace quarndesk::reply_shapes {
 // A case by its name in GoogleTest's messages.
@@ -75,59 +67,7 @@ constexpr std::size_t kReplyBytes = 1000 * 1000;
 // rows) and the allocator's rounding. A frame that touches the bulk once grows by ~750 KB.
 constexpr std::int64_t kGrowthBytes = 128 * 1024;
 
-// ---- counting allocations
-
-struct Counts {
-  std::int64_t allocated = 0;  // bytes allocated since the counting began
-  std::int64_t peak = 0;       // the most bytes held above what was held when it began
-};
-
-#ifdef QUARN_COUNTS_ALLOCATIONS
-std::atomic<bool> g_counting{false};
-std::atomic<std::int64_t> g_allocated{0}, g_live{0}, g_peak{0};
-
-void on_malloc(const volatile void*, std::size_t size) {
-  if (!g_counting.load(std::memory_order_relaxed)) return;
-  g_allocated.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
-  const std::int64_t now = g_live.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed) +
-                           static_cast<std::int64_t>(size);
-  std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-  }
-}
-void on_free(const volatile void* p) {
-  if (!g_counting.load(std::memory_order_relaxed)) return;
-  // The hook runs before the block is released: its size is still known.
-  g_live.fetch_sub(static_cast<std::int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(p))),
-                   std::memory_order_relaxed);
-}
-
-constexpr bool kCounting = true;
-void begin_counting() {
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
-  ASSERT_TRUE(installed);
-  g_allocated = 0;
-  g_live = 0;
-  g_peak = 0;
-  g_counting = true;
-}
-Counts end_counting() {
-  g_counting = false;
-  return Counts{g_allocated.load(), g_peak.load()};
-}
-#else
-constexpr bool kCounting = false;
-void begin_counting() {}
-Counts end_counting() { return {}; }
-#endif
-
-// Counts what `f` allocates and holds at most.
-template <class F>
-Counts counted(F&& f) {
-  begin_counting();
-  f();
-  return end_counting();
-}
+namespace allocations = testing::allocations;
 
 class Page {
  public:
@@ -206,6 +146,38 @@ TEST(ReplyShapes, KnownExceptionsNameCases) {
   }
 }
 
+// A block the optimiser cannot drop: written through before it is handed on.
+void* written(void* p) {
+  static_cast<volatile char*>(p)[0] = 1;
+  return p;
+}
+
+// Held is what the span's own work holds: its allocations less the frees of those same blocks,
+// counted over all its parts at once. A block from before the span that is freed within it
+// lowers nothing, and a later part starts from what the earlier ones still hold.
+TEST(ReplyShapes, HeldIsTheSpansOwnBlocksOverAllOfIt) {
+  if (!allocations::kCounts) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+  constexpr std::int64_t kOlder = 1'000'000, kFirst = 600'000, kSecond = 300'000;
+  constexpr std::int64_t kSlack = 64 * 1024;  // the test's own small allocations meanwhile
+  void* older = written(std::malloc(kOlder));
+  void* first = nullptr;
+  void* second = nullptr;
+  allocations::Span span;
+  EXPECT_GE(span.allocated([&] {
+    first = written(std::malloc(kFirst));
+    std::free(older);
+  }), kFirst);
+  EXPECT_GE(span.peak(), kFirst) << "a block from before the span lowered what it holds";
+  EXPECT_GE(span.allocated([&] {
+    second = written(std::malloc(kSecond));
+    std::free(first);
+  }), kSecond);
+  std::free(second);
+  EXPECT_GE(span.peak(), kFirst + kSecond) << "the second part did not count on from the first";
+  EXPECT_LT(span.peak(), kFirst + kSecond + kSlack);
+  EXPECT_FALSE(span.overflowed());
+}
+
 class ReplyShape : public ::testing::TestWithParam<ShapeCase> {};
 
 // What one size of a case cost: the frame that applied it, the most a rebuild allocated, and the
@@ -216,45 +188,46 @@ struct Applied {
   std::int64_t rebuild = 0;
   std::int64_t held = 0;
   std::int64_t reading = 0;
+  bool overflowed = false;  // more blocks held at once than the count can watch
 };
 
 // The case's reply `body` arrives, is applied, and the page is rebuilt `rebuilds` times, each
 // in the other theme.
 void apply(Page& page, const ShapeCase& c, std::string body, Applied& out, int rebuilds = 2) {
   const bool invalid = c.shape->name == "invalid-utf8";
+  const bool stream = reply_shapes::is_stream(*c.kind);
   out.reply = static_cast<std::int64_t>(body.size());
+  // From the reply's arrival to its last rebuild: one span, held counted over all of it.
+  allocations::Span span;
   long_fields::Decoded d;
-  const Counts reading = counted([&] { d = page.arrive(std::move(body)); });
+  span.allocated([&] { d = page.arrive(std::move(body)); });
+  out.reading = span.peak();
   if (!c.place) {
-    // A failed reply names its status, and what it could not show.
+    // A failed reply names its status, and an ordinary one what it could not show.
     EXPECT_EQ(d.error.substr(0, 10), "HTTP 500: ");
-    EXPECT_EQ(d.error.find("not valid UTF-8") != std::string::npos, invalid) << d.error.substr(0, 200);
+    if (!stream) EXPECT_EQ(d.error.find("not valid UTF-8") != std::string::npos, invalid) << d.error.substr(0, 200);
   } else if (invalid) {
-    EXPECT_NE(d.error.find("not valid UTF-8"), std::string::npos) << "the reply was not refused: " << d.error;
+    EXPECT_NE(d.error.find("valid UTF-8"), std::string::npos) << "the reply was not refused: " << d.error;
   } else {
     EXPECT_EQ(d.error.substr(0, 200), "") << "the reader refused the reply";
   }
   ASSERT_TRUE(page.sent()) << "the reply gave no message";
 
   gfx::SharedScene applied;
-  const Counts applying = counted([&] { applied = page.frame(); });
+  out.applying = span.allocated([&] { applied = page.frame(); });
   ASSERT_TRUE(applied);
   EXPECT_EQ(page.runtime().app.results_rx.pending(), 0u) << "the frame did not take the reply";
   EXPECT_FALSE(applied->commands.empty());
 
-  std::int64_t rebuild_peak = 0;
   for (int i = 0; i < rebuilds; ++i) {
     gfx::SharedScene rebuilt;
-    const Counts r = counted([&] { rebuilt = page.frame({state::Action::Global::ToggleTheme{}}); });
+    out.rebuild =
+        std::max(out.rebuild, span.allocated([&] { rebuilt = page.frame({state::Action::Global::ToggleTheme{}}); }));
     ASSERT_TRUE(rebuilt);
     EXPECT_FALSE(rebuilt->commands.empty());
-    out.rebuild = std::max(out.rebuild, r.allocated);
-    rebuild_peak = std::max(rebuild_peak, r.peak);
   }
-  out.applying = applying.allocated;
-  out.reading = reading.peak;
-  // Held after reading counts on through the frames (what reading kept is still held).
-  out.held = std::max({reading.peak, applying.peak, rebuild_peak});
+  out.held = span.peak();
+  out.overflowed = span.overflowed();
 }
 
 // A page from the program's first state is given the case at `bytes` twice, and the second is
@@ -279,7 +252,8 @@ TEST_P(ReplyShape, CostsWhatThePageShows) {
   Applied small, large;
   ASSERT_NO_FATAL_FAILURE(measure(c, kSmallBytes, small));
   ASSERT_NO_FATAL_FAILURE(measure(c, kReplyBytes, large));
-  if (!kCounting) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+  if (!allocations::kCounts) GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+  ASSERT_FALSE(small.overflowed || large.overflowed) << "more blocks held at once than can be watched";
 
   const std::string figures = "applying " + mb(small.applying) + " -> " + mb(large.applying) + ", a rebuild " +
                               mb(small.rebuild) + " -> " + mb(large.rebuild) + " (256 KB -> 1 MB), held " +

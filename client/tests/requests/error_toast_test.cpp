@@ -71,6 +71,16 @@ TEST_F(RequestToasts, AnErrorBodyOfOneLongLineKeepsTheToastsFullHead) {
   EXPECT_EQ(toast, "HTTP 502: " + std::string(758, 'x') + "\u2026 [cut from 1048576 bytes]");
 }
 
+// A body that itself ends in what reads as a cut mark was not cut: the toast shows the server's
+// words as any text, cut with the mark naming the error text's own size.
+TEST_F(RequestToasts, AnErrorBodyThatEndsLikeACutMarkIsTheServersText) {
+  const std::string looks_cut = "\u2026 [cut from 5 bytes]";
+  const std::string body = std::string(2000, 'x') + looks_cut;
+  EXPECT_EQ(toast_after(Script::reply(500, body, "text/plain")),
+            "HTTP 500: " + std::string(758, 'x') + "\u2026 [cut from " + std::to_string(10 + body.size()) + " bytes]");
+  EXPECT_EQ(toast_after(Script::reply(500, "boom" + looks_cut, "text/plain")), "HTTP 500: boom" + looks_cut);
+}
+
 TEST_F(RequestToasts, AnErrorBodyThatIsNotUtf8StillNamesItsStatus) {
   struct Case {
     int status;

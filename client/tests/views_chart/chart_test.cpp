@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -244,37 +245,79 @@ std::string shown(const ChartSample& b) {
   return buf;
 }
 
+// The groups a chart of `room` draws of n bars, read back from what it draws of bars that name
+// their own index (open, high, low and close i, volume 1): a group's bar opens at its first
+// bar's index, closes at its last one's, and its volume counts its bars. {first, last} each.
+std::vector<std::pair<std::size_t, std::size_t>> groups_drawn(std::size_t n, std::size_t room) {
+  std::vector<ChartSample> indexed(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto at = static_cast<double>(i);
+    indexed[i] = {1.0, at, at, at, at};
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  for (const ChartSample& g : ChartBars(indexed).fitted(room)) {
+    const auto first = static_cast<std::size_t>(g.open), last = static_cast<std::size_t>(g.close);
+    EXPECT_EQ(g.low, g.open);
+    EXPECT_EQ(g.high, g.close);
+    EXPECT_EQ(g.volume, static_cast<double>(last - first + 1)) << "a group of " << first << ".." << last;
+    out.emplace_back(first, last);
+  }
+  return out;
+}
+
 // For any number of bars and any room: bars that fit are the bars themselves; more are combined
-// in consecutive groups of ceil(n / room) (the last may be shorter), never more than the room,
-// each group standing for all its bars. Any run of bars combines as they fold one by one.
-TEST(ChartBars, FittedBarsAreTheBarsOrTheirConsecutiveGroupsCombined) {
+// in exactly `room` groups of consecutive bars, in order, covering every bar once, whose sizes
+// differ by one at most, each group standing for all its bars as they fold one by one. Any run
+// of bars combines as they fold one by one.
+TEST(ChartBars, FittedBarsFillTheRoomWithConsecutiveGroupsOfEvenSize) {
   std::uint32_t seed = 1;
-  for (const bool holes : {false, true}) {
-    for (const std::size_t n : {1, 2, 3, 5, 8, 17, 64, 100, 257, 1000, 4097}) {
-      const std::vector<ChartSample> samples = series(n, seed++, holes);
-      const ChartBars bars(samples);
-      ASSERT_EQ(bars.size(), n);
-      for (const std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
-                                     std::size_t{100}, n - 1, n, n + 1}) {
-        SCOPED_TRACE("holes " + std::to_string(holes) + ", " + std::to_string(n) + " bars, room " +
-                     std::to_string(room));
-        const std::vector<ChartSample> fitted = bars.fitted(room);
-        const std::size_t most = std::max<std::size_t>(room, 1);
-        ASSERT_LE(fitted.size(), most);
-        const std::size_t g = n <= most ? 1 : (n + most - 1) / most;
-        ASSERT_EQ(fitted.size(), (n + g - 1) / g);
+  for (const std::size_t n : {1, 2, 3, 5, 8, 17, 64, 100, 257, 1000, 4097}) {
+    for (const std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                   std::size_t{100}, n / 2 + 1, 2 * n / 3, n - 1, n, n + 1}) {
+      SCOPED_TRACE(std::to_string(n) + " bars, room " + std::to_string(room));
+      const auto groups = groups_drawn(n, room);
+      ASSERT_EQ(groups.size(), std::min(n, std::max<std::size_t>(room, 1)));
+      std::size_t next = 0, smallest = n, largest = 0;
+      for (const auto& [first, last] : groups) {
+        ASSERT_EQ(first, next) << "groups are consecutive, in order";
+        ASSERT_LE(first, last);
+        smallest = std::min(smallest, last - first + 1);
+        largest = std::max(largest, last - first + 1);
+        next = last + 1;
+      }
+      EXPECT_EQ(next, n) << "every bar is in a group";
+      EXPECT_LE(largest - smallest, 1u);
+      for (const bool holes : {false, true}) {
+        const std::vector<ChartSample> samples = series(n, seed++, holes);
+        const std::vector<ChartSample> fitted = ChartBars(samples).fitted(room);
+        ASSERT_EQ(fitted.size(), groups.size());
         for (std::size_t k = 0; k < fitted.size(); ++k) {
-          const ChartSample want = g == 1 ? samples[k] : folded(samples, k * g, std::min(k * g + g, n));
-          ASSERT_TRUE(same_bar(fitted[k], want)) << "bar " << k << ": " << shown(fitted[k]) << ", want " << shown(want);
+          // Bars that fit are drawn as they came (a volume that is not finite stays so).
+          const ChartSample want = n <= std::max<std::size_t>(room, 1) ? samples[k]
+                                                                       : folded(samples, groups[k].first, groups[k].second + 1);
+          ASSERT_TRUE(same_bar(fitted[k], want)) << "holes " << holes << ", bar " << k << ": " << shown(fitted[k])
+                                                 << ", want " << shown(want);
         }
       }
-      std::mt19937 rng(seed);
-      for (int k = 0; k < 200; ++k) {
-        const std::size_t a = rng() % n, e = a + 1 + rng() % (n - a);
-        ASSERT_TRUE(same_bar(bars.combined(a, e), folded(samples, a, e))) << "[" << a << ", " << e << ") of " << n;
-      }
+    }
+    const std::vector<ChartSample> samples = series(n, seed++, true);
+    const ChartBars bars(samples);
+    ASSERT_EQ(bars.size(), n);
+    std::mt19937 rng(seed);
+    for (int k = 0; k < 200; ++k) {
+      const std::size_t a = rng() % n, e = a + 1 + rng() % (n - a);
+      ASSERT_TRUE(same_bar(bars.combined(a, e), folded(samples, a, e))) << "[" << a << ", " << e << ") of " << n;
     }
   }
+}
+
+// Small cases written out: where n divides evenly every group has the same size.
+TEST(ChartBars, EvenDivisionsGiveEqualGroups) {
+  using Groups = std::vector<std::pair<std::size_t, std::size_t>>;
+  EXPECT_EQ(groups_drawn(4, 2), (Groups{{0, 1}, {2, 3}}));
+  EXPECT_EQ(groups_drawn(9, 3), (Groups{{0, 2}, {3, 5}, {6, 8}}));
+  EXPECT_EQ(groups_drawn(6, 1), (Groups{{0, 5}}));
+  EXPECT_EQ(groups_drawn(3, 3), (Groups{{0, 0}, {1, 1}, {2, 2}}));
 }
 
 // The commands of a painted chart: five lines with their labels, then the bars, then two captions.
@@ -298,10 +341,23 @@ std::string one_decimal(double v) {
 }
 
 // For any number of bars and any canvas, on a known pixel grid or not: the chart draws one bar
-// (wick, body and volume) per pixel column of its plot at most, every bar while they fit, and
-// its scale still runs from the highest high to the lowest low of all the bars.
-TEST(PriceChart, DrawsAtMostTheBarsItsPlotHasRoomFor) {
-  const std::optional<gfx::Vec2> grids[] = {std::nullopt, gfx::Vec2{8, 16}, gfx::Vec2{10.5f, 21}};
+// (wick, body and volume) for each pixel column of its plot (a canvas unit is two cells wide,
+// the plot 6 units narrower than the canvas and at least 1, a cell 8 pixels where the scene
+// knows no grid), every bar while they fit, and its scale still runs from the highest high to
+// the lowest low of all the bars.
+TEST(PriceChart, DrawsOneBarForEachPixelColumnOfItsPlot) {
+  struct Canvas {
+    float w;
+    std::optional<gfx::Vec2> grid;
+    std::size_t room;  // pixel columns of the plot, worked out by hand
+  };
+  const Canvas canvases[] = {
+      {3.0f, std::nullopt, 16},         {3.0f, gfx::Vec2{8, 16}, 16},         {3.0f, gfx::Vec2{10.5f, 21}, 21},
+      {7.5f, std::nullopt, 24},         {7.5f, gfx::Vec2{8, 16}, 24},         {7.5f, gfx::Vec2{10.5f, 21}, 31},
+      {20.0f, std::nullopt, 224},       {20.0f, gfx::Vec2{8, 16}, 224},       {20.0f, gfx::Vec2{10.5f, 21}, 294},
+      {62.0f, std::nullopt, 896},       {62.0f, gfx::Vec2{8, 16}, 896},       {62.0f, gfx::Vec2{10.5f, 21}, 1176},
+      {150.0f, std::nullopt, 2304},     {150.0f, gfx::Vec2{8, 16}, 2304},     {150.0f, gfx::Vec2{10.5f, 21}, 3024},
+  };
   std::uint32_t seed = 100;
   for (const std::size_t n : {1, 60, 500, 901, 5000, 50000}) {
     const std::vector<ChartSample> samples = series(n, seed++, false);
@@ -311,27 +367,18 @@ TEST(PriceChart, DrawsAtMostTheBarsItsPlotHasRoomFor) {
       lo = std::min(lo, s.low);
     }
     const PriceChart chart = make_chart(samples, theme());
-    for (const auto& grid : grids) {
-      for (const float w : {3.0f, 7.5f, 20.0f, 62.0f, 150.0f}) {
-        const double cell_x = grid ? grid->x : 8.0;
-        const auto room = static_cast<std::size_t>(std::max(1.0, std::floor(std::max(w - 6.0, 1.0) * 2.0 * cell_x)));
-        SCOPED_TRACE(std::to_string(n) + " bars on a canvas " + std::to_string(w) + " wide, room " +
-                     std::to_string(room) + (grid ? " (grid)" : ""));
-        gfx::Scene scene;
-        scene.cell_pixels = grid;
-        price_chart_paint(chart, scene, w, 24);
-        const Painted p = painted(scene);
-        ASSERT_EQ(p.bar_commands % 3, 0u);
-        const std::size_t drawn = p.bar_commands / 3;
-        if (n <= room) {
-          EXPECT_EQ(drawn, n);
-        } else {
-          EXPECT_LE(drawn, room);
-          EXPECT_GE(drawn, room / 2) << "combined no more than needed";
-        }
-        EXPECT_EQ(p.top_label, one_decimal(hi));
-        EXPECT_EQ(p.bottom_label, one_decimal(lo));
-      }
+    for (const Canvas& c : canvases) {
+      SCOPED_TRACE(std::to_string(n) + " bars on a canvas " + std::to_string(c.w) + " wide, room " +
+                   std::to_string(c.room) + (c.grid ? " (grid)" : ""));
+      EXPECT_EQ(bar_room(std::max(c.w - 6.0f, 1.0f), c.grid), c.room);
+      gfx::Scene scene;
+      scene.cell_pixels = c.grid;
+      price_chart_paint(chart, scene, c.w, 24);
+      const Painted p = painted(scene);
+      ASSERT_EQ(p.bar_commands % 3, 0u);
+      EXPECT_EQ(p.bar_commands / 3, std::min(n, c.room));
+      EXPECT_EQ(p.top_label, one_decimal(hi));
+      EXPECT_EQ(p.bottom_label, one_decimal(lo));
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "json/decode.h"
 #include "support/screenshots.h"
 #include "support/view_tree.h"
+#include "views/chart/chart_bars.h"
 #include "views/pages.h"
 #include "views/symbols/symbols.h"
 
@@ -294,27 +296,29 @@ std::vector<api::DaySummary> rising_days(std::size_t n, double low, double high)
   return days;
 }
 
-// The chart's bars are made once for the content of the slot charted and shared by every
-// frame's chart; other content (a new reply, the other mode's slot) is charted from itself,
-// never through the bars of what was there before, and no bars are kept for a slot with none.
-// A reply brings the bars made where it was read: the frames chart through those.
-TEST(SymbolsChosen, TheChartDrawsItsSlotThroughBarsMadeOnce) {
+// A reply brings the bars made where it was read, kept with the version of the slot's content
+// it filled: every frame's chart draws through them, not through the samples again. Other
+// content (put in any other way, or the other mode's slot) is charted from itself, never through
+// the bars of what was there before, and no bars are kept for it.
+TEST(SymbolsChosen, TheChartDrawsThroughTheBarsItsReplyBrought) {
   AppState s = chosen();
   s.symbols.daily = Days::loaded(rising_days(300, 10, 20));
   EXPECT_EQ(chart_shown(s).top, "20.0");
-  const auto* made = s.symbols.daily_chart.bars.get();
-  ASSERT_NE(made, nullptr);
   EXPECT_EQ(chart_shown(s).bottom, "10.0");
-  EXPECT_EQ(s.symbols.daily_chart.bars.get(), made) << "made once while the slot holds";
+  EXPECT_EQ(s.symbols.daily_chart.bars, nullptr) << "content put in directly keeps no bars";
 
-  s.symbols.daily = Days::loaded(rising_days(300, 30, 40));  // the same length, another content
-  EXPECT_EQ(chart_shown(s).top, "40.0");
+  // Bars other than the samples' own show which of the two the chart draws.
   api::ApiMsg::DailySamples reply{"INFY", rising_days(300, 50, 60)};
+  reply.bars = std::make_shared<const views::chart::ChartBars>(views::chart::samples_of(rising_days(4, 70, 80)));
   const auto* brought = reply.bars.get();
-  ASSERT_NE(brought, nullptr);
   state::handle_result(s, std::move(reply));
-  EXPECT_EQ(chart_shown(s).top, "60.0");
-  EXPECT_EQ(s.symbols.daily_chart.bars.get(), brought) << "the reply's bars, not made again";
+  EXPECT_EQ(chart_shown(s).top, "80.0") << "the reply's bars, not made again";
+  EXPECT_EQ(chart_shown(s).bottom, "70.0");
+  EXPECT_EQ(s.symbols.daily_chart.bars.get(), brought);
+
+  s.symbols.daily = Days::loaded(rising_days(300, 30, 40));  // another content, the same length
+  EXPECT_EQ(chart_shown(s).top, "40.0");
+  EXPECT_EQ(chart_shown(s).bottom, "30.0");
 
   s.symbols.minute_mode = true;
   EXPECT_EQ(chart_shown(s).commands, 0u);

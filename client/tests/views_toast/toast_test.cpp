@@ -157,5 +157,36 @@ TEST(ToastView, DeletingAStrategyWithAMegabyteNameLeavesABoundedToast) {
   EXPECT_LE(card->y + card->h, kRows);
 }
 
+// What an error toast keeps of a text that was cut where it arrived comes from the cut the text
+// carries (the size it was cut from): a shorter head and that mark. A text that only ends like
+// a mark (a server's own words) is text, cut, when it is long, with its own size named.
+TEST(ToastView, AnErrorsCutComesWithItsTextNeverFromHowItEnds) {
+  const std::string cut = "\u2026 [cut from 1048576 bytes]", looks_cut = "\u2026 [cut from 5 bytes]";
+  const std::string long_words = "HTTP 500: " + std::string(2000, 'x') + looks_cut;
+  struct Case {
+    const char* name;
+    api::ErrorText error;
+    std::string toast;
+  };
+  const Case cases[] = {
+      {"cut where it arrived", api::ErrorText("HTTP 500: " + std::string(16384, 'x') + cut, 1048576),
+       "HTTP 500: " + std::string(758, 'x') + cut},
+      {"a long text that ends like a mark", api::ErrorText(long_words),
+       "HTTP 500: " + std::string(758, 'x') + "\u2026 [cut from " + std::to_string(long_words.size()) + " bytes]"},
+      {"a short text that ends like a mark", api::ErrorText("HTTP 500: boom" + looks_cut), "HTTP 500: boom" + looks_cut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state::AppState s = test::signed_in();
+    state::handle_result(s, api::ApiMsg::StrategyStarted{base::Fail{c.error}});
+    state::handle_result(s, api::ApiMsg::JobCancelled{base::Fail{c.error}});
+    ASSERT_EQ(s.toasts.toasts.size(), 2u);
+    for (const toast::Toast& t : s.toasts.toasts) {
+      EXPECT_EQ(t.kind, toast::ToastKind::Error);
+      EXPECT_EQ(t.text, c.toast);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarndesk

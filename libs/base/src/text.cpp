@@ -48,16 +48,4 @@ std::string cut_mark(std::size_t whole_bytes) {
   return mark;
 }
 
-std::size_t trailing_cut_mark(std::string_view text) {
-  if (!text.ends_with(kMarkEnd)) return 0;
-  // Digits back to the start of the mark: at most those of the largest size_t.
-  size_t digits_begin = text.size() - kMarkEnd.size();
-  const size_t digits_end = digits_begin;
-  while (digits_begin > 0 && digits_end - digits_begin < 20 && text[digits_begin - 1] >= '0' &&
-         text[digits_begin - 1] <= '9')
-    --digits_begin;
-  if (digits_begin == digits_end || !text.substr(0, digits_begin).ends_with(kMarkStart)) return 0;
-  return text.size() - (digits_begin - kMarkStart.size());
-}
-
 }  // namespace base

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -158,6 +159,37 @@ TEST(Result, RecordErrorsConvertImplicitly) {
   static_assert(!std::is_constructible_v<base::Result<bool>, base::Result<bool, Problem>&>);
   base::Result<std::string, Problem> text = "kept";
   EXPECT_EQ(*text, "kept");
+}
+
+// A text error of a type of its own (a text with a figure beside it): base::Err makes one, and a
+// Result converts into the same Result with a plain text, or back, the value or the text kept.
+struct NotedText : std::string {
+  NotedText() = default;
+  explicit NotedText(std::string text, int note_ = 0) : std::string(std::move(text)), note(note_) {}
+  int note = 0;
+};
+
+TEST(Result, TextErrorsOfTheirOwnTypeConvertWithTheirText) {
+  const base::Result<int, NotedText> made = base::Err("made");
+  EXPECT_EQ(made.error(), "made");
+  EXPECT_EQ(made.error().note, 0);
+  base::Result<int, NotedText> noted = base::Fail{NotedText("noted", 7)};
+  const base::Result<int> plain = noted;  // a copy: the note stays behind
+  EXPECT_EQ(plain.error(), "noted");
+  EXPECT_EQ(noted.error().note, 7);
+  const base::Result<int> moved = std::move(noted);
+  EXPECT_EQ(moved.error(), "noted");
+  const base::Result<int, NotedText> back = half(3);
+  EXPECT_EQ(back.error(), "odd: 3");
+  EXPECT_EQ((*base::Result<int, NotedText>(half(8))), 4);
+  const base::Result<void, NotedText> done = base::Status{};
+  EXPECT_TRUE(done.ok());
+  const base::Status failed = base::Result<void, NotedText>(base::Fail{NotedText("down", 1)});
+  EXPECT_EQ(failed.error(), "down");
+  // Still no text becomes an error by itself.
+  static_assert(!std::is_convertible_v<std::string, base::Result<void, NotedText>>);
+  static_assert(!std::is_convertible_v<const char*, base::Result<void, NotedText>>);
+  static_assert(!std::is_constructible_v<base::Result<int, NotedText>, base::Result<long>>);
 }
 
 }  // namespace

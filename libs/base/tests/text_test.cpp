@@ -37,27 +37,4 @@ TEST(WhiteSpace, TrimBothEnds) {
   EXPECT_EQ(base::trim_white_space_end("  a  "), "  a");
 }
 
-// A cut mark is recognised only whole and only at the very end, as cut_mark writes it.
-TEST(CutMark, TrailingMarkIsFoundOnlyWholeAndAtTheEnd) {
-  const std::string mark = "\u2026 [cut from 1048576 bytes]";
-  struct Case {
-    const char* name;
-    std::string text;
-    size_t mark_bytes;
-  };
-  const Case cases[] = {
-      {"after a head", "HTTP 500: boom" + mark, mark.size()},
-      {"alone", mark, mark.size()},
-      {"largest size", "x\u2026 [cut from 18446744073709551615 bytes]", 41},
-      {"no digits", "x\u2026 [cut from  bytes]", 0},
-      {"a letter among the digits", "x\u2026 [cut from 10a4 bytes]", 0},
-      {"more digits than any size", "x\u2026 [cut from 123456789012345678901 bytes]", 0},
-      {"text after it", "x" + mark + " ", 0},
-      {"no ellipsis", "x [cut from 5 bytes]", 0},
-      {"empty", "", 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(base::trailing_cut_mark(c.text), c.mark_bytes) << c.name;
-  EXPECT_EQ(base::trailing_cut_mark("head" + base::cut_mark(7)), base::cut_mark(7).size());
-}
-
 }  // namespace

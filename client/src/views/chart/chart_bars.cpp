@@ -87,17 +87,21 @@ ChartSample ChartBars::combined(std::size_t first, std::size_t end) const {
   return out;
 }
 
-std::size_t ChartBars::group(std::size_t room) const {
-  room = std::max<std::size_t>(room, 1);
-  return size() <= room ? 1 : (size() + room - 1) / room;
-}
-
 std::vector<ChartSample> ChartBars::fitted(std::size_t room) const {
-  const std::size_t n = size(), g = group(room);
-  if (g == 1) return std::vector<ChartSample>(samples().begin(), samples().end());
+  const std::size_t n = size();
+  room = std::max<std::size_t>(room, 1);
+  if (n <= room) return std::vector<ChartSample>(samples().begin(), samples().end());
+  // Group k holds bars [k n / room, (k + 1) n / room): floor(n / room) of them or one more, so
+  // the plot is filled however n and room divide. k n < n^2 fits 64 bits for any n below 2^32
+  // (a reply of 10 MiB holds far fewer bars).
   std::vector<ChartSample> out;
-  out.reserve((n + g - 1) / g);
-  for (std::size_t first = 0; first < n; first += g) out.push_back(combined(first, std::min(first + g, n)));
+  out.reserve(room);
+  std::size_t first = 0;
+  for (std::size_t k = 1; k <= room; ++k) {
+    const std::size_t end = k * n / room;
+    out.push_back(combined(first, end));
+    first = end;
+  }
   return out;
 }
 

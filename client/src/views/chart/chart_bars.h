@@ -10,10 +10,9 @@
 //   bars.size()            the number of bars as they came
 //   bars.samples()         those bars
 //   bars.combined(a, e)    bars [a, e) combined, from about 2 log2(e - a) of the stored runs
-//   bars.group(room)       how many bars one drawn bar stands for on a chart with room for
-//                          `room` bars: 1 while they fit, else ceil(size / room)
-//   bars.fitted(room)      what such a chart draws: groups of group(room) consecutive bars (the
-//                          last may be shorter), each combined; at most `room` bars
+//   bars.fitted(room)      what a chart with room for `room` bars draws: the bars while they
+//                          fit, else exactly `room` groups of consecutive bars in their order,
+//                          whose sizes differ by one at most, each combined
 //
 // A combined bar opens at the first open and closes at the last close of its bars, reaches the
 // highest high and the lowest low, and its volume is the sum of theirs: its picture still shows
@@ -53,8 +52,7 @@ class ChartBars {
   std::span<const ChartSample> samples() const;
   // first < end <= size().
   ChartSample combined(std::size_t first, std::size_t end) const;
-  // room 0 reads as 1.
-  std::size_t group(std::size_t room) const;
+  // room 0 reads as 1. min(size(), room) bars.
   std::vector<ChartSample> fitted(std::size_t room) const;
 
  private:

@@ -8,8 +8,9 @@
 //
 // Prices or volumes that are not finite are skipped; a chart with no finite low and high draws
 // nothing. A chart draws at most the bars its plot has room for, one for each pixel column:
-// more bars than that are combined in groups (chart_bars.h), so the picture still shows every
-// high and low, and painting costs what is drawn. Bars that fit are drawn one by one.
+// more bars than that are combined in as many groups as there are columns (chart_bars.h), so
+// the picture fills the plot and still shows every high and low, and painting costs what is
+// drawn. Bars that fit are drawn one by one.
 
 #include <cstddef>
 #include <memory>

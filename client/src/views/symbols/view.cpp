@@ -79,20 +79,16 @@ El search_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
 // The chart of the current mode's bars. A failed request shows its error rather than a chart
 // that loads for ever. The bars come with the reply (made once for the slot's content, where it
 // was read) and are shared with every frame's chart; a slot filled some other way has them made
-// here once. They are let go with the slot's content.
+// here, for this frame.
 template <class T>
 El chart_content(Arena& arena, const Theme& theme, const state::Loadable<std::vector<T>>& slot,
-                 const state::ChartMemo& memo) {
+                 const state::SlotBars& made) {
   const std::vector<T>* bars = slot.value();
-  if (!bars || bars->empty()) memo.bars.reset();
   if (const std::string* error = slot.error()) return failed_state(arena, theme, *error);
   if (!bars) return loading_state(arena, theme, "loading chart...");
   if (bars->empty()) return empty_state(arena, theme, "no data", "no samples for this symbol/source");
-  if (!memo.bars || memo.version != slot.version()) {
-    memo.bars = std::make_shared<const chart::ChartBars>(chart::samples_of(std::span<const T>(*bars)));
-    memo.version = slot.version();
-  }
-  return chart::price_chart(arena, memo.bars, theme);
+  if (const auto* shared = made.bars_for(slot.version())) return chart::price_chart(arena, *shared, theme);
+  return chart::price_chart(arena, chart::samples_of(std::span<const T>(*bars)), theme);
 }
 
 // The last traded price when the live data carries a number "lp", else the data as it came.

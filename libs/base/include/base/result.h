@@ -19,6 +19,11 @@
 // whose error type must be E. On an rvalue Result the value is moved into f.
 //
 // Result<void, E> (Status for Result<void>): nothing or an error.
+//
+// A text error may come in a type of its own made of a std::string (a text with something
+// beside it): base::Err converts into it as into std::string, and a Result converts into the
+// same Result with the other text type (the value moved over, the text kept, what stood beside
+// it dropped when the target is a plain std::string).
 
 #include <functional>
 #include <optional>
@@ -63,6 +68,14 @@ concept ImplicitError =
     !std::is_same_v<std::remove_cvref_t<U>, Err> && !std::is_same_v<std::remove_cvref_t<U>, Fail<E>> &&
     !IsResult<std::remove_cvref_t<U>>::value && (std::is_void_v<T> || !std::is_constructible_v<T, U&&>);
 
+// A text error type: std::string, or a type made of one.
+template <class E>
+concept TextError = std::is_base_of_v<std::string, E>;
+
+// Two different text error types.
+template <class E, class E2>
+concept OtherText = !std::is_same_v<E, E2> && TextError<E> && TextError<E2>;
+
 // What f returns on the value, as a plain type: transform's new value, and_then's Result.
 template <class F, class... Args>
 using Returned = std::remove_cvref_t<std::invoke_result_t<F, Args...>>;
@@ -83,9 +96,19 @@ class [[nodiscard]] Result {
 
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
   Result(Err e)  // NOLINT
-    requires std::is_same_v<E, std::string>
-      : v_(std::in_place_index<1>, std::move(e.message)) {}
+    requires detail::TextError<E>
+      : v_(std::in_place_index<1>, E(std::move(e.message))) {}
   Result(Fail<E> f) : v_(std::in_place_index<1>, std::move(f.error)) {}  // NOLINT
+  template <class E2>
+    requires(detail::OtherText<E, E2> && std::is_constructible_v<E, E2 &&>)
+  Result(Result<T, E2>&& o)  // NOLINT
+      : v_(o.ok() ? std::variant<T, E>(std::in_place_index<0>, std::get<0>(std::move(o.v_)))
+                  : std::variant<T, E>(std::in_place_index<1>, E(std::get<1>(std::move(o.v_))))) {}
+  template <class E2>
+    requires(detail::OtherText<E, E2> && std::is_constructible_v<E, const E2&>)
+  Result(const Result<T, E2>& o)  // NOLINT
+      : v_(o.ok() ? std::variant<T, E>(std::in_place_index<0>, std::get<0>(o.v_))
+                  : std::variant<T, E>(std::in_place_index<1>, E(std::get<1>(o.v_)))) {}
   // Another Result is never taken for a value: a Result<bool> would otherwise be made from any
   // Result through its explicit operator bool, and an error would become the value false.
   template <class U>
@@ -158,6 +181,9 @@ class [[nodiscard]] Result {
     return std::invoke(std::forward<F>(f), std::get<0>(std::forward<Self>(self).v_));
   }
 
+  template <class, class>
+  friend class Result;
+
   std::variant<T, E> v_;
 };
 
@@ -170,9 +196,19 @@ class [[nodiscard]] Result<void, E> {
 
   Result() = default;
   Result(Err e)  // NOLINT
-    requires std::is_same_v<E, std::string>
-      : err_(std::move(e.message)) {}
+    requires detail::TextError<E>
+      : err_(E(std::move(e.message))) {}
   Result(Fail<E> f) : err_(std::move(f.error)) {}  // NOLINT
+  template <class E2>
+    requires(detail::OtherText<E, E2> && std::is_constructible_v<E, E2 &&>)
+  Result(Result<void, E2>&& o) {  // NOLINT
+    if (!o.ok()) err_.emplace(std::move(*o.err_));
+  }
+  template <class E2>
+    requires(detail::OtherText<E, E2> && std::is_constructible_v<E, const E2&>)
+  Result(const Result<void, E2>& o) {  // NOLINT
+    if (!o.ok()) err_.emplace(*o.err_);
+  }
   template <class U>
     requires detail::ImplicitError<U, void, E>
   Result(U&& error) : err_(E(std::forward<U>(error))) {}  // NOLINT
@@ -213,6 +249,9 @@ class [[nodiscard]] Result<void, E> {
     if (!self.ok()) return R(Fail<E>{*std::forward<Self>(self).err_});
     return std::invoke(std::forward<F>(f));
   }
+
+  template <class, class>
+  friend class Result;
 
   std::optional<E> err_;  // empty = success
 };

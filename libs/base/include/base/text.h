@@ -33,9 +33,4 @@ std::string cut_text(std::string_view text, std::size_t max_bytes);
 // The mark cut_text appends: "… [cut from {} bytes]" with the whole length.
 std::string cut_mark(std::size_t whole_bytes);
 
-// The byte length of the cut mark `text` ends with, 0 when it ends with none. A layer that
-// bounds a text again (a toast of an error text cut where it arrived) keeps this mark after its
-// shorter head instead of adding one naming the size of the already cut text.
-std::size_t trailing_cut_mark(std::string_view text);
-
 }  // namespace base

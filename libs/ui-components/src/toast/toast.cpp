@@ -21,17 +21,21 @@ size_t kept_bytes(std::string_view text) {
 
 }  // namespace
 
-std::string kept_text(std::string_view text) {
+std::string kept_text(std::string_view text, size_t cut_from) {
   const size_t keep = kept_bytes(text);
   if (text.size() <= keep) return std::string(text);
   // A text cut where it arrived (an error body of megabytes) already names its whole size: its
   // head is cut shorter and keeps that mark, so the toast does not name the cut text's size.
-  const size_t mark = base::trailing_cut_mark(text);
-  if (mark == 0) return base::cut_text(text, keep);
-  const std::string_view head = text.substr(0, text.size() - mark);
-  std::string kept(base::trim_white_space_end(base::utf8_cut(head, kept_bytes(head))));
-  kept += text.substr(head.size());
-  return kept;
+  if (cut_from != 0) {
+    const std::string mark = base::cut_mark(cut_from);
+    if (text.ends_with(mark)) {
+      const std::string_view head = text.substr(0, text.size() - mark.size());
+      std::string kept(base::trim_white_space_end(base::utf8_cut(head, kept_bytes(head))));
+      kept += mark;
+      return kept;
+    }
+  }
+  return base::cut_text(text, keep);
 }
 
 namespace {
@@ -44,12 +48,14 @@ void append(Toasts& toasts, ToastKind kind, std::string kept) {
 
 }  // namespace
 
-void push(Toasts& toasts, ToastKind kind, std::string text) {
-  if (kept_bytes(text) < text.size()) text = kept_text(text);  // else the text is kept as it is
+void push(Toasts& toasts, ToastKind kind, std::string text, size_t cut_from) {
+  if (kept_bytes(text) < text.size()) text = kept_text(text, cut_from);  // else the text is kept as it is
   append(toasts, kind, std::move(text));
 }
 
-void push_str(Toasts& toasts, ToastKind kind, std::string_view text) { append(toasts, kind, kept_text(text)); }
+void push_str(Toasts& toasts, ToastKind kind, std::string_view text, size_t cut_from) {
+  append(toasts, kind, kept_text(text, cut_from));
+}
 
 void push(Toasts& toasts, ToastKind kind, std::string_view head, std::string_view tail) {
   // What is kept is decided within the first kMaxToastBytes bytes and the character that

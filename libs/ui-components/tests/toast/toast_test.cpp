@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/text.h"
-#include "base/utf8.h"
 
 namespace ui_components::toast {
 namespace {
@@ -66,9 +64,10 @@ TEST(Toast, DismissRemovesOnlyThatIdAndKeepsOrder) {
 
 // What a toast keeps, for any text: the text itself within kMaxToastBytes and kMaxToastLines
 // lines; past either, its head up to the first limit reached, on a character boundary, white
-// space at the cut dropped, then "… [cut from N bytes]" with the whole length; a text that
-// already ends in such a mark keeps its own. Each expected text is written out, so a cut that
-// keeps too little (or too much) fails. push and push_str keep the same.
+// space at the cut dropped, then "… [cut from N bytes]" with the whole length. A text cut where
+// it arrived, given with the size it was cut from, keeps its own mark after a shorter head; a
+// text given without that size is text, however it ends. Each expected text is written out, so a
+// cut that keeps too little (or too much) fails. push and push_str keep the same.
 TEST(Toast, KeepsAtMostItsLimitsAndMarksTheCut) {
   auto filler = [](size_t n) { return std::string(n, 't'); };
   auto lines = [](size_t n, const std::string& line) {
@@ -82,44 +81,49 @@ TEST(Toast, KeepsAtMostItsLimitsAndMarksTheCut) {
   struct Case {
     const char* name;
     std::string given;
+    size_t cut_from;  // the size it was cut from where it arrived; 0: not cut
     std::string kept;
   };
   const Case cases[] = {
-      {"short", "strategy saved", "strategy saved"},
-      {"empty", "", ""},
-      {"one below the limit", filler(767), filler(767)},
-      {"exactly the limit", filler(768), filler(768)},
-      {"one byte over", filler(769), filler(768) + mark(769)},
-      {"two-byte character across the limit", filler(767) + "\xc3\xa9" + filler(5), filler(767) + mark(774)},
-      {"emoji across the limit", filler(766) + "\xf0\x9f\x98\x80" + filler(5), filler(766) + mark(775)},
-      {"spaces at the cut", filler(765) + std::string(10, ' ') + "x", filler(765) + mark(776)},
-      {"as many lines as kept", lines(7, "line") + "last", lines(7, "line") + "last"},
-      {"one line more", lines(8, "line") + "last", lines(7, "line") + "line" + mark(44)},
-      {"many empty lines", std::string(900, '\n'), mark(900)},
-      {"long lines", lines(3, filler(600)), filler(600) + "\n" + filler(167) + mark(1803)},
-      {"a megabyte name and a word", filler(1'000'000) + " deleted", filler(768) + mark(1'000'008)},
-      {"nine megabytes", filler(9'000'000), filler(768) + mark(9'000'000)},
+      {"short", "strategy saved", 0, "strategy saved"},
+      {"empty", "", 0, ""},
+      {"one below the limit", filler(767), 0, filler(767)},
+      {"exactly the limit", filler(768), 0, filler(768)},
+      {"one byte over", filler(769), 0, filler(768) + mark(769)},
+      {"two-byte character across the limit", filler(767) + "\xc3\xa9" + filler(5), 0, filler(767) + mark(774)},
+      {"emoji across the limit", filler(766) + "\xf0\x9f\x98\x80" + filler(5), 0, filler(766) + mark(775)},
+      {"spaces at the cut", filler(765) + std::string(10, ' ') + "x", 0, filler(765) + mark(776)},
+      {"as many lines as kept", lines(7, "line") + "last", 0, lines(7, "line") + "last"},
+      {"one line more", lines(8, "line") + "last", 0, lines(7, "line") + "line" + mark(44)},
+      {"many empty lines", std::string(900, '\n'), 0, mark(900)},
+      {"long lines", lines(3, filler(600)), 0, filler(600) + "\n" + filler(167) + mark(1803)},
+      {"a megabyte name and a word", filler(1'000'000) + " deleted", 0, filler(768) + mark(1'000'008)},
+      {"nine megabytes", filler(9'000'000), 0, filler(768) + mark(9'000'000)},
       // Cut where it arrived: the head is cut shorter, the mark naming the whole stays.
-      {"an error text cut where it arrived", "HTTP 500: " + filler(16384) + mark(1'048'576),
+      {"an error text cut where it arrived", "HTTP 500: " + filler(16384) + mark(1'048'576), 1'048'576,
        "HTTP 500: " + filler(758) + mark(1'048'576)},
-      {"a marked text of many lines", lines(9, "line") + mark(5000), lines(7, "line") + "line" + mark(5000)},
-      {"a marked text within the limits", "HTTP 500: boom" + mark(90'000), "HTTP 500: boom" + mark(90'000)},
-      {"a mark inside the text is text", filler(800) + mark(5) + " tail", filler(768) + mark(800 + mark(5).size() + 5)},
-      {"a mark without digits is text", filler(800) + "\u2026 [cut from  bytes]",
+      {"a cut text of many lines", lines(9, "line") + mark(5000), 5000, lines(7, "line") + "line" + mark(5000)},
+      {"a cut text within the limits", "HTTP 500: boom" + mark(90'000), 90'000, "HTTP 500: boom" + mark(90'000)},
+      // Only the size given makes a mark: a server's text that ends like one is text.
+      {"a text that ends like a mark", filler(800) + mark(5), 0, filler(768) + mark(800 + mark(5).size())},
+      {"a short text that ends like a mark", "HTTP 500: boom" + mark(5), 0, "HTTP 500: boom" + mark(5)},
+      {"a size that is not the text's mark", filler(800) + mark(5), 7, filler(768) + mark(800 + mark(5).size())},
+      {"a mark inside the text is text", filler(800) + mark(5) + " tail", 0, filler(768) + mark(800 + mark(5).size() + 5)},
+      {"a mark without digits is text", filler(800) + "\u2026 [cut from  bytes]", 0,
        filler(768) + mark(800 + std::string("\u2026 [cut from  bytes]").size())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(kept_text(c.given), c.kept);
+    EXPECT_EQ(kept_text(c.given, c.cut_from), c.kept);
     Toasts t;
-    push(t, ToastKind::Error, c.given);
-    push_str(t, ToastKind::Error, c.given);
+    push(t, ToastKind::Error, c.given, c.cut_from);
+    push_str(t, ToastKind::Error, c.given, c.cut_from);
     ASSERT_EQ(t.toasts.size(), 2u);
     EXPECT_EQ(t.toasts[0].text, c.kept);
     EXPECT_EQ(t.toasts[1].text, c.kept);
     // Given as a head and a tail (a name and a word), split anywhere, the toast keeps the same;
-    // that form joins a name to a word and looks for no mark.
-    if (base::trailing_cut_mark(c.given) != 0) continue;
+    // that form carries no cut.
+    if (c.cut_from != 0) continue;
     const std::string& given = c.given;
     for (const size_t split : {size_t{0}, size_t{1}, kMaxToastBytes - 1, kMaxToastBytes, kMaxToastBytes + 2,
                                kMaxToastBytes + 5, given.size() / 2, given.size() - std::min<size_t>(given.size(), 8),
