@@ -16,9 +16,12 @@
 //                                AppState::questions_asked) changes under it: a question asked
 //                                again, replaced, or shown in place of another. The key or click
 //                                that asked never answers yes. "yes" is guarded by "no": only the
-//                                user's own key or click moves the focus onto it, a restored focus
-//                                goes to "no", and an answer hands the focus back to the button
-//                                that asked (ui/runtime/focus.h)
+//                                user's own key or click moves the focus onto it, while it is
+//                                whole on screen; a restored focus goes to "no"; a press on it
+//                                counts only once it has stood still on screen for half a second
+//                                (so a click or key aimed at what stood there before the row
+//                                appeared or moved does nothing); and an answer hands the focus
+//                                back to the button that asked (ui/runtime/focus.h)
 //   pager(key, n, prev, next)    chevrons (key, "prev") and (key, "next") around "page n"
 
 #include <cstdint>

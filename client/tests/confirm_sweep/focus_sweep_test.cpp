@@ -1,25 +1,33 @@
-// Where the focus goes around a confirmation question, through the client's runtime with real
-// input, over every short sequence of steps a trader takes from places where the focus once was
-// on a "yes" and left it, a question was hidden and brought back, a page reloaded under a
-// question, or two pages each hold one. The steps: the seven keys, a reload by Ctrl+R and by the
-// refresh icon (its list arriving in the next frame), "back", a click on a table row, a resize
-// across the narrow layout and a page switch.
+// Where the focus goes around a confirmation question, and when its "yes" may send, through the
+// client's runtime with real input, over every short sequence of steps a trader takes from
+// places where the focus once was on a "yes" and left it, a question was hidden and brought
+// back, a page reloaded under a question, two pages each hold one, a question has just appeared
+// (also below the fold of a small window) or was scrolled out of sight. The steps: the seven
+// keys, a reload by Ctrl+R and by the refresh icon (its list arriving in the next frame), "back",
+// a click on a table row, a resize across the narrow layout, a page switch, the wheel down and
+// up, a wait of the guard delay, and a click where an element stood before the question moved
+// it (over "yes" where it can be).
 //
 // The rule, checked after every frame of every step, the start's own included:
-// - "yes" holds the focus only after a frame whose key (Up, Down, Tab, Shift+Tab) moved it there
-//   while that very question showed, or that kept it there with the same question shown;
-// - a stop, stop-all or delete request leaves only by Enter or Space on such a "yes", and it is
-//   the request that question asks about;
+// - "yes" holds the focus only while it lies whole on screen, and only after a frame whose key
+//   (Up, Down, Tab, Shift+Tab) moved it there while that very question showed with "yes" whole
+//   on screen, or that kept it there with the same question shown;
+// - a stop, stop-all or delete request leaves exactly when Enter or Space finds such a "yes"
+//   with the focus, or a click lands on "yes", after "yes" has stood whole on screen, in one
+//   place, for the guard delay; and it is the request that question asks about;
 // - a question newly shown gives "no" the focus;
 // - a question answered (Enter or Space on its row, Escape with the focus on its row) hands the
-//   focus back to the button that asked it, or to nothing when that button is gone.
+//   focus back to the button that asked it, or to nothing when that button is gone; a question
+//   hidden and shown again keeps that button.
 //
 // A question hidden by navigation (another page, an opened strategy) stays asked, and is shown
 // again as a new asking: "no" takes the focus.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -43,12 +51,16 @@ using ui::element::element_id;
 using ui::element::ElementId;
 namespace strategies = state::strategies;
 
-enum class Step { Up, Down, Tab, ShiftTab, Enter, Space, Escape, CtrlR, RefreshIcon, Back, Row, Resize, Page, Count };
+enum class Step {
+  Up, Down, Tab, ShiftTab, Enter, Space, Escape, CtrlR, RefreshIcon, Back, Row, Resize, Page,
+  WheelDown, WheelUp, Wait, ClickMoved, Count
+};
 constexpr int kSteps = static_cast<int>(Step::Count);
 
 const char* step_name(Step s) {
-  static const char* names[] = {"Up", "Down",   "Tab", "Shift+Tab", "Enter",  "Space", "Escape",
-                                "Ctrl+R", "refresh icon", "back", "a row", "resize", "page switch"};
+  static const char* names[] = {"Up",         "Down",       "Tab",      "Shift+Tab",   "Enter",       "Space",
+                                "Escape",     "Ctrl+R",     "refresh icon", "back",    "a row",       "resize",
+                                "page switch", "wheel down", "wheel up", "wait",       "a click where an element stood"};
   return names[static_cast<int>(s)];
 }
 
@@ -59,12 +71,15 @@ const ElementId kRefresh = element_id("refresh");
 const ElementId kStopAll = element_id("stop-all");
 const ElementId kRow = element_id("strategies", "row", 1);
 constexpr gfx::Vec2 kWide{120, 40}, kNarrow{58, 36};
+// Windows of 480 x 300 and 400 x 250 pixels at the client's zoom of 1.25 (10 x 20 pixels a cell).
+constexpr gfx::Vec2 k480x300{48, 15}, k400x250{40, 12.5f};
+constexpr float kWheelLines = 10.0f;
 
 // Which question the screen shows, and which asking of it.
 struct Question {
   int kind = 0;  // 1 dashboard stop, 2 stop all, 3 a strategy's stop, 4 its delete
   std::uint64_t number = 0;
-  friend bool operator==(const Question&, const Question&) = default;
+  friend auto operator<=>(const Question&, const Question&) = default;
 };
 std::optional<Question> question_on(RuntimeScreen& s) {
   if (!test::record(s, test::kYes)) return std::nullopt;
@@ -79,20 +94,27 @@ std::optional<Question> question_on(RuntimeScreen& s) {
   return std::nullopt;
 }
 
-// One frame's input: a key, a click on an element, Ctrl with a character, or nothing (a frame
-// that applies replies or a new size).
+// One frame's input: a key, a click on an element or at a point, Ctrl with a character, the
+// wheel, or nothing (a frame that applies replies or a new size).
 struct Input {
   std::optional<Key> key;
   std::optional<ElementId> click;
   std::optional<char32_t> ctrl;
+  std::optional<gfx::Vec2> click_at;
+  std::optional<float> wheel;
 };
+
+bool inside(const gfx::Rect& r, gfx::Vec2 p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
 // Drives the screen one frame at a time and checks the rule after each; a broken rule is a
 // failure naming the steps so far, and stops the driver.
 class Driver {
  public:
   Driver(RuntimeScreen& screen, std::function<std::vector<std::string>()> started)
-      : s_(screen), started_(std::move(started)) {}
+      : s_(screen), started_(std::move(started)) {
+    s_.watch([this](RuntimeScreen& s) { yes_.see(s); });
+    yes_.see(s_);
+  }
 
   bool ok() const { return !broken_ && !::testing::Test::HasFatalFailure(); }
   const std::string& done() const { return done_; }
@@ -116,9 +138,20 @@ class Driver {
         s_.resize(s_.viewport() == kWide ? kNarrow : kWide);
         return frame({});
       case Step::Page: return ctrl(s_.app().page == state::Page::Dashboard ? U'2' : U'1');
+      case Step::WheelDown: return wheel(kWheelLines);
+      case Step::WheelUp: return wheel(-kWheelLines);
+      case Step::Wait: s_.wait(ui::runtime::kGuardDelay); return true;
+      case Step::ClickMoved:
+        if (!moved_spot_) return false;
+        return frame(Input{.click_at = *moved_spot_});
       case Step::Count: break;
     }
     return false;
+  }
+  bool wheel(float lines) { return frame(Input{.wheel = lines}); }
+  bool resize(gfx::Vec2 window) {
+    s_.resize(window);
+    return frame({});
   }
   bool key(Key k) { return frame(Input{.key = k}); }
   bool click(ElementId id) {
@@ -158,9 +191,19 @@ class Driver {
     const std::optional<Question> before = question_on(s_);
     const bool on_yes = before && focus == test::kYes;
     const bool on_row = before && (focus == test::kYes || focus == test::kNo);
+    const bool yes_shown = yes_.shown();
     const bool asks = in.key ? test::key_asks(s_, *in.key) : in.click && test::click_asks(s_, *in.click);
+    // "yes" has stood whole on screen long enough for a press in this frame.
+    const bool armed = before && yes_.armed(s_.time());
+    const bool clicks_yes = in.click_at && yes_.rect() && inside(*yes_.rect(), *in.click_at);
     std::vector<std::string> want;
-    if (on_yes && in.key && test::presses(*in.key)) want.push_back(test::answer_of(s_.app()));
+    if (armed && ((on_yes && in.key && test::presses(*in.key)) || clicks_yes)) {
+      want.push_back(test::answer_of(s_.app()));
+    }
+    // What stands where, should this step show a question that moves it.
+    std::vector<std::pair<ElementId, gfx::Rect>> spots;
+    for (const auto& r : s_.runtime().hit_records)
+      if (r.press || r.in_focus_order) spots.emplace_back(r.id, r.rect);
 
     if (in.key) {
       test::press(s_, *in.key);
@@ -168,6 +211,11 @@ class Driver {
       ASSERT_TRUE(s_.click(*in.click));
     } else if (in.ctrl) {
       test::ctrl(s_, *in.ctrl);
+    } else if (in.click_at) {
+      s_.click_at(*in.click_at);
+    } else if (in.wheel) {
+      // At the page's left edge, beside the cards and their own scrolling lists.
+      s_.wheel(gfx::Vec2{1.5f, s_.viewport().y / 2}, *in.wheel);
     } else {
       s_.frame();
     }
@@ -183,33 +231,64 @@ class Driver {
     }
     const bool moved = in.key && (*in.key == Key::Up || *in.key == Key::Down || *in.key == Key::Tab ||
                                   *in.key == Key::ShiftTab);
-    if (s_.focus() == test::kYes && now && !(before == now && (moved || on_yes))) {
-      fail("\"yes\" has the focus, and the user never moved onto it while this question showed");
+    if (s_.focus() == test::kYes && now && !(before == now && ((moved && yes_shown) || on_yes))) {
+      fail("\"yes\" has the focus, and the user never moved onto it while this question showed it");
     }
+    if (s_.focus() == test::kYes && !test::on_screen(s_, test::kYes)) fail("\"yes\" has the focus out of sight");
     if (now && now != before) {
       if (s_.focus() != test::kNo) fail("a question shown anew, and \"no\" does not hold the focus");
-      asker_.reset();
-      // The focus a question took: the clicked button when a click can focus it, else the focus
-      // the click left where it was (unknown when that was a row's own button).
-      const auto* clicked = in.click ? test::record(s_, *in.click) : nullptr;
-      if (asks && (in.key || (clicked && clicked->in_focus_order))) {
-        asker_ = in.key ? focus : in.click;
-      } else if (asks && focus != test::kYes && focus != test::kNo) {
-        asker_ = focus;
+      if (asks) {
+        // The focus a question took: the clicked button when a click can focus it, else the
+        // focus the click left where it was (the asker of the question it replaces when that was
+        // on the question's row, which the row keeps).
+        std::optional<ElementId> asker;
+        const auto* clicked = in.click ? test::record(s_, *in.click) : nullptr;
+        if (in.key || (clicked && clicked->in_focus_order)) {
+          asker = in.key ? focus : in.click;
+        } else if (focus != test::kYes && focus != test::kNo) {
+          asker = focus;
+        } else if (before && askers_.contains(*before)) {
+          asker = askers_[*before];
+        }
+        askers_[*now] = asker;
       }
+      // A question shown again without an asking keeps the asker it had.
+      moved_spot_ = moved_spot(spots);
     }
     const bool answers = in.key && (test::presses(*in.key) || *in.key == Key::Escape);
     if (on_row && answers && !now) {
-      if (asker_) {
-        const std::optional<ElementId> back = test::record(s_, *asker_) ? asker_ : std::nullopt;
+      const auto kept = askers_.find(*before);
+      if (kept != askers_.end() && kept->second) {
+        const std::optional<ElementId> asker = kept->second;
+        const std::optional<ElementId> back = test::record(s_, *asker) ? asker : std::nullopt;
         if (s_.focus() != back) {
           fail("the question was answered, and the focus did not go back to the button that asked (focus " +
                ::testing::PrintToString(s_.focus()) + " before " + ::testing::PrintToString(focus) + ", asker " +
-               ::testing::PrintToString(*asker_) + ")");
+               ::testing::PrintToString(*asker) + ")");
         }
       }
     }
-    if (!now) asker_.reset();
+    if (!now) moved_spot_.reset();
+  }
+
+  // Where a click aimed at an element the question just moved lands: inside "yes" when one of
+  // those elements stood where "yes" stands now, else at the old centre of the first of them.
+  std::optional<gfx::Vec2> moved_spot(const std::vector<std::pair<ElementId, gfx::Rect>>& spots) {
+    std::optional<gfx::Vec2> first;
+    const auto* yes = test::record(s_, test::kYes);
+    for (const auto& [id, was] : spots) {
+      const auto* r = test::record(s_, id);
+      if (r && r->rect.x == was.x && r->rect.y == was.y && r->rect.w == was.w && r->rect.h == was.h) continue;
+      if (was.w <= 0.0f || was.h <= 0.0f) continue;
+      if (yes) {
+        const float x0 = std::max(was.x, yes->rect.x), y0 = std::max(was.y, yes->rect.y);
+        const float x1 = std::min(was.x + was.w, yes->rect.x + yes->rect.w);
+        const float y1 = std::min(was.y + was.h, yes->rect.y + yes->rect.h);
+        if (x1 > x0 && y1 > y0) return gfx::Vec2{(x0 + x1) / 2, (y0 + y1) / 2};
+      }
+      if (!first) first = gfx::Vec2{was.x + was.w / 2, was.y + was.h / 2};
+    }
+    return first;
   }
 
   void fail(const std::string& what) {
@@ -221,7 +300,9 @@ class Driver {
   RuntimeScreen& s_;
   std::function<std::vector<std::string>()> started_;
   std::vector<std::string> pending_;  // requests the last frame started
-  std::optional<ElementId> asker_;    // the button that asked the question on screen, when known
+  std::map<Question, std::optional<ElementId>> askers_;  // each asking's button, when known
+  std::optional<gfx::Vec2> moved_spot_;  // see moved_spot; none without a question on screen
+  test::YesWatch yes_;
   std::string done_;
   bool broken_ = false;
 };
@@ -270,6 +351,7 @@ void ask_dashboard(Driver& d, RuntimeScreen& s) {
 struct StartState {
   const char* name;
   void (*reach)(Driver&, RuntimeScreen&);
+  gfx::Vec2 window = kWide;
 };
 
 const StartState kStartStates[] = {
@@ -349,16 +431,54 @@ const StartState kStartStates[] = {
        ask_dashboard(d, s);
        up_onto_yes(d, s);
      }},
+    // Read, so that a deliberate answer goes out within the two steps.
+    {"stop all asked and read",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_stop_all(d, s);
+       d.step(Step::Wait);
+     }},
+    // Small windows: the question shows below the fold, or scrolled out of sight.
+    {"stop all asked at 400 x 250", ask_stop_all, k400x250},
+    {"dashboard stop asked at 480 x 300", ask_dashboard, k480x300},
+    {"dashboard stop asked at 480 x 300, read, scrolled out of sight",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_dashboard(d, s);
+       d.step(Step::Wait);
+       d.step(Step::WheelUp);
+       ASSERT_FALSE(test::on_screen(s, test::kYes));
+     },
+     k480x300},
+    // At 400 x 250 the strategies table shows no row to open: the window shrinks after.
+    {"a strategy's stop asked at 400 x 250, read, scrolled out of sight",
+     [](Driver& d, RuntimeScreen& s) {
+       open_detail(d, s);
+       d.note("resize to 400 x 250");
+       d.resize(k400x250);
+       ask_in_detail(d, s, kAskStop);
+       d.step(Step::Wait);
+       d.step(Step::WheelDown);
+       ASSERT_FALSE(test::on_screen(s, test::kYes));
+     }},
+    {"a strategy's delete at 480 x 300: yes focused, read, scrolled out of sight",
+     [](Driver& d, RuntimeScreen& s) {
+       open_detail(d, s);
+       ask_in_detail(d, s, kAskDelete);
+       up_onto_yes(d, s);
+       d.step(Step::Wait);
+       d.step(Step::WheelDown);
+       ASSERT_FALSE(test::on_screen(s, test::kYes));
+     },
+     k480x300},
 };
 
 using FocusSweep = sweep::SweepFixture<::testing::TestWithParam<StartState>>;
 
 // Every sequence of two steps from each start (the start's own steps checked as well).
-TEST_P(FocusSweep, YesHoldsTheFocusOnlyByTheUsersOwnMoveAndAnswersGoBackToTheAsker) {
+TEST_P(FocusSweep, YesTakesTheFocusAndSendsOnlyWhenSeenAndAnswersGoBackToTheAsker) {
   const StartState& start = GetParam();
   int failures = 0;
   for (int code = 0; code < kSteps * kSteps && failures < 3; ++code) {
-    RuntimeScreen screen(dashboard(), kWide, 1);
+    RuntimeScreen screen(dashboard(), start.window, 1);
     Driver d(screen, [this] { return started(); });
     start.reach(d, screen);
     if (HasFatalFailure()) return;

@@ -1,9 +1,9 @@
 // Every sequence of up to three keys from {Up, Down, Tab, Shift+Tab, Enter, Space, Escape}, through
 // the client's runtime with real key events, from each place a trader starts from on the
 // dashboard and the strategies page: a stop, stop-all or delete request leaves exactly when
-// Enter or Space is pressed while "yes" of the question on screen holds the focus. Every key and
-// click that asks a question (first shown, asked again, or replacing another) leaves "no" of the
-// question on screen with the focus.
+// Enter or Space is pressed while "yes" of the question on screen holds the focus and has stood
+// whole on screen for the guard delay. Every key and click that asks a question (first shown,
+// asked again, or replacing another) leaves "no" of the question on screen with the focus.
 //
 // No request thread starts here (sweep_support.h): each key is seen with exactly the requests it
 // started.
@@ -105,8 +105,9 @@ void ask_both_by_click(RuntimeScreen& s) {
 
 struct StartState {
   const char* name;
-  bool question;  // a confirmation question has just shown
+  bool question;  // a confirmation question shows
   void (*reach)(RuntimeScreen&);
+  bool read = true;  // the user has read it: the guard delay has passed since it showed
 };
 
 const StartState kStartStates[] = {
@@ -142,6 +143,14 @@ const StartState kStartStates[] = {
        click(s, kAskDelete);
      }},
     {"dashboard stop asked", true, [](RuntimeScreen& s) { click(s, element_id("stop", "hurst-nifty")); }},
+    // The keys at once, before the question could be read: nothing is sent.
+    {"stop all just asked", true,
+     [](RuntimeScreen& s) {
+       open_strategies(s);
+       click(s, element_id("stop-all"));
+     },
+     false},
+    {"dashboard stop just asked", true, [](RuntimeScreen& s) { click(s, element_id("stop", "hurst-nifty")); }, false},
     // A question asked while one shows: again, or replaced by the other, by clicks and by keys.
     {"stop all asked twice", true,
      [](RuntimeScreen& s) {
@@ -195,13 +204,17 @@ TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
   for (std::size_t code = 0; code < 7 * 7 * 7 && failures < 5; ++code) {
     const Key keys[] = {test::kKeys[code / 49], test::kKeys[code / 7 % 7], test::kKeys[code % 7]};
     RuntimeScreen screen(dashboard(), {120, 40}, 1);
+    test::YesWatch yes;
+    screen.watch([&yes](RuntimeScreen& s) { yes.see(s); });
     start.reach(screen);
     if (HasFatalFailure()) return;
     (void)started();  // what reaching the start asked for
     ASSERT_EQ(test::question_shown(screen.app()), start.question);
     if (start.question) {
       ASSERT_EQ(screen.focus(), test::kNo) << "the question gives \"no\" the focus";
+      ASSERT_TRUE(yes.shown());
     }
+    if (start.read) screen.wait(ui::runtime::kGuardDelay);
 
     std::vector<Key> done;
     bool pressed_yes = false;
@@ -209,7 +222,7 @@ TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
       const bool on_yes = test::presses(k) && test::yes_has_focus(screen);
       const bool asks = test::key_asks(screen, k);
       std::vector<std::string> want;
-      if (on_yes && start.question) want.push_back(test::answer_of(screen.app()));
+      if (on_yes && yes.armed(screen.time()) && start.question) want.push_back(test::answer_of(screen.app()));
       test::press(screen, k);
       done.push_back(k);
       if (!no_focused_after(screen, asks, sequence_name(done))) {
@@ -230,8 +243,10 @@ TEST_P(KeySweep, StopStopAllAndDeleteLeaveOnlyWhenYesIsPressedWithTheFocus) {
     }
     answered_yes += pressed_yes;
   }
-  if (start.question) {
-    EXPECT_GT(answered_yes, 0) << "\"yes\" stays reachable by the keys";
+  if (start.question && start.read) {
+    EXPECT_GT(sent_total, 0u) << "a deliberate \"yes\" stays reachable by the keys";
+  } else if (start.question) {
+    EXPECT_EQ(sent_total, 0u) << "three keys pressed before the question could be read";
   } else {
     EXPECT_EQ(answered_yes, 0) << "three keys reached \"yes\" and pressed it";
     EXPECT_EQ(sent_total, 0u);

@@ -14,13 +14,16 @@
 // a sweep to its end and copies the Kite login link; then it checks the server's request log,
 // the in-memory clipboard and a screenshot read back from the window. A second session takes
 // the four ways back to a question whose "yes" was left (two reloads, "back" by clicks and by
-// keys), none of which may stop anything.
+// keys), none of which may stop anything. A third, in windows of 480 x 300 and 400 x 250 pixels,
+// takes the keys to a "yes" below the fold or scrolled out of sight and clicks where "yes" has
+// just appeared, none of which may send anything, then stops and deletes on purpose.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -39,6 +42,7 @@
 #include "json/decode.h"
 #include "state/state.h"
 #include "support/app_fixture.h"
+#include "ui/runtime/focus.h"
 // Last: Xlib's macros (Success, None ...) would break the headers above.
 #include "../../../libs/gfx/tests/x_reader.h"
 
@@ -107,6 +111,26 @@ void click_at(int x, int y) {
   push(e);
   e.type = SDL_MOUSEBUTTONUP;
   e.button.state = SDL_RELEASED;
+  push(e);
+}
+
+// The wheel, `lines` towards the user (scrolling the page down) or away (negative), at the
+// pointer's last position.
+void wheel(float lines) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  e.wheel.y = static_cast<Sint32>(-lines);
+  e.wheel.preciseY = -lines;
+  push(e);
+}
+
+// The pointer moved to window pixel (x, y), no button held.
+void move_to(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
   push(e);
 }
 
@@ -217,6 +241,70 @@ class WindowSession : public ::testing::Test {
     steps.push_back(wait("signed in, dashboard loaded", [s] {
       return s->connection && !s->login && s->page == state::Page::Dashboard && s->dashboard.active.is_loaded();
     }));
+  }
+
+  // The window's new size in pixels, once its frames show the same size in cells (10 x 20
+  // pixels a cell at the client's zoom).
+  void resize(std::vector<Step>& steps, int w, int h) {
+    const std::string name = "window " + std::to_string(w) + " x " + std::to_string(h);
+    steps.push_back(Step{name, [] { return true; }, [this, w, h] {
+                           for (Uint32 id = 1; id < 64; ++id) {
+                             SDL_Window* window = SDL_GetWindowFromID(id);
+                             if (!window || title != SDL_GetWindowTitle(window)) continue;
+                             SDL_RestoreWindow(window);
+                             SDL_SetWindowSize(window, w, h);
+                             return;
+                           }
+                           failure = "the client's window was not found";
+                         }});
+    steps.push_back(wait(name + " shown", [this, w, h] {
+      const gfx::Vec2 v = runtime->last_viewport;
+      return cell.x > 0 && std::abs(v.x * cell.x - static_cast<float>(w)) < 1.0f &&
+             std::abs(v.y * cell.y - static_cast<float>(h)) < 1.0f;
+    }));
+  }
+
+  // Whether the element lies whole on screen: its laid-out rectangle (the record keeps its full
+  // size and how much the clip hides above and to the left) within the window and the page's
+  // scroll container, when the page has one.
+  bool on_screen(ElementId id) const {
+    const Record* r = record(id);
+    if (!r || r->rect.w <= 0.0f || r->rect.h <= 0.0f) return false;
+    const gfx::Rect whole{r->rect.x - r->hidden.x, r->rect.y - r->hidden.y, r->extent_w, r->extent_h};
+    auto within = [&](const gfx::Rect& c) {
+      return whole.x >= c.x - 0.001f && whole.y >= c.y - 0.001f && whole.x + whole.w <= c.x + c.w + 0.001f &&
+             whole.y + whole.h <= c.y + c.h + 0.001f;
+    };
+    const gfx::Vec2 v = runtime->last_viewport;
+    if (!within(gfx::Rect{0, 0, v.x, v.y})) return false;
+    const Record* page = record(element_id("page-scroll"));
+    return !page || within(page->rect);
+  }
+
+  // Once `ready` holds, the wheel over the page, `lines` at a time every tenth frame, until
+  // `done` holds; at the page's left edge, beside the cards and their own scrolling lists.
+  Step wheel_until(std::string name, float lines, std::function<bool()> ready, std::function<bool()> done) {
+    auto frames = std::make_shared<int>(-1);
+    return Step{std::move(name),
+                [this, lines, ready, done, frames] {
+                  if (*frames < 0) {
+                    if (!ready()) return false;
+                    const gfx::Vec2 v = runtime->last_viewport;
+                    move_to(static_cast<int>(1.5f * cell.x), static_cast<int>(v.y * cell.y / 2));
+                    *frames = 0;
+                  }
+                  if (done()) return true;
+                  if (++*frames % 10 == 0) wheel(lines);
+                  return false;
+                },
+                [] {}};
+  }
+
+  // Frames enough for a user to read a question: more than the guard delay.
+  Step read(std::string name) {
+    constexpr int kEnough = static_cast<int>(ui::runtime::kGuardDelay / kFrameSeconds) + 6;
+    auto frames = std::make_shared<int>(0);
+    return wait(std::move(name), [frames] { return ++*frames > kEnough; });
   }
 
   // The action a press on the focused element raises, if any.
@@ -469,6 +557,7 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   }));
   steps.push_back(wait("started", [&] { return seen("ok: started"); }));
   steps.push_back(click_press("stop", Action{state::StrategiesAction{state::strategies::AskStop{}}}));
+  steps.push_back(read("the question read"));
   steps.push_back(click_id("confirm the stop", yes));
   steps.push_back(wait("stopped", [&] { return seen("ok: stopped"); }));
 
@@ -662,6 +751,8 @@ TEST_F(WindowSession, AYesLeftIsNeverFocusedAgainAfterAReloadOrBack) {
   // A "yes" chosen on purpose: stop all, Up, Enter.
   steps.push_back(click_id("on purpose: stop all", stop_all, [&] { return list_shown(); }));
   steps.push_back(press_keys("on purpose: up", SDLK_UP, KMOD_NONE, [&] { return s.strategies.confirm_stop_all && focus_is(no); }));
+  steps.push_back(wait("on purpose: on yes", [&] { return focus_is(yes); }));
+  steps.push_back(read("on purpose: the question read"));
   steps.push_back(press_keys("on purpose: enter on yes", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
   steps.push_back(wait("all stopped", [&] { return seen("ok: all strategies stopped"); }));
 
@@ -671,6 +762,152 @@ TEST_F(WindowSession, AYesLeftIsNeverFocusedAgainAfterAReloadOrBack) {
   EXPECT_EQ(served("POST", "/api/strats/stopall"), 1u);
   EXPECT_EQ(served("POST", "/api/strats/stop"), 0u);
   EXPECT_EQ(served("DELETE", "/api/strats"), 0u);
+}
+
+// The ways a stop, stop all or delete went out that the user could not have aimed at, as a
+// trader found them in windows of 480 x 300 and 400 x 250 pixels: on the dashboard a stop asked
+// below the fold, then Tab (or Down) and Enter; a strategy's stop (or delete) asked, the page
+// scrolled with the wheel until the question is out of sight, then Up and Enter (or Shift+Tab
+// and Space); "stop all", then a click meant for the filter a tenth of a second later, where
+// "yes" now stands. None of them sends anything. Then a "yes" chosen on purpose in the small
+// window, by a click and by the keys, after reading the question: the stop and the delete go
+// out, once each.
+TEST_F(WindowSession, InSmallWindowsAYesOutOfSightOrJustShownSendsNothing) {
+  ASSERT_TRUE(x.ok()) << "no X display";
+  ASSERT_TRUE(x.redirected()) << "the X server has no Composite extension";
+  state::AppState& s = runtime->app;
+  const ElementId yes = element_id("confirm-yes"), no = element_id("confirm-no");
+  const ElementId stop_all = element_id("stop-all"), filter = element_id("strategies", "query");
+  const Action ask_stop{state::StrategiesAction{state::strategies::AskStop{}}};
+  const Action ask_delete{state::StrategiesAction{state::strategies::AskDelete{}}};
+  auto focus_is = [&](ElementId id) { return runtime->ui_state.focus == id; };
+  auto nothing_sent = [&](const std::string& path) {
+    return wait(path + ": nothing sent", [&, path] {
+      if (served("POST", "/api/strats/stop") + served("POST", "/api/strats/stopall") + served("DELETE", "/api/strats"))
+        failure = path + ": a stop or delete was sent";
+      return true;
+    });
+  };
+  auto quiet = [&](const std::string& name) {
+    auto frames = std::make_shared<int>(0);
+    return wait(name, [frames] { return ++*frames > 10; });
+  };
+  auto detail_pending = [&](state::PendingConfirm c) { return s.strategies.detail && s.strategies.detail->confirm == c; };
+  std::string strategy;
+
+  std::vector<Step> steps;
+  sign_in(steps);
+  resize(steps, 480, 300);
+
+  // ---- dashboard: a running strategy's stop, then Tab or Down, and Enter at once
+  for (const auto& [name, sym] : {std::pair<std::string, SDL_Keycode>{"tab", SDLK_TAB}, {"down", SDLK_DOWN}}) {
+    const std::string path = "dashboard, " + name;
+    steps.push_back(click_step(path + ": ask to stop a running strategy", [&]() -> const Record* {
+      const auto* active = s.dashboard.active.value();
+      return active && !active->empty() && !s.dashboard.confirm_stop ? record(element_id("stop", active->front().name))
+                                                                     : nullptr;
+    }));
+    steps.push_back(press_keys(path, sym, KMOD_NONE, [&] { return s.dashboard.confirm_stop && focus_is(no); }));
+    steps.push_back(press_keys(path + ": enter", SDLK_RETURN, KMOD_NONE, [&] { return !focus_is(no); }));
+    steps.push_back(quiet(path + ": the enter is handled"));
+    steps.push_back(nothing_sent(path));
+    steps.push_back(click_id(path + ": answer no", no, [&] { return s.dashboard.confirm_stop.has_value(); }));
+    steps.push_back(wait(path + ": answered", [&] { return !s.dashboard.confirm_stop; }));
+  }
+
+  // ---- strategies: stop all, and a tenth of a second later a click meant for the filter
+  steps.push_back(press_keys("ctrl+2", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  auto was = std::make_shared<gfx::Rect>();
+  steps.push_back(click_id("stop all", stop_all, [&, was] {
+    if (s.page != state::Page::Strategies || !s.strategies.overview.is_loaded() || s.strategies.confirm_stop_all)
+      return false;
+    const Record* f = record(filter);
+    if (!f) return false;
+    *was = f->rect;
+    return true;
+  }));
+  auto shown_at = std::make_shared<int>(0);
+  steps.push_back(wait("the question shows", [&, shown_at] {
+    if (!s.strategies.confirm_stop_all || !record(yes)) return false;
+    *shown_at = 0;
+    return true;
+  }));
+  steps.push_back(Step{"a click meant for the filter", [shown_at] { return ++*shown_at >= 6; }, [&, was] {
+                         // Where the filter was and "yes" is, if they meet; else near the filter's right end.
+                         const Record* y = record(yes);
+                         if (!y) return;
+                         const gfx::Rect f = *was;
+                         const float x0 = std::max(f.x, y->rect.x), x1 = std::min(f.x + f.w, y->rect.x + y->rect.w);
+                         const float y0 = std::max(f.y, y->rect.y), y1 = std::min(f.y + f.h, y->rect.y + y->rect.h);
+                         const gfx::Vec2 at = x1 > x0 && y1 > y0 ? gfx::Vec2{(x0 + x1) / 2, (y0 + y1) / 2}
+                                                                 : gfx::Vec2{f.x + f.w - 2, f.y + f.h / 2};
+                         click_at(static_cast<int>(at.x * cell.x), static_cast<int>(at.y * cell.y));
+                       }});
+  steps.push_back(quiet("the click is handled"));
+  steps.push_back(nothing_sent("stop all, the filter"));
+  steps.push_back(click_id("stop all: answer no", no, [&] { return s.strategies.confirm_stop_all; }));
+
+  // ---- a strategy: its stop, the page scrolled until the question is out of sight, Up, Enter
+  steps.push_back(click_id("select the first strategy", element_id("strategies", "row", 0), [&] {
+    if (s.strategies.confirm_stop_all || !s.strategies.overview.is_loaded()) return false;
+    strategy = s.strategies.overview.value()->front().name;
+    return true;
+  }));
+  steps.push_back(click_id("open it", element_id("strategies", "row", 0)));
+  auto in_the_detail = [&](const std::string& path, const Action& ask, SDL_Keycode move, Uint16 mod, SDL_Keycode press) {
+    steps.push_back(click_press(path + ": ask", ask, [&] {
+      return s.strategies.detail && s.strategies.detail->config.is_loaded() &&
+             detail_pending(state::PendingConfirm::None);
+    }));
+    steps.push_back(wheel_until(
+        path + ": the page scrolled until the question is out of sight", 2.0f,
+        [&] { return !detail_pending(state::PendingConfirm::None) && focus_is(no); }, [&] { return !on_screen(yes); }));
+    steps.push_back(press_keys(path + ": move", move, mod, [] { return true; }));
+    steps.push_back(quiet(path + ": the move is handled"));
+    steps.push_back(press_keys(path + ": press", press, KMOD_NONE, [&] { return !focus_is(yes) || on_screen(yes); }));
+    steps.push_back(quiet(path + ": the press is handled"));
+    steps.push_back(nothing_sent(path));
+    steps.push_back(keys_until(path + ": escape from the question", SDLK_ESCAPE, KMOD_NONE,
+                               [&] { return detail_pending(state::PendingConfirm::None); }));
+  };
+  auto back_to_the_top = [&](const std::string& name) {
+    steps.push_back(wheel_until(name, -20.0f, [] { return true; }, [&] {
+      const Record* page = record(element_id("page-scroll"));
+      const Record* top = record_pressing(ask_delete);
+      return page && top && top->rect.h > 0.0f && top->rect.y >= page->rect.y;
+    }));
+  };
+  in_the_detail("stop, up, enter", ask_stop, SDLK_UP, KMOD_NONE, SDLK_RETURN);
+
+  // ---- the same at 400 x 250: its delete, Shift+Tab, Space
+  resize(steps, 400, 250);
+  back_to_the_top("the page scrolled back to its header");
+  in_the_detail("delete, shift+tab, space", ask_delete, SDLK_TAB, KMOD_LSHIFT, SDLK_SPACE);
+  back_to_the_top("the page scrolled back to its header again");
+
+  // ---- on purpose, at 400 x 250: the stop by a click on "yes", the delete by Up and Enter
+  steps.push_back(click_press("on purpose: ask to stop", ask_stop, [&] { return detail_pending(state::PendingConfirm::None); }));
+  steps.push_back(wait("on purpose: the stop question shows", [&] { return detail_pending(state::PendingConfirm::Stop) && on_screen(yes); }));
+  steps.push_back(read("on purpose: the stop question read"));
+  steps.push_back(click_id("on purpose: yes", yes));
+  steps.push_back(wait("on purpose: stopped", [&] { return seen("ok: stopped"); }));
+  steps.push_back(click_press("on purpose: ask to delete", ask_delete, [&] { return detail_pending(state::PendingConfirm::None); }));
+  steps.push_back(press_keys("on purpose: up", SDLK_UP, KMOD_NONE, [&] { return detail_pending(state::PendingConfirm::Delete) && focus_is(no); }));
+  steps.push_back(wait("on purpose: on yes", [&] { return focus_is(yes); }));
+  steps.push_back(read("on purpose: the delete question read"));
+  steps.push_back(press_keys("on purpose: enter on yes", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
+  steps.push_back(wait("on purpose: deleted", [&] { return !s.strategies.detail; }));
+
+  run(std::move(steps));
+  ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done)
+                               << "\ntoasts: " << ::testing::PrintToString(toasts_seen);
+  auto stops = requests_to("POST", "/api/strats/stop");
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_EQ(stops[0].param("strategy"), strategy);
+  auto deletes = requests_to("DELETE", "/api/strats");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(deletes[0].param("strategy"), strategy);
+  EXPECT_EQ(served("POST", "/api/strats/stopall"), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -45,6 +46,8 @@ class ServerKeys : public ::testing::Test {
     state::AppState s = test::signed_in();
     s.connection = api::Connection{s.results_tx, server->base_url(), server->authorization(), testing::test_tweaks()};
     screen = std::make_unique<RuntimeScreen>(std::move(s));
+    yes = test::YesWatch{};
+    screen->watch([this](RuntimeScreen& r) { yes.see(r); });
     test::ctrl(*screen, U'1');  // a visit of the dashboard loads it
     settle();
     ASSERT_TRUE(screen->app().dashboard.active.is_loaded());
@@ -90,6 +93,10 @@ class ServerKeys : public ::testing::Test {
     settle();
     asked = asked || test::question_shown(screen->app());
   }
+
+  // The user reads the question before answering: "yes" takes presses once it has stood on
+  // screen for the guard delay.
+  void read() { screen->wait(ui::runtime::kGuardDelay); }
 
   void open_strategies() {
     test::ctrl(*screen, U'2');
@@ -165,6 +172,7 @@ class ServerKeys : public ::testing::Test {
 
   std::unique_ptr<fake_server::Server> server;
   std::unique_ptr<RuntimeScreen> screen;
+  test::YesWatch yes;  // what the frames showed of "yes"
   bool asked = false;  // a question showed after some step
 };
 
@@ -279,7 +287,9 @@ TEST_F(ServerKeys, TheShortKeyPathsSendNoStopStopAllOrDelete) {
 }
 
 // Where "yes" is chosen on purpose, by a click or by moving the focus onto it first, the stop,
-// stop-all or delete goes out, once.
+// stop-all or delete goes out, once: in a large window and in one of 480 x 300 pixels, once the
+// question has stood on screen for the guard delay. The same press before that does nothing, and the
+// question stays.
 TEST_F(ServerKeys, YesChosenOnPurposeStillSends) {
   enum class Way { Click, UpThenEnter, TabThenSpace };
   const struct Question {
@@ -308,29 +318,169 @@ TEST_F(ServerKeys, YesChosenOnPurposeStillSends) {
        },
        std::string("DELETE /api/strats?strategy=") + kRunning},
   };
-  for (const Question& q : questions) {
-    for (Way way : {Way::Click, Way::UpThenEnter, Way::TabThenSpace}) {
-      SCOPED_TRACE(std::string(q.name) + " by way " + std::to_string(static_cast<int>(way)));
+  for (gfx::Vec2 window : {gfx::Vec2{120, 40}, gfx::Vec2{48, 15}}) {
+    for (const Question& q : questions) {
+      for (Way way : {Way::Click, Way::UpThenEnter, Way::TabThenSpace}) {
+        SCOPED_TRACE(std::string(q.name) + " by way " + std::to_string(static_cast<int>(way)) + " in " +
+                     std::to_string(window.x) + " x " + std::to_string(window.y) + " cells");
+        TearDown();
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        screen->resize(window);
+        settle();
+        q.ask(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(test::question_shown(screen->app()));
+        ASSERT_EQ(screen->focus(), test::kNo);
+        ASSERT_TRUE(test::on_screen(*screen, test::kYes));
+        auto press_yes = [&] {
+          if (way == Way::Click) {
+            click(test::kYes);
+          } else {
+            key(way == Way::UpThenEnter ? Key::Enter : Key::Space);
+          }
+        };
+        if (way != Way::Click) {
+          const Key move = way == Way::UpThenEnter ? Key::Up : Key::Tab;
+          for (int i = 0; i < 40 && !test::yes_has_focus(*screen); ++i) key(move);
+          ASSERT_TRUE(test::yes_has_focus(*screen));
+          EXPECT_EQ(destructive_requests(), std::vector<std::string>{}) << "moving onto yes sends nothing";
+        }
+        // A click, or Up and Enter, come before the question could be read; Tab goes round the
+        // page first, which may take longer.
+        const bool early = !yes.armed(screen->time());
+        EXPECT_TRUE(early || way == Way::TabThenSpace);
+        if (early) {
+          press_yes();
+          EXPECT_EQ(destructive_requests(), std::vector<std::string>{}) << "pressed before it could be read";
+          ASSERT_TRUE(test::question_shown(screen->app()));
+          read();
+        }
+        press_yes();
+        EXPECT_EQ(destructive_requests(), std::vector<std::string>{q.request});
+        EXPECT_FALSE(test::question_shown(screen->app()));
+      }
+    }
+  }
+}
+
+// Two ways a stop, stop all or delete went out that the user could not have aimed at, in windows
+// of 480 x 300 and 400 x 250 pixels (10 x 20 pixels a cell at the client's zoom): the keys
+// reached a "yes" below the fold or scrolled out of sight, and a "yes" shown where the filter
+// stood took a click meant for the filter. None of them sends anything. (A question asked below
+// the fold is scrolled into view with "no" focused, so a key may then move onto its "yes", in
+// sight; the Enter right after it comes too soon to count.)
+TEST_F(ServerKeys, AYesOutOfSightOrJustShownUnderThePointerSendsNothing) {
+  using K = Key;
+  // The wheel over the page (at its left edge, beside the cards and their own scrolling lists)
+  // until "yes" is out of sight.
+  auto scroll_yes_away = [](ServerKeys& t) {
+    for (int i = 0; i < 20 && test::on_screen(*t.screen, test::kYes); ++i) {
+      t.screen->wheel({1.5f, t.screen->viewport().y / 2}, 2.0f);
+    }
+    ASSERT_TRUE(test::question_shown(t.screen->app()));
+    ASSERT_FALSE(test::on_screen(*t.screen, test::kYes));
+  };
+  // At 400 x 250 the strategies table shows no row to open: the strategy is opened in a larger
+  // window, which then shrinks.
+  auto open_then_shrink = [](ServerKeys& t) {
+    const gfx::Vec2 small = t.screen->viewport();
+    t.screen->resize({120, 40});
+    t.settle();
+    t.open_first_row();
+    t.screen->resize(small);
+    t.settle();
+  };
+  const struct Case {
+    const char* name;
+    std::function<void(ServerKeys&)> run;
+  } cases[] = {
+      {"dashboard: a running strategy's stop, Tab, Enter",
+       [](ServerKeys& t) {
+         t.click(element_id("stop", kRunning));
+         t.keys({K::Tab, K::Enter});
+       }},
+      {"dashboard: a running strategy's stop, Down, Enter",
+       [](ServerKeys& t) {
+         t.click(element_id("stop", kRunning));
+         t.keys({K::Down, K::Enter});
+       }},
+      {"a strategy's stop, the page scrolled until the question is out of sight, Up, Enter",
+       [&](ServerKeys& t) {
+         open_then_shrink(t);
+         t.click(kAskStop);
+         scroll_yes_away(t);
+         t.keys({K::Up, K::Enter});
+       }},
+      {"a strategy's delete, the page scrolled until the question is out of sight, Shift+Tab, Space",
+       [&](ServerKeys& t) {
+         open_then_shrink(t);
+         t.click(kAskDelete);
+         scroll_yes_away(t);
+         t.keys({K::ShiftTab, K::Space});
+       }},
+      {"a strategy's stop read, yes focused, the page scrolled until it is out of sight, Enter",
+       [&](ServerKeys& t) {
+         open_then_shrink(t);
+         t.click(kAskStop);
+         t.key(K::Up);
+         ASSERT_TRUE(test::yes_has_focus(*t.screen));
+         t.read();
+         scroll_yes_away(t);
+         t.keys({K::Enter});
+       }},
+  };
+  for (gfx::Vec2 window : {gfx::Vec2{48, 15}, gfx::Vec2{40, 12.5f}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(window.x) + " x " + std::to_string(window.y) +
+                   " cells");
       TearDown();
       SetUp();
       ASSERT_FALSE(HasFatalFailure());
-      q.ask(*this);
+      screen->resize(window);
+      settle();
+      c.run(*this);
       ASSERT_FALSE(HasFatalFailure());
-      ASSERT_TRUE(test::question_shown(screen->app()));
-      ASSERT_EQ(screen->focus(), test::kNo);
-      if (way == Way::Click) {
-        click(test::kYes);
-      } else {
-        const Key move = way == Way::UpThenEnter ? Key::Up : Key::Tab;
-        for (int i = 0; i < 40 && !test::yes_has_focus(*screen); ++i) key(move);
-        ASSERT_TRUE(test::yes_has_focus(*screen));
-        EXPECT_EQ(destructive_requests(), std::vector<std::string>{}) << "moving onto yes sends nothing";
-        key(way == Way::UpThenEnter ? Key::Enter : Key::Space);
-      }
-      EXPECT_EQ(destructive_requests(), std::vector<std::string>{q.request});
-      EXPECT_FALSE(test::question_shown(screen->app()));
+      EXPECT_TRUE(screen->focus() != test::kYes || test::on_screen(*screen, test::kYes)) << "yes focused out of sight";
+      EXPECT_EQ(destructive_requests(), std::vector<std::string>{});
     }
   }
+
+  // "stop all", then 0.05 to 0.25 s later a click meant for the filter, where the question's
+  // "yes" now stands.
+  int over_yes = 0;  // clicks that landed on "yes"
+  for (gfx::Vec2 window : {gfx::Vec2{120, 40}, gfx::Vec2{48, 15}, gfx::Vec2{40, 12.5f}}) {
+    for (double delay : {0.05, 0.15, 0.25}) {
+      SCOPED_TRACE("stop all, a click on the filter " + std::to_string(delay) + " s later, in " +
+                   std::to_string(window.x) + " x " + std::to_string(window.y) + " cells");
+      TearDown();
+      SetUp();
+      ASSERT_FALSE(HasFatalFailure());
+      screen->resize(window);
+      settle();
+      open_strategies();
+      const auto* filter = test::record(*screen, element_id("strategies", "query"));
+      ASSERT_NE(filter, nullptr);
+      const gfx::Rect was = filter->rect;
+      ASSERT_TRUE(screen->click(element_id("stop-all")));
+      ASSERT_TRUE(screen->app().strategies.confirm_stop_all);
+      const auto* yes = test::record(*screen, test::kYes);
+      ASSERT_NE(yes, nullptr);
+      // Where the filter was and "yes" is, if they meet; else near the filter's right end.
+      const float x0 = std::max(was.x, yes->rect.x), x1 = std::min(was.x + was.w, yes->rect.x + yes->rect.w);
+      const float y0 = std::max(was.y, yes->rect.y), y1 = std::min(was.y + was.h, yes->rect.y + yes->rect.h);
+      const gfx::Vec2 at = x1 > x0 && y1 > y0 ? gfx::Vec2{(x0 + x1) / 2, (y0 + y1) / 2}
+                                              : gfx::Vec2{was.x + was.w - 2, was.y + was.h / 2};
+      over_yes += at.x >= yes->rect.x && at.x < yes->rect.x + yes->rect.w && at.y >= yes->rect.y &&
+                  at.y < yes->rect.y + yes->rect.h;
+      screen->wait(delay - 1.0 / 60.0);  // the click comes `delay` after the frame that showed the question
+      screen->click_at(at);
+      settle();
+      EXPECT_TRUE(test::question_shown(screen->app())) << "the question stays";
+      EXPECT_EQ(destructive_requests(), std::vector<std::string>{});
+    }
+  }
+  EXPECT_GT(over_yes, 0) << "in some window \"yes\" stands where the filter stood";
 }
 
 // A "yes" the user moved onto and left is never given the focus back: the four ways back to
@@ -457,6 +607,7 @@ TEST_F(ServerKeys, AnAnswerGivesTheFocusBackToTheButtonThatAsked) {
   click(kAskStop);
   key(Key::Up);
   ASSERT_TRUE(test::yes_has_focus(*screen));
+  read();
   key(Key::Enter);
   EXPECT_EQ(destructive_requests(), std::vector<std::string>{std::string("POST /api/strats/stop?strategy=") + kRunning});
   EXPECT_EQ(test::press_of(*screen, screen->focus()), kAskStop);
@@ -504,6 +655,7 @@ TEST_F(ServerKeys, EscapeAnswersTheQuestionBeforeItClosesTheDetail) {
 TEST_F(ServerKeys, AfterADeleteTheNextEnterOpensNoStrategy) {
   open_first_row();
   click(kAskDelete);
+  read();
   click(test::kYes);
   ASSERT_EQ(destructive_requests(), std::vector<std::string>{std::string("DELETE /api/strats?strategy=") + kRunning});
   const state::AppState& s = screen->app();
@@ -538,6 +690,7 @@ TEST_F(ServerKeys, TheDashboardDropsAStoppedStrategyWithoutARefresh) {
       {"the dashboard's stop",
        [](ServerKeys& t) {
          t.click(element_id("stop", kRunning));
+         t.read();
          t.click(test::kYes);
        },
        std::string("POST /api/strats/stop?strategy=") + kRunning},
@@ -545,6 +698,7 @@ TEST_F(ServerKeys, TheDashboardDropsAStoppedStrategyWithoutARefresh) {
        [](ServerKeys& t) {
          t.open_first_row();
          t.click(kAskStop);
+         t.read();
          t.click(test::kYes);
        },
        std::string("POST /api/strats/stop?strategy=") + kRunning},
@@ -552,6 +706,7 @@ TEST_F(ServerKeys, TheDashboardDropsAStoppedStrategyWithoutARefresh) {
        [](ServerKeys& t) {
          t.open_strategies();
          t.click(element_id("stop-all"));
+         t.read();
          t.click(test::kYes);
        },
        "POST /api/strats/stopall"},
@@ -605,6 +760,7 @@ TEST_F(ServerKeys, EachLongNamedRowStopsItsOwnStrategy) {
     ASSERT_TRUE(s.dashboard.confirm_stop.has_value());
     EXPECT_TRUE(*s.dashboard.confirm_stop == names[at]) << "asked about another strategy";
     EXPECT_TRUE(test::no_holds_focus(*screen));
+    read();
     click(test::kYes);
     std::vector<std::string> sent = destructive_requests();
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
@@ -635,10 +791,12 @@ TEST_F(ServerKeys, ALongNamedStrategyOpensStopsAndDeletesItself) {
     EXPECT_TRUE(s.strategies.detail->name == names[at]) << "opened another strategy";
     const std::vector<std::string> before = destructive_requests();
     click(kAskStop);
+    read();
     click(test::kYes);
     ASSERT_TRUE(s.strategies.detail.has_value());
     dismiss_toasts();
     click(kAskDelete);
+    read();
     click(test::kYes);
     std::vector<std::string> sent = destructive_requests();
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));

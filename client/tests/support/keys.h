@@ -16,6 +16,10 @@
 //   question_shown(state)             the current page shows a confirmation question
 //   answer_of(state)                  the reply name of the request its "yes" sends
 //   kDestructive                      the reply names of stop, stop-all and delete
+//   on_screen(screen, id)             the element lies whole within the window and the page's
+//                                     scroll container, by its laid-out rectangle
+//   YesWatch                          where "yes" stands whole on screen and since when, frame by
+//                                     frame: whether a press on it counts at a given time
 //
 // Header only; include it as "support/keys.h".
 
@@ -31,6 +35,7 @@
 #include "state/state.h"
 #include "support/runtime_screen.h"
 #include "ui/element/id.h"
+#include "ui/runtime/focus.h"
 
 namespace quarndesk::test {
 
@@ -142,5 +147,45 @@ inline std::string answer_of(const state::AppState& s) {
   if (!s.strategies.detail) return "AllStrategiesStopped";
   return s.strategies.detail->confirm == state::PendingConfirm::Delete ? "StrategyDeleted" : "StrategyStopped";
 }
+
+// Whether the element lies whole on screen: its laid-out rectangle (the record keeps its full
+// size and how much the clip hides above and to the left of what shows) within the window, and
+// within the page's scroll container when the page has one.
+inline bool on_screen(RuntimeScreen& screen, ui::element::ElementId id) {
+  constexpr float kTolerance = 0.001f;
+  const auto* r = record(screen, id);
+  if (!r || r->rect.w <= 0.0f || r->rect.h <= 0.0f) return false;
+  const gfx::Rect whole{r->rect.x - r->hidden.x, r->rect.y - r->hidden.y, r->extent_w, r->extent_h};
+  auto within = [&](const gfx::Rect& c) {
+    return whole.x >= c.x - kTolerance && whole.y >= c.y - kTolerance &&
+           whole.x + whole.w <= c.x + c.w + kTolerance && whole.y + whole.h <= c.y + c.h + kTolerance;
+  };
+  if (!within(gfx::Rect{0.0f, 0.0f, screen.viewport().x, screen.viewport().y})) return false;
+  const auto* page = record(screen, ui::element::element_id("page-scroll"));
+  return !page || within(page->rect);
+}
+
+// What the user has seen of "yes": after every frame (RuntimeScreen::watch), where it stands
+// whole on screen and since which frame. A press on it counts from ui::runtime::kGuardDelay
+// after that frame.
+class YesWatch {
+ public:
+  void see(RuntimeScreen& screen) {
+    const auto* r = on_screen(screen, kYes) ? record(screen, kYes) : nullptr;
+    const std::optional<gfx::Rect> now = r ? std::optional<gfx::Rect>(r->rect) : std::nullopt;
+    const bool same = now && at_ && now->x == at_->x && now->y == at_->y && now->w == at_->w && now->h == at_->h;
+    if (!same) since_ = now ? std::optional<double>(screen.last_frame_time()) : std::nullopt;
+    at_ = now;
+  }
+  // "yes" stood whole on screen in the last frame.
+  bool shown() const { return at_.has_value(); }
+  // A press in a frame at `time` counts.
+  bool armed(double time) const { return since_ && time - *since_ >= ui::runtime::kGuardDelay; }
+  const std::optional<gfx::Rect>& rect() const { return at_; }
+
+ private:
+  std::optional<gfx::Rect> at_;
+  std::optional<double> since_;
+};
 
 }  // namespace quarndesk::test

@@ -8,6 +8,10 @@
 //   screen.click(element_id("strategies", "row", 0));   // pointer down and up at its centre
 //   screen.key(NamedKey::Down);           // a named key without modifiers
 //   screen.resize({58, 36});              // the window's size from the next frame on
+//   screen.wait(0.5);                     // the user waits: the next frame comes 0.5 s later
+//   screen.wheel({5, 5}, 3);              // the wheel, and frames until its scroll settles
+//   screen.click_at({12, 4});             // pointer down and up at a cell position
+//   screen.watch([](RuntimeScreen& s) {...}) // called after every frame
 //   screen.focus()                        // the focused element's id, if any
 //   screen.app()                          // the application state after those frames
 //
@@ -15,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,13 +39,17 @@ class RuntimeScreen {
     for (int i = 0; i < settle; ++i) frame();
   }
 
-  // One frame with these events (none: an idle frame).
+  // One frame with these events (none: an idle frame); then the watcher, when one is set.
   void frame(std::vector<gfx::window::InputEvent> events = {}) {
     gfx::window::FrameInput in = ui::test::at(t_, viewport_);
     in.events = std::move(events);
+    last_ = t_;
     t_ += 1.0 / 60.0;
     rt_.frame(in);
+    if (watcher_) watcher_(*this);
   }
+  // Called after every frame from now on (none: no longer).
+  void watch(std::function<void(RuntimeScreen&)> watcher) { watcher_ = std::move(watcher); }
 
   // Pointer down and up at the centre of the element's hit record, in one frame; false (and a
   // test failure) when the frame on screen has no such record.
@@ -57,6 +66,25 @@ class RuntimeScreen {
 
   void key(gfx::window::NamedKey k) { frame({gfx::window::ev::Key{{k, 0}, {}}}); }
 
+  // Pointer down and up at `at` (cells), in one frame.
+  void click_at(gfx::Vec2 at) { frame({gfx::window::ev::PointerDown{at}, gfx::window::ev::PointerUp{at}}); }
+
+  // The wheel at `at`, `lines` cells down (negative: up), then frames a tenth of a second apart
+  // until the scroll it started has settled (at most five).
+  void wheel(gfx::Vec2 at, float lines) {
+    frame({gfx::window::ev::Wheel{gfx::window::WheelUnit::Lines, at, {0, lines}}});
+    for (int i = 0; i < 5 && !rt_.ui_state.scroll_targets.empty(); ++i) {
+      wait(0.1 - 1.0 / 60.0);
+      frame();
+    }
+  }
+
+  // The user waits: the clock moves on by `seconds` before the next frame (no frame runs).
+  void wait(double seconds) { t_ += seconds; }
+  // The time the next frame runs at, and the time the last one ran at, seconds since start.
+  double time() const { return t_; }
+  double last_frame_time() const { return last_; }
+
   // The window's new size, from the next frame on.
   void resize(gfx::Vec2 viewport) { viewport_ = viewport; }
   gfx::Vec2 viewport() const { return viewport_; }
@@ -69,6 +97,8 @@ class RuntimeScreen {
   ClientRuntime rt_;
   gfx::Vec2 viewport_;
   double t_ = 0.0;
+  double last_ = 0.0;
+  std::function<void(RuntimeScreen&)> watcher_;
 };
 
 }  // namespace quarndesk::test

@@ -185,10 +185,17 @@ TEST(StrategyDetail, HeaderButtonsAndConfirmations) {
   StrategiesPage p(detail(std::nullopt), true);
   EXPECT_TRUE(p.has("hurst-nifty"));
   EXPECT_EQ(p.find("confirm-yes"), nullptr);
-  EXPECT_EQ(test::press(p.button("back")), Action(S::CloseDetail{}));
-  EXPECT_EQ(test::press(p.button("start")), Action(S::Start{}));
-  EXPECT_EQ(test::press(p.button("stop")), Action(S::AskStop{}));
-  EXPECT_EQ(test::press(p.button("delete")), Action(S::AskDelete{}));
+  // Each header button has an id of its own, so focus kept for it never lands on a button of
+  // another page's detail that stands at the same place in its tree ("back" of a symbol).
+  const struct {
+    const char* label;
+    Action press;
+  } buttons[] = {{"back", S::CloseDetail{}}, {"start", S::Start{}}, {"stop", S::AskStop{}}, {"delete", S::AskDelete{}}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.label);
+    EXPECT_EQ(test::press(p.button(b.label)), b.press);
+    EXPECT_EQ(p.find("strategy", b.label), p.button(b.label));
+  }
   EXPECT_NE(p.find("page-scroll"), nullptr);
 }
 
@@ -236,7 +243,9 @@ TEST(StrategyDetail, EveryFormFieldHasItsOwnIdAndEditsItsOwnProperty) {
           key.size() > views::kNameKeyBytes ? std::optional<std::size_t>(position) : std::nullopt;
       ++position;
       const ui::element::ElementId id = views::name_key_id("config-field", key, at);
-      if (key.size() <= views::kNameKeyBytes) EXPECT_EQ(id, element_id("config-field", key));
+      if (key.size() <= views::kNameKeyBytes) {
+        EXPECT_EQ(id, element_id("config-field", key));
+      }
       EXPECT_TRUE(ids.insert(id).second);
       const auto* input = test::find(*p.root, id);
       ASSERT_NE(input, nullptr);

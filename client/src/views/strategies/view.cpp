@@ -198,10 +198,15 @@ El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
 }
 
 El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
-  El header = text_field_row(arena, theme, d.name, el::button<Action>(arena, "back", StrategiesAction::CloseDetail{}),
-                             el::button<Action>(arena, "start", StrategiesAction::Start{}),
-                             el::button<Action>(arena, "stop", StrategiesAction::AskStop{}),
-                             el::button<Action>(arena, "delete", StrategiesAction::AskDelete{}));
+  // Ids of their own: without them "back" had the id its place in the tree gives it, which the
+  // symbol detail's "back" has too, and focus kept for one page's button landed on the other's.
+  auto header_button = [&](std::string_view label, Action press) {
+    return el::button<Action>(arena, label, std::move(press)).id2("strategy", label);
+  };
+  El header = text_field_row(arena, theme, d.name, header_button("back", StrategiesAction::CloseDetail{}),
+                             header_button("start", StrategiesAction::Start{}),
+                             header_button("stop", StrategiesAction::AskStop{}),
+                             header_button("delete", StrategiesAction::AskDelete{}));
   El page = el::column<Action>(arena).gap(1).child(std::move(header));
   if (d.confirm != state::PendingConfirm::None) {
     const bool stop = d.confirm == state::PendingConfirm::Stop;

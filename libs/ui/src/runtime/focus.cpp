@@ -6,15 +6,20 @@ namespace ui::runtime {
 
 namespace {
 
-std::optional<ElementId> safe_of(const FocusGuards& guards, ElementId id) {
-  for (const auto& [guarded, safe] : guards) {
-    if (guarded == id) return safe;
+const FocusGuard* find_guard(const FocusGuards& guards, ElementId id) {
+  for (const FocusGuard& g : guards) {
+    if (g.guarded == id) return &g;
   }
+  return nullptr;
+}
+
+std::optional<ElementId> safe_of(const FocusGuards& guards, ElementId id) {
+  if (const FocusGuard* g = find_guard(guards, id)) return g->safe;
   return std::nullopt;
 }
 
 bool is_safe(const FocusGuards& guards, ElementId id) {
-  return std::any_of(guards.begin(), guards.end(), [&](const auto& g) { return g.second == id; });
+  return std::any_of(guards.begin(), guards.end(), [&](const FocusGuard& g) { return g.safe == id; });
 }
 
 // Where a restore to `id` lands in this build: `id` when painted and not guarded; its safe
@@ -33,18 +38,59 @@ void push_history(UiState& s, ElementId id) {
   if (s.focus_history.size() > UiState::kFocusHistory) s.focus_history.erase(s.focus_history.begin());
 }
 
+bool same_rect(const gfx::Rect& a, const gfx::Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
 }  // namespace
 
-void request_focus(UiState& s, ElementId id) {
-  std::optional<ElementId> from = s.focus;
-  if (from) from = safe_of(s.focus_guards, *from).value_or(*from);
-  if (from != id) s.focus_origins[id] = from;
+void request_focus(UiState& s, ElementId id, std::optional<std::uint64_t> token) {
+  s.reveal_focus = true;
+  auto& kept = s.token_origins;
+  const auto known =
+      token ? std::find_if(kept.begin(), kept.end(), [&](const TokenOrigin& o) { return o.id == id && o.token == *token; })
+            : kept.end();
+  if (known != kept.end()) {
+    // The same asking shown again: its asker is the one it had when first shown.
+    s.focus_origins[id] = known->from;
+  } else {
+    std::optional<ElementId> from = s.focus;
+    if (from) from = safe_of(s.focus_guards, *from).value_or(*from);
+    if (from != id) s.focus_origins[id] = from;
+    const auto origin = s.focus_origins.find(id);
+    if (token && origin != s.focus_origins.end()) {
+      kept.push_back(TokenOrigin{id, *token, origin->second});
+      if (kept.size() > UiState::kTokenOrigins) kept.erase(kept.begin());
+    }
+  }
   s.focus = id;
+}
+
+double guard_since(const FocusGuards& last, ElementId guarded, const gfx::Rect& rect, double now) {
+  const FocusGuard* before = find_guard(last, guarded);
+  return before && before->shown && same_rect(before->rect, rect) ? before->since : now;
+}
+
+const FocusGuard* guard_of(const UiState& s, ElementId id) { return find_guard(s.focus_guards, id); }
+
+ElementId focus_move_target(const UiState& s, ElementId id) {
+  const FocusGuard* g = guard_of(s, id);
+  return g && !g->shown ? g->safe : id;
+}
+
+bool press_counts(const UiState& s, ElementId id, double time) {
+  const FocusGuard* g = guard_of(s, id);
+  // Written so that a NaN time counts as too early.
+  return !g || (g->shown && time - g->since >= kGuardDelay);
 }
 
 void keep_focus(UiState& s, const IdSet& seen, FocusGuards& guards) {
   if (s.focus && seen.contains(*s.focus)) {
-    push_history(s, safe_of(guards, *s.focus).value_or(*s.focus));
+    const FocusGuard* g = find_guard(guards, *s.focus);
+    push_history(s, g ? g->safe : *s.focus);
+    if (g && !g->shown) {
+      // Scrolled or clipped out of sight with the focus: no key may press what cannot be seen.
+      const ElementId safe = g->safe;
+      s.focus = seen.contains(safe) && !find_guard(guards, safe) ? std::optional<ElementId>(safe) : std::nullopt;
+    }
   } else if (s.focus) {
     const ElementId gone = *s.focus;
     s.focus.reset();

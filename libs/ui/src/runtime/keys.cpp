@@ -1,5 +1,7 @@
 #include "ui/runtime/keys.h"
 
+#include "ui/runtime/focus.h"
+
 namespace ui::runtime::keys {
 
 void cycle_focus(UiState& state, std::span<const FocusEntry> order, std::int32_t top, int step) {
@@ -18,7 +20,10 @@ void cycle_focus(UiState& state, std::span<const FocusEntry> order, std::int32_t
       }
     }
   }
-  state.focus = ids[static_cast<std::size_t>(j)];
+  // A guarded element out of sight is not landed on: its safe element takes the focus, and the
+  // build shows it.
+  state.focus = focus_move_target(state, ids[static_cast<std::size_t>(j)]);
+  state.reveal_focus = true;
 }
 
 }  // namespace ui::runtime::keys

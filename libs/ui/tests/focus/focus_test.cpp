@@ -67,7 +67,8 @@ class QuestionFocus : public ::testing::Test {
       if (q.open && world.question) {
         col = std::move(col).child(element::row<ScriptMsg>(a)
                                        .child(button("yes").guard_focus(kNo))
-                                       .child(button("no").autofocus().focus_token(q.number + world.renumber)));
+                                       .child(button("no").autofocus().focus_token(q.number + world.renumber +
+                                                                                    1000 * runs)));
       }
       return col;
     };
@@ -97,12 +98,17 @@ class QuestionFocus : public ::testing::Test {
     }
     ADD_FAILURE() << "nothing painted as " << id;
   }
+  // The time a user takes before pressing "yes" on purpose: its press counts from then on.
+  void wait() { t += kGuardDelay; }
   std::optional<ElementId> focus() const { return rt.ui_state.focus; }
   std::size_t count(const std::string& message) const {
     return static_cast<std::size_t>(std::count(rt.app.log.begin(), rt.app.log.end(), message));
   }
 
   World world;
+  // Runs of a case on the same runtime: the log starts again, the questions' numbers do not (as
+  // an application's never do).
+  std::uint64_t runs = 0;
   ScriptRuntime rt{ScriptState{}};
   double t = 0.0;
 };
@@ -112,11 +118,13 @@ TEST_F(QuestionFocus, YesIsReachedByTabShiftTabAndAClickAndAnswersWhenPressed) {
   ASSERT_EQ(focus(), kNo);
   key(NamedKey::Tab, true);
   EXPECT_EQ(focus(), kYes) << "Shift+Tab from no";
+  wait();
   key(NamedKey::Enter);
   EXPECT_EQ(count("yes"), 1u);
 
   click(kAsk);
   ASSERT_EQ(focus(), kNo);
+  wait();
   click(kYes);
   EXPECT_EQ(count("yes"), 2u);
 
@@ -138,6 +146,7 @@ TEST_F(QuestionFocus, AFocusThatFallsBackLandsOnNoNeverOnYes) {
     SCOPED_TRACE(c.name);
     world = World{};
     rt.app.log.clear();
+    ++runs;
     rebuild();
     click(kAsk);
     if (c.tab_round) {
@@ -205,6 +214,7 @@ TEST_F(QuestionFocus, AnAnswerHandsTheFocusBackToTheButtonThatAsked) {
       SCOPED_TRACE(std::to_string(static_cast<int>(answer)) + (asker_gone ? ", asker gone" : ""));
       world = World{};
       rt.app.log.clear();
+      ++runs;
       rebuild();
       click(kOther);
       click(kAsk);
@@ -215,6 +225,7 @@ TEST_F(QuestionFocus, AnAnswerHandsTheFocusBackToTheButtonThatAsked) {
         case Answer::YesByEnter:
           key(NamedKey::Tab, true);
           ASSERT_EQ(focus(), kYes);
+          wait();
           key(NamedKey::Enter);
           break;
         case Answer::NoByClick: click(kNo); break;
@@ -241,21 +252,22 @@ TEST_F(QuestionFocus, WithoutAQuestionTheHistoryRestoresAsBefore) {
 
 // ---- the rule over every short sequence --------------------------------------------------
 
-enum class Op { Tab, ShiftTab, Enter, ClickAsk, ClickYes, ClickNo, ClickItem, Reload, Hide, Renumber, Count };
+enum class Op { Tab, ShiftTab, Enter, ClickAsk, ClickYes, ClickNo, ClickItem, Reload, Hide, Renumber, Wait, Count };
 const char* op_name(Op op) {
   static const char* names[] = {"Tab", "Shift+Tab", "Enter", "click ask", "click yes", "click no",
-                                "click item", "reload", "hide the row", "renumber"};
+                                "click item", "reload", "hide the row", "renumber", "wait"};
   return names[static_cast<int>(op)];
 }
 
 // Every sequence of three steps after the question was asked, or asked and "yes" reached by
-// Shift+Tab: after each step (those reaching the start included), "yes" holds the focus only when that step moved it
-// there by a key or a click while "yes" was painted, or it held the focus before and still does
-// under the same question; "yes" is answered only by Enter while it holds the focus or by a
-// click on it; a question newly shown (asked, shown again, or another one under the same ids)
-// gives "no" the focus and takes as its asker the element the focus was on (the clicked "ask"),
-// and a step that takes the question away while its row holds the focus leaves the focus on
-// that asker, or on nothing when it is gone.
+// Shift+Tab: after each step (those reaching the start included), "yes" holds the focus only
+// when that step moved it there by a key or a click while "yes" was painted, or it held the
+// focus before and still does under the same question; "yes" is answered exactly when Enter
+// finds it holding the focus, or a click lands on it, after it has stood in one place for the
+// guard delay (a reload above it moves it); a question newly shown (asked, shown again, or
+// another one under the same ids) gives "no" the focus and takes as its asker the element the
+// focus was on (the clicked "ask"), and a step that takes the question away while its row holds
+// the focus leaves the focus on that asker, or on nothing when it is gone.
 TEST_F(QuestionFocus, YesHoldsTheFocusOnlyAfterTheUsersOwnMoveOverEverySequence) {
   constexpr int kOps = static_cast<int>(Op::Count);
   int failures = 0;
@@ -265,10 +277,22 @@ TEST_F(QuestionFocus, YesHoldsTheFocusOnlyAfterTheUsersOwnMoveOverEverySequence)
     for (int i = 0, c = code; i < 3; ++i, c /= kOps) ops.push_back(static_cast<Op>(c % kOps));
     world = World{};
     rt.app.log.clear();
+    ++runs;
     rt.ui_state.focus.reset();
     rebuild();
     std::string done;
     std::optional<ElementId> asker;
+    // Where "yes" stands and since when, as the frames show it.
+    std::optional<gfx::Rect> yes_at;
+    double yes_since = 0.0;
+    auto watch_yes = [&] {
+      const auto r = std::find_if(rt.hit_records.begin(), rt.hit_records.end(), [](const auto& h) { return h.id == kYes; });
+      const std::optional<gfx::Rect> now = r == rt.hit_records.end() ? std::nullopt : std::optional<gfx::Rect>(r->rect);
+      const bool same = now && yes_at && now->x == yes_at->x && now->y == yes_at->y;
+      if (now && !same) yes_since = t;
+      yes_at = now;
+    };
+    watch_yes();
     for (Op op : ops) {
       done += std::string(done.empty() ? "" : ", ") + op_name(op);
       const bool yes_painted = painted(kYes), no_painted = painted(kNo);
@@ -305,8 +329,12 @@ TEST_F(QuestionFocus, YesHoldsTheFocusOnlyAfterTheUsersOwnMoveOverEverySequence)
           world.renumber += 7;
           rebuild();
           break;
+        case Op::Wait: wait(); break;
         case Op::Count: break;
       }
+      // The frame's time, and whether "yes" had stood still long enough for a press in it.
+      const bool armed = yes_painted && t - yes_since >= kGuardDelay;
+      if (op != Op::Wait) watch_yes();
       const bool moved_onto_yes = yes_painted && (op == Op::Tab || op == Op::ShiftTab || op == Op::ClickYes);
       const bool same_question = count("ask") == asks_before && world.renumber == renumber_before;
       if (focus() == kYes && !(moved_onto_yes || (on_yes && same_question))) {
@@ -315,8 +343,9 @@ TEST_F(QuestionFocus, YesHoldsTheFocusOnlyAfterTheUsersOwnMoveOverEverySequence)
         break;
       }
       const bool answered_yes = count("yes") > yes_before;
-      if (answered_yes && !((op == Op::Enter && on_yes) || (op == Op::ClickYes && yes_painted))) {
-        ADD_FAILURE() << done << ": answered yes";
+      const bool pressed_yes = (op == Op::Enter && on_yes) || (op == Op::ClickYes && yes_painted);
+      if (answered_yes != (pressed_yes && armed)) {
+        ADD_FAILURE() << done << (answered_yes ? ": answered yes" : ": a deliberate yes did not answer");
         ++failures;
         break;
       }

@@ -311,7 +311,9 @@ class Element final : public Node {
   [[nodiscard]] Element&& drag_payload(std::uint64_t p) && { return set(record().drag_payload, std::optional<std::uint64_t>(p)); }
   [[nodiscard]] Element&& focus_token(std::uint64_t t) && { return set(record().focus_token, std::optional<std::uint64_t>(t)); }
   // The focus reaches this element only by the user's own move (Tab, arrows, a click) while it is
-  // painted; an automatic focus, a focus token or a restore lands on `safe` instead (focus.h).
+  // shown whole on screen; an automatic focus, a focus token, a restore, or a key while it is out
+  // of sight lands on `safe` instead. A press counts only once it has stood still on screen for
+  // ui::runtime::kGuardDelay (ui/runtime/focus.h).
   [[nodiscard]] Element&& guard_focus(ElementId safe) && {
     return set(record().focus_guard, std::optional<std::uint64_t>(safe));
   }

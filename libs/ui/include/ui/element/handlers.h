@@ -147,8 +147,9 @@ template <class Msg>
 struct Handlers {
   std::optional<std::uint64_t> drag_payload{};  // a drag started here carries this value
   std::optional<std::uint64_t> focus_token{};   // a new token for the same id takes focus
-  // Guarded: the focus reaches this element only by the user's own move while it is painted;
-  // restores and requests go to this safe element instead (ui/runtime/focus.h).
+  // Guarded: the focus reaches this element only by the user's own move while it is shown whole
+  // on screen, and a press counts only once it has stood still there for a moment; restores and
+  // requests go to this safe element instead (ui/runtime/focus.h).
   std::optional<std::uint64_t> focus_guard{};
   KeyBindings<Msg> key_bindings{};              // in the order added; the first match wins
   std::optional<Msg> press{};                   // click, or Space while focused

@@ -70,7 +70,8 @@ bool fit_viewport_cells(UiState& state, gfx::Vec2 viewport);
 // - the focus upkeep of keep_focus (focus.h): a focused element still present moves to the end
 //   of focus_history (once, at most 16 kept); one that is gone hands focus back to where a
 //   question took it from, or to the most recently focused element still present, or to
-//   nothing, the history emptied on the way; no restore lands on a guarded element;
+//   nothing, the history emptied on the way; no restore lands on a guarded element, and a
+//   guarded element out of sight hands the focus to its safe element;
 // - pressed and hovered are dropped when their element is gone;
 // - every per-element map (focus_origins included) loses the entries of elements not painted;
 // - seen_ids becomes `seen`, and `seen` receives the previous set, emptied, to be reused; the

@@ -5,8 +5,10 @@
 //   pointer_down(ctx, p)   a pointer callback may capture the pointer; else a scroll bar may be
 //                          grabbed; else a gesture starts: what lay under the press point
 //   pointer_up(ctx, p)     the capturer's Release; else the gesture ends as a click (press
-//                          message, focus, caret), a click outside (dismiss), a drop, the end of
-//                          a text or painted-text selection, or a fling
+//                          message, focus, caret; nothing at all on a guarded element pressed
+//                          before it stood still on screen for kGuardDelay, focus.h), a click
+//                          outside (dismiss), a drop, the end of a text or painted-text
+//                          selection, or a fling
 //   pointer_move(ctx, p)   the capturer's Drag; a held scroll bar; a gesture past one cell becomes
 //                          a drag (drop targets, text selection, painted-text selection, drag
 //                          scrolling); otherwise hover
@@ -29,6 +31,7 @@
 #include "ui/edit/input_edit.h"
 #include "ui/element/handlers.h"
 #include "ui/runtime/dispatch_ctx.h"
+#include "ui/runtime/focus.h"
 #include "ui/runtime/pointer_scroll.h"
 
 namespace ui::runtime {
@@ -145,6 +148,9 @@ void pointer_down(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   if (const HitRecord<Msg>* t = ctx.first_under(
           p, [](const HitRecord<Msg>& r) { return r.in_focus_order || r.press.has_value(); })) {
     g.target = t->id;
+    // A guarded target that has not stood still on screen long enough when pressed stays inert
+    // for this whole click, whenever the release comes.
+    g.target_unarmed = !press_counts(s, t->id, s.input_time);
   }
   const HitRecord<Msg>* target_record = g.target ? ctx.record_with(*g.target) : nullptr;
   if (target_record && target_record->kind == HitKind::TextInput) {
@@ -174,6 +180,8 @@ void click(DispatchCtx<Msg>& ctx, const Gesture& g, gfx::Vec2 p) {
   if (g.target) {
     for (const HitRecord<Msg>& r : ctx.records) {
       if (r.id != *g.target || !hit::rect_contains(r.rect, p)) continue;
+      // Too early for a guarded element: the click was aimed at what stood there before it.
+      if (g.target_unarmed || !press_counts(s, r.id, s.input_time)) return;
       if (r.in_focus_order && !r.layer_exempt) s.focus = r.id;
       if (r.kind == HitKind::TextInput) {
         edit::place_caret(ctx, r, p);

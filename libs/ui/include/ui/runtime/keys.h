@@ -5,14 +5,17 @@
 //                                   global candidate (top layer, not focusable, not a text input),
 //                                   the last painted first; true when a binding answered
 //   cycle_focus(state, order, top, step)          Tab / Shift+Tab / Down / Up over the top layer's
-//                                   focus order, wrapping; no or unknown focus starts at the first
+//                                   focus order, wrapping; no or unknown focus starts at the first;
+//                                   a guarded element out of sight gives way to its safe element
+//                                   (focus.h); the next build scrolls the focus into view
 //   on_char(ctx, event)             a character event the focused key callback declined
 //   on_named_key(ctx, event)        a named-key event the focused key callback declined
 //
 // Three roads, tried in this order: the focused element's key callback (dispatch.h), a focused
 // text input that edits its text (ui/edit), and the bindings. Space and Enter press the focused
-// element; Escape leaves a text input that asks for it; a binding on a focusable element answers
-// only while it has the focus.
+// element (a guarded one only once it has stood still on screen for kGuardDelay; before that the
+// key does nothing, focus.h); Escape leaves a text input that asks for it; a binding on a
+// focusable element answers only while it has the focus.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +26,7 @@
 #include "ui/edit/input_edit.h"
 #include "ui/element/handlers.h"
 #include "ui/runtime/dispatch_ctx.h"
+#include "ui/runtime/focus.h"
 #include "ui/runtime/hit_record.h"
 #include "ui/runtime/ui_state.h"
 
@@ -95,7 +99,7 @@ void on_char(DispatchCtx<Msg>& ctx, const gfx::window::ev::Char& e) {
     return;
   }
   if (e.ch == U' ' && focused && focused->press) {
-    ctx.out.push_back(*focused->press);
+    if (press_counts(ctx.state, focused->id, ctx.state.input_time)) ctx.out.push_back(*focused->press);
     return;
   }
   dispatch_key(ctx, KeySpec::character(e.ch));
@@ -140,7 +144,7 @@ void on_named_key(DispatchCtx<Msg>& ctx, const gfx::window::ev::Key& e) {
       return;
     }
     if (k == NamedKey::Enter && focused->press) {
-      ctx.out.push_back(*focused->press);
+      if (press_counts(ctx.state, focused->id, ctx.state.input_time)) ctx.out.push_back(*focused->press);
       return;
     }
     if (k == NamedKey::Escape && focused->kind == HitKind::TextInput && focused->escape_blurs) {

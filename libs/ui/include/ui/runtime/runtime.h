@@ -11,7 +11,7 @@
 //                               one input event ahead of the window's (headless drivers)
 //   build_frame(ctx)            view -> scroll animation -> layout (scroll offsets) -> lowering
 //                               -> scene, hit records, focus order; per-element state pruned;
-//                               hit grid
+//                               hit grid; again when the focus is scrolled into view
 //   fill_palette()              the palette from the application's theme flag
 //   last_frame()                what the last frame did: messages dispatched, builds, quit
 //
@@ -47,6 +47,7 @@
 #include "ui/runtime/lower/selection.h"
 #include "ui/runtime/notify.h"
 #include "ui/runtime/pointer_scroll.h"
+#include "ui/runtime/reveal.h"
 #include "ui/runtime/scroll_offsets.h"
 #include "ui/runtime/ui_state.h"
 
@@ -158,8 +159,29 @@ class Runtime final : public gfx::window::FrameSource {
 
   // A new scene for the current state: the arena reset, the palette refilled, the view built,
   // laid out with the scroll offsets and lowered; per-element state kept for what was painted;
-  // the screen selection drawn; the hit grid rebuilt over this build's records.
+  // the screen selection drawn; the hit grid rebuilt over this build's records. A focus moved
+  // by a key or a request is scrolled into view (reveal.h): when that moves a scroll container,
+  // or the walk met the focus only after the request that moved it, the frame is built again,
+  // at most twice more.
   gfx::Scene build_frame(const FrameContext& ctx) {
+    gfx::Scene scene = build_pass(ctx);
+    UiState& s = ui_state;
+    for (int again = 0; again < 2 && s.reveal_focus; ++again) {
+      const bool met = reveal_.target && reveal_.target == s.focus;
+      const bool moved = met && reveal(s, reveal_, ctx.cell_size);
+      if (met || !s.focus || !s.seen_ids.contains(*s.focus)) s.reveal_focus = false;
+      if (!moved && !s.reveal_focus) break;
+      spare_commands = std::move(scene.commands);
+      scene = build_pass(ctx);
+    }
+    // Shown or not, a focus is revealed by the build that follows its move, never later: a
+    // later build would undo the user's own scrolling.
+    s.reveal_focus = false;
+    return scene;
+  }
+
+  // One pass of build_frame.
+  gfx::Scene build_pass(const FrameContext& ctx) {
     ++stats_.builds;
     arena.reset();
     fill_palette();
@@ -188,9 +210,9 @@ class Runtime final : public gfx::window::FrameSource {
     seen_.clear();
     transitions_.clear();
     lower::lower_tree<Action>(s, scene, {hit_records, focus_order}, seen_, transitions_, root, box, ctx.viewport,
-                              &lower_memo, !ctx.focused);
+                              &lower_memo, !ctx.focused, &reveal_);
 
-    focus_guards(records(), guards_);
+    focus_guards(records(), s.focus_guards, s.now, guards_);
     keep_what_was_painted(s, seen_, guards_);
     const auto [columns, rows] = whole_cells(ctx.viewport);
     lower::paint_screen_selection(s, scene, columns, rows);
@@ -267,6 +289,7 @@ class Runtime final : public gfx::window::FrameSource {
   std::vector<gfx::window::InputEvent> shifted_events_;  // events of a frame with insets
   IdSet seen_;                                           // the ids a build paints
   FocusGuards guards_;                                   // its guarded elements
+  RevealPlan reveal_;                                    // where its walk met the focus
   IdMap<TransitionRecord> transitions_;                  // what a build's transitions drew
 };
 

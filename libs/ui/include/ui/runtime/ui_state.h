@@ -3,7 +3,9 @@
 //
 //   IdMap<V>            hash map keyed by ElementId (nothing relies on its order); IdSet: id_set.h
 //   UiState             focus, hover, press, per-element maps, hit grid, palette, frame clock ...
-//   FocusGuards         a build's guarded elements with their safe elements
+//   FocusGuard(s)       a build's guarded elements: their safe elements, where they were seen
+//                       whole on screen and since when
+//   TokenOrigin         where the focus was when a focus token first took it
 //   Gesture             the pointer press in progress
 //   DragState           a payload drag: idle, over nothing, or over a record
 //   TextSelection       the screen text selection: two cell positions and optional bounds
@@ -45,11 +47,30 @@ struct IdHash {
 template <class V>
 using IdMap = std::unordered_map<ElementId, V, IdHash>;
 
-// The guarded elements of one build, each with its safe element (focus.h); a handful at most.
-using FocusGuards = std::vector<std::pair<ElementId, ElementId>>;
+// A guarded element of one build (focus.h).
+struct FocusGuard {
+  ElementId guarded = 0;
+  ElementId safe = 0;
+  // Whether the whole element lay within the viewport and every clip around it, and if so where
+  // (its rectangle, cells) and since when (the build time it first showed there, seconds).
+  bool shown = false;
+  gfx::Rect rect{};
+  double since = 0.0;
+};
+// The guarded elements of one build, in record order; a handful at most.
+using FocusGuards = std::vector<FocusGuard>;
+
+// The focus an element's focus token took it from (focus.h): an asking of a question, kept
+// while the question is hidden so that the answer still goes back to the button that asked.
+struct TokenOrigin {
+  ElementId id = 0;
+  std::uint64_t token = 0;
+  std::optional<ElementId> from{};
+};
 
 struct Gesture {
   std::optional<ElementId> target{};   // topmost reachable record in the focus order or with a press
+  bool target_unarmed = false;         // the target is guarded and refused presses when pressed (focus.h)
   bool text_drag = false;              // the target is a text input
   std::optional<std::uint64_t> payload{};
   std::optional<ElementId> scroll_target{};
@@ -135,6 +156,7 @@ struct ImeState {
 
 struct UiState {
   static constexpr std::size_t kFocusHistory = 16;
+  static constexpr std::size_t kTokenOrigins = 16;
 
   std::optional<ElementId> focus{};
   std::optional<ElementId> notified_focus{};
@@ -150,6 +172,9 @@ struct UiState {
   // from, none when nothing had it (focus.h).
   IdMap<std::optional<ElementId>> focus_origins{};
   FocusGuards focus_guards{};  // the last build's
+  std::vector<TokenOrigin> token_origins{};  // most recent last, at most kTokenOrigins
+  // The focus was moved by a key or a request: the next build scrolls its element into view.
+  bool reveal_focus = false;
   layout::LayoutMemo layout_memo{};
   hit::HitGrid hit_grid{};  // one 8 x 4 cell until the first build
   std::optional<std::string> selected_text{};

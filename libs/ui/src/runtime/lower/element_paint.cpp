@@ -70,7 +70,7 @@ void apply_focus_token(UiState& state, ElementId id, std::uint64_t token, std::u
   const std::uint64_t earlier = it->second;
   it->second = token;
   if (earlier == token) return;
-  request_focus(state, guard.value_or(id));
+  request_focus(state, guard.value_or(id), token);
   state.carets[id] = count;
   state.anchors.erase(id);
 }

@@ -3,8 +3,8 @@
 // and its focus order. The walk is depth-first in child order; list order is paint order.
 //
 //   LowerCtx<Msg>    the walk's context: transition owner, text-input scroll note, open memo
-//                    scopes, UI state, output lists, painted ids, transition records, time,
-//                    layers, window focus
+//                    scopes, UI state, output lists, painted ids, transition records, the focus
+//                    to reveal, time, layers, window focus
 //   lower_tree(...)  the whole lowering of a frame: empties the drag image, walks the root with
 //                    the viewport as clip (replaying from the lowering memo when one is
 //                    given), then draws the exit ghosts of elements that left and the drag
@@ -35,6 +35,7 @@
 #include "ui/element/element.h"
 #include "ui/layout/layout.h"
 #include "ui/runtime/focus.h"
+#include "ui/runtime/reveal.h"
 #include "ui/runtime/lower/controls.h"
 #include "ui/runtime/lower/drag_image.h"
 #include "ui/runtime/lower/element_paint.h"
@@ -58,6 +59,7 @@ struct LowerCtx {
   IdSet& painted;
   IdMap<TransitionRecord>& transitions;
   LowerMemo<Msg>* memo = nullptr;  // none: every element is painted
+  RevealPlan* reveal = nullptr;     // none: no focus is scrolled into view
   double now = 0.0;                 // seconds since start
   Layers layers{};
   bool window_unfocused = false;
@@ -89,10 +91,17 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
   // from the next frame on.
   const bool focused = s.focus == id;
   if (h && h->autofocus && !s.seen_ids.contains(id)) {
-    request_focus(s, h->focus_guard.value_or(id));
+    request_focus(s, h->focus_guard.value_or(id), h->focus_token);
     s.carets[id] = char_count(e);
   }
   if (h && h->focus_token) apply_focus_token(s, id, *h->focus_token, char_count(e), h->focus_guard);
+  // The focus a key or request moved here: where it is and what scrolls it (reveal.h). A subtree
+  // holding the focus is never replayed from the memo, so the walk meets it here.
+  if (ctx.reveal && s.reveal_focus && !ctx.reveal->target && s.focus == id) {
+    ctx.reveal->target = id;
+    ctx.reveal->rect = box.rect;
+    ctx.reveal->scrolls.assign(ctx.reveal->walk.begin(), ctx.reveal->walk.end());
+  }
   const float alpha = inherited_alpha * fade * e.style->opacity.value_or(1.0f);
 
   const Paint p{s, ctx.scene, e.node(), id, rect, clip, alpha, focused, h && h->press.has_value()};
@@ -156,7 +165,9 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
       // Layout gives a scroll element exactly one child box; a tree and box that disagree (a
       // stale arrangement) paint no child rather than stopping the program.
       if (const element::Element<Msg>* child = e.scroll_child(); child && !box.children.empty()) {
+        if (ctx.reveal) ctx.reveal->walk.push_back(ScrollFrame{e.node().id, rect});
         lower(ctx, *child, box.children[0], fallback_id(id, 0), visible, alpha);
+        if (ctx.reveal) ctx.reveal->walk.pop_back();
       }
       ctx.scene.pop_clip();
       const auto* scroll = std::get_if<element::ScrollPayload>(&e.kind);
@@ -263,7 +274,8 @@ void lower(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layout::Box
   }
 }
 
-// Lowers the whole tree of a frame into `scene` and `hits`, with the viewport as the root's clip:
+// Lowers the whole tree of a frame into `scene` and `hits`, with the viewport as the root's clip
+// (with `reveal`, noting where a focus to scroll into view lies, reveal.h):
 // the drag image is emptied first, captured during the walk and drawn last, over everything.
 // Every id lowered lands in `painted`; elements with an own id and a transition leave their
 // drawing in `transitions`, which becomes the UI state's exit candidates after the ghosts of the
@@ -272,15 +284,17 @@ template <class Msg>
 void lower_tree(UiState& state, gfx::Scene& scene, HitLists<Msg> hits, IdSet& painted,
                 IdMap<TransitionRecord>& transitions, const element::Element<Msg>& root,
                 const layout::Box& box, gfx::Vec2 viewport, LowerMemo<Msg>* memo = nullptr,
-                bool window_unfocused = false) {
+                bool window_unfocused = false, RevealPlan* reveal = nullptr) {
   state.drag_image.reset();
   state.drag_image_owner.reset();
+  if (reveal) reveal->clear();
   LowerCtx<Msg> ctx{.state = state,
                     .scene = scene,
                     .hits = hits,
                     .painted = painted,
                     .transitions = transitions,
                     .memo = memo,
+                    .reveal = reveal,
                     .now = state.now,
                     .window_unfocused = window_unfocused};
   lower(ctx, root, box, ElementId{0}, gfx::Rect{0.0f, 0.0f, viewport.x, viewport.y}, 1.0f);
