@@ -162,13 +162,14 @@ void walk_elements(std::string_view t, Fn&& fn) {
 // offsets of their keys' opening quotes, one per key (the last of a repeated key, as a tree
 // keeps). Off holds an offset into the text with its top bit free.
 //
-// The sort reads each key's bytes seven at a time into an 8-byte chunk beside its offset (the
-// caller's scratch: 8 bytes a member) and sorts by the chunks alone, a three-way quicksort that
-// goes on to the next seven bytes only among keys whose chunks were equal. So a comparison
-// touches no text, and a key's text is read once for each seven bytes it shares with another
+// The sort reads each key's bytes three at a time into a 4-byte chunk beside its offset (the
+// caller's scratch: 4 bytes a member) and sorts by the chunks alone, a three-way quicksort that
+// goes on to the next three bytes only among keys whose chunks were equal. So a comparison
+// touches no text, and a key's text is read once for each three bytes it shares with another
 // key, where a sort comparing through the text reads both keys at each of its n log n steps.
-// A few keys left together, or a part whose splits go badly (the step budget of an introsort),
-// are finished by comparing the keys' text.
+// (Chunks of seven bytes in 8 took twice the scratch and were no faster.) A few keys left
+// together, or a part whose splits go badly (the step budget of an introsort), are finished by
+// comparing the keys' text.
 template <class Off>
 class MemberOrder {
  public:
@@ -177,18 +178,22 @@ class MemberOrder {
   static constexpr Off kEscaped = Off{1} << (sizeof(Off) * 8 - 1);
   static Off key_at(const RawKey& key, size_t at) { return static_cast<Off>(at | (key.escaped ? kEscaped : 0)); }
 
+  // The sort's scratch, one a member: a key's next kStep bytes and how many it has from there.
+  using Chunk = uint32_t;
+  static constexpr size_t kStep = sizeof(Chunk) - 1;
+
   // Orders the keys [first, last) of one object in place, a repeated key in text order, and
   // moves the offset of the last of each key down over the ones dropped, with kEscaped cleared;
   // returns the end of those kept. `chunks` is scratch of at least last - first entries.
-  static Off* sort_in_place(std::string_view t, Off* first, Off* last, uint64_t* chunks) {
+  static Off* sort_in_place(std::string_view t, Off* first, Off* last, Chunk* chunks) {
     const size_t n = static_cast<size_t>(last - first);
     bool dropped = false;
     // The parts left to sort. The smallest part goes on and the others wait, each at most half
     // the part it came from, so no more than two wait for each halving.
     struct Part {
-      size_t lo, hi, depth;  // keys [lo, hi), equal in their first 7 * depth bytes
+      size_t lo, hi, depth;  // keys [lo, hi), equal in their first kStep * depth bytes
       size_t budget;         // splits left before the part is finished by comparisons
-      bool chunked;          // chunks [lo, hi) hold the keys' bytes from 7 * depth
+      bool chunked;          // chunks [lo, hi) hold the keys' bytes from kStep * depth
     };
     Part waiting[2 * 64 + 4];
     size_t top = 0;
@@ -209,10 +214,10 @@ class MemberOrder {
         split = !escaped || part.depth < kEscapedDepth;
       }
       if (!split) {
-        dropped |= sort_by_text(t, first + part.lo, first + part.hi, 7 * part.depth);
+        dropped |= sort_by_text(t, first + part.lo, first + part.hi, kStep * part.depth);
       } else {
         // Three ways around the median of three chunks: below, equal, above.
-        const uint64_t pivot = median(chunks[part.lo], chunks[part.lo + size / 2], chunks[part.hi - 1]);
+        const Chunk pivot = median(chunks[part.lo], chunks[part.lo + size / 2], chunks[part.hi - 1]);
         size_t lt = part.lo, i = part.lo, gt = part.hi;
         while (i < gt) {
           if (chunks[i] < pivot) {
@@ -230,7 +235,7 @@ class MemberOrder {
         size_t count = 0;
         if (lt > part.lo) parts[count++] = Part{part.lo, lt, part.depth, part.budget - 1, true};
         if (part.hi > gt) parts[count++] = Part{gt, part.hi, part.depth, part.budget - 1, true};
-        if ((pivot & 0xFF) < 8) {
+        if ((pivot & 0xFF) <= kStep) {
           dropped |= keep_last(first + lt, first + gt);  // the keys end in this chunk: all equal
         } else {
           parts[count++] = Part{lt, gt, part.depth + 1, split_budget(gt - lt), false};
@@ -258,22 +263,22 @@ class MemberOrder {
   static constexpr Off kDropped = static_cast<Off>(~Off{0});
   // Parts of this many keys or fewer are sorted by comparing their text.
   static constexpr size_t kFewKeys = 16;
-  // A part holding a key with escapes is split by chunks only within its first 28 bytes.
-  static constexpr size_t kEscapedDepth = 4;
+  // A part holding a key with escapes is split by chunks only within its first 27 bytes.
+  static constexpr size_t kEscapedDepth = 9;
 
   static size_t split_budget(size_t n) { return 2 * static_cast<size_t>(std::bit_width(n)) + 4; }
 
-  static uint64_t median(uint64_t a, uint64_t b, uint64_t c) {
+  static Chunk median(Chunk a, Chunk b, Chunk c) {
     if (a > b) std::swap(a, b);
     if (b > c) b = c;
     return a > b ? a : b;
   }
 
-  // The key's decoded bytes [from, from + 7) in the top seven bytes (0 past its end), and in the
-  // lowest byte how many bytes it has from `from` on, up to 8: chunks order as the keys do, and
-  // equal chunks whose lowest byte is under 8 are of equal keys.
-  static uint64_t chunk(std::string_view t, Off key, size_t depth) {
-    const size_t from = 7 * depth;
+  // The key's decoded bytes [from, from + kStep) in the top bytes (0 past its end), and in the
+  // lowest byte how many bytes it has from `from` on, up to kStep + 1: chunks order as the keys
+  // do, and equal chunks whose lowest byte is at most kStep are of equal keys.
+  static Chunk chunk(std::string_view t, Off key, size_t depth) {
+    const size_t from = kStep * depth;
     const size_t quote = static_cast<size_t>(key & ~kEscaped);
     if ((key & kEscaped) == 0) {
       // The key is its raw bytes up to its closing quote, which lies at or past `at`.
@@ -290,7 +295,7 @@ class MemberOrder {
       }
       uint64_t x = 0;
       size_t have = 0;
-      while (have < 8 && at + have < t.size() && t[at + have] != '"') {
+      while (have <= kStep && at + have < t.size() && t[at + have] != '"') {
         x |= uint64_t{static_cast<unsigned char>(t[at + have])} << (56 - 8 * have);
         ++have;
       }
@@ -300,18 +305,20 @@ class MemberOrder {
     for (size_t skipped = 0; skipped < from; ++skipped) bytes.next();
     uint64_t x = 0;
     size_t have = 0;
-    for (int c = bytes.next(); c >= 0 && have < 8; c = have < 8 ? bytes.next() : -1) {
+    for (int c = bytes.next(); c >= 0 && have <= kStep; c = have <= kStep ? bytes.next() : -1) {
       x |= uint64_t{static_cast<unsigned>(c)} << (56 - 8 * have);
       ++have;
     }
     return pack(x, have);
   }
 
-  // Bytes big-endian from the top, `have` of them valid (8: seven and more to come).
-  static uint64_t pack(uint64_t bytes, size_t have) {
-    const size_t kept = have < 7 ? have : 7;
+  // Key bytes big-endian from the top of `bytes`, `have` of them there (up to 8): the first
+  // kStep of them, and how many there were up to kStep + 1 (more to come).
+  static Chunk pack(uint64_t bytes, size_t have) {
+    const size_t kept = have < kStep ? have : kStep;
     const uint64_t mask = kept == 0 ? 0 : ~uint64_t{0} << (64 - 8 * kept);
-    return (bytes & mask) | have;
+    const uint64_t top = (bytes & mask) >> (64 - 8 * sizeof(Chunk));
+    return static_cast<Chunk>(top | (have < kStep + 1 ? have : kStep + 1));
   }
 
   // Compares two keys whose first `skip` decoded bytes are equal.
@@ -418,17 +425,18 @@ class Plan {
         largest = std::max<size_t>(largest, r.count);
       }
       keys_.resize(total);
-      // The sort's scratch, 8 bytes a member of the largest object out of order, is kept for
+      // The sort's scratch, 4 bytes a member of the largest object out of order, is kept for
       // the next plan only while it is small.
       if (chunks_.size() < largest) chunks_.resize(largest);
       walk(t, at, true);
-      if (chunks_.size() * sizeof(uint64_t) > kKeptChunkBytes) std::vector<uint64_t>().swap(chunks_);
+      if (chunks_.size() * sizeof(Chunk) > kKeptChunkBytes) std::vector<Chunk>().swap(chunks_);
     }
     begin_ = at;
   }
 
  private:
   using Order = MemberOrder<Off>;
+  using Chunk = typename Order::Chunk;
 
   struct Open {
     size_t at = 0;
@@ -537,7 +545,7 @@ class Plan {
 
   size_t begin_ = 0, end_ = 0;
   std::vector<Off> keys_;
-  std::vector<uint64_t> chunks_;  // scratch of the sort
+  std::vector<Chunk> chunks_;     // scratch of the sort
   std::vector<Off> around_;       // scratch of order_runs
   std::vector<Run> runs_;
   std::vector<Off> out_of_order_;  // the runs' objects by offset (while found: the runs before each)
@@ -788,7 +796,7 @@ MemberIndex::MemberIndex(RawValue object) : object_(std::move(object)) {
     keys_.push_back(in_order ? static_cast<uint32_t>(at) : Order::key_at(key, at));
   });
   if (in_order) return;
-  std::vector<uint64_t> chunks(keys_.size());  // the sort's scratch: 8 bytes a member while it runs
+  std::vector<Order::Chunk> chunks(keys_.size());  // the sort's scratch while it runs
   keys_.resize(static_cast<size_t>(Order::sort_in_place(t, keys_.data(), keys_.data() + keys_.size(), chunks.data()) -
                                    keys_.data()));
   if (keys_.size() < count / 2) keys_.shrink_to_fit();  // many repeated keys

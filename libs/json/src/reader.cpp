@@ -486,6 +486,26 @@ bool Reader::skip_string() {
 
 // ---------------------------------------------------------------- typed leaves
 
+std::size_t Reader::count_elements_left() const {
+  const char* d = text_.data();
+  const std::size_t n = text_.size();
+  std::size_t count = 1, open = 0;
+  bool escaped = false;
+  for (std::size_t i = pos_; i < n; ++i) {
+    switch (d[i]) {
+      case '"': i = raw_text::string_end(text_, i + 1, escaped); break;
+      case '[': case '{': ++open; break;
+      case ']': case '}':
+        if (open == 0) return count;
+        --open;
+        break;
+      case ',': count += open == 0; break;
+      default: break;
+    }
+  }
+  return count;
+}
+
 bool Reader::read_string(std::string& out, std::string_view expecting) {
   // Decoded into `out` itself: a long string with escapes is held once, not in the reader's
   // scratch and again in `out`.

@@ -135,24 +135,39 @@ struct Decode<std::optional<T>> {
   }
 };
 
-// A list takes exactly the room of its elements, from one walk of the text: nothing is reserved
-// from what the text claims, and the elements wait in chunks that never move until the list
-// ends (json/list_chunks.h). A list that fails part-way leaves `out` empty; a value that is not
-// a list leaves it as it was.
+// A list takes exactly the room of its elements, and never holds a long list's room twice.
+// Nothing is reserved from what the text claims: the first elements wait in chunks that never
+// move (json/list_chunks.h), and a short list moves into its room when it ends, read in one
+// walk. A list that passes what the chunks hold has the rest of its elements counted from the
+// text (a quick count that checks nothing: the reading that follows checks the text, and
+// succeeds only where the count is exact), is given its room, and reads the rest straight into
+// it. A list that fails part-way leaves `out` empty; a value that is not a list leaves it as it
+// was.
 template <class T, class Codec = Decode<T>>
 bool read_list(Reader& r, std::vector<T>& out) {
   if (!r.enter_array("a sequence")) return false;
   detail::ListChunks<T> chunks;
-  bool first = true, has = false;
+  std::vector<T> list;
+  bool first = true, has = false, counted = false;
   for (;;) {
-    if (!r.next_element(first, has) || (has && !Codec::read(r, chunks.emplace_back()))) {
-      out = std::vector<T>();
-      return false;
+    if (!r.next_element(first, has)) break;
+    if (!has) {
+      if (!counted) {
+        list.reserve(chunks.size());
+        chunks.move_to(list);
+      }
+      out = std::move(list);
+      return true;
     }
-    if (!has) break;
+    if (!counted && chunks.full()) {
+      list.reserve(chunks.size() + r.count_elements_left());
+      chunks.move_to(list);
+      counted = true;
+    }
+    if (!Codec::read(r, counted ? list.emplace_back() : chunks.emplace_back())) break;
   }
-  chunks.move_into(out);
-  return true;
+  out = std::vector<T>();
+  return false;
 }
 
 template <class T>

@@ -1,19 +1,20 @@
 #pragma once
-// json::detail::ListChunks<T>: the elements of a list whose length is known only once its last
-// element is read, kept where they were made until they move, once, into a vector of exactly
-// their number.
+// json::detail::ListChunks<T>: the first elements of a list whose length is not known yet,
+// kept where they were made until they move, once, into the list's own room.
 //
-// A list read from the text cannot be sized first without a second walk of the text, and a
-// vector grown by doubling keeps up to twice its elements' room (three times while it moves
-// them). Here the elements are made in chunks that never move: the first inside the object (a
-// short list allocates only its final vector), then chunks that double up to kMaxChunkBytes and
-// stay at that size, so the chunks hold at most one partly filled chunk beyond the elements.
-// move_into gives each chunk back as soon as its elements have moved: the elements' room is held
-// twice only while they move (what they own, such as a string's text, moves without a copy).
+// A list read from the text cannot be sized first without walking its text twice, and a vector
+// grown by doubling keeps up to twice its elements' room (three times while it moves them).
+// Here the elements are made in chunks that never move: the first inside the object (a short
+// list allocates only its own vector), then chunks that double, up to kMaxBytes in all (full()
+// says when the next element would pass it: the reader then counts the rest of the list and
+// gives it its room, see json::read_list). So the elements' room is held twice only for a list
+// of under kMaxBytes, and only while the elements move (what they own, such as a string's
+// text, moves without a copy); each chunk is given back as soon as its elements have moved.
 //
 //   ListChunks<T> chunks;
 //   T& e = chunks.emplace_back();   // value-initialised, read in place
-//   chunks.move_into(out);          // out.capacity() == out.size() == chunks' size before
+//   list.reserve(chunks.size() + more);
+//   chunks.move_to(list);           // appended in order; the chunks are left empty
 //
 // Destroying the chunks destroys the elements still in them: a read that fails leaves nothing.
 
@@ -27,9 +28,8 @@ namespace json::detail {
 template <class T>
 class ListChunks {
  public:
-  // Chunks double up to this size, then stay at it: what is held beyond the elements is at most
-  // one such chunk, however long the list.
-  static constexpr std::size_t kMaxChunkBytes = std::size_t{64} << 10;
+  // The most the chunks hold (give or take one chunk's growth); a longer list is counted.
+  static constexpr std::size_t kMaxBytes = std::size_t{64} << 10;
 
   ListChunks() = default;
   ~ListChunks() { release(); }
@@ -37,8 +37,10 @@ class ListChunks {
   ListChunks& operator=(const ListChunks&) = delete;
 
   std::size_t size() const { return size_; }
+  // The next element would need a chunk past kMaxBytes.
+  bool full() const { return used_ == capacity_ && held_ >= kMaxBytes; }
 
-  // A value-initialised element after the last; it stays where it is until move_into.
+  // A value-initialised element after the last; it stays where it is until move_to.
   T& emplace_back() {
     if (used_ == capacity_) grow();
     T* at = ::new (static_cast<void*>(items_ + used_)) T();
@@ -47,21 +49,16 @@ class ListChunks {
     return *at;
   }
 
-  // Replaces `out` with the elements in order, in a vector of exactly their number; this is
-  // left empty.
-  void move_into(std::vector<T>& out) {
-    std::vector<T> list;
-    list.reserve(size_);
+  // Appends the elements in order to `list` (whose room the caller has made) and is left empty.
+  void move_to(std::vector<T>& list) {
     take_chunk(list, inline_items(), size_ < kInlineCount ? size_ : kInlineCount);
     while (Chunk* c = first_) {
       first_ = c->next;
-      const std::size_t count = c == last_ ? used_ : c->capacity;
-      take_chunk(list, c->items(), count);
+      take_chunk(list, c->items(), c == last_ ? used_ : c->capacity);
       free_chunk(c);
     }
     last_ = nullptr;
     reset_to_inline();
-    out = std::move(list);
   }
 
  private:
@@ -81,8 +78,7 @@ class ListChunks {
   T* inline_items() { return reinterpret_cast<T*>(inline_); }
 
   void grow() {
-    std::size_t count = last_ ? 2 * last_->capacity : kFirstChunkCount;
-    if (count * sizeof(T) > kMaxChunkBytes) count = kMaxChunkBytes / sizeof(T) > 0 ? kMaxChunkBytes / sizeof(T) : 1;
+    const std::size_t count = last_ ? 2 * last_->capacity : kFirstChunkCount;
     const std::size_t bytes = Chunk::kHeader + count * sizeof(T);
     void* raw = kOverAligned ? ::operator new(bytes, std::align_val_t{alignof(T)}) : ::operator new(bytes);
     Chunk* c = ::new (raw) Chunk{nullptr, count};
@@ -92,6 +88,7 @@ class ListChunks {
     items_ = c->items();
     capacity_ = count;
     used_ = 0;
+    held_ += count * sizeof(T);
   }
 
   static void free_chunk(Chunk* c) {
@@ -126,6 +123,7 @@ class ListChunks {
     capacity_ = kInlineCount;
     used_ = 0;
     size_ = 0;
+    held_ = kInlineCount * sizeof(T);
   }
 
   alignas(T) std::byte inline_[kInlineCount > 0 ? kInlineCount * sizeof(T) : 1];
@@ -135,6 +133,7 @@ class ListChunks {
   std::size_t capacity_ = kInlineCount;
   std::size_t used_ = 0;             // of items_
   std::size_t size_ = 0;             // in all
+  std::size_t held_ = kInlineCount * sizeof(T);  // the room of the inline part and the chunks
 };
 
 }  // namespace json::detail

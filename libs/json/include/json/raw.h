@@ -44,12 +44,12 @@
 //     and the value is not known to be in order, one walk of that object finds which objects
 //     in it are out of order and counts their members (16 bytes each such object), and a
 //     second puts the offsets of those members into one index sized once (4 bytes a member)
-//     and sorts each object's part of it in place (by 8-byte chunks of the keys: scratch of
-//     8 bytes a member of the largest such object while the index is made, kept for the next
+//     and sorts each object's part of it in place (by 4-byte chunks of the keys: scratch of
+//     4 bytes a member of the largest such object while the index is made, kept for the next
 //     only when small). The index is kept until the writing leaves that outermost object
 //     (twice all that in a text of 2 GiB or more): 4 bytes a member, which takes 5 bytes of
 //     text or more, and 16 an object, so a large object out of order takes under its own text
-//     beside it, and under 2.5 times while its index is made. A large array of objects takes
+//     beside it, and under 1.6 times while its index is made. A large array of objects takes
 //     the index of one element at a time.
 //   - write_head walks the text only up to what it writes, but an object out of order is
 //     walked whole before its first member is written; a long string is copied only up to
@@ -135,8 +135,8 @@ void for_each_member(const RawValue& v, const std::function<void(std::string_vie
 // keeps 4 bytes a key, the offsets of the keys in the object's text sorted by their decoded
 // text, one per key: the last of a repeated key, as find and the tree keep. It shares the
 // object's text; making it walks the object twice (a count, then the keys) and sorts them in place
-// by 8-byte chunks of the keys (scratch of 8 bytes a member while it sorts: 12 a member in all
-// then, under 2.5 times the object's text); the keys of an object known to be in order are
+// by 4-byte chunks of the keys (scratch of 4 bytes a member while it sorts: 8 a member in all
+// then, under 1.6 times the object's text); the keys of an object known to be in order are
 // taken as they stand. An object of 2 GiB or more is not indexed, and find walks it.
 //
 //   json::MemberIndex index(config);              // nothing indexed when not an object

@@ -60,6 +60,12 @@ class Reader {
   // it in byte order of the decoded keys (an object out of order or with a repeated key).
   bool check_value(bool& keys_in_order);
 
+  // Inside an array, at an element (next_element gave has=true): the elements from this one to
+  // the array's end, counted by its commas outside strings and nested containers. It checks
+  // nothing (a quick walk of bytes and string ends that leaves this reader where it is): on
+  // text that reads without error the count is exact, on other text it is some number.
+  std::size_t count_elements_left() const;
+
   // Typed leaves. On a value of another kind they fail "invalid type: {found}, expected {exp}".
   bool read_string(std::string& out, std::string_view expecting = "a string");
   // The same string without a copy: a view into the text, or into a scratch buffer when it

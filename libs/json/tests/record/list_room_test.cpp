@@ -163,6 +163,32 @@ TEST(ListRoom, EveryListHoldsExactlyItsElements) {
   }
 }
 
+// A list whose elements take more room than the reading's chunks is counted once they are full
+// and read straight into its room: exact whatever the elements hold (strings with commas,
+// brackets and escaped quotes, nested lists and objects), at and around the length where the
+// chunks fill.
+TEST(ListRoom, LongListsAreCountedExactly) {
+  // The chunks fill at 16352 integers and at 3066 values.
+  for (const size_t n : {16351u, 16352u, 16353u, 20000u}) {
+    SCOPED_TRACE(n);
+    const auto ints = json::from_text<std::vector<int64_t>>(list_text(n, [](size_t i) { return std::to_string(i); }));
+    ASSERT_TRUE(ints.ok()) << ints.error();
+    expect_exact(*ints);
+    ASSERT_EQ(ints->size(), n);
+    EXPECT_EQ(ints->back(), static_cast<int64_t>(n - 1));
+  }
+  for (const size_t n : {3065u, 3066u, 3067u, 5000u}) {
+    SCOPED_TRACE(n);
+    const auto values = json::from_text<std::vector<json::Value>>(list_text(n, [](size_t i) -> std::string {
+      return i % 3 == 0 ? R"({"k,":[1,{"]":"}"}],"\"":[]})" : i % 3 == 1 ? R"("a,b]c}d[e{\"f\\")" : "[[],[1,2],{}]";
+    }));
+    ASSERT_TRUE(values.ok()) << values.error();
+    expect_exact(*values);
+    ASSERT_EQ(values->size(), n);
+    EXPECT_EQ(*(*values)[1].as_string(), "a,b]c}d[e{\"f\\");
+  }
+}
+
 // A list that fails at any element (its first, one where a chunk fills, its last, or inside a
 // list nested in it) leaves the list read into empty, with no room: the elements read before
 // are gone, and (under the leak checker) nothing they held is left behind.
@@ -176,7 +202,8 @@ TEST(ListRoom, AListThatFailsPartWayLeavesNothing) {
   const Case cases[] = {
       {"first element", 20, 0, "invalid type: string \"x\", expected i64"},
       {"where the first chunk fills", 600, 64, "invalid type: string \"x\", expected i64"},
-      {"past the chunks' largest size", 20000, 9000, "invalid type: string \"x\", expected i64"},
+      {"once the rest is counted", 20000, 9000, "invalid type: string \"x\", expected i64"},
+      {"the first element counted", 20000, 16352, "invalid type: string \"x\", expected i64"},
       {"last element", 300, 299, "invalid type: string \"x\", expected i64"},
   };
   for (const Case& c : cases) {
@@ -211,13 +238,16 @@ TEST(ListRoom, AListThatFailsPartWayLeavesNothing) {
     EXPECT_EQ(json::from_text<json::DataTotal<Row>>(R"({"total":0,"data":)" + text + "}").error().rfind("invalid type: boolean `true`", 0), 0u);
   }
 
-  // A list cut off, or whose commas are wrong: the same.
-  for (const std::string text : {"[1,2,3", "[1,2,,3]", "[1,2,]", "[1 2]"}) {
+  // A list cut off, or whose commas are wrong, short or counted: the same.
+  std::string long_list = "[";
+  for (int i = 0; i < 20000; ++i) long_list += std::to_string(i) + ",";
+  for (const std::string& text : {std::string("[1,2,3"), std::string("[1,2,,3]"), std::string("[1,2,]"), std::string("[1 2]"),
+                                 long_list, long_list + "]", long_list + ",1]", long_list + "1 2]", long_list + "\"]"}) {
     json::Reader r(text);
     std::vector<int64_t> out = {7};
-    EXPECT_FALSE(json::Decode<std::vector<int64_t>>::read(r, out)) << text;
-    EXPECT_TRUE(out.empty()) << text;
-    EXPECT_EQ(out.capacity(), 0u) << text;
+    EXPECT_FALSE(json::Decode<std::vector<int64_t>>::read(r, out)) << text.substr(text.size() - 10);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(out.capacity(), 0u);
   }
 
   // A value that is not a list at all was never read: what the list held stays.
