@@ -11,6 +11,11 @@
 namespace quarndesk::api {
 namespace {
 
+// The editor shows every number as the token the server sent: a long integer (an order id, a
+// hash) or a long fraction keeps all its digits, and a save of what the user did not edit sends
+// them back as they came.
+constexpr json::Numbers kNumbers = json::Numbers::AsRead;
+
 // Containers open at most this deep in a value the reader accepted: pretty to this many levels
 // is pretty all the way down.
 constexpr std::size_t kDeepestLevels = json::Reader::kDepthBudget - 1;
@@ -57,21 +62,21 @@ const json::RawValue& empty_config() {
 ConfigText config_text(const json::RawValue& value) {
   ConfigText out;
   out.budget = editor_budget(value.text().size());
-  const std::size_t compact = json::written_size(value, json::Style::Compact);
+  const std::size_t compact = json::written_size(value, json::Style::Compact, json::kAllLevels, kNumbers);
   out.whole_bytes = compact;
   auto fits = [&](std::size_t pretty) { return editor_cost(pretty, most_lines(pretty, compact)) <= out.budget; };
 
-  const std::size_t pretty = json::written_size(value, json::Style::Pretty);
+  const std::size_t pretty = json::written_size(value, json::Style::Pretty, json::kAllLevels, kNumbers);
   if (fits(pretty)) {
     out.text.reserve(pretty);
-    json::write(out.text, value, json::Style::Pretty);
+    json::write(out.text, value, json::Style::Pretty, json::kAllLevels, kNumbers);
     return out;
   }
   if (editor_cost(compact, 1) > out.budget) {
     // Not even one line of it fits: the head only, cut on a character and marked with the
     // whole size, as a wrapped text cuts.
     std::string head;
-    json::write_head(head, value, json::Style::Compact, kConfigHeadBytes);
+    json::write_head(head, value, json::Style::Compact, kConfigHeadBytes, json::kAllLevels, kNumbers);
     return head_form(head, compact, out.budget);
   }
   // The deepest indentation that fits: more levels never take fewer bytes or lines, so a
@@ -79,12 +84,12 @@ ConfigText config_text(const json::RawValue& value) {
   std::size_t lo = 0, hi = kDeepestLevels;
   while (hi - lo > 1) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    (fits(json::written_size(value, json::Style::Pretty, mid)) ? lo : hi) = mid;
+    (fits(json::written_size(value, json::Style::Pretty, mid, kNumbers)) ? lo : hi) = mid;
   }
   out.form = lo == 0 ? ConfigText::Form::Compact : ConfigText::Form::Levels;
   out.levels = lo;
-  out.text.reserve(json::written_size(value, json::Style::Pretty, lo));
-  json::write(out.text, value, json::Style::Pretty, lo);
+  out.text.reserve(json::written_size(value, json::Style::Pretty, lo, kNumbers));
+  json::write(out.text, value, json::Style::Pretty, lo, kNumbers);
   return out;
 }
 
@@ -115,9 +120,9 @@ ConfigText field_text(const json::RawValue& value) {
         out.container = true;
         return out;
       }
-      json::write(out.text, value, json::Style::Compact);
+      json::write(out.text, value, json::Style::Compact, json::kAllLevels, kNumbers);
       break;
-    default: json::write(out.text, value, json::Style::Compact);
+    default: json::write(out.text, value, json::Style::Compact, json::kAllLevels, kNumbers);
   }
   out.whole_bytes = out.text.size();
   return out;

@@ -10,10 +10,11 @@
 // Why a budget: the pretty text indents every line by its depth, so a configuration nested a
 // hundred levels deep takes a hundred times its size pretty (a 10 MB one 1.27 GB); and the text
 // input keeps an index entry per line, so a pretty text of millions of short lines costs more in
-// its index than in its bytes. Compact is one line and about the value's own size, except for
-// hostile forms that the writer spells longer (1e15 is written 1000000000000000.0, a byte that
-// is not UTF-8 as a three-byte U+FFFD): past the budget even compact, the editor shows the head
-// and saves the value as it was loaded.
+// its index than in its bytes. Compact is one line and never longer than the text the server
+// sent, as every number is written as the token it was read (json::Numbers::AsRead) and every
+// escape takes at least the bytes it stands for. A value whose compact text is past the budget
+// all the same (one not read from a reply: a byte that is not UTF-8 is written as a three-byte
+// U+FFFD) is shown as its head, and a save sends its text as it was loaded.
 
 #include <cstddef>
 #include <cstdint>

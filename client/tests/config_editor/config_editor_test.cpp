@@ -194,11 +194,11 @@ TEST_F(ConfigEditor, EveryShapeOpensWithinItsBudgetAndSavesAsLoaded) {
       if (!fields) {
         ui::element::Arena arena;
         const auto root = views::strategies::view(arena, state, ui::runtime::dark_theme(), false);
-        EXPECT_EQ(test::find(root, ui::element::element_id("config", "raw")) != nullptr, !shape.hostile);
+        EXPECT_NE(test::find(root, ui::element::element_id("config", "raw")), nullptr);
         const bool reason_shown = std::ranges::any_of(test::texts(root), [](const std::string& t) {
           return t.starts_with("custom_config is too large to edit as text: ");
         });
-        EXPECT_EQ(reason_shown, shape.hostile);
+        EXPECT_FALSE(reason_shown);
       }
       act(strategies::Save{});
       ASSERT_FALSE(state.strategies.detail->form.error) << *state.strategies.detail->form.error;

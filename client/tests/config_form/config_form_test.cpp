@@ -397,10 +397,18 @@ TextLines lines_of(std::string_view text) {
   }
 }
 
+// A text a tree of a shape printed, with its numbers as the shapes send them: the only number a
+// tree spells otherwise in them is 1e15.
+std::string as_sent(std::string printed) {
+  const std::string spelled = "1000000000000000.0";
+  for (std::size_t at = 0; (at = printed.find(spelled, at)) != std::string::npos;) printed.replace(at, spelled.size(), "1e15");
+  return printed;
+}
+
 // The editor's text with the index its input keeps (a line start of 8 bytes a line, a mark of
 // 16 bytes every 4096 bytes) takes at most twice the configuration's text, or 1 MiB when that
-// is more, for every shape and size; an editable text reads back as the loaded value, and one
-// too large to edit is the head of the compact text marked with its whole size.
+// is more, for every shape and size; it reads back as the loaded value with every number as it
+// was sent, and its compact text always fits: no shape is too large to edit.
 TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
   for (const std::size_t bytes : {100'000u, 1'500'000u}) {
     for (const ConfigShape& shape : kConfigShapes) {
@@ -411,10 +419,10 @@ TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
       const TextLines lines = lines_of(t.text);
       const std::size_t budget = std::max<std::size_t>(2 * custom.size(), 1024 * 1024);
       EXPECT_LE(t.text.size() + 8 * lines.lines + 16 * (t.text.size() / 4096 + 1), budget);
-      const std::string compact = json::to_compact(tree);
+      const std::string compact = as_sent(json::to_compact(tree));
       const bool compact_fits = compact.size() + 8 + 16 * (compact.size() / 4096 + 1) <= budget;
+      EXPECT_TRUE(compact_fits);
       EXPECT_EQ(t.editable(), compact_fits);
-      if (bytes > budget / 3) EXPECT_EQ(compact_fits, !shape.hostile);
       if (!t.editable()) {
         const std::string mark = "\u2026 [cut from " + std::to_string(compact.size()) + " bytes]";
         ASSERT_TRUE(t.text.ends_with(mark)) << t.text.substr(t.text.size() - 60);
@@ -427,7 +435,7 @@ TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
       // would be hundreds of megabytes of indentation (its size is counted without printing).
       const std::size_t pretty_size = json::written_size(tree, json::Style::Pretty);
       auto pretty_cost = [](std::size_t size, std::size_t lines) { return size + 8 * lines + 16 * (size / 4096 + 1); };
-      if (t.form == ConfigText::Form::Pretty) EXPECT_EQ(t.text, json::to_pretty(tree));
+      if (t.form == ConfigText::Form::Pretty) EXPECT_EQ(t.text, as_sent(json::to_pretty(tree)));
       if (t.form == ConfigText::Form::Compact) EXPECT_EQ(t.text, compact);
       if (t.form == ConfigText::Form::Levels) {
         EXPECT_LE(lines.deepest_indent, 2 * t.levels);
@@ -435,7 +443,7 @@ TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
       }
       // A text the budget holds pretty is shown pretty (a text of one line is the least it costs).
       if (pretty_cost(pretty_size, 1) <= budget / 2) {
-        const std::string pretty = json::to_pretty(tree);
+        const std::string pretty = as_sent(json::to_pretty(tree));
         if (pretty_cost(pretty.size(), lines_of(pretty).lines) <= budget / 2) EXPECT_EQ(t.form, ConfigText::Form::Pretty);
       }
     }
@@ -474,9 +482,9 @@ TEST(ConfigFormRoundTrip, EveryShapeSavesAsLoadedInBothModes) {
     auto saved = custom_config_from_form(raw, nullptr, &*config.custom_config);
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(saved->to_value(), tree);
-    EXPECT_EQ(raw.printed.refused.has_value(), shape.hostile);
+    EXPECT_FALSE(raw.printed.refused.has_value());
 
-    if (!shape.hostile) {
+    {
       ConfigForm edited = raw;
       const std::string text = "{\"added\": [1, 2]," + raw.raw.str().substr(1);
       edited.raw = text;
@@ -679,7 +687,11 @@ TEST(ConfigFormFields, BoundedAsTheRawEditorAndSavedAsLoaded) {
 
       const json::Value tree = value_of(shape.json);
       const std::string* string = tree.as_string();
-      const std::string whole = string ? *string : tree.is_null() ? std::string() : json::to_compact(tree);
+      // A number is shown as the token it was sent as (1.50, not 1.5).
+      const std::string whole = string            ? *string
+                                : tree.is_null()  ? std::string()
+                                : tree.is_number() ? shape.json
+                                                   : json::to_compact(tree);
       const bool editable = string ? input_cost(*string) <= budget_of(shape.json.size()) : shape.json.size() < 64 * 1024;
       EXPECT_EQ(form.read_only.contains("label"), !editable);
       if (editable) {
