@@ -604,6 +604,24 @@ std::optional<size_t> MemberIndex::find(std::string_view key) const {
   return skip_ws(t, skip_ws(t, k.end) + 1);  // past the colon
 }
 
+std::optional<size_t> MemberIndex::rank(std::string_view key) const {
+  const std::string_view t = object_.text();
+  const auto it = std::lower_bound(keys_.begin(), keys_.end(), key, [&](uint32_t at, std::string_view wanted) {
+    const RawKey k = raw_key(t, at);
+    return raw_text::compare_to_plain(k.text, k.escaped, wanted) < 0;
+  });
+  if (it == keys_.end()) return std::nullopt;
+  const RawKey k = raw_key(t, *it);
+  if (!raw_text::decodes_to(k.text, k.escaped, key)) return std::nullopt;
+  return static_cast<size_t>(it - keys_.begin());
+}
+
+RawValue MemberIndex::value_of_rank(size_t rank) const {
+  const std::string_view t = object_.text();
+  const size_t begin = skip_ws(t, skip_ws(t, raw_key(t, keys_[rank]).end) + 1);  // past the colon
+  return RawAccess::part(object_, begin, value_end(t, begin));
+}
+
 std::string_view MemberIndex::value_at(size_t at) const {
   const std::string_view t = object_.text();
   return t.substr(at, value_end(t, at) - at);

@@ -149,6 +149,10 @@ class MemberIndex {
   // The text of the value at an offset find gave: read to its end, so linear in its size (a
   // caller that knows a long value's size takes it from there instead).
   std::string_view value_at(size_t at) const;
+  // The position of `key` among the keys indexed (its rank: 0 for the first key in order), or
+  // nullopt; and the value at a rank (< size()), sharing the object's text.
+  std::optional<size_t> rank(std::string_view key) const;
+  RawValue value_of_rank(size_t rank) const;
   // The keys indexed, and the heap bytes the index keeps beside the shared text.
   size_t size() const { return keys_.size(); }
   size_t held_bytes() const { return keys_.capacity() * sizeof(uint32_t); }
