@@ -274,11 +274,8 @@ ui::element::ElementId typed_input(const Frames& f, const ConfigShape& shape, st
   if (!form) return ui::element::element_id("config", "raw");
   const std::string bulk = shape.property(bytes);
   const std::string name = bulk.empty() ? "label" : bulk;
-  std::size_t position = 0;
-  for (const auto& entry : f.rt.app.strategies.detail->form.fields) {
-    if (entry.first == name) break;
-    ++position;
-  }
+  const auto& fields = f.rt.app.strategies.detail->form.schema;
+  const std::size_t position = fields ? fields->find(name).value_or(0) : 0;
   return quarndesk::views::name_key_id("config-field", name,
                                         name.size() > quarndesk::views::kNameKeyBytes ? std::optional(position)
                                                                                       : std::nullopt);

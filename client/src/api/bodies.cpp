@@ -21,12 +21,14 @@ std::string json_body(const json::Value& body) {
   return out;
 }
 
-base::Result<std::string> config_body(const StrategyRuntimeConfig& config) {
+base::Result<std::string> config_body(const StrategyRuntimeConfig& config, CustomConfigText custom) {
   if (!std::isfinite(config.capital)) return base::Err(kCapitalNotNumber);
+  constexpr json::Numbers kAsRead = json::Numbers::AsRead;
+  const bool value = config.custom_config && custom == CustomConfigText::Value;
   // Pretty within the editor's budget; a value that indents to many times its size (deep
   // nesting) goes compact, as the editor shows it.
-  const bool pretty = !config.custom_config || json::written_size(*config.custom_config, json::Style::Pretty) <=
-                                                   editor_budget(config.custom_config->text().size());
+  const bool pretty = !value || json::written_size(*config.custom_config, json::Style::Pretty, json::kAllLevels,
+                                                   kAsRead) <= editor_budget(config.custom_config->text().size());
   std::string out = new_buffer();
   json::Writer w(out, pretty ? json::Style::Pretty : json::Style::Compact);
   w.begin_object();
@@ -35,8 +37,9 @@ base::Result<std::string> config_body(const StrategyRuntimeConfig& config) {
   w.key("capital");
   w.f64(config.capital);
   w.key("custom_config");
-  if (config.custom_config) w.raw(*config.custom_config);
-  else w.null();
+  if (!config.custom_config) w.null();
+  else if (value) w.raw(*config.custom_config, kAsRead);
+  else w.raw_verbatim(*config.custom_config);
   w.end_object();
   return out;
 }

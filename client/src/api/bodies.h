@@ -5,11 +5,12 @@
 //
 // The configuration save body is compact instead when its value would indent to more than the
 // editor's budget (api/config_text.h): pretty, a value nested a hundred deep takes a hundred
-// times its size.
+// times its size. Its custom_config keeps every number as it was read (CustomConfigText).
 //
 // A non-finite capital is refused ("capital must be a number") rather than written as null: the
 // server would store null while the client reported the save as done.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,9 +63,19 @@ inline constexpr const char* kCapitalNotNumber = "capital must be a number";
 
 // A JSON value as a body (creating datasets and training jobs).
 std::string json_body(const json::Value& body);
-// The strategy configuration save body: status, capital, custom_config (null when absent),
-// written from the value's text as the writer writes its tree.
-base::Result<std::string> config_body(const StrategyRuntimeConfig& config);
+// How a save body writes custom_config.
+enum class CustomConfigText : uint8_t {
+  // As a JSON value: members by key in byte order, the last of a repeated key, strings in the
+  // writer's forms, and every number as the token it was read from (json::Numbers::AsRead), so
+  // a long integer or fraction the user did not edit loses no digit.
+  Value,
+  // The value's text exactly as it was read: a configuration too large to edit goes back as it
+  // was loaded.
+  AsLoaded,
+};
+// The strategy configuration save body: status, capital, custom_config (null when absent).
+base::Result<std::string> config_body(const StrategyRuntimeConfig& config,
+                                      CustomConfigText custom = CustomConfigText::Value);
 base::Result<std::string> backtest_init_body(const BacktestInitRequest& request);
 std::string cartesian_body(const CartesianProductRequest& request);
 // Refuses the whole sweep when any configuration's capital is not finite.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "base/text.h"
 #include "base/utf8.h"
@@ -10,6 +11,11 @@
 
 namespace quarndesk::api {
 namespace {
+
+// The editor shows every number as the token the server sent: a long integer (an order id, a
+// hash) or a long fraction keeps all its digits, and a save of what the user did not edit sends
+// them back as they came.
+constexpr json::Numbers kNumbers = json::Numbers::AsRead;
 
 // Containers open at most this deep in a value the reader accepted: pretty to this many levels
 // is pretty all the way down.
@@ -43,6 +49,15 @@ std::size_t line_count(std::string_view text) {
   return lines;
 }
 
+SchemaFields::Type type_of(std::string_view name) {
+  using Type = SchemaFields::Type;
+  if (name == "null") return Type::Null;
+  if (name == "number") return Type::Number;
+  if (name == "integer") return Type::Integer;
+  if (name == "boolean") return Type::Boolean;
+  return Type::Text;
+}
+
 }  // namespace
 
 std::size_t editor_cost(std::size_t bytes, std::size_t lines) {
@@ -57,21 +72,21 @@ const json::RawValue& empty_config() {
 ConfigText config_text(const json::RawValue& value) {
   ConfigText out;
   out.budget = editor_budget(value.text().size());
-  const std::size_t compact = json::written_size(value, json::Style::Compact);
+  const std::size_t compact = json::written_size(value, json::Style::Compact, json::kAllLevels, kNumbers);
   out.whole_bytes = compact;
   auto fits = [&](std::size_t pretty) { return editor_cost(pretty, most_lines(pretty, compact)) <= out.budget; };
 
-  const std::size_t pretty = json::written_size(value, json::Style::Pretty);
+  const std::size_t pretty = json::written_size(value, json::Style::Pretty, json::kAllLevels, kNumbers);
   if (fits(pretty)) {
     out.text.reserve(pretty);
-    json::write(out.text, value, json::Style::Pretty);
+    json::write(out.text, value, json::Style::Pretty, json::kAllLevels, kNumbers);
     return out;
   }
   if (editor_cost(compact, 1) > out.budget) {
     // Not even one line of it fits: the head only, cut on a character and marked with the
     // whole size, as a wrapped text cuts.
     std::string head;
-    json::write_head(head, value, json::Style::Compact, kConfigHeadBytes);
+    json::write_head(head, value, json::Style::Compact, kConfigHeadBytes, json::kAllLevels, kNumbers);
     return head_form(head, compact, out.budget);
   }
   // The deepest indentation that fits: more levels never take fewer bytes or lines, so a
@@ -79,12 +94,12 @@ ConfigText config_text(const json::RawValue& value) {
   std::size_t lo = 0, hi = kDeepestLevels;
   while (hi - lo > 1) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    (fits(json::written_size(value, json::Style::Pretty, mid)) ? lo : hi) = mid;
+    (fits(json::written_size(value, json::Style::Pretty, mid, kNumbers)) ? lo : hi) = mid;
   }
   out.form = lo == 0 ? ConfigText::Form::Compact : ConfigText::Form::Levels;
   out.levels = lo;
-  out.text.reserve(json::written_size(value, json::Style::Pretty, lo));
-  json::write(out.text, value, json::Style::Pretty, lo);
+  out.text.reserve(json::written_size(value, json::Style::Pretty, lo, kNumbers));
+  json::write(out.text, value, json::Style::Pretty, lo, kNumbers);
   return out;
 }
 
@@ -92,6 +107,32 @@ std::optional<ConfigText> head_if_over_budget(std::string_view text, std::size_t
   const std::size_t budget = editor_budget(source_bytes);
   if (editor_cost(text.size(), line_count(text)) <= budget) return std::nullopt;
   return head_form(text, text.size(), budget);
+}
+
+EditorText editor_text(ConfigText text, EditorPart what) {
+  EditorText out;
+  if (!text.editable()) {
+    const std::string whole = std::to_string(text.whole_bytes), budget = std::to_string(text.budget);
+    switch (what) {
+      case EditorPart::Config:
+        out.refused = "custom_config is too large to edit as text: " + whole + " bytes written compact, over the editor's " +
+                      budget + " bytes; a save sends it as loaded";
+        break;
+      case EditorPart::Field:
+        // A container is cut by its size alone; a string because its input would take more
+        // than the editor's budget.
+        out.refused = text.container ? "a JSON value of " + whole + " bytes: edit it as raw json; a save sends it as loaded"
+                                     : "too large to edit as text: " + whole + " bytes, over the editor's " + budget +
+                                           " bytes with its lines; a save sends it as loaded";
+        break;
+      case EditorPart::Status:
+        out.refused = "status is too large to edit as text: " + whole + " bytes, over the editor's " + budget +
+                      " bytes with its lines; a save sends it as loaded";
+        break;
+    }
+  }
+  out.text = ui::edit::SharedText::with_index(std::move(text.text), std::move(text.index));
+  return out;
 }
 
 ConfigText field_text(const json::RawValue& value) {
@@ -104,71 +145,152 @@ ConfigText field_text(const json::RawValue& value) {
     case json::Kind::String: {
       json::Reader r(sent);
       r.read_string(out.text);
-      if (auto head = head_if_over_budget(out.text, sent.size())) return std::move(*head);
       break;
     }
     case json::Kind::Array:
     case json::Kind::Object:
-      if (sent.size() >= kPreparedFieldBytes) {
+      if (sent.size() >= kFieldContainerBytes) {
         // Shown as it was sent: its head costs no walk of the rest.
         out = head_form(sent, sent.size(), out.budget);
         out.container = true;
         return out;
       }
-      json::write(out.text, value, json::Style::Compact);
+      json::write(out.text, value, json::Style::Compact, json::kAllLevels, kNumbers);
       break;
-    default: json::write(out.text, value, json::Style::Compact);
+    default: json::write(out.text, value, json::Style::Compact, json::kAllLevels, kNumbers);
   }
   out.whole_bytes = out.text.size();
   return out;
 }
 
-std::vector<PreparedField> prepared_fields(const json::RawValue& config) {
-  std::vector<PreparedField> out;
-  if (!config.is_object()) return out;
-  const char* const base = config.text().data();
-  json::for_each_member(config, [&](std::string_view, const json::RawValue& value) {
-    const std::string_view text = value.text();
-    if (text.size() < kPreparedFieldBytes) return;
-    out.push_back(PreparedField{static_cast<std::size_t>(text.data() - base), text.size(), field_text(value)});
-  });
+// ---- the members' field texts
+
+MemberTexts MemberTexts::of(const json::MemberIndex& members, std::size_t budget) {
+  MemberTexts out;
+  out.past_budget_ = "too large to edit with the other fields: all of them take at most " + std::to_string(budget) +
+                     " bytes; a save sends it as loaded";
+  const std::size_t n = members.size();
+  out.ends_.reserve(n);
+  std::size_t left = budget;
+  // A text kept in the buffer; read-only ones are flagged.
+  auto keep = [&](std::string_view text, bool read_only) {
+    out.bytes_ += text;
+    out.ends_.push_back(static_cast<uint32_t>(out.bytes_.size()) | (read_only ? kReadOnly : 0));
+  };
+  for (std::size_t rank = 0; rank < n; ++rank) {
+    ConfigText text = field_text(members.value_of_rank(rank));
+    if (!text.editable()) {
+      // Not editable in a field by itself: its head and why, a body of its own.
+      out.ends_.push_back(static_cast<uint32_t>(out.bytes_.size()) | kReadOnly);
+      out.own_.push_back(Own{rank, editor_text(std::move(text), EditorPart::Field)});
+      continue;
+    }
+    const std::size_t size = text.text.size();
+    const bool own = size >= kOwnFieldBytes;
+    const std::size_t cost = own ? editor_cost(size, line_count(text.text)) : size + sizeof(uint32_t);
+    // The buffer's offsets keep their top bit for the flag: a text that would pass it is read-only
+    // as one past the budget (not reached: a reply is at most 10 MiB).
+    const bool fits = cost <= left && out.bytes_.size() + std::min(size, kConfigHeadBytes) < kReadOnly;
+    if (!fits) {
+      // Past what the fields may take together: its head, read-only, and the member saved as
+      // it was loaded.
+      const std::string_view head = base::utf8_cut(text.text, kConfigHeadBytes);
+      keep(head.size() < size ? std::string(base::trim_white_space_end(head)) + base::cut_mark(size) : text.text, true);
+      continue;
+    }
+    left -= cost;
+    if (!own) {
+      keep(text.text, false);
+      continue;
+    }
+    index_text(text);
+    out.ends_.push_back(static_cast<uint32_t>(out.bytes_.size()));
+    out.own_.push_back(Own{rank, editor_text(std::move(text), EditorPart::Field)});
+  }
+  out.bytes_.shrink_to_fit();
   return out;
 }
 
-std::shared_ptr<const ui::edit::TextIndex> index_of(std::string_view text) {
-  return std::make_shared<const ui::edit::TextIndex>(ui::edit::TextIndex::of(text));
+MemberTexts::Field MemberTexts::at(std::size_t rank) const {
+  const uint32_t end = ends_[rank] & ~kReadOnly;
+  const uint32_t begin = rank == 0 ? 0 : ends_[rank - 1] & ~kReadOnly;
+  Field f{std::string_view(bytes_).substr(begin, end - begin), nullptr, (ends_[rank] & kReadOnly) != 0};
+  if (begin != end) return f;
+  const auto it = std::lower_bound(own_.begin(), own_.end(), rank, [](const Own& o, std::size_t r) { return o.rank < r; });
+  if (it != own_.end() && it->rank == rank) {
+    f.text = it->text.text.view();
+    f.own = &it->text;
+  }
+  return f;
 }
 
-void index_text(ConfigText& text) { text.index.made = index_of(text.text); }
+// ---- the schema's fields
 
-namespace {
-const void* first_name(const SchemaNode& schema) {
-  return schema.properties && !schema.properties->empty() ? &schema.properties->begin()->first : nullptr;
+SchemaFields SchemaFields::of(const SchemaNode& schema) {
+  SchemaFields out;
+  if (!schema.properties) return out;
+  out.properties_ = true;
+  out.ends_.reserve(schema.properties->size());
+  out.types_.reserve(schema.properties->size());
+  bool nested = false;
+  for (const auto& [name, property] : *schema.properties) {
+    const std::string type = effective_type(property);
+    nested = nested || type == "object" || type == "array";
+    if (!nested) ++out.fields_;
+    out.names_ += name;
+    out.ends_.push_back(static_cast<uint32_t>(out.names_.size()));
+    out.types_.push_back(type_of(type));
+  }
+  return out;
 }
-std::size_t property_count(const SchemaNode& schema) { return schema.properties ? schema.properties->size() : 0; }
-}  // namespace
+
+std::string_view SchemaFields::name(std::size_t i) const {
+  const uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+  return std::string_view(names_).substr(begin, ends_[i] - begin);
+}
+
+std::optional<std::size_t> SchemaFields::find(std::string_view name) const {
+  std::size_t lo = 0, hi = ends_.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (this->name(mid) < name) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  if (lo < ends_.size() && this->name(lo) == name) return lo;
+  return std::nullopt;
+}
 
 std::string effective_type(const SchemaNode& property) {
   return property.type ? property.type->effective_type() : std::string("string");
 }
 
-bool FieldNames::made_from(const SchemaNode& schema) const {
-  return count != 0 && of == first_name(schema) && count == property_count(schema);
+// ---- all of it
+
+std::shared_ptr<const ui::edit::TextIndex> index_of(std::string_view text) {
+  return std::make_shared<const ui::edit::TextIndex>(ui::edit::TextIndex::of(text));
 }
 
-FieldNames field_names(const SchemaNode& schema) {
-  FieldNames out;
-  out.of = first_name(schema);
-  out.count = property_count(schema);
-  if (!schema.properties) return out;
-  out.all = true;
-  for (const auto& [name, property] : *schema.properties) {
-    const std::string type = effective_type(property);
-    if (type == "object" || type == "array") {
-      out.all = false;
-      break;
-    }
-    out.names.emplace_back(name);
+void index_text(ConfigText& text) { text.index = index_of(text.text); }
+
+MadeConfig made_config(const StrategyRuntimeConfig& config, std::shared_ptr<const ui::edit::TextIndex>* status_index) {
+  MadeConfig out;
+  out.loaded = config.custom_config ? *config.custom_config : empty_config();
+  ConfigText printed = config_text(out.loaded);
+  index_text(printed);
+  out.printed = editor_text(std::move(printed), EditorPart::Config);
+  // After the printing: an object out of order is printed from an index of its members that is
+  // freed when the text is written, and the member index takes no more while it is made.
+  out.members = json::MemberIndex(out.loaded);
+  out.fields = MemberTexts::of(out.members, editor_budget(out.loaded.text().size()));
+  if (auto head = head_if_over_budget(config.status, config.status.size())) {
+    index_text(*head);
+    out.status_head = editor_text(std::move(*head), EditorPart::Status);
+  } else if (status_index != nullptr) {
+    // The input's index too: a status of megabytes is read once here, not in the applying frame.
+    *status_index = index_of(config.status);
   }
   return out;
 }

@@ -7,30 +7,15 @@
 
 namespace quarndesk::api {
 
-// Printed as the configuration editor prints it (state/config_form.h).
+// Made as the configuration editor takes it (api/config_text.h).
 ApiMsg::StrategyConfig::StrategyConfig(std::string strategy_, Res<StrategyRuntimeConfig> result_)
     : strategy(std::move(strategy_)), result(std::move(result_)) {
-  if (!result) return;
-  const json::RawValue& value = result->custom_config ? *result->custom_config : empty_config();
-  printed = config_text(value);
-  fields = prepared_fields(value);
-  // After the printing: an object out of order is printed from an index of its members that is
-  // freed when the text is written, and the member index takes no more while it is made.
-  members = json::MemberIndex(value);
-  status_head = head_if_over_budget(result->status, result->status.size());
-  // The inputs' indexes too: a text of megabytes is read once here, not in the applying frame.
-  index_text(printed);
-  for (PreparedField& f : fields) index_text(f.text);
-  if (status_head) {
-    index_text(*status_head);
-  } else {
-    status_index = index_of(result->status);
-  }
+  if (result) made = std::make_shared<const MadeConfig>(made_config(*result, &status_index));
 }
 
 ApiMsg::StrategySchema::StrategySchema(std::string strategy_, Res<std::optional<SchemaNode>> result_)
     : strategy(std::move(strategy_)), result(std::move(result_)) {
-  if (result && *result) names = field_names(**result);
+  if (result && *result) fields = std::make_shared<const SchemaFields>(SchemaFields::of(**result));
 }
 
 ApiMsg::StrategyState::StrategyState(std::string strategy_, Res<json::RawValue> result_)

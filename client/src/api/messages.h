@@ -87,36 +87,33 @@ struct ApiMsg {
     Res<json::RawValue> result;
     std::string printed;
   };
-  // What the configuration editor shows of it, made when the message is made (by the worker
+  // What the configuration editor takes of it, made when the message is made (by the worker
   // that read the reply), so the frame that applies a value of megabytes prints, copies and
-  // walks none of it; all empty for an error (api/config_text.h):
-  //   printed      custom_config as the raw editor shows it ("{}" when absent)
-  //   fields       the field texts of custom_config's long members
-  //   status_head  the status's head when its input cannot hold it (else the form takes the
-  //                status itself)
-  //   status_index the status's index when the form takes it (ui::edit::SharedText::with_index);
-  //                the texts above carry theirs
-  //   members      custom_config's members by key, where a form finds a schema's properties
+  // walks none of it; none for an error (api/config_text.h):
+  //   made          custom_config printed as the raw editor shows it, the field text of each of
+  //                 its members, its member index, and the status's head when its input cannot
+  //                 hold it
+  //   status_index  the status's index when the form takes the status whole
+  //                 (ui::edit::SharedText::with_index)
   struct StrategyConfig {
     StrategyConfig(std::string strategy, Res<StrategyRuntimeConfig> result);
     std::string strategy;
     Res<StrategyRuntimeConfig> result;
-    ConfigText printed;
-    std::vector<PreparedField> fields;
-    std::optional<ConfigText> status_head;
+    std::shared_ptr<const MadeConfig> made;
     std::shared_ptr<const ui::edit::TextIndex> status_index;
-    json::MemberIndex members;
   };
-  // names: the names the form keys its fields by under the schema, made once (none for an
-  // error or no schema).
+  // fields: the schema's properties as the form reads them, made once (none for an error or no
+  // schema).
   struct StrategySchema {
     StrategySchema(std::string strategy, Res<std::optional<SchemaNode>> result);
     std::string strategy;
     Res<std::optional<SchemaNode>> result;
-    FieldNames names;
+    std::shared_ptr<const SchemaFields> fields;
   };
   struct TradingSymbols { std::string strategy; Res<json::StringList> result; };
-  struct ConfigSaved { std::string strategy; Done result; };
+  // `sent` false: the save's body could not be made of the form, and nothing was sent; the
+  // error is the form's text (the configuration's or the capital's), not a toast.
+  struct ConfigSaved { std::string strategy; Done result; bool sent = true; };
   struct StrategyStarted { Reply<std::string> result; };
   struct StrategyStopped { Reply<std::string> result; };
   struct AllStrategiesStopped { Reply<std::string> result; };

@@ -159,6 +159,16 @@ void save_strategy_config(const ApiContext& ctx, std::string strategy, StrategyR
         }, fails_with<M>(strategy));
 }
 
+void save_strategy_config(const ApiContext& ctx, std::string strategy, ConfigBodyMaker make_body) {
+  using M = ApiMsg::ConfigSaved;
+  start(ctx, [s = strategy, make_body = std::move(make_body)](const Target& t) {
+          const base::Result<std::string> body = make_body();
+          if (!body) return ApiMsg(M{s, base::Err(body.error()), false});
+          auto saved = send_json<std::string>(t, Method::Put, with("/api/strats/config?strategy=", s), body);
+          return ApiMsg(M{s, saved.transform(drop_value)});
+        }, fails_with<M>(strategy));
+}
+
 void start_strategy(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyStarted;
   start(ctx, [s = std::move(strategy)](const Target& t) {

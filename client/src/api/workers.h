@@ -12,6 +12,7 @@
 //   exit_now()                                                - ending the process under running workers
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,10 @@ void fetch_strategy_config(const ApiContext& ctx, std::string strategy);
 void fetch_strategy_schema(const ApiContext& ctx, std::string strategy);  // 404: success, no schema
 void fetch_trading_symbols(const ApiContext& ctx, std::string id, std::string strategy);
 void save_strategy_config(const ApiContext& ctx, std::string strategy, StrategyRuntimeConfig config);
+// The same with a body the worker makes (the configuration form's): when it cannot be made,
+// nothing is sent and ConfigSaved carries its error with `sent` false.
+using ConfigBodyMaker = std::function<base::Result<std::string>()>;
+void save_strategy_config(const ApiContext& ctx, std::string strategy, ConfigBodyMaker make_body);
 void start_strategy(const ApiContext& ctx, std::string strategy);
 void stop_strategy(const ApiContext& ctx, StopTarget target);
 void stop_all_strategies(const ApiContext& ctx);

@@ -99,7 +99,9 @@ QUARNDESK_ACTION_GROUP(DashboardAction, dashboard, QUARNDESK_DASHBOARD_ACTIONS)
   X(SetStatus, std::string text;)                    \
   X(SetRaw, std::string text;)                       \
   X(ToggleRaw)                                       \
-  X(Save)
+  X(Save)                                            \
+  X(FieldFocused, size_t index = 0;)                 \
+  X(FieldsScrolled, ui::element::ScrollMetrics in_view;)
 QUARNDESK_ACTION_GROUP(StrategiesAction, strategies, QUARNDESK_STRATEGIES_ACTIONS)
 
 #define QUARNDESK_BACKTEST_ACTIONS(X)      \

@@ -92,17 +92,36 @@ struct DashboardState {
 
 enum class PendingConfirm : uint8_t { None, Stop, Delete };
 
+// What a worker made of a reply beside its slot's content, tied to that content by the slot's
+// version: content put in the slot any other way (a new version) does not match it.
+template <class T>
+struct MadeOf {
+  std::uint64_t version = 0;
+  std::shared_ptr<const T> made;
+  template <class Content>
+  std::shared_ptr<const T> of(const Loadable<Content>& slot) const {
+    return made && version == slot.version() ? made : nullptr;
+  }
+};
+
 struct StrategyDetail {
   Loadable<json::StringList> trading_symbols;
   Loadable<std::optional<api::SchemaNode>> schema;  // loaded with none: the server has no schema
-  api::FieldNames field_names;                       // made of the schema where it was read
+  MadeOf<api::SchemaFields> schema_fields;           // made of the schema where it was read
   std::string name;                                  // replies are matched against it
   ConfigForm form;
   // As loaded, but for its status, which the form took over (form.status).
   Loadable<api::StrategyRuntimeConfig> config;
+  MadeOf<api::MadeConfig> made_config;  // made of the configuration where it was read
   Loadable<json::RawValue> state;
   PrintedJson state_text;  // the runtime state, pretty
   ListInView symbols_in_view;
+  // A form of many fields builds only those in view (views/strategies): the last report of its
+  // rows in view, and the field the focus is in (kept built while it is scrolled away, and
+  // scrolled into view once when the focus moves to it).
+  ListInView fields_in_view;
+  std::optional<size_t> focused_field;
+  bool reveal_field = false;
   bool saving = false;
   PendingConfirm confirm = PendingConfirm::None;
   uint64_t confirm_asked = 0;  // the number of its stop or delete question (AppState::questions_asked)

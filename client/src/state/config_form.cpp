@@ -1,6 +1,5 @@
 #include "state/config_form.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -15,46 +14,27 @@ namespace quarndesk::state {
 namespace {
 
 using ui::edit::SharedText;
-
-// The field the worker made of the value at `at`, if any (`made` is ordered by offset).
-const MadeField* made_field_at(const std::vector<MadeField>& made, std::size_t at) {
-  const auto it = std::lower_bound(made.begin(), made.end(), at, [](const MadeField& f, std::size_t a) { return f.at < a; });
-  return it != made.end() && it->at == at ? &*it : nullptr;
-}
-
-// The schema's property names, in their (byte) order, to look member keys up without a copy.
-std::vector<std::string_view> names_of(const std::map<std::string, api::SchemaNode>& properties) {
-  std::vector<std::string_view> out;
-  out.reserve(properties.size());
-  for (const auto& entry : properties) out.push_back(entry.first);
-  return out;
-}
-
-// The position of `key` among sorted names, or nullopt.
-std::optional<std::size_t> position_of(const std::vector<std::string_view>& names, std::string_view key) {
-  const auto at = std::lower_bound(names.begin(), names.end(), key);
-  if (at == names.end() || *at != key) return std::nullopt;
-  return static_cast<std::size_t>(at - names.begin());
-}
+using Type = api::SchemaFields::Type;
 
 // One field text read back by the property's type; the error is the bare cause.
-base::Result<json::Value> field_value(const std::string& type, std::string_view text) {
-  if (type == "null") return json::Value();
-  if (type == "number") {
-    return base::parse_f64(base::trim_white_space(text)).and_then([](double f) -> base::Result<json::Value> {
-      if (!std::isfinite(f)) return base::Err("not a finite number");
-      return json::Value(f);
-    });
-  }
-  if (type == "integer") {
-    // The tree's integer forms: unsigned when not negative.
-    return base::parse_int<int64_t>(base::trim_white_space(text)).transform([](int64_t i) { return json::Value(i); });
-  }
-  if (type == "boolean") {
-    const std::string_view t = base::trim_white_space(text);
-    if (t == "true") return json::Value(true);
-    if (t == "false") return json::Value(false);
-    return base::Err("expected true/false, got '" + std::string(t) + "'");
+base::Result<json::Value> field_value(Type type, std::string_view text) {
+  switch (type) {
+    case Type::Null: return json::Value();
+    case Type::Number:
+      return base::parse_f64(base::trim_white_space(text)).and_then([](double f) -> base::Result<json::Value> {
+        if (!std::isfinite(f)) return base::Err("not a finite number");
+        return json::Value(f);
+      });
+    case Type::Integer:
+      // The tree's integer forms: unsigned when not negative.
+      return base::parse_int<int64_t>(base::trim_white_space(text)).transform([](int64_t i) { return json::Value(i); });
+    case Type::Boolean: {
+      const std::string_view t = base::trim_white_space(text);
+      if (t == "true") return json::Value(true);
+      if (t == "false") return json::Value(false);
+      return base::Err("expected true/false, got '" + std::string(t) + "'");
+    }
+    case Type::Text: break;
   }
   return json::Value(std::string(text));
 }
@@ -66,187 +46,183 @@ void member_key(std::string& out, std::string_view key) {
   out.push_back(':');
 }
 
-// The field text of the member `name` (empty: no such member): the one made where the
-// configuration was read for a long value, else made here from a short one.
-EditorText field_text_of(const json::MemberIndex& members, std::string_view name, const std::vector<MadeField>& made) {
-  const std::optional<std::size_t> at = members.find(name);
-  if (!at) return EditorText{SharedText(std::string()), std::nullopt};
-  if (const MadeField* f = made_field_at(made, *at)) return f->text;
-  auto parsed = json::RawValue::from_text(members.value_at(*at));
-  return field_editor_text(parsed ? api::field_text(*parsed) : api::ConfigText{});
+// The field text made of the configuration's member `name` (empty: no such member).
+api::MemberTexts::Field made_field(const api::MadeConfig& made, std::string_view name) {
+  const std::optional<std::size_t> rank = made.members.rank(name);
+  if (!rank || *rank >= made.fields.size()) return {};
+  return made.fields.at(*rank);
 }
 
-// Whether a property saves its loaded value as it was loaded: no field for it, a field read-only,
-// or a field whose text is still the one it was built with.
-bool as_loaded(const ConfigForm& form, std::string_view name) {
-  const auto field = form.fields.find(name);
-  if (field == form.fields.end() || form.read_only.contains(name)) return true;
-  const auto built = form.built.fields.find(name);
-  return built != form.built.fields.end() && field->second.same(built->second);
+// Whether property i saves its value as it was loaded: its member is read-only, or its text is
+// still the one it was built with (nothing typed, or typed back). A property past the form's
+// fields has none to type into: its text is the one made too.
+bool as_loaded(const ConfigForm& form, std::size_t i) {
+  const std::string_view name = form.schema->name(i);
+  const api::MemberTexts::Field made = made_field(*form.made, name);
+  if (made.read_only) return true;
+  const auto edit = form.edits.find(name);
+  return edit == form.edits.end() || edit->second.view() == made.text;
 }
 
 }  // namespace
 
-EditorText editor_text(api::ConfigText printed) {
-  EditorText out;
-  if (!printed.editable()) {
-    out.refused = "custom_config is too large to edit as text: " + std::to_string(printed.whole_bytes) +
-                  " bytes written compact, over the editor's " + std::to_string(printed.budget) +
-                  " bytes; a save sends it as loaded";
+bool operator==(const ConfigForm& a, const ConfigForm& b) {
+  auto same = [](const auto& x, const auto& y) { return x == y || (x && y && *x == *y); };
+  return a.status == b.status && a.capital == b.capital && a.raw == b.raw && a.error == b.error &&
+         a.raw_mode == b.raw_mode && same(a.made, b.made) && same(a.schema, b.schema) && a.edits == b.edits &&
+         a.built == b.built;
+}
+
+// ---- the fields
+
+std::size_t field_count(const ConfigForm& form) { return form.schema && form.made ? form.schema->fields() : 0; }
+
+Field field_at(const ConfigForm& form, std::size_t i) {
+  Field out;
+  out.name = form.schema->name(i);
+  if (const auto edit = form.edits.find(out.name); edit != form.edits.end()) {
+    out.text = edit->second.view();
+    out.shared = &edit->second;
   }
-  out.text = SharedText::with_index(std::move(printed.text), std::move(printed.index.made));
-  return out;
-}
-
-EditorText field_editor_text(api::ConfigText text) {
-  EditorText out;
-  if (!text.editable()) {
-    // A container is cut by its size alone; a string because its input would take more than
-    // the editor's budget.
-    out.refused = !text.container
-                      ? "too large to edit as text: " + std::to_string(text.whole_bytes) + " bytes, over the editor's " +
-                            std::to_string(text.budget) + " bytes with its lines; a save sends it as loaded"
-                      : "a JSON value of " + std::to_string(text.whole_bytes) +
-                            " bytes: edit it as raw json; a save sends it as loaded";
+  const api::MemberTexts::Field made = made_field(*form.made, out.name);
+  if (made.read_only) {
+    // Nothing typed reaches a read-only field: it shows its head, and why.
+    out.text = made.text;
+    out.shared = made.own != nullptr ? &made.own->text : nullptr;
+    out.refused = made.own != nullptr && made.own->refused ? std::string_view(*made.own->refused)
+                                                            : form.made->fields.past_budget_reason();
+    return out;
   }
-  out.text = SharedText::with_index(std::move(text.text), std::move(text.index.made));
+  if (out.shared == nullptr) {
+    out.text = made.text;
+    out.shared = made.own != nullptr ? &made.own->text : nullptr;
+  }
   return out;
 }
 
-EditorText status_editor_text(api::ConfigText head) {
-  EditorText out;
-  out.refused = "status is too large to edit as text: " + std::to_string(head.whole_bytes) +
-                " bytes, over the editor's " + std::to_string(head.budget) +
-                " bytes with its lines; a save sends it as loaded";
-  out.text = SharedText::with_index(std::move(head.text), std::move(head.index.made));
+std::optional<std::string_view> field_text(const ConfigForm& form, std::string_view name) {
+  const std::optional<std::size_t> i = field_count(form) != 0 ? form.schema->find(name) : std::nullopt;
+  if (i && *i < field_count(form)) return field_at(form, *i).text;
+  if (const auto edit = form.edits.find(name); edit != form.edits.end()) return edit->second.view();
+  return std::nullopt;
+}
+
+std::map<std::string, std::string> field_texts(const ConfigForm& form) {
+  std::map<std::string, std::string> out;
+  for (std::size_t i = 0; i < field_count(form); ++i) {
+    const Field f = field_at(form, i);
+    out.emplace(std::string(f.name), std::string(f.text));
+  }
+  for (const auto& [name, text] : form.edits) out.emplace(name.str(), text.str());  // names without a field
   return out;
-}
-
-MadeConfig made_config(std::string status, std::shared_ptr<const ui::edit::TextIndex> status_index,
-                       std::optional<api::ConfigText> status_head, api::ConfigText printed,
-                       std::vector<api::PreparedField> fields, json::MemberIndex members) {
-  MadeConfig out;
-  out.members = std::move(members);
-  out.status = SharedText::with_index(std::move(status), std::move(status_index));
-  if (status_head) out.status_head = status_editor_text(std::move(*status_head));
-  out.printed = editor_text(std::move(printed));
-  out.fields.reserve(fields.size());
-  for (api::PreparedField& f : fields) out.fields.push_back(MadeField{f.at, f.size, field_editor_text(std::move(f.text))});
-  return out;
-}
-
-MadeConfig made_config(const api::StrategyRuntimeConfig& config) {
-  const json::RawValue& value = config.custom_config ? *config.custom_config : api::empty_config();
-  return made_config(config.status, nullptr, api::head_if_over_budget(config.status, config.status.size()),
-                     api::config_text(value), api::prepared_fields(value), json::MemberIndex(value));
-}
-
-const SharedText* field_text(const ConfigForm& form, std::string_view name) {
-  const auto it = form.fields.find(name);
-  return it == form.fields.end() ? nullptr : &it->second;
 }
 
 void set_field(ConfigForm& form, std::string name, std::string text) {
   SharedText value(std::move(text));
-  if (auto it = form.fields.find(name); it != form.fields.end()) {
+  if (auto it = form.edits.find(name); it != form.edits.end()) {
     it->second = std::move(value);
   } else {
-    form.fields.emplace(SharedText(std::move(name)), std::move(value));
+    form.edits.emplace(SharedText(std::move(name)), std::move(value));
   }
+}
+
+// ---- building
+
+namespace {
+
+ConfigForm build(SharedText status, std::string capital, std::shared_ptr<const api::MadeConfig> made,
+                 std::shared_ptr<const api::SchemaFields> schema) {
+  ConfigForm form;
+  form.raw_mode = true;
+  if (schema && schema->has_properties() && made->loaded.is_object()) {
+    // An empty properties map is a form without fields, which stands in for the raw text.
+    if (schema->all()) form.raw_mode = false;
+    form.schema = std::move(schema);
+  }
+  form.status = std::move(status);
+  form.capital = std::move(capital);
+  form.raw = made->printed.text;
+  form.made = std::move(made);
+  form.built = ConfigForm::Built{form.status, form.capital, form.raw_mode};
+  return form;
+}
+
+}  // namespace
+
+ConfigForm config_form(SharedText status, double capital, std::shared_ptr<const api::MadeConfig> made,
+                       std::shared_ptr<const api::SchemaFields> schema) {
+  return build(std::move(status), base::format_plain(capital), std::move(made), std::move(schema));
 }
 
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema) {
-  return config_form_from_config(config, schema, api::FieldNames{}, made_config(config));
-}
-
-ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema,
-                                   const api::FieldNames& names, MadeConfig made) {
-  const json::RawValue& value = config.custom_config ? *config.custom_config : api::empty_config();
-  ConfigForm form;
-  form.raw_mode = true;
-  if (schema != nullptr && schema->properties && value.is_object()) {
-    // Names and index made of other values than these are made here.
-    const bool shared = names.made_from(*schema);
-    const api::FieldNames here = shared ? api::FieldNames{} : api::field_names(*schema);
-    const api::FieldNames& taken = shared ? names : here;
-    if (made.members.object().text().data() != value.text().data()) made.members = json::MemberIndex(value);
-    // Each property's value is looked up by its name (the last of a repeated key, as in a
-    // tree), however many members the configuration has beside them; the field keys share the
-    // names' bodies.
-    for (const SharedText& name : taken.names) {
-      EditorText text = field_text_of(made.members, name, made.fields);
-      if (text.refused) form.read_only.emplace(name, std::move(*text.refused));
-      form.fields.emplace(name, std::move(text.text));
-    }
-    if (taken.all) form.raw_mode = false;
-  }
-  form.status = std::move(made.status);
-  form.status_head = std::move(made.status_head);
-  form.capital = base::format_plain(config.capital);
-  form.printed = std::move(made.printed);
-  form.raw = form.printed.text;
-  form.made_fields = std::move(made.fields);
-  form.members = std::move(made.members);
-  form.built = ConfigForm::Built{form.status, form.capital, form.fields, form.raw_mode};
-  return form;
+  return config_form(SharedText(config.status), config.capital,
+                     std::make_shared<const api::MadeConfig>(api::made_config(config, nullptr)),
+                     schema ? std::make_shared<const api::SchemaFields>(api::SchemaFields::of(*schema)) : nullptr);
 }
 
 bool untouched(const ConfigForm& form) {
   const ConfigForm::Built& b = form.built;
-  return !form.error && form.raw == form.printed.text && form.status == b.status && form.capital == b.capital &&
-         form.fields == b.fields && form.raw_mode == b.raw_mode;
+  return !form.error && form.edits.empty() && form.made && form.raw.same(form.made->printed.text) &&
+         form.status.same(b.status) && form.capital == b.capital && form.raw_mode == b.raw_mode;
 }
 
-ConfigForm with_schema(const ConfigForm& form, const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema,
-                       const api::FieldNames& names) {
-  return config_form_from_config(config, schema, names,
-                                 MadeConfig{form.status, form.status_head, form.printed, form.made_fields, form.members});
+ConfigForm with_schema(const ConfigForm& form, std::shared_ptr<const api::SchemaFields> schema) {
+  return build(form.built.status, form.built.capital, form.made, std::move(schema));
 }
 
-base::Result<json::RawValue> custom_config_from_form(const ConfigForm& form,
-                                                     const api::SchemaNode* schema,
-                                                     const json::RawValue* loaded) {
-  if (form.raw_mode || schema == nullptr || !schema->properties) {
-    // A text refused as too large was never editable: what was loaded goes back.
-    if (form.printed.refused && form.raw.same(form.printed.text)) return loaded ? *loaded : api::empty_config();
+// ---- saving
+
+base::Result<SavedConfig> custom_config_from_form(const ConfigForm& form) {
+  const api::MadeConfig* made = form.made.get();
+  if (form.raw_mode || !form.schema || made == nullptr) {
+    if (made != nullptr && form.raw.same(made->printed.text)) {
+      // The text as it was printed: the value it was printed from goes back, and a text too
+      // large to edit (never shown whole) as it was loaded.
+      return SavedConfig{made->loaded, made->printed.refused ? api::CustomConfigText::AsLoaded : api::CustomConfigText::Value};
+    }
     auto parsed = json::RawValue::from_text(form.raw);
     if (!parsed) return base::Err("invalid JSON: " + parsed.error());
-    return parsed;
+    return SavedConfig{std::move(*parsed)};
   }
   // Field mode starts from the loaded object: the form only knows the schema's properties, and
   // saving must not drop the keys it does not list. The object is written as text, its kept
   // members as they were loaded, and read back once (its tree takes the last of a repeated key,
   // so a field written after the loaded members overrides them).
-  const auto& properties = *schema->properties;
-  const std::vector<std::string_view> names = names_of(properties);
-  const bool from_loaded = loaded != nullptr && loaded->is_object();
+  const api::SchemaFields& fields = *form.schema;
   std::string out = "{";
-  std::vector<bool> kept_loaded(properties.size(), false);  // by position in properties
-  if (from_loaded) {
-    json::for_each_member(*loaded, [&](std::string_view key, const json::RawValue& value) {
-      if (const auto at = position_of(names, key)) {
-        // A property the user was never shown a field for, or did not change, or could not
-        // (shown read-only), keeps the value it was loaded with, as it was loaded.
-        if (!as_loaded(form, key)) return;
-        kept_loaded[*at] = true;
-      }
-      member_key(out, key);
-      out += value.text();
-    });
-  }
-  std::size_t position = 0;
-  for (const auto& [name, property] : properties) {
-    if (kept_loaded[position++]) continue;
-    const SharedText* text = field_text(form, name);
-    auto value = field_value(api::effective_type(property), text ? text->view() : std::string_view());
-    if (!value) return base::Err("field '" + name + "': " + value.error());
-    member_key(out, name);
+  out.reserve(made->loaded.text().size() + 2);
+  std::vector<bool> kept(fields.size(), false);  // by position among the properties
+  json::for_each_member(made->loaded, [&](std::string_view key, const json::RawValue& value) {
+    if (const std::optional<std::size_t> at = fields.find(key)) {
+      if (!as_loaded(form, *at)) return;
+      kept[*at] = true;
+    }
+    member_key(out, key);
+    out += value.text();
+  });
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (kept[i]) continue;
+    const std::string_view text = field_at(form, i).text;
+    auto value = field_value(fields.type(i), text);
+    if (!value) return base::Err("field '" + std::string(fields.name(i)) + "': " + value.error());
+    member_key(out, fields.name(i));
     json::write_compact(out, *value);
   }
   out.push_back('}');
   auto built = json::RawValue::from_text(out);
   if (!built) return base::Err("invalid JSON: " + built.error());  // the loaded text was checked: not reached
-  return built;
+  return SavedConfig{std::move(*built)};
+}
+
+base::Result<std::string> config_save_body(const ConfigForm& form) {
+  base::Result<SavedConfig> custom = custom_config_from_form(form);
+  if (!custom) return base::Err(custom.error());
+  // The capital as the form's number fields read numbers. A non-finite value is refused: the
+  // body would carry it as null, storing no capital while the save reports success.
+  const base::Result<double> capital = base::parse_f64(base::trim_white_space(form.capital));
+  if (!capital || !std::isfinite(*capital)) return base::Err(api::kCapitalNotNumber);
+  return api::config_body(api::StrategyRuntimeConfig{form.status.str(), *capital, std::move(custom->value)},
+                          custom->text);
 }
 
 }  // namespace quarndesk::state

@@ -1,15 +1,18 @@
 #pragma once
 // The configuration edit form of the opened strategy, and the small display formats the pages
-// use. Nothing here keeps state: values in, new values out, on the UI thread.
+// use. Nothing here keeps state: values in, new values out, on the UI thread (a save's body is
+// made on the save's worker, from a copy of the form).
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "api/bodies.h"
 #include "api/config_text.h"
 #include "api/records_schema.h"
 #include "api/records_shown.h"
@@ -21,135 +24,112 @@
 
 namespace quarndesk::state {
 
-// A text as an input of the editor holds it, made once (api/config_text.h) and shared by every
-// form built from it.
-struct EditorText {
-  ui::edit::SharedText text;
-  // Set when the text is too large to edit in its input: `text` is then its head with the cut
-  // mark, shown read-only beside this message, and a save sends the value as it was loaded.
-  std::optional<std::string> refused;
-  bool operator==(const EditorText&) const = default;
-};
-// The raw editor's text of custom_config.
-EditorText editor_text(api::ConfigText printed);
-// A field's text (api::field_text) and the status's head (api::head_if_over_budget).
-EditorText field_editor_text(api::ConfigText text);
-EditorText status_editor_text(api::ConfigText head);
+using api::EditorText;
 
-// Field texts by property name, in byte order. Names and texts are shared texts: a field shows
-// its value and a change handler names its property without a copy a frame, whatever their
-// length. Looked up by any text: fields.find("period"), fields.contains(name).
+// Field texts the user typed, by property name, in byte order; names and texts are shared
+// texts. Looked up by any text: edits.find("period").
 struct NameOrder {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return a < b; }
 };
-using FieldTexts = std::map<ui::edit::SharedText, ui::edit::SharedText, NameOrder>;
-
-// A long member's field text made by the worker: its value's offset and size in the
-// configuration's text, and the text.
-struct MadeField {
-  std::size_t at = 0;
-  std::size_t size = 0;
-  EditorText text;
-  bool operator==(const MadeField&) const = default;
-};
-
-// What is made of a configuration once, where its reply is read (api::ApiMsg::StrategyConfig),
-// and kept by its forms: building a form (with the schema that arrives later, too) takes these
-// over and prints, copies or walks none of a long value again.
-struct MadeConfig {
-  ui::edit::SharedText status;            // the status, taken over whole
-  std::optional<EditorText> status_head;  // set when its input cannot hold it
-  EditorText printed;                     // custom_config as the raw editor shows it
-  // The field texts of custom_config's long members, by the offset of the value in its text.
-  std::vector<MadeField> fields;
-  json::MemberIndex members;  // custom_config's members by key: a form finds its properties there
-  bool operator==(const MadeConfig&) const = default;
-};
-// Takes over what the worker made; `status` is the record's, moved out of it, and `status_index`
-// its index when the worker made one (texts and indexes become the inputs' shared texts).
-MadeConfig made_config(std::string status, std::shared_ptr<const ui::edit::TextIndex> status_index,
-                       std::optional<api::ConfigText> status_head, api::ConfigText printed,
-                       std::vector<api::PreparedField> fields, json::MemberIndex members);
-// Makes all of it here: for a configuration that did not come in a message (tests, tools).
-MadeConfig made_config(const api::StrategyRuntimeConfig& config);
+using FieldEdits = std::map<ui::edit::SharedText, ui::edit::SharedText, NameOrder>;
 
 // Two independent representations of one configuration: one text per schema property, and
 // the raw JSON text. Switching raw mode converts nothing; each keeps its own edits.
 //
-// The raw text, the status and the field texts are shared, not copied: the editor's inputs show
-// them and edit them without a copy a frame, whatever their length (a configuration of
-// megabytes, a status the server made long), and saving reads them whole. A text too large for
-// its input is shown read-only (`status_head`, `read_only`) and saved as it was loaded.
+// The form is built of what the workers made of the replies (api::MadeConfig, api::SchemaFields)
+// and shares it: building one copies, prints and walks nothing long, and a frame reads only the
+// fields it shows. A field's text is what the user typed into it (`edits`), else the text made
+// of the configuration's member of its name (empty when there is none). The raw text and the
+// status are shared texts too, edited without a copy a frame. A text too large for its input is
+// shown read-only and saved as it was loaded.
 struct ConfigForm {
   ui::edit::SharedText status;       // the configuration's status as loaded
   std::string capital;               // the capital, shortest round-trip text
   ui::edit::SharedText raw;          // the configuration value as printed (api/config_text.h)
   std::optional<std::string> error;  // set by a failed save
-  FieldTexts fields;                 // property name -> field text, byte order
   bool raw_mode = false;
-  // The value as it was loaded, printed once: `raw` shares its text until the user edits. Empty
-  // for a form not built from a configuration.
-  EditorText printed;
-  // The status's head and why, when the status is too large to edit.
-  std::optional<EditorText> status_head;
-  // Fields shown read-only (their text is the head), by name: why.
-  std::map<ui::edit::SharedText, std::string, NameOrder> read_only;
-  // The form as it was built: a field whose text is still the one built (the same body) is
-  // untouched and saves its value as loaded; a form equal to it is untouched as a whole.
+  // What it was built of: the configuration (null for a form not built from one), and the
+  // schema's fields when the form has fields (a schema with properties over a configuration
+  // that is an object; null otherwise).
+  std::shared_ptr<const api::MadeConfig> made;
+  std::shared_ptr<const api::SchemaFields> schema;
+  FieldEdits edits;  // property name -> the text the user typed
+  // The form as it was built: a form whose parts are all still these is untouched.
   struct Built {
     ui::edit::SharedText status;
     std::string capital;
-    FieldTexts fields;
     bool raw_mode = false;
     bool operator==(const Built&) const = default;
   } built;
-  // What was made of the configuration where it was read, for a form built from it again.
-  std::vector<MadeField> made_fields;
-  json::MemberIndex members;
-  bool operator==(const ConfigForm&) const = default;
+  // The same texts, and built of equal configurations and schemas.
+  friend bool operator==(const ConfigForm& a, const ConfigForm& b);
 };
 
-// The field text stored for a property; nullptr when there is none.
-const ui::edit::SharedText* field_text(const ConfigForm& form, std::string_view name);
-// Inserts or replaces the field text of a property; both texts are taken over, not copied.
+// ---- the fields
+
+// The number of the form's fields: the first fields() properties of its schema, in byte order
+// of their names (none without a schema).
+std::size_t field_count(const ConfigForm& form);
+// Field i (< field_count; past it, the same of a property without a field): its name, its
+// text, and why it is read-only when it is.
+struct Field {
+  std::string_view name;
+  std::string_view text;                         // what the field shows: the user's text, or the one made
+  const ui::edit::SharedText* shared = nullptr;  // the text's own body, when it has one (an edit, a long text)
+  std::string_view refused;                      // read-only: why (the text is then the value's head)
+};
+Field field_at(const ConfigForm& form, std::size_t i);
+// The text of the field named `name` (a text set for a name without a field is kept too);
+// nullopt when the form has neither.
+std::optional<std::string_view> field_text(const ConfigForm& form, std::string_view name);
+// Every field's text by name, and the texts set for names without a field, made whole: for tests
+// and tools (a frame reads only the fields it shows).
+std::map<std::string, std::string> field_texts(const ConfigForm& form);
+// Sets the text of a field (a name the form has no field of is kept and never read); both
+// texts are taken over, not copied.
 void set_field(ConfigForm& form, std::string name, std::string text);
 
-// Builds the form from a loaded configuration, with the strategy's schema when one is held,
-// around what was made of them where they were read: the schema's field names (api::field_names:
-// the form's field keys share them) and made_config. Reads the status and custom_config of
-// `config` through `made` only, but for the values of the schema's properties, which it looks
-// up in made.members (O(log members) each, whatever the configuration holds beside them).
-// Names made of another schema, or an index of another value, are made here instead.
-ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema,
-                                   const api::FieldNames& names, MadeConfig made);
-// The same, making everything here.
+// ---- building
+
+// The form of a loaded configuration, built around what its worker made of it and, with a
+// schema, what the schema's worker made of that: `status` is the configuration's status,
+// `capital` its capital. Copies nothing long: the form shares `made` and `schema`.
+ConfigForm config_form(ui::edit::SharedText status, double capital, std::shared_ptr<const api::MadeConfig> made,
+                       std::shared_ptr<const api::SchemaFields> schema);
+// The same, making everything here: for a configuration that did not come in a message (tests,
+// tools).
 ConfigForm config_form_from_config(const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema);
 // True while the user has changed nothing in a form since it was built (and no save failed).
 bool untouched(const ConfigForm& form);
-// The form built again from the same configuration, now with a schema and its field names,
-// from what the form kept of it: nothing is printed, copied or walked again.
-ConfigForm with_schema(const ConfigForm& form, const api::StrategyRuntimeConfig& config, const api::SchemaNode* schema,
-                       const api::FieldNames& names);
+// The form built again of the same configuration, now with the schema's fields.
+ConfigForm with_schema(const ConfigForm& form, std::shared_ptr<const api::SchemaFields> schema);
 
-// Turns the edited form back into the custom_config value to save, or the error text.
+// ---- saving
+
+// What a save sends as custom_config: a value (written with its numbers as read), or the text
+// of a configuration too large to edit as it was loaded.
+struct SavedConfig {
+  json::RawValue value;
+  api::CustomConfigText text = api::CustomConfigText::Value;
+};
+// Turns the edited form back into the custom_config to save, or the error text.
 //
-// `loaded` is the custom_config of the configuration the form was built from (nullptr when
-// none is held). Pass it on every save: in field mode the result starts from that object and
-// only the schema's properties are overwritten, so keys the schema does not list survive a
-// save (written from their text as loaded, never through a tree), and a property that has no
-// field text in the form (the user was never shown a field for it) keeps its loaded value
-// instead of being replaced by an empty one; with an empty properties map the loaded object
-// comes back as it was. Without it (or when it is not an object) the result holds exactly the
-// schema's properties. Raw mode ignores it, but for a raw text refused as too large to edit:
-// that saves the loaded value.
-//
-//   const api::StrategyRuntimeConfig* cfg = detail.config.value();  // nullptr unless loaded
-//   const json::RawValue* loaded = cfg && cfg->custom_config ? &*cfg->custom_config : nullptr;
-//   auto value = custom_config_from_form(detail.form, schema, loaded);
-base::Result<json::RawValue> custom_config_from_form(const ConfigForm& form,
-                                                     const api::SchemaNode* schema,
-                                                     const json::RawValue* loaded = nullptr);
+// Raw mode (or a form without fields) reads the raw text; an untouched raw text gives the
+// configuration as it was loaded, and one refused as too large to edit its text as loaded.
+// Field mode starts from the loaded object: only the schema's properties are overwritten, so
+// keys the schema does not list survive a save (written from their text as loaded, never
+// through a tree), and a property whose field was not edited (no text typed, or the text typed
+// is the one it was built with), has no field or is read-only keeps its value as loaded. An
+// edited field is read by its type.
+base::Result<SavedConfig> custom_config_from_form(const ConfigForm& form);
+// The whole body of a save (api::config_body): the configuration, then the capital (read as the
+// form's number fields read numbers, and finite), in that order; the error is the form's text.
+// Made on the save's worker from a copy of the form: copying one copies its edits and shares
+// the rest.
+base::Result<std::string> config_save_body(const ConfigForm& form);
+
+// ---- display formats
 
 // "12.3k", "-1.5M", "999.00": capital and similar amounts.
 std::string format_compact_number(double value);

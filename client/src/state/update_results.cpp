@@ -97,16 +97,31 @@ const api::SchemaNode* held_schema(const StrategyDetail& detail) {
   return schema && *schema ? &**schema : nullptr;
 }
 
+// The schema's fields as its worker made them, or made here for a schema put in its slot any
+// other way; none without a schema.
+std::shared_ptr<const api::SchemaFields> schema_fields(const StrategyDetail& detail) {
+  const api::SchemaNode* schema = held_schema(detail);
+  if (schema == nullptr) return nullptr;
+  if (auto made = detail.schema_fields.of(detail.schema)) return made;
+  return std::make_shared<const api::SchemaFields>(api::SchemaFields::of(*schema));
+}
+
+// A new form: nothing of the old one's fields is in view or focused.
+void put_form(StrategyDetail& detail, ConfigForm form) {
+  detail.form = std::move(form);
+  detail.fields_in_view.reset();
+  detail.focused_field.reset();
+  detail.reveal_field = false;
+}
+
 // The configuration and the schema are asked for together and may come in either order. When
 // the configuration came first, its form was built raw for want of a schema: once the schema is
 // here, build it again with the schema, unless the user has changed anything since. An edited
-// form is never replaced. The new form takes over what was made of the configuration when it
+// form is never replaced. The new form shares what was made of the configuration when it
 // arrived: nothing long is printed again.
 void rebuild_untouched_form(StrategyDetail& detail) {
-  const api::SchemaNode* schema = held_schema(detail);
-  const api::StrategyRuntimeConfig* config = detail.config.value();
-  if (schema == nullptr || config == nullptr || !untouched(detail.form)) return;
-  detail.form = with_schema(detail.form, *config, schema, detail.field_names);
+  if (!detail.config.is_loaded() || !untouched(detail.form)) return;
+  if (auto fields = schema_fields(detail)) put_form(detail, with_schema(detail.form, std::move(fields)));
 }
 
 // Start, stop and stop-all: a toast, a fresh overview after a success, and every stop or
@@ -247,24 +262,33 @@ struct Apply {
     }
     // The form is rebuilt from what the server holds now, with the schema when it came first,
     // around what the worker made of it; the status moves into the form (which saves it).
-    MadeConfig made = made_config(std::move(m.result->status), std::move(m.status_index), std::move(m.status_head),
-                                  std::move(m.printed), std::move(m.fields), std::move(m.members));
-    d->form = config_form_from_config(*m.result, held_schema(*d), d->field_names, std::move(made));
+    ui::edit::SharedText status = ui::edit::SharedText::with_index(std::move(m.result->status), std::move(m.status_index));
+    const double capital = m.result->capital;
     d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
+    d->made_config = {d->config.version(), std::move(m.made)};
+    auto made = d->made_config.of(d->config);
+    if (!made) made = std::make_shared<const api::MadeConfig>(api::made_config(*d->config.value(), nullptr));
+    put_form(*d, config_form(std::move(status), capital, std::move(made), schema_fields(*d)));
   }
   void operator()(ApiMsg::StrategySchema& m) {
     StrategyDetail* d = current_detail(s, m.strategy);
     if (!d) return;
     fill(d->schema, std::move(m.result));
-    // The names the worker made of it, which every form built under it shares.
-    d->field_names = std::move(m.names);
+    // The fields the worker made of it, which every form built under it shares.
+    d->schema_fields = {d->schema.version(), std::move(m.fields)};
     rebuild_untouched_form(*d);
   }
   void operator()(ApiMsg::TradingSymbols& m) {
     if (StrategyDetail* d = current_detail(s, m.strategy)) fill(d->trading_symbols, std::move(m.result));
   }
   void operator()(ApiMsg::ConfigSaved& m) {
-    if (StrategyDetail* d = current_detail(s, m.strategy)) d->saving = false;
+    StrategyDetail* d = current_detail(s, m.strategy);
+    if (d != nullptr) d->saving = false;
+    if (!m.sent) {
+      // The form could not be saved: it says why, and nothing was sent.
+      if (d != nullptr && !m.result) d->form.error = m.result.error();
+      return;
+    }
     toast_outcome(s, m.result, "config saved");
   }
   void operator()(ApiMsg::StrategyStarted& m) { apply_strategy_action_result(s, m.result, "started"); }

@@ -31,6 +31,48 @@ TEST(Bodies, ConfigBody) {
   }
 }
 
+// custom_config as the server sent it is written in key order with the last of a repeated key
+// and strings in the writer's forms, but every number as the token it was read: no digit of a
+// long integer or fraction is lost, and nothing is spelled out longer than it came.
+TEST(Bodies, ConfigBodyKeepsEveryNumberAsRead) {
+  struct Case {
+    const char* name;
+    const char* custom;  // as the server sent it
+    const char* saved;   // custom_config's text in the body, one level deep
+  } const cases[] = {
+      {"an integer past 64 bits", R"({"id":123456789012345678901234567890})",
+       "{\n    \"id\": 123456789012345678901234567890\n  }"},
+      {"2^64", R"({"id":18446744073709551616})", "{\n    \"id\": 18446744073709551616\n  }"},
+      {"a fraction past a double", R"({"pi":3.14159265358979323846})", "{\n    \"pi\": 3.14159265358979323846\n  }"},
+      {"exponents and negative zero", R"([1e15,-0,1E+2,2.50e-3,-0.0])", "[\n    1e15,\n    -0,\n    1E+2,\n    2.50e-3,\n    -0.0\n  ]"},
+      {"keys out of order, repeated and escaped", R"({"b":1,"\u0061":2.0,"b":3e0,"a\/":"\u00e9"})",
+       "{\n    \"a\": 2.0,\n    \"a/\": \"\xC3\xA9\",\n    \"b\": 3e0\n  }"},
+      {"nested", R"({"z":{"y":[18446744073709551616,{"x":1e300}]}})",
+       "{\n    \"z\": {\n      \"y\": [\n        18446744073709551616,\n        {\n          \"x\": 1e300\n        }\n      ]\n    }\n  }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto custom = json::RawValue::from_text(c.custom);
+    ASSERT_TRUE(custom.ok()) << custom.error();
+    auto body = config_body({"s", 1.0, *custom});
+    ASSERT_TRUE(body.ok());
+    EXPECT_EQ(*body, "{\n  \"status\": \"s\",\n  \"capital\": 1.0,\n  \"custom_config\": " + std::string(c.saved) + "\n}");
+  }
+}
+
+// A configuration sent back as it was loaded: its text exactly, inside the pretty record.
+TEST(Bodies, ConfigBodyAsLoaded) {
+  const std::string text = "{\"b\": 1e15,\n\t\"a\":[ -0 ],\"b\":2, \"c\": \"\\u0041\"}";
+  const auto custom = json::RawValue::from_text(" " + text + "\n");
+  ASSERT_TRUE(custom.ok());
+  auto body = config_body({"s", 2.0, *custom}, CustomConfigText::AsLoaded);
+  ASSERT_TRUE(body.ok());
+  EXPECT_EQ(*body, "{\n  \"status\": \"s\",\n  \"capital\": 2.0,\n  \"custom_config\": " + text + "\n}");
+  body = config_body({"s", 2.0, std::nullopt}, CustomConfigText::AsLoaded);
+  ASSERT_TRUE(body.ok());
+  EXPECT_EQ(*body, "{\n  \"status\": \"s\",\n  \"capital\": 2.0,\n  \"custom_config\": null\n}");
+}
+
 TEST(Bodies, NonFiniteCapitalIsRefusedNotWrittenNull) {
   for (double capital : {INFINITY, -INFINITY, NAN}) {
     auto config = config_body({"s", capital, std::nullopt});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,16 @@ class ConfigEditor : public quarndesk::testing::Session {
     auto body = json::parse(saves.back().body);
     if (!body || !body->find("custom_config")) return {};
     return *body->find("custom_config");
+  }
+  // A press a cell inside the left edge of the element on screen; false when it is not on screen.
+  bool click_inside(ui::element::ElementId id) {
+    for (const auto& r : driver.runtime().hit_records) {
+      if (r.id != id) continue;
+      const gfx::Vec2 at{r.rect.x + 1.5f, r.rect.y + r.rect.h / 2};
+      input({ev::PointerDown{at}, ev::PointerUp{at}});
+      return true;
+    }
+    return false;
   }
   // A press at the right end of the element on screen; false when it is not on screen.
   bool click_end_of(ui::element::ElementId id) {
@@ -194,11 +205,11 @@ TEST_F(ConfigEditor, EveryShapeOpensWithinItsBudgetAndSavesAsLoaded) {
       if (!fields) {
         ui::element::Arena arena;
         const auto root = views::strategies::view(arena, state, ui::runtime::dark_theme(), false);
-        EXPECT_EQ(test::find(root, ui::element::element_id("config", "raw")) != nullptr, !shape.hostile);
+        EXPECT_NE(test::find(root, ui::element::element_id("config", "raw")), nullptr);
         const bool reason_shown = std::ranges::any_of(test::texts(root), [](const std::string& t) {
           return t.starts_with("custom_config is too large to edit as text: ");
         });
-        EXPECT_EQ(reason_shown, shape.hostile);
+        EXPECT_FALSE(reason_shown);
       }
       act(strategies::Save{});
       ASSERT_FALSE(state.strategies.detail->form.error) << *state.strategies.detail->form.error;
@@ -206,6 +217,95 @@ TEST_F(ConfigEditor, EveryShapeOpensWithinItsBudgetAndSavesAsLoaded) {
       EXPECT_TRUE(last_saved() == loaded);
     }
   }
+}
+
+// The text inputs of a tree: what a build made of a form's fields (and the status and capital).
+template <class E>
+std::size_t inputs_in(const E& e) {
+  std::size_t n = std::holds_alternative<ui::element::TextInputPayload>(e.node().kind) ? 1 : 0;
+  if (e.node().is_container()) {
+    for (const auto& child : e.child_list()) n += inputs_in(child);
+  }
+  if (const auto* inner = e.scroll_child()) n += inputs_in(*inner);
+  return n;
+}
+
+// A form of 100,000 fields builds only the fields in view, in a box of its own. The focus taken
+// far down (as Tab or a click brings it) scrolls the box to that field, and typing edits it;
+// wheeled out of view it keeps the focus and takes the keys typed; Tab goes on to the next
+// field, which the box brings into view.
+TEST_F(ConfigEditor, AFormOfManyFieldsBuildsTheFieldsInViewAndKeepsTheFocusedOne) {
+  constexpr std::size_t kFields = 100'000;
+  std::string schema = R"({"properties":{)";
+  for (std::size_t i = 1; i <= kFields; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%07zu", i);
+    schema += (i > 1 ? ",\"" : "\"") + std::string(name) + "\":{}";
+  }
+  schema += "}}";
+  server->script("GET", "/api/strats/config", fake_server::Script::reply(
+      200, quarndesk::testing::config_reply(R"({"p0050000":"middle","p0050001":"next"})")));
+  server->script("GET", "/api/strats/schema", fake_server::Script::reply(200, schema));
+  ASSERT_TRUE(sign_in());
+  act(general::SwitchPage{Page::Strategies});
+  ASSERT_TRUE(frames_until([&] { return state.strategies.overview.is_loaded(); }));
+  ASSERT_FALSE(state.strategies.overview.value()->empty());
+  act(strategies::Select{state.strategies.overview.value()->front().name});
+  ASSERT_TRUE(frames_until([&] {
+    const auto& d = state.strategies.detail;
+    return d && d->config.is_loaded() && d->schema.is_loaded();
+  }));
+  const ConfigForm& form = state.strategies.detail->form;
+  ASSERT_FALSE(form.raw_mode);
+  ASSERT_EQ(field_count(form), kFields);
+
+  auto built = [&] {
+    ui::element::Arena arena;
+    return inputs_in(views::strategies::view(arena, state, ui::runtime::dark_theme(), false));
+  };
+  for (int i = 0; i < 3; ++i) input({});  // the box reports what it shows
+  EXPECT_LE(built(), 2u + 30u) << "the status, the capital and the fields in view";
+  const auto field = [](const char* name) { return ui::element::element_id("config-field", name); };
+  auto on_screen = [&](ui::element::ElementId id) {
+    return std::ranges::any_of(driver.runtime().hit_records, [&](const auto& r) { return r.id == id; });
+  };
+  EXPECT_TRUE(on_screen(field("p0000001")));
+  EXPECT_FALSE(on_screen(field("p0050000")));
+
+  // The focus far down: the box brings the field into view.
+  act(strategies::FieldFocused{49'999});
+  for (int i = 0; i < 3; ++i) input({});
+  ASSERT_TRUE(on_screen(field("p0050000")));
+  EXPECT_LE(built(), 2u + 30u);
+  // A press inside the field (its box's scroll bar takes the right edge), then End.
+  ASSERT_TRUE(click_inside(field("p0050000")));
+  keys(NamedKey::End, 1);
+  type("x");
+  EXPECT_EQ(field_text(form, "p0050000"), "middlex");
+
+  // Wheeled far out of view: still focused, still built, still typed into.
+  const auto box = std::ranges::find_if(driver.runtime().hit_records,
+                                        [](const auto& r) { return r.id == ui::element::element_id("config", "fields"); });
+  ASSERT_NE(box, driver.runtime().hit_records.end());
+  const gfx::Vec2 inside{box->rect.x + 2.0f, box->rect.y + 2.0f};
+  for (int i = 0; i < 8; ++i) input({ev::Wheel{gfx::window::WheelUnit::Lines, inside, {0.0f, 20.0f}}});
+  for (int i = 0; i < 3; ++i) input({});
+  EXPECT_FALSE(on_screen(field("p0050000")) &&
+               std::ranges::find_if(driver.runtime().hit_records, [&](const auto& r) { return r.id == field("p0050000"); })
+                       ->rect.y > box->rect.y) << "not wheeled away";
+  EXPECT_EQ(driver.runtime().ui_state.focus, field("p0050000"));
+  EXPECT_LE(built(), 2u + 30u + 3u);
+  type("y");
+  EXPECT_EQ(field_text(form, "p0050000"), "middlexy");
+
+  // Tab: the next field, brought into view.
+  keys(NamedKey::Tab, 1);
+  for (int i = 0; i < 3; ++i) input({});
+  EXPECT_EQ(driver.runtime().ui_state.focus, field("p0050001"));
+  EXPECT_TRUE(on_screen(field("p0050001")));
+  keys(NamedKey::End, 1);
+  type("!");
+  EXPECT_EQ(field_text(form, "p0050001"), "next!");
 }
 
 // The strategies page with "alpha" open and nothing loaded for it.
@@ -259,7 +359,7 @@ TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {
   handle_result(s, blob_schema());
   EXPECT_FALSE(form.raw_mode);
   EXPECT_TRUE(form.raw.same(printed)) << "the schema's form keeps the text printed for the configuration";
-  ASSERT_NE(field_text(form, "blob"), nullptr);
+  ASSERT_TRUE(field_text(form, "blob"));
   EXPECT_EQ(field_text(form, "blob")->size(), kBlob);
 }
 
@@ -274,17 +374,19 @@ TEST(ConfigEditorText, LongFieldsAndTheStatusAreMadeWithTheMessage) {
     api::StrategyRuntimeConfig config = blob_config(std::string(kBlob, 'q') + "\n\xC3\xA9");
     config.status = std::string(100'000, 's');
     api::ApiMsg::StrategyConfig m{"alpha", std::move(config)};
-    ASSERT_EQ(m.fields.size(), 1u) << "the blob, not the window";
-    const char* made = m.fields[0].text.text.data();
+    ASSERT_TRUE(m.made);
+    ASSERT_EQ(m.made->fields.size(), 2u) << "the blob and the window";
+    ASSERT_NE(m.made->fields.at(0).own, nullptr) << "the blob is long: a body of its own";
+    const char* made = m.made->fields.at(0).text.data();
     const char* status = m.result->status.data();
     handle_result(s, std::move(m));
     if (!schema_first) handle_result(s, blob_schema());
     const ConfigForm& form = s.strategies.detail->form;
     ASSERT_FALSE(form.raw_mode);
-    const ui::edit::SharedText* blob = field_text(form, "blob");
-    ASSERT_NE(blob, nullptr);
-    EXPECT_EQ(blob->view(), std::string(kBlob, 'q') + "\n\xC3\xA9") << "the string's own text";
-    EXPECT_EQ(blob->view().data(), made);
+    const std::optional<std::string_view> blob = field_text(form, "blob");
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(*blob, std::string(kBlob, 'q') + "\n\xC3\xA9") << "the string's own text";
+    EXPECT_EQ(blob->data(), made);
     EXPECT_EQ(form.status.size(), 100'000u);
     EXPECT_EQ(form.status.view().data(), status);
   }
@@ -312,7 +414,8 @@ TEST_F(WorkerTest, TheWorkerPrintsTheConfigurationAsTheFormDoes) {
     api::ApiMsg msg = next();
     auto& m = std::get<api::ApiMsg::StrategyConfig>(msg.v);
     ASSERT_TRUE(m.result) << m.result.error();
-    EXPECT_EQ(m.printed.text, config_form_from_config(*m.result, nullptr).raw);
+    ASSERT_TRUE(m.made);
+    EXPECT_EQ(m.made->printed.text, config_form_from_config(*m.result, nullptr).raw);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,9 @@ using quarndesk::api::StrategyRuntimeConfig;
 using quarndesk::state::config_form_from_config;
 using quarndesk::state::ConfigForm;
 using quarndesk::state::custom_config_from_form;
-using quarndesk::state::FieldTexts;
+using quarndesk::state::field_texts;
 using ui::edit::SharedText;
 using Fields = std::map<std::string, std::string>;
-
-FieldTexts texts(const Fields& fields) {
-  FieldTexts out;
-  for (const auto& [name, text] : fields) out.emplace(SharedText(name), SharedText(text));
-  return out;
-}
-Fields plain(const FieldTexts& fields) {
-  Fields out;
-  for (const auto& [name, text] : fields) out.emplace(name.str(), text.str());
-  return out;
-}
 
 template <class T>
 T read(const std::string& text) {
@@ -55,8 +45,18 @@ std::optional<SchemaNode> schema_of(const std::string& text) {
 const SchemaNode* ptr(const std::optional<SchemaNode>& s) { return s ? &*s : nullptr; }
 
 // The outcome of a save as one comparable text: the compact value, or "error: ...".
-std::string outcome(const base::Result<json::RawValue>& r) {
-  return r ? json::to_compact(r->to_value()) : "error: " + r.error();
+std::string outcome(const base::Result<quarndesk::state::SavedConfig>& r) {
+  return r ? json::to_compact(r->value.to_value()) : "error: " + r.error();
+}
+
+// The form of a configuration whose custom_config is `custom` ("" = absent) under `schema`,
+// with the field texts typed in.
+ConfigForm typed_form(const std::string& custom, const std::optional<SchemaNode>& schema, const Fields& typed = {}) {
+  StrategyRuntimeConfig config{"s", 1.0, std::nullopt};
+  if (!custom.empty()) config.custom_config = raw_of(custom);
+  ConfigForm form = config_form_from_config(config, ptr(schema));
+  for (const auto& [name, text] : typed) quarndesk::state::set_field(form, name, text);
+  return form;
 }
 
 // ---- filling the form ----
@@ -113,7 +113,7 @@ TEST(ConfigFormFill, Table) {
     SCOPED_TRACE(c.name);
     const auto schema = schema_of(c.schema);
     const ConfigForm form = config_form_from_config(read<StrategyRuntimeConfig>(c.config), ptr(schema));
-    EXPECT_EQ(plain(form.fields), c.fields);
+    EXPECT_EQ(field_texts(form), c.fields);
     EXPECT_EQ(form.raw_mode, c.raw_mode);
     EXPECT_EQ(form.error, std::nullopt);
     if (!c.raw.empty()) {
@@ -227,10 +227,10 @@ TEST(ConfigFormBuild, FieldModeTable) {
   };
   for (const BuildCase& c : cases) {
     const auto schema = schema_of(c.schema);
-    ConfigForm form;
-    form.fields = texts(c.fields);
+    ConfigForm form = typed_form("{}", schema, c.fields);
+    form.raw_mode = false;  // also where a nested property has no field of its own
     form.raw = "this is not json";  // field mode never reads it
-    EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema))), c.expected) << c.name;
+    EXPECT_EQ(outcome(custom_config_from_form(form)), c.expected) << c.name;
   }
 }
 
@@ -257,20 +257,18 @@ TEST(ConfigFormBuild, RawModeTable) {
   };
   for (const Case& c : cases) {
     const auto schema = schema_of(c.schema);
-    ConfigForm form;
+    ConfigForm form = typed_form("{}", schema, {{"x", "not a number"}});  // raw mode never reads them
     form.raw_mode = c.raw_mode;
     form.raw = c.raw;
-    form.fields = texts({{"x", "not a number"}});  // raw mode never reads them
-    EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema))), c.expected) << c.name;
+    EXPECT_EQ(outcome(custom_config_from_form(form)), c.expected) << c.name;
   }
 }
 
 TEST(ConfigFormBuild, FailureLeavesTheFormAlone) {
   const auto schema = schema_of(R"({"properties":{"x":{"type":"integer"}}})");
-  ConfigForm form;
-  form.fields = texts({{"x", "bad"}});
+  const ConfigForm form = typed_form("{}", schema, {{"x", "bad"}});
   const ConfigForm before = form;
-  EXPECT_FALSE(custom_config_from_form(form, ptr(schema)).ok());
+  EXPECT_FALSE(custom_config_from_form(form).ok());
   EXPECT_EQ(form, before);
 }
 
@@ -292,8 +290,8 @@ TEST(ConfigFormBuild, FieldModeKeepsLoadedKeys) {
        R"({"a":2,"b":"new","extra":{"deep":[true]},"z":"keep"})"},
       {"without a loaded value only the listed keys", "", ab, {{"a", "2"}, {"b", "new"}},
        R"({"a":2,"b":"new"})"},
-      {"a loaded list is not a base", "[1,2]", ab, {{"a", "2"}, {"b", "new"}},
-       R"({"a":2,"b":"new"})"},
+      // A list has no fields: its form saves its raw text.
+      {"a loaded list is not a base", "[1,2]", ab, {{"a", "2"}, {"b", "new"}}, "[1,2]"},
       {"empty properties give the loaded object back", R"({"k":[1],"s":"x"})",
        R"({"properties":{}})", {}, R"({"k":[1],"s":"x"})"},
       {"a property without a field text keeps its loaded value", R"({"a":5,"b":"old"})", ab,
@@ -307,13 +305,9 @@ TEST(ConfigFormBuild, FieldModeKeepsLoadedKeys) {
   };
   for (const KeepCase& c : cases) {
     const auto schema = schema_of(c.schema);
-    const std::optional<json::RawValue> loaded =
-        c.loaded.empty() ? std::nullopt : std::optional(raw_of(c.loaded));
-    ConfigForm form;
-    form.fields = texts(c.fields);
-    EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema), loaded ? &*loaded : nullptr)),
-              c.expected)
-        << c.name;
+    ConfigForm form = typed_form(c.loaded, schema, c.fields);
+    form.raw_mode = false;
+    EXPECT_EQ(outcome(custom_config_from_form(form)), c.expected) << c.name;
   }
 }
 
@@ -327,8 +321,8 @@ TEST(ConfigFormBuild, SwitchingAStoppedFormToFieldsLosesNothing) {
   ConfigForm form = config_form_from_config(config, ptr(schema));
   ASSERT_TRUE(form.raw_mode);
   form.raw_mode = false;
-  form.fields.find("a")->second = "edited";
-  EXPECT_EQ(outcome(custom_config_from_form(form, ptr(schema), &*config.custom_config)),
+  quarndesk::state::set_field(form, "a", "edited");
+  EXPECT_EQ(outcome(custom_config_from_form(form)),
             R"({"a":"edited","b":{"n":[1]},"c":2.5,"d":true})");
 }
 
@@ -362,13 +356,13 @@ TEST(ConfigFormRoundTrip, UntouchedFormSavesTheLoadedValue) {
     StrategyRuntimeConfig config{"running", 1000.0, raw_of(c.custom_config)};
     const ConfigForm form = config_form_from_config(config, ptr(schema));
     EXPECT_EQ(form.raw_mode, c.raw_mode);
-    const auto saved = custom_config_from_form(form, ptr(schema), &*config.custom_config);
+    const auto saved = custom_config_from_form(form);
     ASSERT_TRUE(saved.ok()) << saved.error();
-    EXPECT_EQ(saved->to_value(), value_of(c.custom_config)) << saved->text();
+    EXPECT_EQ(saved->value.to_value(), value_of(c.custom_config)) << saved->value.text();
     // The raw text alone carries the same value.
     ConfigForm raw = form;
     raw.raw_mode = true;
-    EXPECT_EQ(outcome(custom_config_from_form(raw, ptr(schema))), json::to_compact(value_of(c.custom_config)));
+    EXPECT_EQ(outcome(custom_config_from_form(raw)), json::to_compact(value_of(c.custom_config)));
   }
 }
 
@@ -397,10 +391,18 @@ TextLines lines_of(std::string_view text) {
   }
 }
 
+// A text a tree of a shape printed, with its numbers as the shapes send them: the only number a
+// tree spells otherwise in them is 1e15.
+std::string as_sent(std::string printed) {
+  const std::string spelled = "1000000000000000.0";
+  for (std::size_t at = 0; (at = printed.find(spelled, at)) != std::string::npos;) printed.replace(at, spelled.size(), "1e15");
+  return printed;
+}
+
 // The editor's text with the index its input keeps (a line start of 8 bytes a line, a mark of
 // 16 bytes every 4096 bytes) takes at most twice the configuration's text, or 1 MiB when that
-// is more, for every shape and size; an editable text reads back as the loaded value, and one
-// too large to edit is the head of the compact text marked with its whole size.
+// is more, for every shape and size; it reads back as the loaded value with every number as it
+// was sent, and its compact text always fits: no shape is too large to edit.
 TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
   for (const std::size_t bytes : {100'000u, 1'500'000u}) {
     for (const ConfigShape& shape : kConfigShapes) {
@@ -411,10 +413,10 @@ TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
       const TextLines lines = lines_of(t.text);
       const std::size_t budget = std::max<std::size_t>(2 * custom.size(), 1024 * 1024);
       EXPECT_LE(t.text.size() + 8 * lines.lines + 16 * (t.text.size() / 4096 + 1), budget);
-      const std::string compact = json::to_compact(tree);
+      const std::string compact = as_sent(json::to_compact(tree));
       const bool compact_fits = compact.size() + 8 + 16 * (compact.size() / 4096 + 1) <= budget;
+      EXPECT_TRUE(compact_fits);
       EXPECT_EQ(t.editable(), compact_fits);
-      if (bytes > budget / 3) EXPECT_EQ(compact_fits, !shape.hostile);
       if (!t.editable()) {
         const std::string mark = "\u2026 [cut from " + std::to_string(compact.size()) + " bytes]";
         ASSERT_TRUE(t.text.ends_with(mark)) << t.text.substr(t.text.size() - 60);
@@ -427,7 +429,7 @@ TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
       // would be hundreds of megabytes of indentation (its size is counted without printing).
       const std::size_t pretty_size = json::written_size(tree, json::Style::Pretty);
       auto pretty_cost = [](std::size_t size, std::size_t lines) { return size + 8 * lines + 16 * (size / 4096 + 1); };
-      if (t.form == ConfigText::Form::Pretty) EXPECT_EQ(t.text, json::to_pretty(tree));
+      if (t.form == ConfigText::Form::Pretty) EXPECT_EQ(t.text, as_sent(json::to_pretty(tree)));
       if (t.form == ConfigText::Form::Compact) EXPECT_EQ(t.text, compact);
       if (t.form == ConfigText::Form::Levels) {
         EXPECT_LE(lines.deepest_indent, 2 * t.levels);
@@ -435,7 +437,7 @@ TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
       }
       // A text the budget holds pretty is shown pretty (a text of one line is the least it costs).
       if (pretty_cost(pretty_size, 1) <= budget / 2) {
-        const std::string pretty = json::to_pretty(tree);
+        const std::string pretty = as_sent(json::to_pretty(tree));
         if (pretty_cost(pretty.size(), lines_of(pretty).lines) <= budget / 2) EXPECT_EQ(t.form, ConfigText::Form::Pretty);
       }
     }
@@ -471,18 +473,18 @@ TEST(ConfigFormRoundTrip, EveryShapeSavesAsLoadedInBothModes) {
 
     const ConfigForm raw = config_form_from_config(config, nullptr);
     ASSERT_TRUE(raw.raw_mode);
-    auto saved = custom_config_from_form(raw, nullptr, &*config.custom_config);
+    auto saved = custom_config_from_form(raw);
     ASSERT_TRUE(saved.ok()) << saved.error();
-    EXPECT_EQ(saved->to_value(), tree);
-    EXPECT_EQ(raw.printed.refused.has_value(), shape.hostile);
+    EXPECT_EQ(saved->value.to_value(), tree);
+    EXPECT_FALSE(raw.made->printed.refused.has_value());
 
-    if (!shape.hostile) {
+    {
       ConfigForm edited = raw;
       const std::string text = "{\"added\": [1, 2]," + raw.raw.str().substr(1);
       edited.raw = text;
-      saved = custom_config_from_form(edited, nullptr, &*config.custom_config);
+      saved = custom_config_from_form(edited);
       ASSERT_TRUE(saved.ok()) << saved.error();
-      EXPECT_EQ(saved->to_value(), value_of(text));
+      EXPECT_EQ(saved->value.to_value(), value_of(text));
     }
 
     std::string properties = R"("label":{"type":"string"})";
@@ -494,43 +496,27 @@ TEST(ConfigFormRoundTrip, EveryShapeSavesAsLoadedInBothModes) {
     const auto schema = schema_of("{\"properties\":{" + properties + "}}");
     const ConfigForm fields = config_form_from_config(config, ptr(schema));
     ASSERT_FALSE(fields.raw_mode);
-    EXPECT_EQ(fields.fields.size(), bulk.empty() ? 1u : 2u);
-    saved = custom_config_from_form(fields, ptr(schema), &*config.custom_config);
+    EXPECT_EQ(quarndesk::state::field_count(fields), bulk.empty() ? 1u : 2u);
+    saved = custom_config_from_form(fields);
     ASSERT_TRUE(saved.ok()) << saved.error();
-    EXPECT_EQ(saved->to_value(), tree);
+    EXPECT_EQ(saved->value.to_value(), tree);
   }
 }
 
-// ---- what the worker made: the schema's names, the configuration's index ----
+// ---- what the workers made: the configuration's texts, the schema's fields ----
 
-// The pieces as the request workers make them, with their messages.
-struct Made {
-  quarndesk::api::ApiMsg::StrategySchema schema;
-  quarndesk::api::ApiMsg::StrategyConfig config;
-  quarndesk::state::MadeConfig made() {
-    return quarndesk::state::made_config(config.result->status, config.status_index, config.status_head, config.printed,
-                                         config.fields, config.members);
-  }
-};
-Made made_by_workers(const std::string& schema, const StrategyRuntimeConfig& config) {
-  return Made{{"alpha", schema_of(schema)}, {"alpha", config}};
+// Whether the form shows the field `name` read-only.
+bool read_only(const ConfigForm& form, std::string_view name) {
+  const auto at = form.schema ? form.schema->find(name) : std::nullopt;
+  return at && !quarndesk::state::field_at(form, *at).refused.empty();
 }
 
-// Every field key is one of the names the schema's message made (the same body, not a copy),
-// and so is every read-only note's key.
-void expect_keys_share(const ConfigForm& form, const quarndesk::api::FieldNames& names) {
-  const auto made = [&](const SharedText& key) {
-    return std::any_of(names.names.begin(), names.names.end(), [&](const SharedText& n) { return n.same(key); });
-  };
-  for (const auto& [key, text] : form.fields) EXPECT_TRUE(made(key)) << key.str().substr(0, 40);
-  for (const auto& [key, why] : form.read_only) EXPECT_TRUE(made(key)) << key.str().substr(0, 40);
-}
-
-// A form built from what the workers made (the schema's field names, the configuration's member
-// index and long fields) is the form built here from the records alone, for configurations of
-// every kind of member lookup; its keys share the names' bodies; and a configuration arriving
-// before its schema builds the same form again when the schema comes.
+// A form built of what the workers made (the messages' made configuration and schema fields) is
+// the form built here from the records alone, for configurations of every kind of member
+// lookup, and shares what they made rather than copying it; a configuration arriving before its
+// schema builds the same form again when the schema comes.
 TEST(ConfigFormMade, FromTheWorkersAsBuiltHere) {
+  using quarndesk::api::ApiMsg;
   const std::string schema_an = R"({"properties":{"a":{"type":"string"},"n":{"type":"integer"}}})";
   std::string many = "{";
   for (int i = 0; i < 5000; ++i) many += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
@@ -558,6 +544,8 @@ TEST(ConfigFormMade, FromTheWorkersAsBuiltHere) {
        {{"a", long_text}, {"n", "5"}}, false},
       {"a long list, shown read-only", schema_an, R"({"a":)" + long_list + R"(,"n":5})",
        {{"a", std::string()}, {"n", "5"}}, false},
+      {"a number as sent", schema_an, R"({"a":1e15,"n":18446744073709551616})",
+       {{"a", "1e15"}, {"n", "18446744073709551616"}}, false},
       {"a nested property stops the fields", R"({"properties":{"a":{"type":"string"},"m":{"type":"object"},"n":{"type":"integer"}}})",
        R"({"a":"x","n":1})", {{"a", "x"}}, true},
       {"no properties", R"({"type":"object"})", R"({"a":"x"})", {}, true},
@@ -567,58 +555,67 @@ TEST(ConfigFormMade, FromTheWorkersAsBuiltHere) {
     SCOPED_TRACE(c.name);
     StrategyRuntimeConfig config{"idle", 2.0, std::nullopt};
     if (!c.custom.empty()) config.custom_config = raw_of(c.custom);
-    Made m = made_by_workers(c.schema, config);
-    ASSERT_TRUE(m.schema.result.ok() && m.config.result.ok());
-    const SchemaNode* schema = ptr(*m.schema.result);
+    const ApiMsg::StrategySchema schema_msg{"alpha", schema_of(c.schema)};
+    const ApiMsg::StrategyConfig config_msg{"alpha", config};
+    ASSERT_TRUE(schema_msg.result.ok() && config_msg.result.ok());
+    const SchemaNode* schema = ptr(*schema_msg.result);
 
     const ConfigForm here = config_form_from_config(config, schema);
-    const ConfigForm made = config_form_from_config(*m.config.result, schema, m.schema.names, m.made());
+    const ConfigForm made =
+        quarndesk::state::config_form(SharedText(config.status), config.capital, config_msg.made, schema_msg.fields);
     EXPECT_EQ(made, here);
     EXPECT_EQ(made.raw_mode, c.raw_mode);
-    Fields fields = plain(made.fields);
-    if (made.read_only.contains("a")) fields["a"].clear();  // the head of the long list
+    Fields fields = field_texts(made);
+    if (read_only(made, "a")) fields["a"].clear();  // the head of the long list
     EXPECT_EQ(fields, c.fields);
-    expect_keys_share(made, m.schema.names);
+    EXPECT_EQ(made.made, config_msg.made) << "shared, not copied";
+    if (made.schema) EXPECT_EQ(made.schema, schema_msg.fields) << "shared, not copied";
 
     // The configuration first, built without the schema; then built again with it.
-    const ConfigForm before = config_form_from_config(*m.config.result, nullptr, {}, m.made());
-    const ConfigForm after = quarndesk::state::with_schema(before, *m.config.result, schema, m.schema.names);
+    const ConfigForm before = quarndesk::state::config_form(SharedText(config.status), config.capital, config_msg.made, nullptr);
+    EXPECT_TRUE(before.raw_mode);
+    const ConfigForm after = quarndesk::state::with_schema(before, schema_msg.fields);
     EXPECT_EQ(after, here);
-    expect_keys_share(after, m.schema.names);
-
-    // Names made of another schema (a copy of this one) are not taken for this one's.
-    if (!made.fields.empty()) {
-      const SchemaNode other = schema->clone();
-      const ConfigForm elsewhere = config_form_from_config(*m.config.result, &other, m.schema.names, m.made());
-      EXPECT_EQ(elsewhere, here);
-      EXPECT_FALSE(elsewhere.fields.begin()->first.same(made.fields.begin()->first));
-    }
+    EXPECT_EQ(after.made, config_msg.made);
   }
 }
 
-// The field names a schema gives: its properties in byte order up to the first nested one,
-// and whether that was all of them.
-TEST(ConfigFormMade, FieldNamesStopAtTheFirstNestedProperty) {
+// The fields a schema gives: its properties in byte order, how many of them up to the first
+// nested one have a field, and whether that was all of them.
+TEST(ConfigFormMade, FieldsStopAtTheFirstNestedProperty) {
+  using Type = quarndesk::api::SchemaFields::Type;
   const struct {
     std::string properties;
     std::vector<std::string> names;
+    std::vector<Type> types;
+    std::size_t fields;
     bool all;
   } cases[] = {
-      {R"("b":{"type":"integer"},"a":{})", {"a", "b"}, true},
-      {R"("b":{"type":"array"},"a":{"type":["null","string"]},"c":{"type":"string"})", {"a"}, false},
-      {R"("a":{"type":["object","null"]},"b":{})", {}, false},
-      {R"("b":{"type":"string"},"b":{"type":"object"})", {}, false},  // a name given twice keeps the later node
+      {R"("b":{"type":"integer"},"a":{})", {"a", "b"}, {Type::Text, Type::Integer}, 2, true},
+      {R"("b":{"type":"array"},"a":{"type":["null","number"]},"c":{"type":"boolean"})", {"a", "b", "c"},
+       {Type::Number, Type::Text, Type::Boolean}, 1, false},
+      {R"("a":{"type":["object","null"]},"b":{"type":"null"})", {"a", "b"}, {Type::Text, Type::Null}, 0, false},
+      {R"("b":{"type":"string"},"b":{"type":"object"})", {"b"}, {Type::Text}, 0, false},  // a name given twice keeps the later node
+      {"", {}, {}, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.properties);
     const auto schema = schema_of("{\"properties\":{" + c.properties + "}}");
-    const quarndesk::api::FieldNames names = quarndesk::api::field_names(*schema);
-    std::vector<std::string> got;
-    for (const SharedText& n : names.names) got.push_back(n.str());
-    EXPECT_EQ(got, c.names);
-    EXPECT_EQ(names.all, c.all);
-    EXPECT_TRUE(names.made_from(*schema));
+    const auto fields = quarndesk::api::SchemaFields::of(*schema);
+    std::vector<std::string> names;
+    std::vector<Type> types;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      names.emplace_back(fields.name(i));
+      types.push_back(fields.type(i));
+      EXPECT_EQ(fields.find(fields.name(i)), i);
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(types, c.types);
+    EXPECT_EQ(fields.fields(), c.fields);
+    EXPECT_EQ(fields.all(), c.all);
+    EXPECT_FALSE(fields.find("zz").has_value());
   }
+  EXPECT_FALSE(quarndesk::api::SchemaFields::of(*schema_of(R"({"type":"object"})")).has_properties());
 }
 
 }  // namespace
@@ -639,11 +636,12 @@ std::string quoted(const std::string& s) { return json::to_compact(json::Value(s
 
 }  // namespace field_bound
 
-// Every shape of value in a field, small and large: a string is its own text while its input
-// holds it within the editor's budget, a container its compact text below 64 KiB; past that the
-// field shows the head read-only, marked with the whole size (the string's, or the container's
-// as sent), and says why. An untouched form saves every value as it was loaded, byte for byte;
-// an edited field that was editable saves the edit.
+// Every shape of value in a field, small and large: a string is its own text while the fields
+// together stay within the editor's budget for the configuration (a text of 4 KiB or more costs
+// what its input holds, a shorter one its bytes and 4), a container its compact text below
+// 64 KiB; past that the field shows the head read-only, marked with the whole size (the
+// string's, or the container's as sent), and says why. An untouched form saves every value as
+// it was loaded, byte for byte; an edited field that was editable saves the edit.
 TEST(ConfigFormFields, BoundedAsTheRawEditorAndSavedAsLoaded) {
   using namespace field_bound;
   const auto schema = schema_of(R"({"properties":{"label":{"type":"string"},"window":{"type":"integer"}}})");
@@ -671,23 +669,29 @@ TEST(ConfigFormFields, BoundedAsTheRawEditorAndSavedAsLoaded) {
       const StrategyRuntimeConfig config{"idle", 1.0, raw_of(custom)};
       const ConfigForm form = config_form_from_config(config, ptr(schema));
       ASSERT_FALSE(form.raw_mode);
-      const SharedText* label = quarndesk::state::field_text(form, "label");
-      ASSERT_NE(label, nullptr);
-      const SharedText* window = quarndesk::state::field_text(form, "window");
-      ASSERT_NE(window, nullptr);
-      EXPECT_EQ(window->str(), "7");
+      const std::optional<std::string_view> found = quarndesk::state::field_text(form, "label");
+      ASSERT_TRUE(found);
+      const std::string label(*found);
+      EXPECT_EQ(quarndesk::state::field_text(form, "window"), "7");
 
       const json::Value tree = value_of(shape.json);
       const std::string* string = tree.as_string();
-      const std::string whole = string ? *string : tree.is_null() ? std::string() : json::to_compact(tree);
-      const bool editable = string ? input_cost(*string) <= budget_of(shape.json.size()) : shape.json.size() < 64 * 1024;
-      EXPECT_EQ(form.read_only.contains("label"), !editable);
+      // A number is shown as the token it was sent as (1.50, not 1.5).
+      const std::string whole = string            ? *string
+                                : tree.is_null()  ? std::string()
+                                : tree.is_number() ? shape.json
+                                                   : json::to_compact(tree);
+      // The label comes first of the three members by key: the whole budget is left for it.
+      const bool editable =
+          string ? (string->size() >= 4096 ? input_cost(*string) : string->size() + 4) <= budget_of(custom.size())
+                 : shape.json.size() < 64 * 1024;
+      EXPECT_EQ(read_only(form, "label"), !editable);
       if (editable) {
-        EXPECT_EQ(label->str(), whole);
+        EXPECT_EQ(label, whole);
       } else {
         const std::string mark = cut_mark(string ? string->size() : shape.json.size());
-        ASSERT_TRUE(label->str().ends_with(mark)) << label->str().substr(0, 80);
-        const std::string head = label->str().substr(0, label->size() - mark.size());
+        ASSERT_TRUE(label.ends_with(mark)) << label.substr(0, 80);
+        const std::string head = label.substr(0, label.size() - mark.size());
         const std::string& shown = string ? *string : shape.json;
         EXPECT_LE(head.size(), 16u * 1024);
         EXPECT_TRUE(shown.starts_with(head));
@@ -696,23 +700,24 @@ TEST(ConfigFormFields, BoundedAsTheRawEditorAndSavedAsLoaded) {
         if (head.size() < kept) {
           EXPECT_EQ(shown.substr(head.size(), kept - head.size()).find_first_not_of(" \t\n"), std::string::npos);
         }
-        EXPECT_NE(form.read_only.find("label")->second.find("a save sends it as loaded"), std::string::npos);
+        const std::string_view why = quarndesk::state::field_at(form, *form.schema->find("label")).refused;
+        EXPECT_NE(why.find("a save sends it as loaded"), std::string::npos) << why;
       }
 
-      auto saved = custom_config_from_form(form, ptr(schema), &*config.custom_config);
+      auto saved = custom_config_from_form(form);
       ASSERT_TRUE(saved.ok()) << saved.error();
-      ASSERT_TRUE(saved->find("label"));
-      EXPECT_EQ(saved->find("label")->text(), shape.json) << "as loaded, byte for byte";
-      EXPECT_EQ(saved->find("window")->text(), "7");
-      EXPECT_EQ(saved->find("other")->text(), "[1]");
+      ASSERT_TRUE(saved->value.find("label"));
+      EXPECT_EQ(saved->value.find("label")->text(), shape.json) << "as loaded, byte for byte";
+      EXPECT_EQ(saved->value.find("window")->text(), "7");
+      EXPECT_EQ(saved->value.find("other")->text(), "[1]");
 
       if (!editable) continue;
       ConfigForm edited = form;
       quarndesk::state::set_field(edited, "label", whole + "!");
-      saved = custom_config_from_form(edited, ptr(schema), &*config.custom_config);
+      saved = custom_config_from_form(edited);
       ASSERT_TRUE(saved.ok()) << saved.error();
-      EXPECT_EQ(*saved->find("label")->to_value().as_string(), whole + "!");
-      EXPECT_EQ(saved->find("window")->text(), "7");
+      EXPECT_EQ(*saved->value.find("label")->to_value().as_string(), whole + "!");
+      EXPECT_EQ(saved->value.find("window")->text(), "7");
      }
     }
   }
@@ -730,12 +735,158 @@ TEST(ConfigFormFields, TheStatusIsBoundedAsAField) {
       const ConfigForm form = config_form_from_config(config, nullptr);
       EXPECT_EQ(form.status, status) << "kept whole";
       const bool editable = input_cost(status) <= budget_of(status.size());
-      ASSERT_EQ(!form.status_head, editable);
+      const std::optional<quarndesk::state::EditorText>& head = form.made->status_head;
+      ASSERT_EQ(!head, editable);
       if (editable) continue;
       const std::string mark = cut_mark(status.size());
-      ASSERT_TRUE(form.status_head->text.str().ends_with(mark));
-      EXPECT_TRUE(status.starts_with(form.status_head->text.str().substr(0, form.status_head->text.size() - mark.size())));
-      ASSERT_TRUE(form.status_head->refused);
+      ASSERT_TRUE(head->text.str().ends_with(mark));
+      EXPECT_TRUE(status.starts_with(head->text.str().substr(0, head->text.size() - mark.size())));
+      ASSERT_TRUE(head->refused);
     }
+  }
+}
+
+// ---- what a save sends, as text ----
+
+namespace sent_text {
+
+using quarndesk::state::config_save_body;
+
+// The custom_config a save's body carries, as text (one level deep in the record), or "error: ...".
+std::string sent_custom(const ConfigForm& form) {
+  auto body = config_save_body(form);
+  if (!body) return "error: " + body.error();
+  const std::string key = "\n  \"custom_config\": ";
+  const std::size_t at = body->find(key);
+  if (at == std::string::npos || !body->ends_with("\n}")) return "no custom_config in " + *body;
+  return body->substr(at + key.size(), body->size() - 2 - (at + key.size()));
+}
+
+// Long integers, long fractions, exponents, negative zero, keys out of order, repeated and
+// escaped: what the server sent.
+const std::string kLoaded =
+    R"({"z":1e15,"id":123456789012345678901234567890,"pi":3.14159265358979323846,"neg":-0,"e":2.50E-3,)"
+    R"("a\u0062":"x","ab":"y","b":18446744073709551616,"b":7})";
+const std::string kSchema =
+    R"({"properties":{"id":{"type":"integer"},"pi":{"type":"number"},"z":{"type":"number"},"s":{"type":"string"}}})";
+// kLoaded as a save writes it untouched: keys in byte order, the last of a repeated key, every
+// number as sent.
+std::string untouched(std::string_view extra = "") {
+  return "{\n" + std::string(extra) +
+         "    \"ab\": \"y\",\n    \"b\": 7,\n    \"e\": 2.50E-3,\n    \"id\": 123456789012345678901234567890,\n"
+         "    \"neg\": -0,\n    \"pi\": 3.14159265358979323846,\n    \"s\": \"\",\n    \"z\": 1e15\n  }";
+}
+
+}  // namespace sent_text
+
+// The text a save sends: every number the user did not edit goes back as the token it was read
+// (no digit lost, nothing spelled out), whether the form was untouched, edited elsewhere, or
+// edited and typed back; an edited field is written by its type; raw mode sends what was typed,
+// its numbers as typed.
+TEST(ConfigFormSaved, NumbersTheUserDidNotEditGoBackAsRead) {
+  using namespace sent_text;
+  const auto schema = schema_of(kSchema);
+  const std::string loaded_s = kLoaded.substr(0, kLoaded.size() - 1) + R"(,"s":""})";
+  const struct {
+    const char* name;
+    bool raw_mode;
+    Fields typed;
+    std::string raw;  // typed into the raw text ("" = untouched)
+    std::string expected;
+  } cases[] = {
+      {"raw, untouched", true, {}, "", untouched()},
+      {"fields, untouched", false, {}, "", untouched()},
+      {"fields, typed back as they were", false,
+       {{"id", "123456789012345678901234567890"}, {"z", "1e15"}, {"pi", "3.14159265358979323846"}}, "", untouched()},
+      {"fields, one edited", false, {{"pi", " 2.5 "}}, "",
+       "{\n    \"ab\": \"y\",\n    \"b\": 7,\n    \"e\": 2.50E-3,\n    \"id\": 123456789012345678901234567890,\n"
+       "    \"neg\": -0,\n    \"pi\": 2.5,\n    \"s\": \"\",\n    \"z\": 1e15\n  }"},
+      {"fields, a number edited is written as a float", false, {{"z", "2e15"}, {"id", "5"}}, "",
+       "{\n    \"ab\": \"y\",\n    \"b\": 7,\n    \"e\": 2.50E-3,\n    \"id\": 5,\n"
+       "    \"neg\": -0,\n    \"pi\": 3.14159265358979323846,\n    \"s\": \"\",\n    \"z\": 2000000000000000.0\n  }"},
+      {"fields, an integer too long to edit", false, {{"id", "123456789012345678901234567891"}}, "",
+       "error: field 'id': number too large to fit in target type"},
+      {"raw, edited", true, {}, "{\"aa\": 1e-3, " + loaded_s.substr(1), untouched("    \"aa\": 1e-3,\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigForm form = typed_form(loaded_s, schema, c.typed);
+    ASSERT_FALSE(form.raw_mode);
+    form.raw_mode = c.raw_mode;
+    if (!c.raw.empty()) form.raw = c.raw;
+    EXPECT_EQ(sent_custom(form), c.expected);
+  }
+}
+
+// A configuration too large to edit (its printed text refused) goes back as the text it was
+// loaded in, byte for byte, white space, order and repeats included, unless the user replaced
+// its text; what the form made of it never reaches the body.
+TEST(ConfigFormSaved, AConfigurationTooLargeToEditGoesBackAsLoaded) {
+  using namespace sent_text;
+  const std::string text = "{\"b\": 1e15,\n\t\"a\":[ -0 ],\"b\":2}";
+  StrategyRuntimeConfig config{"s", 1.0, raw_of(text)};
+  quarndesk::api::MadeConfig made = quarndesk::api::made_config(config, nullptr);
+  quarndesk::api::ConfigText head;
+  head.form = ConfigText::Form::Head;
+  head.text = "{\"a\":[-0],\"b\":2}… [cut from 99 bytes]";
+  head.whole_bytes = 99;
+  made.printed = quarndesk::api::editor_text(std::move(head), quarndesk::api::EditorPart::Config);
+  ASSERT_TRUE(made.printed.refused);
+  ConfigForm form =
+      quarndesk::state::config_form(SharedText("s"), 1.0, std::make_shared<const quarndesk::api::MadeConfig>(made), nullptr);
+  EXPECT_EQ(sent_custom(form), text);
+  form.raw = "{\"c\": 1e15}";  // a text typed in its place is sent as typed
+  EXPECT_EQ(sent_custom(form), "{\n    \"c\": 1e15\n  }");
+}
+
+// ---- the fields' budget ----
+
+// All field texts together stay within one budget: by key, each member's text is kept while
+// what it costs (a text of 4 KiB or more what its input holds, a shorter one its bytes and 4)
+// fits in what is left; one that does not is read-only, its head marked with its size, the
+// reason the budget's, and a save sends it as loaded. Random mixes of member sizes and lines.
+TEST(ConfigFormFields, AllFieldsTogetherWithinOneBudget) {
+  using namespace field_bound;
+  std::mt19937 rng(7);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    std::string custom = "{";
+    std::string properties;
+    const int members = 2 + static_cast<int>(rng() % 8);
+    for (int i = 0; i < members; ++i) {
+      const std::size_t size = std::size_t{1} << (rng() % 19);  // 1 B to 256 KiB
+      const bool lines = rng() % 2 == 0;
+      std::string value(size, 'v');
+      if (lines) for (std::size_t k = 0; k < size; k += 2) value[k] = '\n';
+      const std::string name = "m" + std::to_string(i);
+      custom += (i ? "," : "") + field_bound::quoted(name) + ":" + field_bound::quoted(value);
+      properties += (i ? "," : "") + field_bound::quoted(name) + R"(:{"type":"string"})";
+    }
+    custom += "}";
+    const auto schema = schema_of("{\"properties\":{" + properties + "}}");
+    const ConfigForm form = typed_form(custom, schema);
+    ASSERT_EQ(quarndesk::state::field_count(form), static_cast<std::size_t>(members));
+    const json::Value tree = value_of(custom);
+    std::size_t left = budget_of(custom.size()), held = 0;
+    for (std::size_t i = 0; i < quarndesk::state::field_count(form); ++i) {  // by key
+      const quarndesk::state::Field f = quarndesk::state::field_at(form, i);
+      const std::string& value = *tree.find(f.name)->as_string();
+      const std::size_t cost = value.size() >= 4096 ? input_cost(value) : value.size() + 4;
+      SCOPED_TRACE(std::string(f.name) + " of " + std::to_string(value.size()));
+      EXPECT_EQ(f.refused.empty(), cost <= left);
+      if (cost <= left) {
+        EXPECT_EQ(f.text, value);
+        left -= cost;
+        held += cost;
+        continue;
+      }
+      EXPECT_NE(f.refused.find("a save sends it as loaded"), std::string_view::npos);
+      EXPECT_LE(f.text.size(), 16u * 1024 + 64);
+      if (value.size() > 16 * 1024) EXPECT_TRUE(f.text.ends_with(cut_mark(value.size())));
+    }
+    EXPECT_LE(held, budget_of(custom.size()));
+    auto saved = custom_config_from_form(form);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved->value.to_value(), tree);
   }
 }

@@ -267,7 +267,7 @@ TEST_F(DispatchTest, form_edits_go_into_the_open_form) {
   const bool raw_mode = state.strategies.detail->form.raw_mode;
   act(strat(strategies::ToggleRaw{}));
   const state::ConfigForm& f = state.strategies.detail->form;
-  ASSERT_NE(state::field_text(f, "lots"), nullptr);
+  ASSERT_TRUE(state::field_text(f, "lots"));
   EXPECT_EQ(*state::field_text(f, "lots"), "4");
   EXPECT_EQ(f.capital, " 12 ");
   EXPECT_EQ(f.status, "paused");
@@ -288,6 +288,8 @@ struct SaveErrorCase {
   std::string error;  // the whole text, or its start when it ends in "*"
 };
 
+// The save's worker reads the form: what it cannot send comes back as the form's error, the
+// saving flag cleared, and nothing reaches the server.
 TEST_F(DispatchTest, save_refuses_a_form_it_cannot_send) {
   const SaveErrorCase cases[] = {
       // The configuration is checked first: a bad capital is not even looked at.
@@ -312,7 +314,11 @@ TEST_F(DispatchTest, save_refuses_a_form_it_cannot_send) {
     d.form.capital = c.capital;
     ASSERT_EQ(d.form.raw_mode, !c.with_schema);
 
-    EXPECT_EQ(started_by([&] { act(strat(strategies::Save{})); }), None{});
+    act(strat(strategies::Save{}));
+    EXPECT_TRUE(d.saving) << "until the worker's word";
+    apply_replies();
+    EXPECT_FALSE(only_request("/api/strats/config")) << "nothing sent";
+    EXPECT_TRUE(state.toasts.toasts.empty()) << "the form says why, not a toast";
     ASSERT_TRUE(d.form.error.has_value());
     if (c.error.ends_with('*')) {
       EXPECT_TRUE(d.form.error->starts_with(c.error.substr(0, c.error.size() - 1))) << *d.form.error;
@@ -391,6 +397,19 @@ TEST_F(SaveTest, field_mode_keeps_keys_the_form_does_not_show) {
   auto sent = save_and_read_body();
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->custom_config, *json::parse(R"({"lots": 5, "name": "n", "risk": {"max": 3}})"));
+}
+
+// A configuration that never arrived has no form to save: the save says so, and sends nothing.
+TEST_F(DispatchTest, save_of_a_configuration_not_loaded_says_so) {
+  state::StrategyDetail& d = open_detail("alpha");
+  d.config = state::Loadable<api::StrategyRuntimeConfig>::failed("HTTP 500: down");
+  d.form = state::ConfigForm{};
+  EXPECT_EQ(started_by([&] { act(strat(strategies::Save{})); }), None{});
+  EXPECT_EQ(d.form.error, "configuration not loaded: HTTP 500: down");
+  EXPECT_FALSE(d.saving);
+  d.config.set_empty();
+  act(strat(strategies::Save{}));
+  EXPECT_EQ(d.form.error, "configuration not loaded yet");
 }
 
 TEST_F(DispatchTest, save_without_a_connection_is_checked_but_not_sent_nor_left_busy) {

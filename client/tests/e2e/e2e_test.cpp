@@ -88,7 +88,7 @@ TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
     const ConfigForm& form = state.strategies.detail->form;
     EXPECT_FALSE(form.raw_mode) << "a schema of scalars gives one field per property";
     std::map<std::string, std::string> fields;
-    for (const auto& [name, text] : form.fields) fields.emplace(name.str(), text.str());
+    for (const auto& [name, text] : state::field_texts(form)) fields.emplace(name, text);
     EXPECT_EQ(fields, (std::map<std::string, std::string>{
                                {"band", "2.0"}, {"enabled", "true"}, {"label", "bank nifty"}, {"window", "30"}}));
   }

@@ -112,10 +112,10 @@ TEST(StrategyReplies, ConfigBuildsTheFormWithTheSchemaHeldAtThatMoment) {
   }
 }
 
-// The form's field keys are the names the schema's message made, whichever came first and
-// however often the configuration comes again: no form copies a name, however long (a read-only
-// field's note shares it too).
-TEST(StrategyReplies, EveryFormSharesTheNamesTheSchemaMessageMade) {
+// Every form shares what the messages' workers made, whichever came first and however often
+// the configuration comes again: the configuration's texts and the schema's fields, never a copy
+// of a name or a value, however long (a long list shown read-only).
+TEST(StrategyReplies, EveryFormSharesWhatTheMessagesMade) {
   const std::string name(100'000, 'n');
   auto schema = json::from_text<api::SchemaNode>(R"({"properties":{")" + name + R"(":{"type":"string"},"b":{}}})");
   ASSERT_TRUE(schema) << schema.error();
@@ -130,21 +130,44 @@ TEST(StrategyReplies, EveryFormSharesTheNamesTheSchemaMessageMade) {
     SCOPED_TRACE(schema_first ? "schema first" : "configuration first");
     AppState s = default_app_state();
     open_detail(s, "alpha");
-    if (!schema_first) handle_result(s, ApiMsg::StrategyConfig{"alpha", config()});
-    handle_result(s, ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(schema->clone())});
+    std::shared_ptr<const api::MadeConfig> made;
+    auto arrive = [&] {
+      ApiMsg::StrategyConfig m{"alpha", config()};
+      made = m.made;
+      handle_result(s, std::move(m));
+    };
+    if (!schema_first) arrive();
+    ApiMsg::StrategySchema schema_msg{"alpha", std::optional<api::SchemaNode>(schema->clone())};
+    const std::shared_ptr<const api::SchemaFields> fields = schema_msg.fields;
+    handle_result(s, std::move(schema_msg));
     for (int again = 0; again < 2; ++again) {
-      if (schema_first || again) handle_result(s, ApiMsg::StrategyConfig{"alpha", config()});
+      if (schema_first || again) arrive();
       const StrategyDetail& d = *s.strategies.detail;
-      const auto& names = d.field_names.names;
-      ASSERT_EQ(names.size(), 2u);
-      ASSERT_EQ(d.form.fields.size(), 2u);
-      EXPECT_TRUE(d.form.fields.begin()->first.same(names[0]));  // "b"
-      EXPECT_TRUE(std::next(d.form.fields.begin())->first.same(names[1]));
-      ASSERT_EQ(d.form.read_only.size(), 1u) << "the long list is shown read-only";
-      EXPECT_TRUE(d.form.read_only.begin()->first.same(names[1]));
-      EXPECT_EQ(d.form.fields.begin()->second, "x");
+      EXPECT_EQ(d.form.schema, fields);
+      EXPECT_EQ(d.form.made, made);
+      ASSERT_EQ(field_count(d.form), 2u);
+      EXPECT_EQ(field_at(d.form, 0).name, "b");
+      EXPECT_EQ(field_at(d.form, 0).text, "x");
+      EXPECT_EQ(field_at(d.form, 1).name.data(), fields->name(1).data()) << "the name is the schema's, not a copy";
+      EXPECT_FALSE(field_at(d.form, 1).refused.empty()) << "the long list is shown read-only";
     }
   }
+}
+
+// What a message made is tied to its slot's content by the slot's version: a schema or a
+// configuration put into the slot any other way is not read through what was made of another.
+TEST(StrategyReplies, WhatWasMadeIsTiedToItsSlotsVersion) {
+  const api::SchemaNode made_of = one_number_property();
+  auto other = json::from_text<api::SchemaNode>(R"({"properties":{"band":{"type":"string"},"z":{}}})");
+  ASSERT_TRUE(other) << other.error();
+  AppState s = default_app_state();
+  open_detail(s, "alpha");
+  handle_result(s, ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(made_of.clone())});
+  // The slot given another schema, not by a reply: the fields made of the first do not stand for it.
+  s.strategies.detail->schema = Loadable<std::optional<api::SchemaNode>>::loaded(other->clone());
+  handle_result(s, ApiMsg::StrategyConfig{"alpha", band_config()});
+  EXPECT_EQ(s.strategies.detail->form, config_form_from_config(band_config(), &*other));
+  EXPECT_EQ(field_texts(s.strategies.detail->form), (std::map<std::string, std::string>{{"band", "2.5"}, {"z", ""}}));
 }
 
 // Whatever the user did to the form between the configuration and the schema stays.

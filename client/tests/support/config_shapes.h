@@ -23,8 +23,6 @@ struct ConfigShape {
   // The member of the bulk when it is one scalar a form field can show ("" when not): a schema
   // listing it as a string property puts the bulk in a field.
   std::string (*property)(std::size_t bytes);
-  // The writer spells it longer than the server did (past the editor's budget even compact).
-  bool hostile = false;
 };
 
 namespace shapes {
@@ -104,8 +102,10 @@ inline const ConfigShape kConfigShapes[] = {
        return shapes::wrap(R"("deep":)" + shapes::list(shapes::deep_objects(shapes::kDeepest), n));
      },
      shapes::none},
-    {"numbers the writer spells long", [](std::size_t n) { return shapes::wrap(R"("values":)" + shapes::list("1e15", n)); },
-     shapes::none, true},
+    // A tree reads 1e15 as a double and writes it 1000000000000000.0, 4.5 times its text; the
+    // editor and a save keep every number as it was sent.
+    {"numbers a tree spells long", [](std::size_t n) { return shapes::wrap(R"("values":)" + shapes::list("1e15", n)); },
+     shapes::none},
 };
 
 // A configuration reply holding `custom` (a JSON text) as its custom_config.

@@ -237,7 +237,7 @@ TEST(StrategyDetail, EveryFormFieldHasItsOwnIdAndEditsItsOwnProperty) {
     StrategiesPage p(s, false);
     std::set<ui::element::ElementId> ids;
     std::size_t position = 0;
-    for (const auto& [key, text] : s.strategies.detail->form.fields) {
+    for (const auto& [key, text] : state::field_texts(s.strategies.detail->form)) {
       SCOPED_TRACE(key.size());
       const std::optional<std::size_t> at =
           key.size() > views::kNameKeyBytes ? std::optional<std::size_t>(position) : std::nullopt;

@@ -95,9 +95,9 @@ size_t put_string(Sink& out, std::string_view t, size_t i) {
   }
 }
 
-// The scalar at t[i] as the writer writes its tree's value; its end. `scratch` takes a float's
-// digits.
-size_t put_scalar(Sink& out, std::string_view t, size_t i, std::string& scratch) {
+// The scalar at t[i] as the writer writes its tree's value (a number as read with
+// Numbers::AsRead); its end. `scratch` takes a float's digits.
+size_t put_scalar(Sink& out, std::string_view t, size_t i, Numbers numbers, std::string& scratch) {
   switch (t[i]) {
     case 'n': out.put("null"); return i + 4;
     case 't': out.put("true"); return i + 4;
@@ -107,7 +107,7 @@ size_t put_scalar(Sink& out, std::string_view t, size_t i, std::string& scratch)
   }
   const size_t end = raw_text::number_end(t, i);
   const std::string_view num = t.substr(i, end - i);
-  if (raw_text::number_kind(num) != Kind::Float || raw_text::float_keeps_its_text(num)) {
+  if (numbers == Numbers::AsRead || raw_text::number_kind(num) != Kind::Float || raw_text::float_keeps_its_text(num)) {
     out.put(num);  // written as it was read
   } else {
     scratch.clear();
@@ -558,9 +558,10 @@ class Plan {
 template <class Off>
 class Printer {
  public:
-  Printer(std::string_view text, bool keys_in_order, Style style, size_t levels, size_t indent, Sink& out)
+  Printer(std::string_view text, bool keys_in_order, Style style, size_t levels, size_t indent, Numbers numbers,
+          Sink& out)
       : t_(text), keys_in_order_(keys_in_order), pretty_(style == Style::Pretty), levels_(levels),
-        indent_(indent), out_(out) {}
+        indent_(indent), numbers_(numbers), out_(out) {}
 
   void print() {
     size_t at = 0;  // the next value
@@ -568,7 +569,7 @@ class Printer {
       if (t_[at] == '{' || t_[at] == '[') {
         open(at);
       } else {
-        const size_t end = put_scalar(out_, t_, at, scratch_);
+        const size_t end = put_scalar(out_, t_, at, numbers_, scratch_);
         if (!stack_.empty()) stack_.back().pos = end;
       }
       if (out_.full() || !next(at)) return;
@@ -657,6 +658,7 @@ class Printer {
   bool pretty_;
   size_t levels_;
   size_t indent_;
+  Numbers numbers_;
   Sink& out_;
   std::vector<Frame> stack_;
   Plan<Off> plan_;
@@ -664,12 +666,13 @@ class Printer {
 };
 
 // Writes v in the style, pretty to `levels` levels, its lines indented `indent` levels more.
-void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t levels, size_t indent) {
+void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t levels, size_t indent,
+           Numbers numbers) {
   const std::string_view t = v.text();
   if (t.size() <= std::numeric_limits<int32_t>::max()) {  // a key's size keeps the top bit free
-    Printer<uint32_t>(t, keys_in_order, style, levels, indent, out).print();
+    Printer<uint32_t>(t, keys_in_order, style, levels, indent, numbers, out).print();
   } else {
-    Printer<uint64_t>(t, keys_in_order, style, levels, indent, out).print();
+    Printer<uint64_t>(t, keys_in_order, style, levels, indent, numbers, out).print();
   }
 }
 
@@ -821,6 +824,24 @@ std::optional<size_t> MemberIndex::find(std::string_view key) const {
   return skip_ws(t, skip_ws(t, k.end) + 1);  // past the colon
 }
 
+std::optional<size_t> MemberIndex::rank(std::string_view key) const {
+  const std::string_view t = object_.text();
+  const auto it = std::lower_bound(keys_.begin(), keys_.end(), key, [&](uint32_t at, std::string_view wanted) {
+    const RawKey k = raw_key(t, at);
+    return raw_text::compare_to_plain(k.text, k.escaped, wanted) < 0;
+  });
+  if (it == keys_.end()) return std::nullopt;
+  const RawKey k = raw_key(t, *it);
+  if (!raw_text::decodes_to(k.text, k.escaped, key)) return std::nullopt;
+  return static_cast<size_t>(it - keys_.begin());
+}
+
+RawValue MemberIndex::value_of_rank(size_t rank) const {
+  const std::string_view t = object_.text();
+  const size_t begin = skip_ws(t, skip_ws(t, raw_key(t, keys_[rank]).end) + 1);  // past the colon
+  return RawAccess::part(object_, begin, value_end(t, begin));
+}
+
 std::string_view MemberIndex::value_at(size_t at) const {
   const std::string_view t = object_.text();
   return t.substr(at, value_end(t, at) - at);
@@ -831,32 +852,39 @@ void for_each_element(const RawValue& v, const std::function<void(const RawValue
   walk_elements(v.text(), [&](size_t begin, size_t end) { fn(RawAccess::part(v, begin, end)); });
 }
 
-size_t written_size(const RawValue& v, Style style, size_t pretty_levels) {
+size_t written_size(const RawValue& v, Style style, size_t pretty_levels, Numbers numbers) {
   Sink count;
-  print(count, v, RawAccess::keys_in_order(v), style, pretty_levels, 0);
+  print(count, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
   return count.count();
 }
 
-void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels) {
+void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels,
+                Numbers numbers) {
   if (max_bytes == 0) return;
   Sink sink(out, max_bytes);
-  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0);
+  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
 }
 
-size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels) {
+size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels,
+                           Numbers numbers) {
   Sink sink(out, max_bytes, true);
-  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0);
+  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
   return sink.count();
 }
 
-void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels) {
-  write_head(out, v, style, kNone, pretty_levels);
+void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels, Numbers numbers) {
+  write_head(out, v, style, kNone, pretty_levels, numbers);
 }
 
-void Writer::raw(const RawValue& v) {
+void Writer::raw(const RawValue& v, Numbers numbers) {
   before_value();
   Sink sink(out_, kNone);
-  print(sink, v, RawAccess::keys_in_order(v), style_, kAllLevels, has_elements_.size());
+  print(sink, v, RawAccess::keys_in_order(v), style_, kAllLevels, has_elements_.size(), numbers);
+}
+
+void Writer::raw_verbatim(const RawValue& v) {
+  before_value();
+  out_ += v.text();
 }
 
 }  // namespace json

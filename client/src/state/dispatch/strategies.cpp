@@ -22,46 +22,31 @@ namespace quarndesk::state::dispatch {
 
 namespace {
 
-// The capital as the form's number fields read numbers. A non-finite value is refused: the
-// request body would carry it as null, storing no capital while the save reports success.
-std::optional<double> read_capital(std::string_view text) {
-  base::Result<double> v = base::parse_f64(base::trim_white_space(text));
-  if (!v || !std::isfinite(*v)) return std::nullopt;
-  return *v;
-}
-
+// Saves the form. Its body (the configuration read back from the form, the capital read, the
+// whole written) is made by the save's worker from a copy of the form, which shares every long
+// text: the frame of the click copies and reads none of them. An error in the form comes back
+// as the form's error text (api::ApiMsg::ConfigSaved, not sent), with `saving` cleared.
 void save_config(AppState& state) {
   StrategyDetail& detail = *state.strategies.detail;
-  const api::SchemaNode* schema = nullptr;
-  if (const auto* held = detail.schema.value(); held && *held) schema = &**held;
-
-  // The loaded configuration underlies a save in field mode, so that keys the schema does not
-  // list (and so the form never showed) are sent back unchanged instead of being deleted.
-  const api::StrategyRuntimeConfig* loaded = detail.config.value();
-  const json::RawValue* loaded_custom = loaded && loaded->custom_config ? &*loaded->custom_config : nullptr;
-  base::Result<json::RawValue> value = custom_config_from_form(detail.form, schema, loaded_custom);
-  if (!value) {
-    detail.form.error = value.error();
+  // A configuration that never arrived has no form to read: the empty one would save a bare
+  // {} over the server's.
+  if (!detail.config.is_loaded()) {
+    const std::string* failed = detail.config.error();
+    detail.form.error = failed ? "configuration not loaded: " + *failed : std::string("configuration not loaded yet");
     return;
   }
+  if (!state.connection) {
+    // Nothing can be sent, so nothing waits: the form is read here, for what it says.
+    const base::Result<std::string> body = config_save_body(detail.form);
+    if (body) detail.form.error.reset();
+    else detail.form.error = body.error();
+    return;
+  }
+  // What the form said of an earlier save no longer holds; the worker's word replaces it.
   detail.form.error.reset();
-
-  const std::optional<double> capital = read_capital(detail.form.capital);
-  if (!capital) {
-    detail.form.error = "capital must be a number";
-    return;
-  }
-
-  api::StrategyRuntimeConfig config;
-  config.status = detail.form.status.str();
-  config.capital = *capital;
-  config.custom_config = std::move(*value);
-
-  // Only a save actually sent waits for a reply; without a connection nothing would ever
-  // clear the flag and the form would stay busy.
-  if (!state.connection) return;
   detail.saving = true;
-  api::save_strategy_config(api_context(*state.connection), detail.name, std::move(config));
+  api::save_strategy_config(api_context(*state.connection), detail.name,
+                            [form = detail.form]() { return config_save_body(form); });
 }
 
 }  // namespace
@@ -135,6 +120,18 @@ bool strategies(AppState& state, StrategiesAction action) {
           [&](strategies::ToggleRaw&) { with_detail([](StrategyDetail& d) { d.form.raw_mode = !d.form.raw_mode; }); },
           [&](strategies::Save&) {
             if (s.detail) save_config(state);
+          },
+          [&](strategies::FieldFocused& a) {
+            with_detail([&](StrategyDetail& d) {
+              d.focused_field = a.index;
+              d.reveal_field = true;  // until the rows in view are reported again
+            });
+          },
+          [&](strategies::FieldsScrolled& a) {
+            with_detail([&](StrategyDetail& d) {
+              d.fields_in_view = a.in_view;
+              d.reveal_field = false;
+            });
           },
       },
       static_cast<StrategiesAction::variant&>(action));

@@ -1,6 +1,11 @@
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "base/utf8.h"
 
 #include "state/config_form.h"
 #include "ui_components/list_window.h"
@@ -56,13 +61,7 @@ std::vector<std::string> overview_cells(const api::StrategyOverview& o) { return
 // arrives, or when a property is nested and has no one-line field, switching to it would show
 // a partial form.
 bool form_offered(const state::StrategyDetail& d) {
-  if (!d.config.is_loaded()) return false;
-  const auto* schema = d.schema.value();
-  if (!schema || !*schema || !(*schema)->properties) return false;
-  for (const auto& [name, property] : *(*schema)->properties) {
-    if (!d.form.fields.contains(name)) return false;
-  }
-  return true;
+  return d.config.is_loaded() && d.form.schema && d.form.schema->all();
 }
 
 namespace {
@@ -125,13 +124,14 @@ El state_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) 
       .child(label(arena, theme, "trading symbols", std::move(symbols)));
 }
 
-// `value` is a text (copied into the frame) or a shared text (the raw configuration, a field's
-// value, shown without a copy).
+// `value` is a text (copied into the frame) or a shared text (the raw configuration, a long
+// field's value, shown without a copy).
 template <class V, class F>
 El field(Arena& arena, const Theme& theme, ui::element::ElementId id, std::string_view caption, const V& value,
-         F&& change) {
+         F&& change, std::optional<Action> focused = std::nullopt) {
   El input = el::text_input<Action>(arena, value, std::forward<F>(change)).width(SizeSpec::flex(1));
   input.node().id = id;
+  if (focused) input = std::move(input).on_focus_gained(std::move(*focused));
   return el::column<Action>(arena)
       .child(el::text<Action>(arena, caption).height(SizeSpec::fixed(1)).fg(theme.text_muted))
       .child(std::move(input));
@@ -139,7 +139,7 @@ El field(Arena& arena, const Theme& theme, ui::element::ElementId id, std::strin
 
 // A text too large to edit in its input, after `out`'s children: its caption, its head (with
 // the cut mark), read-only, and why.
-El with_read_only(El out, Arena& arena, const Theme& theme, std::string_view caption, const ui::edit::SharedText& head,
+El with_read_only(El out, Arena& arena, const Theme& theme, std::string_view caption, std::string_view head,
                   std::string_view why) {
   return std::move(out)
       .child(el::text<Action>(arena, caption).height(SizeSpec::fixed(1)).fg(theme.text_muted))
@@ -147,41 +147,126 @@ El with_read_only(El out, Arena& arena, const Theme& theme, std::string_view cap
       .child(el::text_wrapped<Action>(arena, why).fg(theme.error));
 }
 
+// A long form's fields, each kFieldRow cells high with kFieldGap between, stand in a box of at
+// most kFieldBox cells that builds only the fields in view (and the one the focus is in, with
+// its neighbours, so that the focus and Tab keep working while it is scrolled away).
+constexpr float kFieldRow = 2.0f;
+constexpr float kFieldGap = 1.0f;
+constexpr float kFieldBox = 15.0f;
+// What a long form's row shows of a name or a read-only head, on its one line.
+constexpr std::size_t kRowTextBytes = 512;
+
+std::string_view on_one_line(std::string_view text) { return base::utf8_cut(text, kRowTextBytes); }
+
+// Field i of the form: its input, or its head and why when it is read-only. A row of a long
+// form is two lines (its caption, with why when read-only, and the input or the head's start)
+// and reports the focus it takes.
+El field_of(El out, Arena& arena, const Theme& theme, const state::ConfigForm& form, std::size_t i, bool row) {
+  const state::Field f = state::field_at(form, i);
+  // Property names are the server's: a long one is keyed by a bounded part, and by its
+  // position, as two long names may share that part.
+  const std::optional<std::size_t> at = f.name.size() > kNameKeyBytes ? std::optional<std::size_t>(i) : std::nullopt;
+  const std::string_view caption = row ? on_one_line(f.name) : f.name;
+  if (!f.refused.empty() && !row) return with_read_only(std::move(out), arena, theme, caption, f.text, f.refused);
+  if (!f.refused.empty()) {
+    return std::move(out).child(
+        el::column<Action>(arena)
+            .child(el::row<Action>(arena)
+                       .gap(1)
+                       .height(SizeSpec::fixed(1))
+                       .child(el::text<Action>(arena, caption).fg(theme.text_muted))
+                       .child(el::text<Action>(arena, f.refused).fg(theme.error)))
+            .child(el::text<Action>(arena, on_one_line(f.text)).height(SizeSpec::fixed(1))));
+  }
+  // The handler holds the shared names and a position: a frame copies no name, a change copies
+  // it once.
+  auto change = [names = form.schema, i](std::string t) -> Action {
+    return StrategiesAction::SetField{std::string(names->name(i)), std::move(t)};
+  };
+  std::optional<Action> focused;
+  if (row) focused = StrategiesAction::FieldFocused{i};
+  const ui::element::ElementId id = name_key_id("config-field", f.name, at);
+  if (f.shared != nullptr) return std::move(out).child(field(arena, theme, id, caption, *f.shared, change, focused));
+  return std::move(out).child(field(arena, theme, id, caption, f.text, change, focused));
+}
+
+// The fields of a long form in their box: the rows in view (ui_components/list_window.h) and the
+// focused one with its neighbours, spacers standing for the rest, so every row sits where it
+// sits among all of them.
+El long_form(Arena& arena, const Theme& theme, const state::StrategyDetail& d, std::size_t n) {
+  namespace list = ui_components::list;
+  const list::ListWindow w = list::list_window(d.fields_in_view, n, kFieldRow, kFieldGap);
+  std::pair<std::size_t, std::size_t> ranges[2] = {{w.first, w.end}, {0, 0}};
+  if (d.focused_field && *d.focused_field < n) {
+    const std::size_t f = *d.focused_field;
+    std::pair<std::size_t, std::size_t> around{f == 0 ? 0 : f - 1, std::min(n, f + 2)};
+    if (around.second < w.first) {
+      ranges[1] = ranges[0];
+      ranges[0] = around;
+    } else if (around.first > w.end) {
+      ranges[1] = around;
+    } else {
+      ranges[0] = {std::min(around.first, w.first), std::max(around.second, w.end)};
+    }
+  }
+  const float stride = kFieldRow + kFieldGap;
+  auto spacer = [&](std::size_t rows) {
+    return el::spacer<Action>(arena).width(SizeSpec::fixed(0)).height(SizeSpec::fixed(static_cast<float>(rows) * stride - kFieldGap));
+  };
+  El rows = el::column<Action>(arena).gap(kFieldGap);
+  std::size_t placed = 0;  // the rows above the next one built, built or stood for
+  for (const auto& [first, end] : ranges) {
+    if (first >= end) continue;
+    if (first > placed) rows = std::move(rows).child(spacer(first - placed));
+    for (std::size_t i = first; i < end; ++i) {
+      rows = std::move(rows).child(field_of(el::column<Action>(arena), arena, theme, d.form, i, true)
+                                       .height(SizeSpec::fixed(kFieldRow)));
+    }
+    placed = end;
+  }
+  if (placed < n) rows = std::move(rows).child(spacer(n - placed));
+  // Beside the rows, a probe as tall as all of them reports the part of it the box lets through.
+  El probe = el::spacer<Action>(arena)
+                 .width(SizeSpec::fixed(0))
+                 .height(SizeSpec::fixed(list::list_height(n, kFieldRow, kFieldGap)))
+                 .id2("config", "field-rows")
+                 .on_scroll([](ui::element::ScrollMetrics m) -> std::optional<Action> {
+                   return StrategiesAction::FieldsScrolled{m};
+                 });
+  El content = el::row<Action>(arena).child(std::move(rows).width(SizeSpec::flex(1))).child(std::move(probe));
+  El box = el::scroll<Action>(arena, std::move(content))
+               .id2("config", "fields")
+               .width(SizeSpec::flex(1))
+               .height(SizeSpec::fixed(std::min(list::list_height(n, kFieldRow, kFieldGap), kFieldBox)));
+  if (d.reveal_field && d.focused_field && *d.focused_field < n) {
+    box = std::move(box).scroll_request(ui::element::ScrollMode::Reveal,
+                                        gfx::Rect{0.0f, static_cast<float>(*d.focused_field) * stride, 1.0f, kFieldRow});
+  }
+  return box;
+}
+
 El editor_card(Arena& arena, const Theme& theme, const state::StrategyDetail& d) {
   const state::ConfigForm& form = d.form;
+  const api::MadeConfig* made = form.made.get();
   El out = flex_card(arena, theme).child(el::row<Action>(arena).gap(1).child(
       status_badge(arena, theme, d.saving ? "saving..." : "config", BadgeTone::Accent)));
-  if (form.status_head) {
-    out = with_read_only(std::move(out), arena, theme, "status", form.status_head->text, *form.status_head->refused);
+  if (made != nullptr && made->status_head) {
+    out = with_read_only(std::move(out), arena, theme, "status", made->status_head->text, *made->status_head->refused);
   } else {
     out = std::move(out).child(field(arena, theme, ui::element::element_id("config", "status"), "status", form.status,
                                      [](std::string t) -> Action { return StrategiesAction::SetStatus{std::move(t)}; }));
   }
   out = std::move(out).child(field(arena, theme, ui::element::element_id("config", "capital"), "capital", form.capital,
                                    [](std::string t) -> Action { return StrategiesAction::SetCapital{std::move(t)}; }));
-  if (form.raw_mode && form.printed.refused) {
-    out = with_read_only(std::move(out), arena, theme, "custom_config (raw json)", form.raw, *form.printed.refused);
+  if (form.raw_mode && made != nullptr && made->printed.refused && form.raw.same(made->printed.text)) {
+    out = with_read_only(std::move(out), arena, theme, "custom_config (raw json)", form.raw, *made->printed.refused);
   } else if (form.raw_mode) {
     out = std::move(out).child(field(arena, theme, ui::element::element_id("config", "raw"), "custom_config (raw json)", form.raw,
                                      [](std::string t) -> Action { return StrategiesAction::SetRaw{std::move(t)}; }));
+  } else if (const std::size_t n = state::field_count(form); n > ui_components::list::kBuiltWhole) {
+    out = std::move(out).child(long_form(arena, theme, d, n));
   } else {
-    // Property names are the server's: a long one is keyed by a bounded part, and by its
-    // position, as two long names may share that part.
-    std::size_t position = 0;
-    for (const auto& [key, text] : form.fields) {
-      const std::optional<std::size_t> at =
-          key.size() > kNameKeyBytes ? std::optional<std::size_t>(position) : std::nullopt;
-      ++position;
-      if (const auto why = form.read_only.find(key); why != form.read_only.end()) {
-        out = with_read_only(std::move(out), arena, theme, key.view(), text, why->second);
-        continue;
-      }
-      // The handler holds the shared name: a frame copies no name, a change copies it once.
-      out = std::move(out).child(field(arena, theme, name_key_id("config-field", key, at), key.view(), text,
-                                       [name = key](std::string t) -> Action {
-                                         return StrategiesAction::SetField{name.str(), std::move(t)};
-                                       }));
-    }
+    for (std::size_t i = 0; i < n; ++i) out = field_of(std::move(out), arena, theme, form, i, false);
   }
   // No toggle when the server has no schema; back to the form only when it was filled.
   const auto* schema = d.schema.value();

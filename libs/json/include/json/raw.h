@@ -24,8 +24,9 @@
 //   written_size(v, style)          the size of to_compact / to_pretty of v's tree, without a tree
 //   write_head(out, v, style, max)  the first `max` bytes of that text (all of it when shorter)
 //   ..., pretty_levels)             pretty only to a depth: deeper containers written compact
+//   ..., numbers)                   Numbers::AsRead: every number as the token read (json/write.h)
 //   write_head_and_size(...)        both in one walk: the head appended, the whole size returned
-//   Writer::raw(v)                  writes v in the writer's style, as Writer::value of its tree
+//   Writer::raw(v, numbers)         writes v in the writer's style, as Writer::value of its tree
 //
 // Copies share the text, which never changes, and so do the values find, for_each_member and
 // for_each_element give (a member keeps the whole text it came from alive). Reading a value's
@@ -152,6 +153,10 @@ class MemberIndex {
   // The text of the value at an offset find gave: read to its end, so linear in its size (a
   // caller that knows a long value's size takes it from there instead).
   std::string_view value_at(size_t at) const;
+  // The position of `key` among the keys indexed (its rank: 0 for the first key in order), or
+  // nullopt; and the value at a rank (< size()), sharing the object's text.
+  std::optional<size_t> rank(std::string_view key) const;
+  RawValue value_of_rank(size_t rank) const;
   // The keys indexed, and the heap bytes the index keeps beside the shared text.
   size_t size() const { return keys_.size(); }
   size_t held_bytes() const { return keys_.capacity() * sizeof(uint32_t); }
@@ -177,17 +182,21 @@ void for_each_element(const RawValue& v, const std::function<void(const RawValue
 // all the way down.
 inline constexpr size_t kAllLevels = static_cast<size_t>(-1);
 
-// The size of to_compact(v.to_value()) / to_pretty(...), without building the tree.
-size_t written_size(const RawValue& v, Style style, size_t pretty_levels = kAllLevels);
+// The size of to_compact(v.to_value()) / to_pretty(...), without building the tree. With
+// Numbers::AsRead, every number is written as the token it was read from instead (so the text
+// is the tree's but for its numbers).
+size_t written_size(const RawValue& v, Style style, size_t pretty_levels = kAllLevels,
+                    Numbers numbers = Numbers::AsTree);
 // Appends the first `max_bytes` bytes of to_compact / to_pretty of v's tree to `out` (all of
 // it when it is shorter), without building the tree or writing what lies past them.
 void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes,
-                size_t pretty_levels = kAllLevels);
+                size_t pretty_levels = kAllLevels, Numbers numbers = Numbers::AsTree);
 // write_head and written_size in one walk: appends the head to `out` and returns the size of
 // the whole text (a page that shows a head and the size it was cut from walks the text once).
 size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes,
-                           size_t pretty_levels = kAllLevels);
+                           size_t pretty_levels = kAllLevels, Numbers numbers = Numbers::AsTree);
 // The whole text: write_head without a limit.
-void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels = kAllLevels);
+void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels = kAllLevels,
+           Numbers numbers = Numbers::AsTree);
 
 }  // namespace json

@@ -27,6 +27,15 @@ class RawValue;  // json/raw.h
 
 enum class Style : uint8_t { Compact, Pretty };
 
+// How the numbers of a raw value (json/raw.h) are written. A tree keeps a number as a 64-bit
+// integer or a double, so writing it is writing that: digits past a double's are lost and a
+// float takes its shortest round-trip form. Text that goes back to where it came from (a
+// configuration saved unedited) keeps every number as the token it was read.
+enum class Numbers : uint8_t {
+  AsTree,  // as the tree of the text writes it: 1e15 as 1000000000000000.0, 2^64 as 1.8446744073709552e19
+  AsRead,  // the token as it stands in the text: 1e15, 18446744073709551616, -0
+};
+
 std::string to_compact(const Value& v);
 std::string to_pretty(const Value& v);
 void write_compact(std::string& out, const Value& v);
@@ -54,8 +63,11 @@ class Writer {
   void f64(double d);            // non-finite: null
   void string(std::string_view s);
   void value(const Value& v);
-  // A raw value, written as value() writes its tree (json/raw.h).
-  void raw(const RawValue& v);
+  // A raw value, written as value() writes its tree (json/raw.h), its numbers as `numbers` says.
+  void raw(const RawValue& v, Numbers numbers = Numbers::AsTree);
+  // A raw value's text exactly as it was read, its white space, member order and repeated keys
+  // kept: JSON that goes back as it came (it was checked when it was read).
+  void raw_verbatim(const RawValue& v);
 
  private:
   void before_value();

@@ -272,6 +272,80 @@ void expect_prints_as_tree(const RawValue& raw, const Value& tree, size_t all_he
   }
 }
 
+// ---- numbers as read
+
+// The text with every number token replaced by a string holding it between marks that no
+// generated text holds: its tree prints each number where the raw value prints it.
+constexpr std::string_view kMark = "@#";
+std::string numbers_as_strings(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {
+      const size_t start = i++;
+      while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+      out.append(text.substr(start, ++i - start));
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const size_t start = i;
+      while (i < text.size() && std::string_view("+-.0123456789eE").find(text[i]) != std::string_view::npos) ++i;
+      out += '"';
+      out += kMark;
+      out.append(text.substr(start, i - start));
+      out += kMark;
+      out += '"';
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+// The marked strings of a printed text turned back into the numbers they hold.
+std::string marks_as_numbers(std::string_view printed) {
+  std::string out;
+  const std::string open = "\"" + std::string(kMark), close = std::string(kMark) + "\"";
+  for (size_t i = 0;;) {
+    const size_t at = printed.find(open, i);
+    if (at == std::string_view::npos) return out.append(printed.substr(i));
+    const size_t end = printed.find(close, at + open.size());
+    out.append(printed.substr(i, at - i)).append(printed.substr(at + open.size(), end - at - open.size()));
+    i = end + close.size();
+  }
+}
+
+// Printed with Numbers::AsRead, a raw value is its tree's text with every number the token it
+// was read as: whole, measured, its heads, and through a writer.
+void expect_numbers_as_read(const std::string& text, const RawValue& raw) {
+  const auto marked = json::parse(numbers_as_strings(text));
+  ASSERT_TRUE(marked.ok()) << marked.error();
+  for (const Style style : {Style::Compact, Style::Pretty}) {
+    for (const size_t level : {size_t{0}, size_t{1}, json::kAllLevels}) {
+      SCOPED_TRACE(testing::Message() << "as read, style " << int(style) << " levels " << level);
+      const std::string whole = marks_as_numbers(json_oracle::tree_text(*marked, style, level));
+      std::string all;
+      json::write(all, raw, style, level, json::Numbers::AsRead);
+      ASSERT_EQ(all, whole);
+      ASSERT_EQ(json::written_size(raw, style, level, json::Numbers::AsRead), whole.size());
+      for (const size_t m : {size_t{1}, whole.size() / 2, whole.size()}) {
+        std::string head;
+        ASSERT_EQ(json::write_head_and_size(head, raw, style, m, level, json::Numbers::AsRead), whole.size());
+        ASSERT_EQ(head, whole.substr(0, m));
+      }
+    }
+    std::string by_writer;
+    json::Writer w(by_writer, style);
+    w.begin_array();
+    w.raw(raw, json::Numbers::AsRead);
+    w.end_array();
+    std::string expected;
+    json::Writer e(expected, style);
+    e.begin_array();
+    e.value(*marked);
+    e.end_array();
+    ASSERT_EQ(by_writer, marks_as_numbers(expected));
+  }
+}
+
 // A text read both ways: the same result, or the same error.
 void expect_reads_as_tree(const std::string& text, size_t all_heads_up_to, TextGen& gen, bool members_too) {
   SCOPED_TRACE(text.size() < 2000 ? text : text.substr(0, 2000) + "...");
@@ -294,6 +368,7 @@ void expect_reads_as_tree(const std::string& text, size_t all_heads_up_to, TextG
   }
   ASSERT_EQ(raw->to_value(), *tree);
   expect_prints_as_tree(*raw, *tree, all_heads_up_to, gen);
+  expect_numbers_as_read(text, *raw);
   if (!members_too) return;
   // A member of a value is a value of its own, also when the value had objects out of order.
   json::for_each_member(*raw, [&](std::string_view, const RawValue& v) { expect_prints_as_tree(v, v.to_value(), 64, gen); });

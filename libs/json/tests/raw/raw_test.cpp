@@ -112,6 +112,55 @@ TEST(MemberIndex, FindsEachKeyOnceByItsDecodedText) {
   }
 }
 
+// Numbers::AsRead keeps every number's token, where the tree keeps a 64-bit integer or a double
+// (long integers and long fractions lose digits, 1e15 is spelled out); keys still come in byte
+// order with the last of a repeated key, and strings in the writer's forms.
+TEST(RawValue, NumbersAsRead) {
+  struct Case {
+    const char* text;
+    const char* as_tree;
+    const char* as_read;
+  } const cases[] = {
+      {"123456789012345678901234567890", "1.2345678901234568e29", "123456789012345678901234567890"},
+      {"18446744073709551616", "1.8446744073709552e19", "18446744073709551616"},
+      {"-9223372036854775809", "-9.223372036854776e18", "-9223372036854775809"},
+      {"3.14159265358979323846", "3.141592653589793", "3.14159265358979323846"},
+      {"1e15", "1000000000000000.0", "1e15"},
+      {"-0", "-0.0", "-0"},
+      {"1E+2", "100.0", "1E+2"},
+      {"2.50", "2.5", "2.50"},
+      {"18446744073709551615", "18446744073709551615", "18446744073709551615"},
+      {"[1e15, -0 ,0.1]", "[1000000000000000.0,-0.0,0.1]", "[1e15,-0,0.1]"},
+      {R"({"b":1e1,"a":2,"\u0061":3e0,"c\/":"\u00e9"})", R"({"a":3.0,"b":10.0,"c/":"é"})", R"({"a":3e0,"b":1e1,"c/":"é"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto raw = json::RawValue::from_text(c.text);
+    ASSERT_TRUE(raw.ok()) << raw.error();
+    for (const auto& [numbers, expected] : {std::pair{json::Numbers::AsTree, c.as_tree}, std::pair{json::Numbers::AsRead, c.as_read}}) {
+      std::string out;
+      json::write(out, *raw, json::Style::Compact, json::kAllLevels, numbers);
+      EXPECT_EQ(out, expected);
+      std::string by_writer;
+      json::Writer(by_writer, json::Style::Compact).raw(*raw, numbers);
+      EXPECT_EQ(by_writer, expected);
+    }
+  }
+}
+
+// A raw value written verbatim is its text as it was read, inside the writer's layout.
+TEST(RawValue, WrittenVerbatim) {
+  const auto raw = json::RawValue::from_text(" {\"b\": 1e15,\n \"a\":[ -0 ],\"b\":2} ");
+  ASSERT_TRUE(raw.ok());
+  std::string out;
+  json::Writer w(out, json::Style::Pretty);
+  w.begin_object();
+  w.key("k");
+  w.raw_verbatim(*raw);
+  w.end_object();
+  EXPECT_EQ(out, "{\n  \"k\": {\"b\": 1e15,\n \"a\":[ -0 ],\"b\":2}\n}");
+}
+
 TEST(RawValue, PrettyToADepth) {
   const auto raw = json::RawValue::from_text(R"({"a":[1,{"b":[2]}],"c":3})");
   ASSERT_TRUE(raw.ok());
