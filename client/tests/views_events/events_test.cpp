@@ -27,7 +27,7 @@ using state::Loadable;
 using ui::element::element_id;
 using E = state::EventsAction;
 using Events = std::vector<json::Value>;
-using Rows = std::vector<api::Event>;
+using Rows = api::RecordList<api::Event>;
 using Row = std::vector<std::string>;
 namespace table = ui_components::table;
 
