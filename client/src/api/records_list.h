@@ -251,6 +251,7 @@ struct json::Decode<quarndesk::api::RecordList<R>> {
       if (!Decode<R>::read(r, record)) return false;
       if (!out.push_back(record)) return r.fail("a list of records of more than 4 GiB");
     }
+    record = R{};  // not held beside the list while it is copied into its exact room
     out.shrink_to_fit();
     return true;
   }

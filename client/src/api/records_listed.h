@@ -150,14 +150,20 @@ struct Part<json::RawValue> {
 template <>
 struct Part<ShownValue> {
   using View = ShownText;
+  // A string sent without escapes is shown as the bytes between its quotes: its text is not
+  // kept twice, a flag says to take it from the value.
   static void put(std::string& out, const ShownValue& v) {
-    packed::put_text(out, v.value.text());
-    packed::put_text(out, v.text);
+    const std::string_view value = v.value.text();
+    packed::put_text(out, value);
+    const bool inside = value.size() == v.text.size() + 2 && value.front() == '"' &&
+                        value.substr(1, v.text.size()) == v.text;
+    packed::put_flag(out, inside);
+    if (!inside) packed::put_text(out, v.text);
   }
   static View take(std::string_view& in) {
     ShownText t;
     t.value = packed::take_text(in);
-    t.text = packed::take_text(in);
+    t.text = packed::take_flag(in) ? t.value.substr(1, t.value.size() - 2) : packed::take_text(in);
     return t;
   }
   static ShownValue make(const View& v) { return ShownValue{Part<json::RawValue>::make(v.value), std::string(v.text)}; }

@@ -86,7 +86,9 @@ TEST(RecordLists, ReadBackEveryRecordExactly) {
   reads_as_vector<ModelVersionRecord>(
       R"([{"id":"m","model_name":"n","purpose":"p","version":"3","status":"active","artifact_path":"a",)"
       R"("dataset_id":"d","training_job_id":"j","metrics":{"acc":1},"created_at":5,"activated_at":6},)"
-      R"(["","",0,"",0,"","","",null,0,null]])");
+      R"(["","",0,"",0,"","","",null,0,null],)"
+      // a shown string with escapes keeps its own cell text; one without is read from the value
+      R"(["e","",0,"","a\"b\n\u00e9","","","",null,0,null],["q","",0,"","","","","",null,0,null]])");
 }
 
 // Each record's view reads its fields in place, under the record's names.

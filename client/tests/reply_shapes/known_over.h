@@ -28,48 +28,34 @@ inline const std::vector<KnownOver>& known_over() {
     // a price chart paints one bar per pixel column: a 256 KB reply of minute samples has fewer
     // bars than the plot has columns, so it paints fewer
     {"MinuteSamples/data[]/many-records", kApplying|kRebuild},  // 0.76->1.32 / 1.03->1.66 / 1.47
-    // one training job or model version whose purpose or status is a value of a megabyte: while
-    // the worker reads the list, the record read (the value as sent and its cell's text) and its
-    // packed copy in the list are held at once, and the packed bytes grow by doubling
-    {"Models/[0].status/cjk", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"Models/[0].status/combining", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"Models/[0].status/deep-arrays", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"Models/[0].status/deep-copies", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"Models/[0].status/emoji", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"Models/[0].status/long-keys", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.21
-    {"Models/[0].status/many-members", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"Models/[0].status/newlines", kHeld},  // 0.19->0.20 / 0.18->0.18 / 5.50
-    {"Models/[0].status/rtl", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"Models/[0].status/run", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"Models/[0].status/short-lines", kHeld},  // 0.19->0.20 / 0.18->0.18 / 5.89
-    {"Models/[0].status/small-values", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"Models/[0].status/tabs", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.65
-    {"TrainingJobs/[0].purpose/cjk", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"TrainingJobs/[0].purpose/combining", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"TrainingJobs/[0].purpose/deep-arrays", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"TrainingJobs/[0].purpose/deep-copies", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"TrainingJobs/[0].purpose/emoji", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"TrainingJobs/[0].purpose/long-keys", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.21
-    {"TrainingJobs/[0].purpose/many-members", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"TrainingJobs/[0].purpose/newlines", kHeld},  // 0.19->0.19 / 0.19->0.19 / 5.50
-    {"TrainingJobs/[0].purpose/rtl", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"TrainingJobs/[0].purpose/run", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"TrainingJobs/[0].purpose/short-lines", kHeld},  // 0.19->0.19 / 0.19->0.19 / 5.89
-    {"TrainingJobs/[0].purpose/small-values", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"TrainingJobs/[0].purpose/tabs", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.65
-    {"TrainingJobs/[0].status/cjk", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"TrainingJobs/[0].status/combining", kHeld},  // 0.19->0.21 / 0.18->0.18 / 6.00
-    {"TrainingJobs/[0].status/deep-arrays", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"TrainingJobs/[0].status/deep-copies", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"TrainingJobs/[0].status/emoji", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"TrainingJobs/[0].status/long-keys", kHeld},  // 0.19->0.20 / 0.18->0.18 / 4.21
-    {"TrainingJobs/[0].status/many-members", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"TrainingJobs/[0].status/newlines", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.50
-    {"TrainingJobs/[0].status/rtl", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"TrainingJobs/[0].status/run", kHeld},  // 0.19->0.19 / 0.18->0.18 / 6.00
-    {"TrainingJobs/[0].status/short-lines", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.89
-    {"TrainingJobs/[0].status/small-values", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.19
-    {"TrainingJobs/[0].status/tabs", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.65
+    // one training job or model version whose purpose or status is a value of a megabyte that
+    // is not shown as it is sent (an escaped string, a nested value): while the worker reads
+    // the list, the record read (the value and its cell's text) and its packed copy are held
+    // at once, and the packed bytes outgrow the room the text promised
+    {"Models/[0].status/deep-arrays", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"Models/[0].status/deep-copies", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"Models/[0].status/long-keys", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.15
+    {"Models/[0].status/many-members", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"Models/[0].status/newlines", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
+    {"Models/[0].status/short-lines", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
+    {"Models/[0].status/small-values", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"Models/[0].status/tabs", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
+    {"TrainingJobs/[0].purpose/deep-arrays", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"TrainingJobs/[0].purpose/deep-copies", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.13
+    {"TrainingJobs/[0].purpose/long-keys", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.15
+    {"TrainingJobs/[0].purpose/many-members", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"TrainingJobs/[0].purpose/newlines", kHeld},  // 0.19->0.19 / 0.19->0.19 / 5.00
+    {"TrainingJobs/[0].purpose/short-lines", kHeld},  // 0.19->0.19 / 0.18->0.19 / 5.00
+    {"TrainingJobs/[0].purpose/small-values", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"TrainingJobs/[0].purpose/tabs", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
+    {"TrainingJobs/[0].status/deep-arrays", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"TrainingJobs/[0].status/deep-copies", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"TrainingJobs/[0].status/long-keys", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.15
+    {"TrainingJobs/[0].status/many-members", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"TrainingJobs/[0].status/newlines", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
+    {"TrainingJobs/[0].status/short-lines", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
+    {"TrainingJobs/[0].status/small-values", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
+    {"TrainingJobs/[0].status/tabs", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
   };
   return kKnown;
 }
