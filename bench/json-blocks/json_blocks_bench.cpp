@@ -132,22 +132,22 @@ AppState opened(Case c) {
 ApiMsg reply(Case c, const json::Value& tree) {
   json::RawValue v = json::RawValue::from_value(tree);
   switch (c) {
-    case Case::RuntimeState: return ApiMsg{ApiMsg::StrategyState{"momentum", std::move(v)}};
-    case Case::Summary: return ApiMsg{ApiMsg::SymbolSummary{"INFY", std::move(v)}};
+    case Case::RuntimeState: return ApiMsg{api::strategy_state_message("momentum", std::move(v))};
+    case Case::Summary: return ApiMsg{api::symbol_summary_message("INFY", std::move(v))};
     case Case::Orders: {
       api::ExecutionDetail d;
       d.orders = std::move(v);
-      return ApiMsg{ApiMsg::ExecutionDetailLoaded{"e1", std::move(d)}};
+      return ApiMsg{api::execution_detail_message("e1", std::move(d))};
     }
     case Case::LiveData: {
       api::LiveData live;
       live.exists = true;
       live.trading_symbol = "INFY";
       live.data = std::move(v);
-      return ApiMsg{ApiMsg::LiveQuote{"INFY", std::move(live)}};
+      return ApiMsg{api::live_quote_message("INFY", std::move(live))};
     }
   }
-  return ApiMsg{ApiMsg::SymbolSummary{"INFY", std::move(v)}};
+  return ApiMsg{api::symbol_summary_message("INFY", std::move(v))};
 }
 
 // Forgets the text printed at apply, so the view prints the value itself as it did before.

@@ -16,12 +16,17 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "api/http_json.h"
 #include "api/messages.h"
 #include "entry/app.h"
 #include "gfx/frame_source.h"
@@ -117,7 +122,7 @@ void fill(AppState& s, ListPage page, std::size_t n) {
         list[i].published_at = w.stamp();
         if (i % 3) list[i].type = w.pick({"results", "corporate action", "wire"});
       }
-      s.news.list = Loadable<std::vector<api::Webpage>>::loaded(std::move(list));
+      s.news.list = Loadable<api::RecordList<api::Webpage>>::loaded(std::move(list));
       s.page = Page::News;
       return;
     }
@@ -187,7 +192,7 @@ void fill(AppState& s, ListPage page, std::size_t n) {
       d.orders = json::RawValue::from_value(orders);
       // Through the result handler, as the reply arrives: it prints the orders once.
       s.executions.selected = "exec-1";
-      qs::handle_result(s, api::ApiMsg{api::ApiMsg::ExecutionDetailLoaded{"exec-1", std::move(d)}});
+      qs::handle_result(s, api::ApiMsg{api::execution_detail_message("exec-1", std::move(d))});
       s.page = Page::Executions;
       return;
     }
@@ -295,6 +300,122 @@ BENCHMARK(BM_SweepStream)
     ->Arg(1000000)
     ->Iterations(1000000 / kPerFrame + 1)
     ->Unit(benchmark::kMillisecond);
+
+// ---- the frame that applies a list reply of the smallest records, at 1 MB and at 9 MB
+//
+//   ApplyTiny/<list>   each list's reply filled with its smallest records (one-digit events,
+//                      news items and executions and training records with empty texts and
+//                      zeros, strategies in their array form), read as the request worker reads
+//                      it (not timed), then the frame that takes it from the results channel,
+//                      applies it and builds, lays out and lowers the page. 5 rounds, the 1 MB and
+//                      the 9 MB reply alternating which goes first; counters: min and median (ms)
+//                      of each and their ratio 9 MB / 1 MB (the goal: within 2).
+
+struct TinyList {
+  const char* name;
+  const char* record;
+  bool with_total;
+  Page page;
+  qs::TrainingTab tab = qs::TrainingTab::Datasets;
+  std::optional<api::ApiMsg> (*decode)(const std::string& body);
+};
+
+template <class M, class T>
+std::optional<api::ApiMsg> tiny_plain(const std::string& body) {
+  auto r = api::decode_reply_text<T>(body);
+  if (!r) return std::nullopt;
+  return api::ApiMsg(M{std::move(r)});
+}
+
+std::optional<api::ApiMsg> tiny_active(const std::string& body) {
+  auto r = api::decode_reply_text<api::ListTotal<api::StrategyOverview>>(body);
+  if (!r) return std::nullopt;
+  return api::ApiMsg(api::active_strategies_message(std::move(r->data)));
+}
+
+const std::vector<TinyList>& tiny_lists() {
+  using M = api::ApiMsg;
+  static const std::vector<TinyList> kLists = {
+      {"events", "0", true, Page::Events, {}, tiny_plain<M::Events, api::ListTotal<api::Event>>},
+      {"news", R"({"url":"","title":""})", true, Page::News, {}, tiny_plain<M::News, api::ListTotal<api::Webpage>>},
+      {"executions", R"(["","",null,null,0,null,0,null])", true, Page::Executions, {},
+       tiny_plain<M::Executions, api::ListTotal<api::StrategyExecution>>},
+      {"overview", R"(["","",0,0,0,null,null])", false, Page::Strategies, {},
+       tiny_plain<M::StrategiesOverview, api::RecordList<api::StrategyOverview>>},
+      {"active", R"(["","",1,0,0,null,null])", true, Page::Dashboard, {}, tiny_active},
+      {"datasets", R"(["","",0,"",0,0])", false, Page::Training, qs::TrainingTab::Datasets,
+       tiny_plain<M::Datasets, api::RecordList<api::DatasetRecord>>},
+      {"jobs", R"(["","","",0,0,0,null,null,0,0])", false, Page::Training, qs::TrainingTab::Jobs,
+       tiny_plain<M::TrainingJobs, api::RecordList<api::TrainingJobRecord>>},
+      {"models", R"(["","",0,"",0,"","","",0,0,null])", false, Page::Training, qs::TrainingTab::Models,
+       tiny_plain<M::Models, api::RecordList<api::ModelVersionRecord>>},
+  };
+  return kLists;
+}
+
+std::string tiny_body(const TinyList& l, std::size_t bytes) {
+  const std::string one(l.record);
+  std::string list = "[";
+  list.reserve(bytes + 64);
+  while (list.size() + one.size() + 1 < bytes) {
+    if (list.size() > 1) list += ',';
+    list += one;
+  }
+  list += ']';
+  return l.with_total ? R"({"data":)" + list + R"(,"total":1})" : list;
+}
+
+// One applying frame: a fresh page of the list (shown once with a small reply first), the reply
+// in the channel, the frame timed.
+double apply_ms(const TinyList& l, const std::string& body) {
+  AppState s = qs::default_app_state();
+  s.page = l.page;
+  s.training.tab = l.tab;
+  ClientRuntime rt(std::move(s));
+  gfx::window::FrameInput input = frame_input();
+  rt.app.results_tx.send_now(*l.decode(tiny_body(l, 200)));
+  bench_support::settle(rt, input, 2);
+  std::optional<api::ApiMsg> msg = l.decode(body);
+  if (!msg) std::abort();
+  rt.app.results_tx.send_now(std::move(*msg));
+  input.time += 1.0 / 60.0;
+  const auto start = std::chrono::steady_clock::now();
+  gfx::SharedScene scene = rt.frame_with(input, {});
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  benchmark::DoNotOptimize(scene.get());
+  return ms;
+}
+
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_ApplyTiny(benchmark::State& st) {
+  const TinyList& l = tiny_lists()[static_cast<std::size_t>(st.range(0))];
+  st.SetLabel(l.name);
+  const std::string small = tiny_body(l, 1000 * 1000), large = tiny_body(l, 9 * 1000 * 1000);
+  std::vector<double> one, nine;
+  for (auto _ : st) {
+    for (int round = 0; round < 5; ++round) {
+      if (round % 2 == 0) {
+        one.push_back(apply_ms(l, small));
+        nine.push_back(apply_ms(l, large));
+      } else {
+        nine.push_back(apply_ms(l, large));
+        one.push_back(apply_ms(l, small));
+      }
+    }
+    st.SetIterationTime(*std::min_element(nine.begin(), nine.end()) / 1000.0);
+  }
+  st.counters["1MB_min_ms"] = *std::min_element(one.begin(), one.end());
+  st.counters["1MB_median_ms"] = median_of(one);
+  st.counters["9MB_min_ms"] = *std::min_element(nine.begin(), nine.end());
+  st.counters["9MB_median_ms"] = median_of(nine);
+  st.counters["ratio_min"] = *std::min_element(nine.begin(), nine.end()) / *std::min_element(one.begin(), one.end());
+  st.counters["ratio_median"] = median_of(nine) / median_of(one);
+}
+BENCHMARK(BM_ApplyTiny)->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

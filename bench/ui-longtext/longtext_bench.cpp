@@ -134,7 +134,7 @@ void fill(AppState& s, Case c, const std::string& text) {
       list[0].url = "https://news.example/item/1";
       list[0].published_at = "2026-11-02T10:00:00Z";
       list[0].type = "wire";
-      s.news.list = Loadable<std::vector<api::Webpage>>::loaded(std::move(list));
+      s.news.list = Loadable<api::RecordList<api::Webpage>>::loaded(std::move(list));
       s.page = Page::News;
       return;
     }

@@ -13,13 +13,21 @@
 //
 // The name is one run of letters without a space (what a runaway name would hold). Viewport
 // 120 x 45 cells, the window's default size; the cell font.
+//
+//   NameInLists/<bytes>      a CJK name of 1 MB and 9 MB in the overview, active and names
+//                            replies: the memory held once they are applied and shown, beside
+//                            the bytes sent (below).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../support/heap_count.h"
+#include "api/http_json.h"
+#include "api/messages.h"
 #include "entry/app.h"
 #include "gfx/frame_source.h"
 #include "state/action.h"
@@ -64,8 +72,9 @@ void fill(AppState& s, Case c, const std::string& name) {
   s.page = Page::Dashboard;
   std::vector<api::StrategyOverview> list = {running("hurst-nifty"), running(name), running("pairs-it"),
                                              running("carry-fx")};
-  s.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::loaded(std::move(list));
-  s.dashboard.summary = qs::summarise_active(*s.dashboard.active.value());
+  s.dashboard.active = Loadable<api::RecordList<api::StrategyOverview>>::loaded(std::move(list));
+  s.dashboard.summary = api::summarise_active(*s.dashboard.active.value());
+  s.dashboard.summary_of = s.dashboard.active.version();
   if (c == Case::DashboardQuestion) s.dashboard.confirm_stop = name;
 }
 
@@ -93,6 +102,80 @@ void rebuild_args(benchmark::internal::Benchmark* b) {
   }
 }
 BENCHMARK(BM_Rebuild)->Apply(rebuild_args)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+// ---- one long name in several lists
+//
+//   NameInLists/<bytes>   a strategy named with `bytes` of CJK text (3-byte characters, sent as
+//                         they are) in the three replies that list it: the strategies overview,
+//                         the dashboard's active strategies and the strategy names. Each reply is
+//                         read as its request worker reads it and applied, and the dashboard,
+//                         the strategies page and the backtest page are shown. Counters, from the
+//                         heap counted by the program's operator new: sent_MB the three replies'
+//                         bytes; held_MB what the client holds above its start once all is shown
+//                         (the replies' texts gone); peak_MB the most it held on the way; their
+//                         ratios to sent_MB (the goal: within 4).
+
+std::string cjk(std::size_t bytes) {
+  std::string out;
+  out.reserve(bytes + 3);
+  std::uint32_t c = 0x4E00;
+  while (out.size() + 3 <= bytes) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    c = c == 0x9FFF ? 0x4E00 : c + 1;
+  }
+  return out;
+}
+
+void BM_NameInLists(benchmark::State& st) {
+  const auto bytes = static_cast<std::size_t>(st.range(0));
+  std::size_t sent = 0, held = 0, peak = 0;
+  for (auto _ : st) {
+    bench_support::HeapPeak heap;
+    {
+      AppState s = qs::default_app_state();
+      s.now_ms = 1795000000000;
+      s.page = Page::Dashboard;
+      ClientRuntime rt(std::move(s));
+      gfx::window::FrameInput input;
+      input.viewport = gfx::Vec2{120.0f, 45.0f};
+      bench_support::settle(rt, input, 2);
+      heap.restart();
+      {
+        const std::string name = cjk(bytes);
+        const std::string record = R"({"name":")" + name +
+                                   R"(","type":"intraday","active_executions":1,"total_executions":1,"trading_symbols":0})";
+        std::string overview = "[" + record + R"(,{"name":"pairs","type":"t","active_executions":0,"total_executions":0,"trading_symbols":0}])";
+        std::string active = R"({"data":[)" + record + R"(],"total":1})";
+        std::string names = R"([")" + name + R"(","pairs"])";
+        sent = overview.size() + active.size() + names.size();
+        rt.app.results_tx.send_now(api::ApiMsg{api::ApiMsg::StrategiesOverview{
+            api::decode_reply_text<api::RecordList<api::StrategyOverview>>(overview)}});
+        overview = std::string();
+        auto rows = api::decode_reply_text<api::ListTotal<api::StrategyOverview>>(active)
+                        .transform([](api::ListTotal<api::StrategyOverview> p) { return std::move(p.data); });
+        active = std::string();
+        rt.app.results_tx.send_now(api::ApiMsg{api::active_strategies_message(std::move(rows))});
+        rt.app.results_tx.send_now(api::ApiMsg{api::ApiMsg::StrategyNames{api::decode_reply_text<json::StringList>(names)}});
+      }
+      bench_support::settle(rt, input, 3);
+      for (const Page p : {Page::Strategies, Page::Backtest, Page::Dashboard}) {
+        input.time += 1.0 / 60.0;
+        rt.frame_with(input, {Action::Global::SwitchPage{p}});
+        bench_support::settle(rt, input, 2);
+      }
+      held = heap.held();
+      peak = heap.bytes();
+    }
+  }
+  st.counters["sent_MB"] = static_cast<double>(sent) / 1e6;
+  st.counters["held_MB"] = static_cast<double>(held) / 1e6;
+  st.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  st.counters["held_x"] = static_cast<double>(held) / static_cast<double>(sent);
+  st.counters["peak_x"] = static_cast<double>(peak) / static_cast<double>(sent);
+}
+BENCHMARK(BM_NameInLists)->Arg(1000 * 1000)->Arg(9 * 1000 * 1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -232,6 +232,9 @@ SchemaFields SchemaFields::of(const SchemaNode& schema) {
   out.properties_ = true;
   out.ends_.reserve(schema.properties->size());
   out.types_.reserve(schema.properties->size());
+  std::size_t name_bytes = 0;
+  for (const auto& property : *schema.properties) name_bytes += property.first.size();
+  out.names_.reserve(name_bytes);  // one long name among short ones is not held twice as it grows
   bool nested = false;
   for (const auto& [name, property] : *schema.properties) {
     const std::string type = effective_type(property);

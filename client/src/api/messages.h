@@ -8,9 +8,11 @@
 // of the variant is that order (SignedIn = 0 ... ShoonyaLoginUrl = 39).
 //
 // JSON a page only shows comes as json::RawValue, and the message that carries it carries what
-// the page shows of it (`printed`, api/records_shown.h), made when the message is made: by the
-// worker that read the reply (or a test, or a bench's decoder stage), so the frame that applies
-// it only moves it in. A failed reply has no such text.
+// the page shows of it (`printed`, api/records_shown.h), made by the message's named making
+// step (strategy_state_message, live_quote_message, ... below) on the worker that read the reply,
+// so the frame that applies it only moves it in; `made` says it was. A message made by its
+// constructor alone (a test, a bench) has none, and its page prints the value itself. A failed
+// reply has no such text.
 
 #include <cstdint>
 #include <memory>
@@ -77,15 +79,25 @@ using Res = base::Result<T>;
 
 struct ApiMsg {
   struct SignedIn { Status result; };
-  struct StrategiesOverview { Res<std::vector<StrategyOverview>> result; };
-  struct ActiveStrategies { Res<std::vector<StrategyOverview>> result; };
+  struct StrategiesOverview { Res<RecordList<StrategyOverview>> result; };
+  // summary: what the dashboard shows of the list beyond its rows in view (ActiveSummary), made
+  // with the message (active_strategies_message); none for an error, or for a message made
+  // without it (the view then works it out itself).
+  struct ActiveStrategies {
+    ActiveStrategies(Res<RecordList<StrategyOverview>> result_, std::optional<ActiveSummary> summary_ = std::nullopt)
+        : result(std::move(result_)), summary(std::move(summary_)) {}
+    Res<RecordList<StrategyOverview>> result;
+    std::optional<ActiveSummary> summary;
+  };
   struct StrategyNames { Res<json::StringList> result; };
   // printed: the runtime state, pretty.
   struct StrategyState {
-    StrategyState(std::string strategy, Res<json::RawValue> result);
+    StrategyState(std::string strategy_, Res<json::RawValue> result_)
+        : strategy(std::move(strategy_)), result(std::move(result_)) {}
     std::string strategy;
     Res<json::RawValue> result;
     std::string printed;
+    bool made = false;
   };
   // What the configuration editor takes of it, made when the message is made (by the worker
   // that read the reply), so the frame that applies a value of megabytes prints, copies and
@@ -142,41 +154,47 @@ struct ApiMsg {
   // The symbols page shows the last traded price when the data has one ("lp", a number), else
   // the data compact (printed); neither when the instrument has no live data.
   struct LiveQuote {
-    LiveQuote(std::string symbol, Res<LiveData> result);
+    LiveQuote(std::string symbol_, Res<LiveData> result_) : symbol(std::move(symbol_)), result(std::move(result_)) {}
     std::string symbol;
     Res<LiveData> result;
     std::optional<double> price;
     std::string printed;
+    bool made = false;
   };
   struct SymbolSyncStarted { Reply<std::string> result; };
-  struct Executions { Res<json::DataTotal<StrategyExecution>> result; };
+  struct Executions { Res<ListTotal<StrategyExecution>> result; };
   // The orders and the final summary (empty when there is none), pretty; the orders with the
   // index of their lines, which their view builds only in view.
   struct ExecutionDetailLoaded {
-    ExecutionDetailLoaded(std::string execution_id, Res<ExecutionDetail> result);
+    ExecutionDetailLoaded(std::string execution_id_, Res<ExecutionDetail> result_)
+        : execution_id(std::move(execution_id_)), result(std::move(result_)) {}
     std::string execution_id;
     Res<ExecutionDetail> result;
     TextLines orders_lines;
     std::string final_summary_printed;
+    bool made = false;
   };
   // printed: the summary, pretty.
   struct SymbolSummary {
-    SymbolSummary(std::string trading_symbol, Res<json::RawValue> result);
+    SymbolSummary(std::string trading_symbol_, Res<json::RawValue> result_)
+        : trading_symbol(std::move(trading_symbol_)), result(std::move(result_)) {}
     std::string trading_symbol;
     Res<json::RawValue> result;
     std::string printed;
+    bool made = false;
   };
-  // Each event with the cells its table shows, made as the reply is read (api::Event).
-  struct Events { Res<json::DataTotal<Event>> result; };
+  // Each event with the cells its table shows, made as the reply is read and packed (api::Event,
+  // api::RecordList).
+  struct Events { Res<ListTotal<Event>> result; };
   struct EventsSynced { Done result; };
-  struct News { Res<json::DataTotal<Webpage>> result; };
-  struct Datasets { Res<std::vector<DatasetRecord>> result; };
+  struct News { Res<ListTotal<Webpage>> result; };
+  struct Datasets { Res<RecordList<DatasetRecord>> result; };
   struct DatasetCreated { Done result; };
-  struct TrainingJobs { Res<std::vector<TrainingJobRecord>> result; };
+  struct TrainingJobs { Res<RecordList<TrainingJobRecord>> result; };
   struct TrainingJob { std::string job_id; Res<TrainingJobRecord> result; };
   struct JobCreated { Done result; };
   struct JobCancelled { Done result; };
-  struct Models { Res<std::vector<ModelVersionRecord>> result; };
+  struct Models { Res<RecordList<ModelVersionRecord>> result; };
   struct ModelCatalogLoaded { Res<ModelCatalog> result; };
   struct ModelActivated { Done result; };
   struct Brokers { Res<std::vector<BrokerAccounts>> result; };
@@ -213,5 +231,19 @@ struct ApiMsg {
 };
 
 static_assert(std::variant_size_v<ApiMsg::Variant> == 40);
+
+// The making steps of the messages whose pages show what is worked out of a reply: each makes it
+// here, on the worker that read the reply, beside the reading.
+//   strategy_state_message     the runtime state printed pretty
+//   live_quote_message         the last traded price, else the live data printed compact
+//   execution_detail_message   the orders printed pretty with the index of their lines, and the
+//                              final summary printed pretty
+//   symbol_summary_message     the summary printed pretty
+//   active_strategies_message  the dashboard's summary of its list (ActiveSummary)
+ApiMsg::StrategyState strategy_state_message(std::string strategy, Res<json::RawValue> result);
+ApiMsg::LiveQuote live_quote_message(std::string symbol, Res<LiveData> result);
+ApiMsg::ExecutionDetailLoaded execution_detail_message(std::string execution_id, Res<ExecutionDetail> result);
+ApiMsg::SymbolSummary symbol_summary_message(std::string trading_symbol, Res<json::RawValue> result);
+ApiMsg::ActiveStrategies active_strategies_message(Res<RecordList<StrategyOverview>> result);
 
 }  // namespace quarndesk::api

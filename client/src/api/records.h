@@ -3,6 +3,8 @@
 //   json::from_text<T>(body) reads a whole reply; errors carry " at line L column C".
 
 #include "api/records_broker.h"
+#include "api/records_list.h"
+#include "api/records_listed.h"
 #include "api/records_market.h"
 #include "api/records_schema.h"
 #include "api/records_shown.h"

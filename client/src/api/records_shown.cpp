@@ -47,8 +47,9 @@ void append_text_head(std::string& out, const json::RawValue& v, std::size_t mos
       }
       out.clear();
     }
-    const json::Value s = v.to_value();
-    append_within(out, *s.as_string(), most);
+    json::Reader r(v.text());
+    std::string_view text;
+    if (r.read_string_view(text)) append_within(out, text, most);
     return;
   }
   json::write_head(out, v, json::Style::Compact, most - out.size());
@@ -60,6 +61,11 @@ std::size_t cell_most(const json::RawValue& v) {
   return v.kind() == json::Kind::String ? std::string::npos : kCellHeadBytes;
 }
 std::string cell_text(const json::RawValue& v) { return json_text_head(v, cell_most(v)); }
+// Appends the cell's text of v to `out`.
+void append_cell(std::string& out, const json::RawValue& v) {
+  const std::size_t most = cell_most(v);
+  append_text_head(out, v, most == std::string::npos ? most : out.size() + most);
+}
 
 }  // namespace
 
@@ -140,93 +146,6 @@ ShownValue ShownValue::of(json::RawValue v) {
   return out;
 }
 
-namespace {
-
-bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The text between the quotes of the key before the member value that starts at `value` in an
-// object's text (escapes as written), found backwards: the colon, the closing quote, then the
-// opening one (a quote after an even run of backslashes). Empty and false when the text there is
-// not a key.
-bool key_before(std::string_view text, std::size_t value, std::string_view& key) {
-  std::size_t at = value;
-  while (at > 0 && is_json_space(text[at - 1])) --at;
-  if (at == 0 || text[at - 1] != ':') return false;
-  --at;
-  while (at > 0 && is_json_space(text[at - 1])) --at;
-  if (at == 0 || text[at - 1] != '"') return false;
-  const std::size_t close = at - 1;
-  for (std::size_t open = close; open > 0;) {
-    open = text.rfind('"', open - 1);
-    if (open == std::string_view::npos) return false;
-    std::size_t slashes = 0;
-    while (slashes < open && text[open - 1 - slashes] == '\\') ++slashes;
-    if (slashes % 2 == 0) {
-      key = text.substr(open + 1, close - open - 1);
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-void for_each_member_by_key(const json::RawValue& v,
-                            const std::function<void(std::string_view key, const json::RawValue& value)>& fn) {
-  std::size_t count = 0;
-  bool ascending = true;
-  std::string last;
-  json::for_each_member(v, [&](std::string_view key, const json::RawValue&) {
-    if (count > 0 && !(last < key)) ascending = false;
-    last.assign(key);
-    ++count;
-  });
-  if (ascending) {
-    json::for_each_member(v, fn);
-    return;
-  }
-  // Sorted by an index of where each member's value starts: its key is read back from the text
-  // before it. Keys without escapes only, so that their bytes as written are the keys.
-  const std::string_view text = v.text();
-  std::vector<std::uint32_t> at;
-  bool plain = text.size() <= UINT32_MAX;
-  if (plain) at.reserve(count);
-  json::for_each_member(v, [&](std::string_view key, const json::RawValue& value) {
-    if (!plain) return;
-    const char* begin = value.text().data();
-    std::string_view written;
-    plain = begin >= text.data() && begin < text.data() + text.size() &&
-            key_before(text, static_cast<std::size_t>(begin - text.data()), written) && written == key;
-    if (plain) at.push_back(static_cast<std::uint32_t>(begin - text.data()));
-  });
-  if (plain) {
-    const auto key_of = [&](std::uint32_t value) {
-      std::string_view key;
-      key_before(text, value, key);
-      return key;
-    };
-    // By key, then by place: of a repeated key the last is the later one.
-    std::sort(at.begin(), at.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const std::string_view ka = key_of(a), kb = key_of(b);
-      return ka != kb ? ka < kb : a < b;
-    });
-    for (std::size_t i = 0; i < at.size(); ++i) {
-      const std::string_view key = key_of(at[i]);
-      if (i + 1 < at.size() && key_of(at[i + 1]) == key) continue;
-      json::Reader r(text.substr(at[i]));
-      json::RawValue value;
-      if (json::Decode<json::RawValue>::read(r, value)) fn(key, value);
-    }
-    return;
-  }
-  // Keys with escapes: the compact print holds the members in that order, once each.
-  std::string sorted;
-  json::write(sorted, v, json::Style::Compact);
-  const base::Result<json::RawValue> in_order = json::RawValue::from_text(sorted);
-  sorted = std::string();
-  if (in_order) json::for_each_member(*in_order, fn);
-}
-
 Event Event::of(json::RawValue v) {
   Event e;
   if (v.kind() != json::Kind::Object) {
@@ -234,31 +153,48 @@ Event Event::of(json::RawValue v) {
     e.ends_ = {0, 0, 0};
     return e;
   }
-  // The columns first (each the last of a repeated key), then the detail after them in place.
+  // The members by key, as the tree holds them (the last of a repeated key): a first walk finds
+  // the columns and sizes the cells, a second writes the detail after the columns.
+  const json::MemberIndex members(std::move(v));
   const std::array<std::string_view, 3> columns = {"date", "symbol", "kind"};
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (const std::optional<json::RawValue> value = v.find(columns[i])) e.cells_ += cell_text(*value);
-    e.ends_[i] = static_cast<std::uint32_t>(e.cells_.size());
-  }
-  // Reserved for the most the detail takes, so that it does not grow by doubling (two blocks
-  // held at once): each member's key and three spaces, and a string's text whole (its decoded
-  // text is no longer) or another value's to a cell's head. Given back when much went unused
-  // (repeated keys, the columns).
-  const std::size_t detail_at = e.cells_.size();
-  std::size_t most = detail_at;
-  json::for_each_member(v, [&](std::string_view key, const json::RawValue& value) {
+  std::array<std::optional<json::RawValue>, 3> column_values;
+  // Reserved for the most the cells take, so that they do not grow by doubling (two blocks held
+  // at once): each member's key and three spaces, and a string's text whole (its decoded text
+  // is no longer) or another value's to a cell's head. Given back when much went unused.
+  std::size_t most = 0;
+  members.for_each_by_key([&](std::string_view key, const json::RawValue& value) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (key == columns[i]) column_values[i] = value;
+    }
     const std::size_t text = value.text().size();
     most += key.size() + 3 + (value.kind() == json::Kind::String ? text : std::min(text, kCellHeadBytes));
   });
   e.cells_.reserve(most);
-  for_each_member_by_key(v, [&](std::string_view key, const json::RawValue& value) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (column_values[i]) append_cell(e.cells_, *column_values[i]);
+    e.ends_[i] = static_cast<std::uint32_t>(e.cells_.size());
+  }
+  const std::size_t detail_at = e.cells_.size();
+  members.for_each_by_key([&](std::string_view key, const json::RawValue& value) {
     if (is_column_key(key)) return;
     if (e.cells_.size() > detail_at) e.cells_ += "  ";
     e.cells_ += key;
     e.cells_ += ' ';
-    e.cells_ += cell_text(value);
+    append_cell(e.cells_, value);
   });
   if (e.cells_.capacity() - e.cells_.size() > e.cells_.size() / 4) e.cells_.shrink_to_fit();
+  return e;
+}
+
+Event Event::of_cells(std::string_view date, std::string_view symbol, std::string_view kind, std::string_view detail) {
+  Event e;
+  e.cells_.reserve(date.size() + symbol.size() + kind.size() + detail.size());
+  const std::array<std::string_view, 3> columns = {date, symbol, kind};
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    e.cells_ += columns[i];
+    e.ends_[i] = static_cast<std::uint32_t>(e.cells_.size());
+  }
+  e.cells_ += detail;
   return e;
 }
 

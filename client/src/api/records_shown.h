@@ -22,8 +22,6 @@
 //   ShownValue                 a value shown in one table cell (a training job's status): the
 //                              value and its cell's text
 //   Event                      one event of the events list: its four cells
-//   for_each_member_by_key(v, fn)
-//                              an object's members in the order its tree keeps them
 //   last_traded_price(live)    the number "lp" of the live data, when it has one
 //
 // A cell holds a string value whole (the record would hold it anyway, and the table's filter
@@ -33,7 +31,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,7 +98,10 @@ struct ShownValue {
 // text as detail.
 //
 // An event keeps its four cells only, one after another in one string: the page reads nothing
-// else of it, and a list of many small events takes little more than their cells' text.
+// else of it. A list of events packs them further (api::RecordList<Event>): a byte and the cells'
+// texts an event. The detail's members are walked in key order through a json::MemberIndex of
+// the event (4 bytes a member), escaped keys decoded as they are reached: nothing is printed
+// and read again.
 class Event {
  public:
   std::string_view date() const { return cell(0); }
@@ -110,6 +110,9 @@ class Event {
   std::string_view detail() const { return cell(3); }
 
   static Event of(json::RawValue v);
+  // An event of these cells (a list's event read back).
+  static Event of_cells(std::string_view date, std::string_view symbol, std::string_view kind,
+                        std::string_view detail);
 
  private:
   std::string_view cell(std::size_t i) const {
@@ -120,13 +123,6 @@ class Event {
   std::string cells_;                    // date, symbol, kind and detail, one after another
   std::array<std::uint32_t, 3> ends_{};  // where date, symbol and kind end in cells_
 };
-
-// Calls fn(key, value) for each member of the object v in ascending byte order of the keys, the
-// last of a repeated key only: the members as v's tree holds them, without a tree. An object
-// already in that order is walked as it is; another takes 4 bytes a member to sort (more only
-// when a key has escapes).
-void for_each_member_by_key(const json::RawValue& v,
-                            const std::function<void(std::string_view key, const json::RawValue& value)>& fn);
 
 std::optional<double> last_traded_price(const LiveData& live);
 
@@ -148,13 +144,3 @@ template <>
 struct json::Decode<quarndesk::api::ShownValue> : quarndesk::api::DecodeShown<quarndesk::api::ShownValue> {};
 template <>
 struct json::Decode<quarndesk::api::Event> : quarndesk::api::DecodeShown<quarndesk::api::Event> {};
-// A list of events is held at its size: its records are not left in a buffer grown by doubling.
-template <>
-struct json::Decode<std::vector<quarndesk::api::Event>> {
-  static std::string expecting() { return Decode<std::vector<json::RawValue>>::expecting(); }
-  static bool read(json::Reader& r, std::vector<quarndesk::api::Event>& out) {
-    if (!json::read_list(r, out)) return false;
-    out.shrink_to_fit();
-    return true;
-  }
-};

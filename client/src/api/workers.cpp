@@ -97,14 +97,16 @@ void post_result(const ApiContext& ctx, ApiMsg msg) { (void)ctx.results.send(std
 
 void fetch_strategies_overview(const ApiContext& ctx) {
   using M = ApiMsg::StrategiesOverview;
-  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<StrategyOverview>>(t, "/api/strats/overview")}); },
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<RecordList<StrategyOverview>>(t, "/api/strats/overview")}); },
         fails<M>());
 }
 
 void fetch_active_strategies(const ApiContext& ctx) {
   using M = ApiMsg::ActiveStrategies;
   start(ctx, [](const Target& t) {
-          return ApiMsg(M{get_json<json::DataTotal<StrategyOverview>>(t, "/api/strats/active").transform(rows_of)});
+          // The message sums the list up here, beside the reading.
+          return ApiMsg(active_strategies_message(
+              get_json<ListTotal<StrategyOverview>>(t, "/api/strats/active").transform(rows_of)));
         }, fails<M>());
 }
 
@@ -117,7 +119,7 @@ void fetch_strategy_list(const ApiContext& ctx) {
 void fetch_strategy_state(const ApiContext& ctx, std::string strategy) {
   using M = ApiMsg::StrategyState;
   start(ctx, [s = strategy](const Target& t) {
-          return ApiMsg(M{s, get_json<json::RawValue>(t, with("/api/strats/state?strategy=", s))});
+          return ApiMsg(strategy_state_message(s, get_json<json::RawValue>(t, with("/api/strats/state?strategy=", s))));
         }, fails_with<M>(strategy));
 }
 
@@ -278,7 +280,7 @@ void fetch_minute_samples(const ApiContext& ctx, std::string symbol, MinuteBroke
 void fetch_live_data(const ApiContext& ctx, std::string symbol) {
   using M = ApiMsg::LiveQuote;
   start(ctx, [s = symbol](const Target& t) {
-          return ApiMsg(M{s, get_json<LiveData>(t, with("/api/symbols/livedata?symbol=", s))});
+          return ApiMsg(live_quote_message(s, get_json<LiveData>(t, with("/api/symbols/livedata?symbol=", s))));
         }, fails_with<M>(symbol));
 }
 
@@ -296,21 +298,21 @@ void sync_symbols(const ApiContext& ctx, SyncKind kind, std::optional<std::strin
 void fetch_executions(const ApiContext& ctx, std::string strategy, int64_t page) {
   using M = ApiMsg::Executions;
   RequestPath path = with("/api/strats/executions?strategy=", strategy).text("&limit=50&page=").number(page);
-  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<StrategyExecution>>(t, path)}); },
+  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<ListTotal<StrategyExecution>>(t, path)}); },
         fails<M>());
 }
 
 void fetch_execution_detail(const ApiContext& ctx, std::string execution_id) {
   using M = ApiMsg::ExecutionDetailLoaded;
   start(ctx, [id = execution_id](const Target& t) {
-          return ApiMsg(M{id, get_json<ExecutionDetail>(t, with("/api/strats/execution?id=", id))});
+          return ApiMsg(execution_detail_message(id, get_json<ExecutionDetail>(t, with("/api/strats/execution?id=", id))));
         }, fails_with<M>(execution_id));
 }
 
 void fetch_symbol_summary(const ApiContext& ctx, std::string trading_symbol) {
   using M = ApiMsg::SymbolSummary;
   start(ctx, [s = trading_symbol](const Target& t) {
-          return ApiMsg(M{s, get_json<json::RawValue>(t, with("/api/summaries/get?trading_symbol=", s))});
+          return ApiMsg(symbol_summary_message(s, get_json<json::RawValue>(t, with("/api/summaries/get?trading_symbol=", s))));
         }, fails_with<M>(trading_symbol));
 }
 
@@ -318,8 +320,7 @@ void fetch_events(const ApiContext& ctx, std::optional<std::string> symbol, int6
   using M = ApiMsg::Events;
   RequestPath path = RequestPath("/api/events?days=").number(days).text("&limit=50&page=").number(page);
   if (symbol) path.text("&symbol=").value(*symbol);
-  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<Event>>(t, path)}); },
-        fails<M>());
+  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<ListTotal<Event>>(t, path)}); }, fails<M>());
 }
 
 void sync_events(const ApiContext& ctx) {
@@ -332,14 +333,14 @@ void fetch_news(const ApiContext& ctx, std::optional<std::string> symbol, int64_
   using M = ApiMsg::News;
   RequestPath path = RequestPath("/api/news?limit=50&page=").number(page);
   if (symbol) path.text("&symbol=").value(*symbol);
-  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<json::DataTotal<Webpage>>(t, path)}); }, fails<M>());
+  start(ctx, [path](const Target& t) { return ApiMsg(M{get_json<ListTotal<Webpage>>(t, path)}); }, fails<M>());
 }
 
 // ---- training
 
 void fetch_datasets(const ApiContext& ctx) {
   using M = ApiMsg::Datasets;
-  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<DatasetRecord>>(t, "/api/models/datasets")}); },
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<RecordList<DatasetRecord>>(t, "/api/models/datasets")}); },
         fails<M>());
 }
 
@@ -354,7 +355,7 @@ void create_dataset(const ApiContext& ctx, json::Value body) {
 
 void fetch_training_jobs(const ApiContext& ctx) {
   using M = ApiMsg::TrainingJobs;
-  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<TrainingJobRecord>>(t, "/api/models/jobs")}); },
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<RecordList<TrainingJobRecord>>(t, "/api/models/jobs")}); },
         fails<M>());
 }
 
@@ -382,7 +383,7 @@ void cancel_training_job(const ApiContext& ctx, std::string job_id) {
 
 void fetch_models(const ApiContext& ctx) {
   using M = ApiMsg::Models;
-  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<std::vector<ModelVersionRecord>>(t, "/api/models")}); },
+  start(ctx, [](const Target& t) { return ApiMsg(M{get_json<RecordList<ModelVersionRecord>>(t, "/api/models")}); },
         fails<M>());
 }
 

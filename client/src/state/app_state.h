@@ -81,8 +81,12 @@ struct LoginForm {
 };
 
 struct DashboardState {
-  Loadable<std::vector<api::StrategyOverview>> active;
-  std::optional<ActiveSummary> summary;
+  Loadable<api::RecordList<api::StrategyOverview>> active;
+  // What the dashboard shows of `active` beyond its rows in view, made where the reply was read;
+  // `summary_of` is the version of the slot it was made for (Loadable::version): a list put there
+  // any other way does not match, and the view works its own out.
+  api::ActiveSummary summary;
+  uint64_t summary_of = 0;
   std::optional<std::string> confirm_stop;  // the strategy whose stop question is shown
   uint64_t confirm_asked = 0;               // the number of that question (AppState::questions_asked)
   Loadable<api::KiteStatus> kite_status;
@@ -128,7 +132,7 @@ struct StrategyDetail {
 };
 
 struct StrategiesState {
-  Loadable<std::vector<api::StrategyOverview>> overview;
+  Loadable<api::RecordList<api::StrategyOverview>> overview;
   Loadable<json::StringList> names;
   std::optional<StrategyDetail> detail;
   std::optional<std::string> selected;
@@ -216,7 +220,7 @@ struct PrintedOrders {
 };
 
 struct ExecutionsState {
-  Loadable<std::vector<api::StrategyExecution>> list;
+  Loadable<api::RecordList<api::StrategyExecution>> list;
   int64_t total = 0;
   std::string filter;
   int64_t page = 1;  // pages count from 1, on the first load as on every later one
@@ -231,7 +235,7 @@ struct ExecutionsState {
 };
 
 struct EventsState {
-  Loadable<std::vector<api::Event>> list;  // each with its cells
+  Loadable<api::RecordList<api::Event>> list;  // each with its cells
   int64_t total = 0;
   std::string symbol;  // blank means no filter
   std::string days;    // blank or invalid means 7
@@ -239,7 +243,7 @@ struct EventsState {
 };
 
 struct NewsState {
-  Loadable<std::vector<api::Webpage>> list;
+  Loadable<api::RecordList<api::Webpage>> list;
   int64_t total = 0;
   std::string symbol;
   int64_t page = 1;  // pages count from 1
@@ -267,9 +271,9 @@ struct JobForm {
 using TrainingForm = std::variant<DatasetForm, JobForm>;
 
 struct TrainingState {
-  Loadable<std::vector<api::DatasetRecord>> datasets;
-  Loadable<std::vector<api::TrainingJobRecord>> jobs;
-  Loadable<std::vector<api::ModelVersionRecord>> models;
+  Loadable<api::RecordList<api::DatasetRecord>> datasets;
+  Loadable<api::RecordList<api::TrainingJobRecord>> jobs;
+  Loadable<api::RecordList<api::ModelVersionRecord>> models;
   std::optional<std::string> selected_job;
   std::optional<TrainingForm> form;
   Loadable<api::TrainingJobRecord> job;

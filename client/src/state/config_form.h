@@ -156,29 +156,5 @@ uint64_t now_ms();
 using api::TextLines;
 using api::text_lines;
 
-// What is made from a long list once, when it arrives, names the list it was made from (its
-// records and count): a list put in the slot any other way does not match, and the view works
-// that one out itself rather than read it through what was made from another.
-struct MadeFrom {
-  const void* of = nullptr;
-  size_t size = 0;
-  template <class Record>
-  void note(const std::vector<Record>& list) {
-    of = list.data();
-    size = list.size();
-  }
-  template <class Record>
-  bool made_from(const std::vector<Record>& list) const {
-    return of == static_cast<const void*>(list.data()) && size == list.size();
-  }
-};
-
-// What the dashboard shows of its list beyond the rows in view, worked out in one walk when the
-// list arrives, so a frame reads only the rows it shows.
-struct ActiveSummary : MadeFrom {
-  std::vector<size_t> running;  // positions of the records whose active_executions is not 0
-  double deployed = 0.0;        // the capital of every record that has one, summed in list order
-};
-ActiveSummary summarise_active(const std::vector<api::StrategyOverview>& list);
 
 }  // namespace quarndesk::state

@@ -180,16 +180,6 @@ uint64_t now_ms() {
   return ms < 0 ? 0 : static_cast<uint64_t>(ms);
 }
 
-ActiveSummary summarise_active(const std::vector<api::StrategyOverview>& list) {
-  ActiveSummary out;
-  out.note(list);
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].active_executions != 0) out.running.push_back(i);
-    if (list[i].capital) out.deployed += *list[i].capital;
-  }
-  return out;
-}
-
 std::string value_text(const json::Value& value) {
   return api::value_text_head(json::RawValue::from_value(value), std::numeric_limits<size_t>::max());
 }

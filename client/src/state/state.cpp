@@ -37,7 +37,8 @@ std::optional<api::ApiContext> context_of(const AppState& s) {
 
 void active_strategies(AppState& s, const api::ApiContext& ctx) {
   s.dashboard.active.set_empty();
-  s.dashboard.summary.reset();
+  s.dashboard.summary = {};
+  s.dashboard.summary_of = 0;
   api::fetch_active_strategies(ctx);
 }
 

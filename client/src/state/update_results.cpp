@@ -37,11 +37,12 @@ void fill(Loadable<T>& slot, base::Result<T> reply) {
 }
 
 // The slot filled with the reply, and the text its page shows of it, which the message brought
-// (printed where the reply was read): both moved in, nothing printed or copied here.
+// (printed where the reply was read): both moved in, nothing printed or copied here. A message
+// made without its text (`made` false) leaves none, and the page prints the value itself.
 template <class T>
-void fill_printed(Loadable<T>& slot, PrintedJson& printed, base::Result<T> reply, std::string text) {
+void fill_printed(Loadable<T>& slot, PrintedJson& printed, base::Result<T> reply, std::string text, bool made) {
   fill(slot, std::move(reply));
-  printed = slot.value() ? PrintedJson{slot.version(), std::move(text)} : PrintedJson{};
+  printed = slot.value() && made ? PrintedJson{slot.version(), std::move(text)} : PrintedJson{};
 }
 
 // The slot filled with the samples, and its chart with the bars the message brought.
@@ -53,14 +54,14 @@ void fill_charted(Loadable<T>& slot, SlotBars& chart, base::Result<T> reply,
 }
 
 // A page of a list with its total: the total changes only with a successful reply.
-template <class T>
-void fill_page(Loadable<std::vector<T>>& list, int64_t& total, base::Result<json::DataTotal<T>> reply) {
+template <class List, class Page>
+void fill_page(Loadable<List>& list, int64_t& total, base::Result<Page> reply) {
   if (!reply) {
-    list = Loadable<std::vector<T>>::failed(reply.error());
+    list = Loadable<List>::failed(reply.error());
     return;
   }
   total = reply->total;
-  list = Loadable<std::vector<T>>::loaded(std::move(reply->data));
+  list = Loadable<List>::loaded(std::move(reply->data));
 }
 
 void toast_ok(AppState& state, std::string text) {
@@ -245,13 +246,14 @@ struct Apply {
   void operator()(ApiMsg::StrategiesOverview& m) { fill(s.strategies.overview, std::move(m.result)); }
   void operator()(ApiMsg::ActiveStrategies& m) {
     fill(s.dashboard.active, std::move(m.result));
-    s.dashboard.summary.reset();
-    if (const auto* list = s.dashboard.active.value()) s.dashboard.summary = summarise_active(*list);
+    // The summary the message brought, tied to the slot's new content.
+    s.dashboard.summary = m.summary ? std::move(*m.summary) : api::ActiveSummary{};
+    s.dashboard.summary_of = m.summary && s.dashboard.active.is_loaded() ? s.dashboard.active.version() : 0;
   }
   void operator()(ApiMsg::StrategyNames& m) { fill(s.strategies.names, std::move(m.result)); }
   void operator()(ApiMsg::StrategyState& m) {
     if (StrategyDetail* d = current_detail(s, m.strategy))
-      fill_printed(d->state, d->state_text, std::move(m.result), std::move(m.printed));
+      fill_printed(d->state, d->state_text, std::move(m.result), std::move(m.printed), m.made);
   }
   void operator()(ApiMsg::StrategyConfig& m) {
     StrategyDetail* d = current_detail(s, m.strategy);
@@ -327,7 +329,7 @@ struct Apply {
   void operator()(ApiMsg::LiveQuote& m) {
     if (s.symbols.selected != m.symbol) return;
     // The page shows the last traded price when the data has one, else the data as it came.
-    fill_printed(s.symbols.live, s.symbols.live_text, std::move(m.result), std::move(m.printed));
+    fill_printed(s.symbols.live, s.symbols.live_text, std::move(m.result), std::move(m.printed), m.made);
     s.symbols.live_price = m.price;
   }
   void operator()(ApiMsg::SymbolSyncStarted& m) {
@@ -341,15 +343,15 @@ struct Apply {
     if (s.executions.selected != m.execution_id) return;
     s.executions.orders_lines.reset();
     fill_printed(s.executions.detail, s.executions.final_summary_text, std::move(m.result),
-                 std::move(m.final_summary_printed));
+                 std::move(m.final_summary_printed), m.made);
     // The print and its lines were made with the message: they are only moved in.
-    if (s.executions.detail.value()) {
+    if (s.executions.detail.value() && m.made) {
       s.executions.orders_lines = PrintedOrders{m.execution_id, std::move(m.orders_lines)};
     }
   }
   void operator()(ApiMsg::SymbolSummary& m) {
     if (s.executions.selected && s.executions.summary_symbol == m.trading_symbol)
-      fill_printed(s.executions.summary, s.executions.summary_text, std::move(m.result), std::move(m.printed));
+      fill_printed(s.executions.summary, s.executions.summary_text, std::move(m.result), std::move(m.printed), m.made);
   }
   void operator()(ApiMsg::Events& m) { fill_page(s.events.list, s.events.total, std::move(m.result)); }
   void operator()(ApiMsg::EventsSynced& m) {

@@ -190,7 +190,7 @@ TEST_F(ExecutionsActions, ApplyFilterAsksForPageOneOfTheTypedFilter) {
   act(ExecutionsAction{ex::SetFilter{" pairs it"}});
   EXPECT_EQ(state.executions.filter, " pairs it");
   state.executions.page = 7;
-  state.executions.list = Loadable<std::vector<api::StrategyExecution>>::loaded({});
+  state.executions.list = Loadable<api::RecordList<api::StrategyExecution>>::loaded({});
   act(ExecutionsAction{ex::ApplyFilter{}});
   EXPECT_EQ(state.executions.page, 1);
   EXPECT_TRUE(state.executions.list.is_empty());
@@ -226,7 +226,7 @@ TEST_F(ExecutionsActions, PagingSendsThePage) {
 
 TEST_F(ExecutionsActions, SignedOutThePageStillMovesAndTheListStays) {
   sign_out();
-  state.executions.list = Loadable<std::vector<api::StrategyExecution>>::loaded({});
+  state.executions.list = Loadable<api::RecordList<api::StrategyExecution>>::loaded({});
   act(ExecutionsAction{ex::Page{-3}});
   EXPECT_EQ(state.executions.page, 1);
   state.executions.page = 4;
@@ -251,7 +251,7 @@ TEST_F(ExecutionsActions, OpeningARowAsksForTheDetailAndTheFirstSymbolsSummary) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     state.executions = state::ExecutionsState{};
-    state.executions.list = Loadable<std::vector<api::StrategyExecution>>::loaded(
+    state.executions.list = Loadable<api::RecordList<api::StrategyExecution>>::loaded(
         {execution("e-1", {"NIFTY25DECFUT", "BANKNIFTY"}), execution("e-2", {})});
     state.executions.summary = Loadable<json::RawValue>::loaded(json::RawValue::from_value(json::Value("previous")));
     EXPECT_EQ(requests_of(ExecutionsAction{ex::Table{Open{c.row}}}), c.requests);
@@ -261,7 +261,7 @@ TEST_F(ExecutionsActions, OpeningARowAsksForTheDetailAndTheFirstSymbolsSummary) 
 }
 
 TEST_F(ExecutionsActions, OpenedRowSendsTheFirstTradingSymbol) {
-  state.executions.list = Loadable<std::vector<api::StrategyExecution>>::loaded(
+  state.executions.list = Loadable<api::RecordList<api::StrategyExecution>>::loaded(
       {execution("e 1", {"NIFTY25DECFUT", "BANKNIFTY"})});
   act(ExecutionsAction{ex::Table{Open{0}}});
   drain();
@@ -291,7 +291,7 @@ TEST_F(EventsActions, ApplySendsTheFilterAndDays) {
   act(EventsAction{ev::SetDays{" 3 "}});
   EXPECT_EQ(state.events.symbol, "A&B");
   EXPECT_EQ(state.events.days, " 3 ");
-  state.events.list = Loadable<std::vector<api::Event>>::loaded({});
+  state.events.list = Loadable<api::RecordList<api::Event>>::loaded({});
   act(EventsAction{ev::Apply{}});
   EXPECT_TRUE(state.events.list.is_empty());
   drain();
@@ -310,13 +310,13 @@ TEST_F(EventsActions, SyncRaisesTheFlagOnlyForARequest) {
 
 TEST_F(EventsActions, SignedOutApplyKeepsTheList) {
   sign_out();
-  state.events.list = Loadable<std::vector<api::Event>>::loaded({});
+  state.events.list = Loadable<api::RecordList<api::Event>>::loaded({});
   act(EventsAction{ev::Apply{}});
   EXPECT_TRUE(state.events.list.is_loaded());
 }
 
 TEST_F(EventsActions, AnOpenedRowOnlyMovesTheTable) {
-  state.events.list = Loadable<std::vector<api::Event>>::loaded({api::Event::of(json::RawValue::from_value(json::Value("x")))});
+  state.events.list = Loadable<api::RecordList<api::Event>>::loaded({api::Event::of(json::RawValue::from_value(json::Value("x")))});
   EXPECT_EQ(requests_of(EventsAction{ev::Table{Open{0}}}), Names{});
   act(EventsAction{ev::Table{Select{0}}});
   EXPECT_EQ(state.events_table.selected, 0u);
@@ -362,7 +362,7 @@ TEST_F(NewsActions, PagingStaysOnPageOneOrLater) {
 
 TEST_F(NewsActions, SignedOutThePageStillMoves) {
   sign_out();
-  state.news.list = Loadable<std::vector<api::Webpage>>::loaded({});
+  state.news.list = Loadable<api::RecordList<api::Webpage>>::loaded({});
   act(NewsAction{nw::Search{}});
   EXPECT_EQ(state.news.page, 1);
   act(NewsAction{nw::Page{kMax}});

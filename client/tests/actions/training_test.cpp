@@ -52,9 +52,9 @@ class TrainingActions : public ActionsTest {
     act(TrainingAction{tr::SetJobHyperparameters{std::move(hyper)}});
   }
   void load_all_tabs() {
-    state.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded({});
-    state.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded({});
-    state.training.models = Loadable<std::vector<api::ModelVersionRecord>>::loaded({});
+    state.training.datasets = Loadable<api::RecordList<api::DatasetRecord>>::loaded({});
+    state.training.jobs = Loadable<api::RecordList<api::TrainingJobRecord>>::loaded({});
+    state.training.models = Loadable<api::RecordList<api::ModelVersionRecord>>::loaded({});
     state.training.catalog = Loadable<api::ModelCatalog>::loaded({});
   }
 };
@@ -79,7 +79,7 @@ TEST_F(TrainingActions, SelectTabAsksForItsDataOnlyWhenEmpty) {
     SCOPED_TRACE(c.name);
     state.training = state::TrainingState{};
     if (c.loaded) load_all_tabs();
-    if (c.failed) state.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::failed("HTTP 500: x");
+    if (c.failed) state.training.jobs = Loadable<api::RecordList<api::TrainingJobRecord>>::failed("HTTP 500: x");
     EXPECT_EQ(requests_of(TrainingAction{tr::SelectTab{c.tab}}), c.requests);
     EXPECT_EQ(state.training.tab, c.tab);
   }
@@ -117,7 +117,7 @@ TEST_F(TrainingActions, RefreshSignedOutEmptiesTheSlotAndAsksNothing) {
 }
 
 TEST_F(TrainingActions, OpeningAJobRowFetchesThatJobEveryTime) {
-  state.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded({job("job-1"), job("job 2")});
+  state.training.jobs = Loadable<api::RecordList<api::TrainingJobRecord>>::loaded({job("job-1"), job("job 2")});
   EXPECT_EQ(requests_of(TrainingAction{tr::JobsTable{Open{1}}}), Names{"TrainingJob"});
   EXPECT_EQ(state.training.selected_job, "job 2");
   EXPECT_TRUE(state.training.job.is_empty());
@@ -142,7 +142,7 @@ TEST_F(TrainingActions, OpenJobById) {
 }
 
 TEST_F(TrainingActions, OtherTablesOnlyMove) {
-  state.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded({api::DatasetRecord{}});
+  state.training.datasets = Loadable<api::RecordList<api::DatasetRecord>>::loaded({api::DatasetRecord{}});
   EXPECT_EQ(requests_of(TrainingAction{tr::DatasetsTable{Open{0}}}), Names{});
   EXPECT_EQ(requests_of(TrainingAction{tr::ModelsTable{Select{2}}}), Names{});
   EXPECT_EQ(state.models_table.selected, 2u);

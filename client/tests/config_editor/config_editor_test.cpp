@@ -58,7 +58,7 @@ class ConfigEditor : public quarndesk::testing::Session {
     act(general::SwitchPage{Page::Strategies});
     if (!frames_until([&] { return state.strategies.overview.is_loaded(); })) return {};
     if (state.strategies.overview.value()->empty()) return {};
-    std::string name = state.strategies.overview.value()->front().name;
+    std::string name(state.strategies.overview.value()->front().name);
     act(strategies::Select{name});
     if (!frames_until([&] {
           const auto& d = state.strategies.detail;
@@ -190,7 +190,7 @@ TEST_F(ConfigEditor, EveryShapeOpensWithinItsBudgetAndSavesAsLoaded) {
   act(general::SwitchPage{Page::Strategies});
   ASSERT_TRUE(frames_until([&] { return state.strategies.overview.is_loaded(); }));
   ASSERT_FALSE(state.strategies.overview.value()->empty());
-  const std::string name = state.strategies.overview.value()->front().name;
+  const std::string name(state.strategies.overview.value()->front().name);
   for (const auto& shape : quarndesk::testing::kConfigShapes) {
     SCOPED_TRACE(shape.name);
     const std::string custom = shape.make(1'000'000);
@@ -250,7 +250,7 @@ TEST_F(ConfigEditor, AFormOfManyFieldsBuildsTheFieldsInViewAndKeepsTheFocusedOne
   act(general::SwitchPage{Page::Strategies});
   ASSERT_TRUE(frames_until([&] { return state.strategies.overview.is_loaded(); }));
   ASSERT_FALSE(state.strategies.overview.value()->empty());
-  act(strategies::Select{state.strategies.overview.value()->front().name});
+  act(strategies::Select{std::string(state.strategies.overview.value()->front().name)});
   ASSERT_TRUE(frames_until([&] {
     const auto& d = state.strategies.detail;
     return d && d->config.is_loaded() && d->schema.is_loaded();

@@ -77,7 +77,7 @@ class SweepFixture : public Base {
   state::AppState dashboard() const {
     state::AppState s = test::signed_in();
     s.connection = api::Connection{channel.first, server->base_url(), server->authorization(), testing::test_tweaks()};
-    s.dashboard.active = state::Loadable<std::vector<api::StrategyOverview>>::loaded(running_list());
+    s.dashboard.active = state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(running_list());
     return s;
   }
 

@@ -121,7 +121,7 @@ TEST_F(DispatchTest, switching_pages_enters_the_page) {
   EXPECT_EQ(started_by([&] { act(state::GeneralAction{general::SwitchPage{Page::Dashboard}}); }),
             (std::vector<std::string>{"ActiveStrategies", "KiteStatusLoaded", "ShoonyaStatusLoaded"}));
   EXPECT_EQ(state.slide, 0);
-  state.strategies.overview = state::Loadable<std::vector<api::StrategyOverview>>::loaded({});
+  state.strategies.overview = state::Loadable<api::RecordList<api::StrategyOverview>>::loaded({});
   EXPECT_EQ(started_by([&] { act(state::GeneralAction{general::SwitchPage{Page::Strategies}}); }),
             std::vector<std::string>{});
   EXPECT_EQ(state.page, Page::Strategies);

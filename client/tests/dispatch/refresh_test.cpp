@@ -31,11 +31,11 @@ std::vector<RefreshCase> refresh_cases() {
   auto none = [](state::AppState&) {};
   return {
       {"dashboard_even_when_loaded", Page::Dashboard,
-       [](state::AppState& s) { s.dashboard.active = loaded<std::vector<api::StrategyOverview>>(); },
+       [](state::AppState& s) { s.dashboard.active = loaded<api::RecordList<api::StrategyOverview>>(); },
        {"ActiveStrategies", "KiteStatusLoaded", "ShoonyaStatusLoaded"},
        [](const state::AppState& s) { return s.dashboard.active.is_empty(); }},
       {"strategies_even_when_loaded", Page::Strategies,
-       [](state::AppState& s) { s.strategies.overview = loaded<std::vector<api::StrategyOverview>>(); },
+       [](state::AppState& s) { s.strategies.overview = loaded<api::RecordList<api::StrategyOverview>>(); },
        {"StrategiesOverview", "StrategyNames"},
        [](const state::AppState& s) { return s.strategies.overview.is_empty(); }},
       {"backtest_names", Page::Backtest, none, {"StrategyNames"}, nullptr},
@@ -64,18 +64,18 @@ std::vector<RefreshCase> refresh_cases() {
        {"MinuteSamples", "LiveQuote"},
        [](const state::AppState& s) { return s.symbols.minute.is_empty() && s.symbols.daily.is_loaded(); }},
       {"executions_even_when_loaded", Page::Executions,
-       [](state::AppState& s) { s.executions.list = loaded<std::vector<api::StrategyExecution>>(); }, {"Executions"},
+       [](state::AppState& s) { s.executions.list = loaded<api::RecordList<api::StrategyExecution>>(); }, {"Executions"},
        [](const state::AppState& s) { return s.executions.list.is_empty(); }},
       {"events_even_when_failed", Page::Events,
-       [](state::AppState& s) { s.events.list = Loadable<std::vector<api::Event>>::failed("HTTP 500: x"); }, {"Events"},
+       [](state::AppState& s) { s.events.list = Loadable<api::RecordList<api::Event>>::failed("HTTP 500: x"); }, {"Events"},
        [](const state::AppState& s) { return s.events.list.is_empty(); }},
       {"news_even_when_loaded", Page::News,
-       [](state::AppState& s) { s.news.list = loaded<std::vector<api::Webpage>>(); }, {"News"},
+       [](state::AppState& s) { s.news.list = loaded<api::RecordList<api::Webpage>>(); }, {"News"},
        [](const state::AppState& s) { return s.news.list.is_empty(); }},
       {"training_tab_not_yet_loaded", Page::Training,
        [](state::AppState& s) { s.training.tab = state::TrainingTab::Jobs; }, {"TrainingJobs"}, nullptr},
       {"training_loaded_tab_is_kept", Page::Training,
-       [](state::AppState& s) { s.training.datasets = loaded<std::vector<api::DatasetRecord>>(); }, {},
+       [](state::AppState& s) { s.training.datasets = loaded<api::RecordList<api::DatasetRecord>>(); }, {},
        [](const state::AppState& s) { return s.training.datasets.is_loaded(); }},
       {"brokers_even_when_loaded", Page::Brokers,
        [](state::AppState& s) { s.brokers.accounts = loaded<std::vector<api::BrokerAccounts>>(); },
@@ -104,8 +104,8 @@ TEST_F(DispatchTest, refresh_without_a_connection_changes_nothing) {
     SCOPED_TRACE(c.name);
     state = state::default_app_state();
     state.page = c.page;
-    state.dashboard.active = loaded<std::vector<api::StrategyOverview>>();
-    state.executions.list = loaded<std::vector<api::StrategyExecution>>();
+    state.dashboard.active = loaded<api::RecordList<api::StrategyOverview>>();
+    state.executions.list = loaded<api::RecordList<api::StrategyExecution>>();
     c.setup(state);
     EXPECT_EQ(started_by([&] { act(state::GeneralAction{state::general::Refresh{}}); }), std::vector<std::string>{});
     EXPECT_TRUE(state.dashboard.active.is_loaded());
@@ -115,13 +115,13 @@ TEST_F(DispatchTest, refresh_without_a_connection_changes_nothing) {
 
 TEST_F(DispatchTest, dashboard_refresh_is_the_dashboard_row) {
   state.page = Page::Brokers;  // the dashboard's own refresh does not look at the page shown
-  state.dashboard.active = loaded<std::vector<api::StrategyOverview>>();
+  state.dashboard.active = loaded<api::RecordList<api::StrategyOverview>>();
   EXPECT_EQ(started_by([&] { act(state::DashboardAction{state::dashboard::Refresh{}}); }),
             (std::vector<std::string>{"ActiveStrategies", "KiteStatusLoaded", "ShoonyaStatusLoaded"}));
   EXPECT_TRUE(state.dashboard.active.is_empty());
 
   sign_out();
-  state.dashboard.active = loaded<std::vector<api::StrategyOverview>>();
+  state.dashboard.active = loaded<api::RecordList<api::StrategyOverview>>();
   EXPECT_EQ(started_by([&] { act(state::DashboardAction{state::dashboard::Refresh{}}); }), std::vector<std::string>{});
   EXPECT_TRUE(state.dashboard.active.is_loaded());
 }

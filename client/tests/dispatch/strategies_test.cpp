@@ -56,7 +56,7 @@ std::vector<api::StrategyOverview> overview_of(std::vector<std::string> names) {
   return out;
 }
 
-using ActiveList = state::Loadable<std::vector<api::StrategyOverview>>;
+using ActiveList = state::Loadable<api::RecordList<api::StrategyOverview>>;
 
 // A stop button names a position in the list it was built from.
 state::Action ask_stop(const ActiveList& list, size_t position) {
@@ -148,7 +148,7 @@ TEST_F(DispatchTest, every_question_asked_takes_a_new_number) {
 
 TEST_F(DispatchTest, table_open_selects_the_row_of_the_loaded_list) {
   state.strategies.overview =
-      state::Loadable<std::vector<api::StrategyOverview>>::loaded(overview_of({"alpha", "beta"}));
+      state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(overview_of({"alpha", "beta"}));
   EXPECT_EQ(started_by([&] { act(strat(strategies::Table{ui_components::table::Open{1}})); }),
             (std::vector<std::string>{"StrategyState", "StrategyConfig", "StrategySchema", "TradingSymbols"}));
   EXPECT_EQ(state.strategies.selected, "beta");
@@ -159,14 +159,14 @@ TEST_F(DispatchTest, table_open_selects_the_row_of_the_loaded_list) {
 TEST_F(DispatchTest, table_open_beyond_the_list_only_updates_the_table) {
   struct Case {
     const char* name;
-    state::Loadable<std::vector<api::StrategyOverview>> overview;
+    state::Loadable<api::RecordList<api::StrategyOverview>> overview;
     size_t row;
   };
   const Case cases[] = {
-      {"past_the_end", state::Loadable<std::vector<api::StrategyOverview>>::loaded(overview_of({"alpha", "beta"})), 2},
-      {"huge_index", state::Loadable<std::vector<api::StrategyOverview>>::loaded(overview_of({"alpha"})), SIZE_MAX},
+      {"past_the_end", state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(overview_of({"alpha", "beta"})), 2},
+      {"huge_index", state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(overview_of({"alpha"})), SIZE_MAX},
       {"list_not_loaded", {}, 0},
-      {"list_failed", state::Loadable<std::vector<api::StrategyOverview>>::failed("HTTP 500: x"), 0},
+      {"list_failed", state::Loadable<api::RecordList<api::StrategyOverview>>::failed("HTTP 500: x"), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

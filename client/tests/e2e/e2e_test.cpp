@@ -57,7 +57,7 @@ TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
   act(general::SwitchPage{Page::Strategies});
   ASSERT_TRUE(frames_until([&] { return state.strategies.overview.is_loaded() && state.strategies.names.is_loaded(); }));
   ASSERT_FALSE(state.strategies.overview.value()->empty());
-  const std::string name = state.strategies.overview.value()->front().name;
+  const std::string name(state.strategies.overview.value()->front().name);
   act(strategies::Select{name});
   ASSERT_TRUE(frames_until([&] {
     const auto& d = state.strategies.detail;
@@ -113,7 +113,7 @@ TEST_F(Session, FromTheLoginScreenThroughEveryPageThatTalksToTheServer) {
   auto execution_ids = [&] {
     std::vector<std::string> ids;
     if (const auto* list = state.executions.list.value())
-      for (const auto& e : *list) ids.push_back(e.id);
+      for (const auto& e : *list) ids.emplace_back(e.id);
     return ids;
   };
   ASSERT_TRUE(frames_until([&] { return !state.executions.list.is_empty(); }));

@@ -126,14 +126,15 @@ class ServerKeys : public ::testing::Test {
   }
   void show_active(const std::vector<std::string>& names) {
     state::AppState& s = screen->runtime().app;
-    s.dashboard.active = state::Loadable<std::vector<api::StrategyOverview>>::loaded(running(names));
-    s.dashboard.summary = state::summarise_active(*s.dashboard.active.value());
+    s.dashboard.active = state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(running(names));
+    s.dashboard.summary = api::summarise_active(*s.dashboard.active.value());
+    s.dashboard.summary_of = s.dashboard.active.version();
     ++s.revision;
     settle();
   }
   void show_overview(const std::vector<std::string>& names) {
     state::AppState& s = screen->runtime().app;
-    s.strategies.overview = state::Loadable<std::vector<api::StrategyOverview>>::loaded(running(names));
+    s.strategies.overview = state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(running(names));
     ++s.revision;
     settle();
   }
@@ -620,8 +621,9 @@ TEST_F(ServerKeys, AnAnswerGivesTheFocusBackToTheButtonThatAsked) {
   ASSERT_EQ(screen->focus(), test::kNo);
   {
     state::AppState& s = screen->runtime().app;
-    s.dashboard.active = state::Loadable<std::vector<api::StrategyOverview>>::loaded(running({"alpha"}));
-    s.dashboard.summary = state::summarise_active(*s.dashboard.active.value());
+    s.dashboard.active = state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(running({"alpha"}));
+    s.dashboard.summary = api::summarise_active(*s.dashboard.active.value());
+    s.dashboard.summary_of = s.dashboard.active.version();
     ++s.revision;
   }
   settle();

@@ -36,7 +36,7 @@ api::StrategyOverview strategy(std::string name) {
 state::AppState on_strategies() {
   state::AppState s = test::signed_in();
   s.page = state::Page::Strategies;
-  s.strategies.overview = state::Loadable<std::vector<api::StrategyOverview>>::loaded(
+  s.strategies.overview = state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(
       {strategy("mean-reversion"), strategy("momentum"), strategy("pairs")});
   return s;
 }

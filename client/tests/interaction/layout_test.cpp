@@ -53,7 +53,7 @@ state::AppState executions(int count) {
     e.end_time = end_time(i);
     list.push_back(std::move(e));
   }
-  s.executions.list = state::Loadable<std::vector<api::StrategyExecution>>::loaded(std::move(list));
+  s.executions.list = state::Loadable<api::RecordList<api::StrategyExecution>>::loaded(std::move(list));
   return s;
 }
 

@@ -112,7 +112,7 @@ TEST(ErrorTexts, GoOnOverFurtherLinesInsteadOfBeingCut) {
        [] {
          state::AppState s = test::signed_in();
          s.page = state::Page::Strategies;
-         s.strategies.overview = state::Loadable<std::vector<api::StrategyOverview>>::failed(kRefused);
+         s.strategies.overview = state::Loadable<api::RecordList<api::StrategyOverview>>::failed(kRefused);
          return s;
        }},
   };

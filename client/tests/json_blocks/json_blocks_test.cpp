@@ -74,17 +74,17 @@ std::vector<Block> blocks() {
   const auto detail = [](const std::string& tag, std::string_view v, bool as_orders) {
     const std::string body = as_orders ? R"({"execution":{},"orders":)" + std::string(v) + "}"
                                        : R"({"execution":{},"orders":[],"final_summary":)" + std::string(v) + "}";
-    return ApiMsg{ApiMsg::ExecutionDetailLoaded{tag, decoded<api::ExecutionDetail>(body)}};
+    return ApiMsg{api::execution_detail_message(tag, decoded<api::ExecutionDetail>(body))};
   };
   const auto detail_failed = [](const std::string& tag, std::string e) {
-    return ApiMsg{ApiMsg::ExecutionDetailLoaded{tag, base::Err(std::move(e))}};
+    return ApiMsg{api::execution_detail_message(tag, base::Err(std::move(e)))};
   };
   return {
       {"runtime state", JsonForm::Pretty, strategy,
        [](const std::string& tag, std::string_view v) {
-         return ApiMsg{ApiMsg::StrategyState{tag, decoded<json::RawValue>(v)}};
+         return ApiMsg{api::strategy_state_message(tag, decoded<json::RawValue>(v))};
        },
-       [](const std::string& tag, std::string e) { return ApiMsg{ApiMsg::StrategyState{tag, base::Err(std::move(e))}}; },
+       [](const std::string& tag, std::string e) { return ApiMsg{api::strategy_state_message(tag, base::Err(std::move(e)))}; },
        "momentum", "carry",
        [](const AppState& s) {
          const state::StrategyDetail& d = *s.strategies.detail;
@@ -93,9 +93,9 @@ std::vector<Block> blocks() {
        [](AppState& s, std::string t) { s.strategies.detail->state_text.text = std::move(t); }},
       {"symbol summary", JsonForm::Pretty, execution,
        [](const std::string& tag, std::string_view v) {
-         return ApiMsg{ApiMsg::SymbolSummary{tag, decoded<json::RawValue>(v)}};
+         return ApiMsg{api::symbol_summary_message(tag, decoded<json::RawValue>(v))};
        },
-       [](const std::string& tag, std::string e) { return ApiMsg{ApiMsg::SymbolSummary{tag, base::Err(std::move(e))}}; },
+       [](const std::string& tag, std::string e) { return ApiMsg{api::symbol_summary_message(tag, base::Err(std::move(e)))}; },
        "INFY", "TCS",
        [](const AppState& s) { return s.executions.summary_text.text_for(s.executions.summary.version()); },
        [](AppState& s, std::string t) { s.executions.summary_text.text = std::move(t); }},
@@ -117,9 +117,9 @@ std::vector<Block> blocks() {
        },
        [](const std::string& tag, std::string_view v) {
          const std::string body = R"({"exists":true,"trading_symbol":")" + tag + R"(","data":)" + std::string(v) + "}";
-         return ApiMsg{ApiMsg::LiveQuote{tag, decoded<api::LiveData>(body)}};
+         return ApiMsg{api::live_quote_message(tag, decoded<api::LiveData>(body))};
        },
-       [](const std::string& tag, std::string e) { return ApiMsg{ApiMsg::LiveQuote{tag, base::Err(std::move(e))}}; },
+       [](const std::string& tag, std::string e) { return ApiMsg{api::live_quote_message(tag, base::Err(std::move(e)))}; },
        "INFY", "TCS", [](const AppState& s) { return s.symbols.live_text.text_for(s.symbols.live.version()); },
        [](AppState& s, std::string t) { s.symbols.live_text.text = std::move(t); }},
   };
@@ -321,15 +321,15 @@ TEST(JsonBlocks, LiveDataWithAPriceIsNotPrinted) {
   state::select_symbol(s, "INFY");
   const std::string body = R"({"exists":true,"trading_symbol":"INFY","data":{"lp":1523.4,"note":")" +
                            std::string(1 << 20, 'n') + R"("}})";
-  state::handle_result(s, ApiMsg{ApiMsg::LiveQuote{"INFY", decoded<api::LiveData>(body)}});
+  state::handle_result(s, ApiMsg{api::live_quote_message("INFY", decoded<api::LiveData>(body))});
   EXPECT_NE(s.symbols.live_text.of, 0u);
   EXPECT_TRUE(s.symbols.live_text.text.empty());
   EXPECT_EQ(s.symbols.live_price, 1523.4);
   test::ViewFrame f(s, 120, 40);
   EXPECT_TRUE(f.has("1523.40"));
   // "lp" of another kind is no price: the data is shown.
-  state::handle_result(s, ApiMsg{ApiMsg::LiveQuote{"INFY", decoded<api::LiveData>(
-                                                               R"({"exists":true,"trading_symbol":"INFY","data":{"lp":"1523.4"}})")}});
+  state::handle_result(s, ApiMsg{api::live_quote_message("INFY", decoded<api::LiveData>(
+                                                              R"({"exists":true,"trading_symbol":"INFY","data":{"lp":"1523.4"}})"))});
   EXPECT_EQ(s.symbols.live_price, std::nullopt);
   EXPECT_EQ(s.symbols.live_text.text, R"({"lp":"1523.4"})");
 }

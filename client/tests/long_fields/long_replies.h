@@ -382,12 +382,26 @@ Decoded with_arg(std::string arg, const std::string& body) {
   std::string e = error_of(r);
   return {ApiMsg(M{std::move(arg), std::move(r)}), std::move(e)};
 }
+// The same made by the message's named making step, as the worker makes it.
+template <class T, class Make>
+Decoded made_with_arg(std::string arg, const std::string& body, Make make) {
+  base::Result<T> r = read<T>(body);
+  std::string e = error_of(r);
+  return {ApiMsg(make(std::move(arg), std::move(r))), std::move(e)};
+}
 // The rows of a list envelope.
 template <class M, class Envelope>
 Decoded rows(const std::string& body) {
   base::Result<Envelope> r = read<Envelope>(body);
   std::string e = error_of(r);
   return {ApiMsg(M{std::move(r).transform([](Envelope list) { return std::move(list.data); })}), std::move(e)};
+}
+// The dashboard's list, made into its message as the worker makes it (with its summary).
+inline Decoded active_rows(const std::string& body) {
+  base::Result<api::ListTotal<api::StrategyOverview>> r = read<api::ListTotal<api::StrategyOverview>>(body);
+  std::string e = error_of(r);
+  auto list = std::move(r).transform([](api::ListTotal<api::StrategyOverview> page) { return std::move(page.data); });
+  return {ApiMsg(api::active_strategies_message(std::move(list))), std::move(e)};
 }
 // An action's reply text: the body without its quotes, as post_action and delete_action give it.
 template <class M>
@@ -506,14 +520,14 @@ inline const std::vector<ReplyKind>& reply_kinds() {
   static const std::vector<ReplyKind> kKinds = {
       // ---- strategies
       {"StrategiesOverview", std::string(kOverviewList), [](AppState& s) { page(s, Page::Strategies); },
-       typed<std::vector<api::StrategyOverview>>, plain<ApiMsg::StrategiesOverview, std::vector<api::StrategyOverview>>},
+       typed<std::vector<api::StrategyOverview>>, plain<ApiMsg::StrategiesOverview, api::RecordList<api::StrategyOverview>>},
       {"ActiveStrategies", envelope(kOverviewList, 2), [](AppState& s) { page(s, Page::Dashboard); },
        typed<json::DataTotal<api::StrategyOverview>>,
-       rows<ApiMsg::ActiveStrategies, json::DataTotal<api::StrategyOverview>>},
+       active_rows},
       {"StrategyNames", R"(["momentum-nifty","mean-revert-bank"])", [](AppState& s) { page(s, Page::Backtest); },
        typed<std::vector<std::string>>, plain<ApiMsg::StrategyNames, json::StringList>},
       {"StrategyState", R"({"status":"running","last_signal":"long","open_positions":2})", strategy_detail, typed<V>,
-       [](const std::string& b) { return with_arg<ApiMsg::StrategyState, json::RawValue>(kStrategy, b); }},
+       [](const std::string& b) { return made_with_arg<json::RawValue>(kStrategy, b, api::strategy_state_message); }},
       {"StrategyConfig", R"({"status":"running","capital":100000.0,"custom_config":{"entry":{"lookback":20},"mode":"paper"}})",
        [](AppState& s) {
          strategy_detail(s);
@@ -644,27 +658,27 @@ inline const std::vector<ReplyKind>& reply_kinds() {
       // Without a number "lp", so the page shows the data as it came.
       {"LiveQuote", R"({"exists":true,"trading_symbol":"NIFTY25DECFUT","data":{"volume":834221,"source":"feed"}})",
        symbol_detail, typed<api::LiveData>,
-       [](const std::string& b) { return with_arg<ApiMsg::LiveQuote, api::LiveData>(kSymbol, b); }},
+       [](const std::string& b) { return made_with_arg<api::LiveData>(kSymbol, b, api::live_quote_message); }},
       {"SymbolSyncStarted", R"("sync started")", [](AppState& s) { page(s, Page::Symbols); }, typed<std::string>,
        action_text<ApiMsg::SymbolSyncStarted>},
       // ---- executions, events, news
       {"Executions", envelope("[" + std::string(kExecutionRecord) + "]", 1),
        [](AppState& s) { page(s, Page::Executions); }, typed<json::DataTotal<api::StrategyExecution>>,
-       plain<ApiMsg::Executions, json::DataTotal<api::StrategyExecution>>},
+       plain<ApiMsg::Executions, api::ListTotal<api::StrategyExecution>>},
       {"ExecutionDetailLoaded",
        R"({"execution":{"id":"exec-momentum-nifty-2","strategy_name":"momentum-nifty"},)"
        R"("orders":[{"order_id":"o-1","side":"BUY","qty":75,"note":"entry"}],)"
        R"("order_updates":[{"order_id":"o-1","status":"COMPLETE"}],"is_live":false,)"
        R"("current_state":{"position":75,"note":"holding"},"final_summary":{"pnl":940.25,"note":"closed"}})",
        execution_detail, typed<api::ExecutionDetail>,
-       [](const std::string& b) { return with_arg<ApiMsg::ExecutionDetailLoaded, api::ExecutionDetail>(kExecution, b); }},
+       [](const std::string& b) { return made_with_arg<api::ExecutionDetail>(kExecution, b, api::execution_detail_message); }},
       {"SymbolSummary", R"({"trading_symbol":"NIFTY25DECFUT","trades":14,"win_rate":0.57,"verdict":"steady"})",
-       execution_detail, typed<V>, [](const std::string& b) { return with_arg<ApiMsg::SymbolSummary, json::RawValue>(kSymbol, b); }},
+       execution_detail, typed<V>, [](const std::string& b) { return made_with_arg<json::RawValue>(kSymbol, b, api::symbol_summary_message); }},
       {"Events",
        envelope(R"([{"symbol":"NIFTY25DECFUT","kind":"results","timestamp":1765670400,"note":"demo event"},)"
                 R"({"symbol":"INFY","kind":"dividend","timestamp":1765584000,"note":"demo event"}])",
                 2),
-       [](AppState& s) { page(s, Page::Events); }, typed<json::DataTotal<V>>, plain<ApiMsg::Events, json::DataTotal<api::Event>>},
+       [](AppState& s) { page(s, Page::Events); }, typed<json::DataTotal<V>>, plain<ApiMsg::Events, api::ListTotal<api::Event>>},
       {"EventsSynced", R"("events sync started")", [](AppState& s) { page(s, Page::Events); }, typed<std::string>,
        [](const std::string& b) { return Decoded{ApiMsg(ApiMsg::EventsSynced{done(api::strip_quotes(b))}), {}}; }},
       {"News",
@@ -672,18 +686,18 @@ inline const std::vector<ReplyKind>& reply_kinds() {
                 R"("verification_status":"verified","type":"article","details":{"source":"demo wire"}}])",
                 60),
        [](AppState& s) { page(s, Page::News); }, typed<json::DataTotal<api::Webpage>>,
-       plain<ApiMsg::News, json::DataTotal<api::Webpage>>},
+       plain<ApiMsg::News, api::ListTotal<api::Webpage>>},
       // ---- training
       {"Datasets", "[" + std::string(kDatasetRecord) + "]", [](AppState& s) { training(s, TrainingTab::Datasets); },
-       typed<std::vector<api::DatasetRecord>>, plain<ApiMsg::Datasets, std::vector<api::DatasetRecord>>},
+       typed<std::vector<api::DatasetRecord>>, plain<ApiMsg::Datasets, api::RecordList<api::DatasetRecord>>},
       {"DatasetCreated", std::string(kDatasetRecord), [](AppState& s) { training(s, TrainingTab::Datasets); }, typed<V>,
        status_only<ApiMsg::DatasetCreated, json::RawValue>},
       {"TrainingJobs", "[" + std::string(kJobRecord) + "]", [](AppState& s) { training(s, TrainingTab::Jobs); },
-       typed<std::vector<api::TrainingJobRecord>>, plain<ApiMsg::TrainingJobs, std::vector<api::TrainingJobRecord>>},
+       typed<std::vector<api::TrainingJobRecord>>, plain<ApiMsg::TrainingJobs, api::RecordList<api::TrainingJobRecord>>},
       {"TrainingJob", std::string(kJobRecord),
        [](AppState& s) {
          training(s, TrainingTab::Jobs);
-         state::handle_result(s, plain<ApiMsg::TrainingJobs, std::vector<api::TrainingJobRecord>>(
+         state::handle_result(s, plain<ApiMsg::TrainingJobs, api::RecordList<api::TrainingJobRecord>>(
                                      "[" + std::string(kJobRecord) + "]").msg.value());
          s.training.selected_job = kJob;
        },
@@ -698,7 +712,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        R"("artifact_path":"/models/direction-gbm/1.bin","dataset_id":"ds-1","training_job_id":"job-1",)"
        R"("metrics":{"accuracy":0.58},"created_at":1765065600,"activated_at":1765066200}])",
        [](AppState& s) { training(s, TrainingTab::Models); }, typed<std::vector<api::ModelVersionRecord>>,
-       plain<ApiMsg::Models, std::vector<api::ModelVersionRecord>>},
+       plain<ApiMsg::Models, api::RecordList<api::ModelVersionRecord>>},
       {"ModelCatalogLoaded", R"({"features":["returns_1m","rsi_14"],"targets":["direction_5m"]})",
        [](AppState& s) { training(s, TrainingTab::Jobs); }, typed<api::ModelCatalog>,
        plain<ApiMsg::ModelCatalogLoaded, api::ModelCatalog>},

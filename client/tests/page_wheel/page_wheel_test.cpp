@@ -30,7 +30,7 @@ TEST(PageWheel, WheelOverALongListScrollsIt) {
   s.page = state::Page::Strategies;
   std::vector<api::StrategyOverview> list;
   for (int i = 0; i < 200; ++i) list.push_back(overview(i));
-  s.strategies.overview = state::Loadable<std::vector<api::StrategyOverview>>::loaded(std::move(list));
+  s.strategies.overview = state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(std::move(list));
   ClientRuntime rt(std::move(s));
   double t = 0.0;
   auto frame = [&](std::vector<gfx::window::InputEvent> events = {}) {

@@ -56,7 +56,7 @@ TEST_F(ReplyRequests, EachReplyStartsExactlyItsFollowUps) {
 // was loaded or the dashboard is the page shown; never after a failure, and never the broker
 // statuses.
 TEST_F(ReplyRequests, AStartOrStopReloadsTheDashboardsActiveStrategies) {
-  using Active = Loadable<std::vector<api::StrategyOverview>>;
+  using Active = Loadable<api::RecordList<api::StrategyOverview>>;
   const struct Reply {
     const char* name;
     std::function<ApiMsg()> make;
@@ -88,7 +88,8 @@ TEST_F(ReplyRequests, AStartOrStopReloadsTheDashboardsActiveStrategies) {
       SCOPED_TRACE(std::string(r.name) + ", " + w.name);
       state.page = w.page;
       state.dashboard.active = w.active();
-      state.dashboard.summary = summarise_active({});
+      state.dashboard.summary = api::summarise_active({});
+      state.dashboard.summary_of = state.dashboard.active.version();
       const bool reload = r.ok && w.reloads;
       V want;
       if (r.ok) want = {"StrategiesOverview", "StrategyNames"};
@@ -96,7 +97,7 @@ TEST_F(ReplyRequests, AStartOrStopReloadsTheDashboardsActiveStrategies) {
       EXPECT_EQ(started_by([&] { handle_result(state, r.make()); }), want);
       if (reload) {
         EXPECT_TRUE(state.dashboard.active.is_empty());
-        EXPECT_FALSE(state.dashboard.summary.has_value());
+        EXPECT_EQ(state.dashboard.summary_of, 0u) << "no summary tied to the emptied list";
       } else {
         EXPECT_EQ(state.dashboard.active.is_loaded(), w.active().is_loaded());
         EXPECT_EQ(state.dashboard.active.is_failed(), w.active().is_failed());
@@ -106,9 +107,9 @@ TEST_F(ReplyRequests, AStartOrStopReloadsTheDashboardsActiveStrategies) {
 }
 
 TEST_F(ReplyRequests, ReloadsEmptyTheirSlotsButACancelledJobKeepsTheListShown) {
-  state.strategies.overview = Loadable<std::vector<api::StrategyOverview>>::loaded({});
-  state.events.list = Loadable<std::vector<api::Event>>::loaded({});
-  state.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded(std::vector<api::TrainingJobRecord>(2));
+  state.strategies.overview = Loadable<api::RecordList<api::StrategyOverview>>::loaded({});
+  state.events.list = Loadable<api::RecordList<api::Event>>::loaded({});
+  state.training.jobs = Loadable<api::RecordList<api::TrainingJobRecord>>::loaded(std::vector<api::TrainingJobRecord>(2));
   started_by([&] {
     handle_result(state, ApiMsg::StrategyStopped{std::string("ok")});
     handle_result(state, ApiMsg::EventsSynced{base::Status{}});
@@ -139,9 +140,9 @@ TEST_F(ReplyRequests, ACreateLoadsTheCurrentTabOnlyWhenItIsEmpty) {
     state.training = TrainingState{};
     state.training.tab = c.tab;
     if (c.loaded) {
-      state.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded({});
-      state.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded({});
-      state.training.models = Loadable<std::vector<api::ModelVersionRecord>>::loaded({});
+      state.training.datasets = Loadable<api::RecordList<api::DatasetRecord>>::loaded({});
+      state.training.jobs = Loadable<api::RecordList<api::TrainingJobRecord>>::loaded({});
+      state.training.models = Loadable<api::RecordList<api::ModelVersionRecord>>::loaded({});
     }
     EXPECT_EQ(started_by([&] { handle_result(state, ApiMsg::JobCreated{base::Status{}}); }), c.started);
     EXPECT_EQ(started_by([&] { handle_result(state, ApiMsg::JobCreated{boom()}); }), V{});

@@ -30,9 +30,9 @@ base::Result<T> maybe(bool ok, T value) {
 std::vector<FillCase> fill_cases() {
   using V = std::vector<std::string>;
   return {
-      {"overview", [](bool ok) { return ApiMsg::StrategiesOverview{maybe(ok, std::vector<api::StrategyOverview>(2))}; },
+      {"overview", [](bool ok) { return ApiMsg::StrategiesOverview{maybe(ok, api::RecordList<api::StrategyOverview>(std::vector<api::StrategyOverview>(2)))}; },
        [](const AppState& s) { return V{slot_of(s.strategies.overview)}; }},
-      {"active", [](bool ok) { return ApiMsg::ActiveStrategies{maybe(ok, std::vector<api::StrategyOverview>(1))}; },
+      {"active", [](bool ok) { return ApiMsg::ActiveStrategies{maybe(ok, api::RecordList<api::StrategyOverview>(std::vector<api::StrategyOverview>(1)))}; },
        [](const AppState& s) { return V{slot_of(s.dashboard.active)}; }},
       {"names", [](bool ok) { return ApiMsg::StrategyNames{maybe(ok, json::StringList{"a", "b"})}; },
        [](const AppState& s) { return V{slot_of(s.strategies.names)}; }},
@@ -48,11 +48,11 @@ std::vector<FillCase> fill_cases() {
        [](const AppState& s) { return V{slot_of(s.executions.detail)}; }},
       {"summary", [](bool ok) { return ApiMsg::SymbolSummary{"INFY", maybe(ok, *json::RawValue::from_text("{}"))}; },
        [](const AppState& s) { return V{slot_of(s.executions.summary)}; }},
-      {"datasets", [](bool ok) { return ApiMsg::Datasets{maybe(ok, std::vector<api::DatasetRecord>(1))}; },
+      {"datasets", [](bool ok) { return ApiMsg::Datasets{maybe(ok, api::RecordList<api::DatasetRecord>(std::vector<api::DatasetRecord>(1)))}; },
        [](const AppState& s) { return V{slot_of(s.training.datasets)}; }},
-      {"jobs", [](bool ok) { return ApiMsg::TrainingJobs{maybe(ok, std::vector<api::TrainingJobRecord>(1))}; },
+      {"jobs", [](bool ok) { return ApiMsg::TrainingJobs{maybe(ok, api::RecordList<api::TrainingJobRecord>(std::vector<api::TrainingJobRecord>(1)))}; },
        [](const AppState& s) { return V{slot_of(s.training.jobs)}; }},
-      {"models", [](bool ok) { return ApiMsg::Models{maybe(ok, std::vector<api::ModelVersionRecord>(1))}; },
+      {"models", [](bool ok) { return ApiMsg::Models{maybe(ok, api::RecordList<api::ModelVersionRecord>(std::vector<api::ModelVersionRecord>(1)))}; },
        [](const AppState& s) { return V{slot_of(s.training.models)}; }},
       {"catalog", [](bool ok) { return ApiMsg::ModelCatalogLoaded{maybe(ok, api::ModelCatalog{})}; },
        [](const AppState& s) { return V{slot_of(s.training.catalog)}; }},

@@ -264,7 +264,7 @@ TEST(StrategyReplies, ActionOutcomesToastAndCloseEveryQuestion) {
       s.strategies.detail->confirm = PendingConfirm::Stop;
       s.strategies.confirm_stop_all = true;
       s.dashboard.confirm_stop = "alpha";
-      s.strategies.overview = Loadable<std::vector<api::StrategyOverview>>::loaded({});
+      s.strategies.overview = Loadable<api::RecordList<api::StrategyOverview>>::loaded({});
       handle_result(s, c.reply(ok ? base::Result<std::string>(std::string("ok")) : base::Result<std::string>(boom())));
       EXPECT_EQ(toasts_of(s), std::vector<std::string>{ok ? std::string("ok: ") + c.text : "error: " + kBoom});
       EXPECT_EQ(s.strategies.detail->confirm, PendingConfirm::None);

@@ -151,13 +151,13 @@ TEST_F(LoadPage, WhatEachPageRequestsInOrder) {
   const std::vector<PageCase> cases = {
       {"dashboard", Page::Dashboard, none, {"ActiveStrategies", "KiteStatusLoaded", "ShoonyaStatusLoaded"}},
       {"dashboard even when loaded", Page::Dashboard,
-       [](AppState& s) { s.dashboard.active = loaded<std::vector<api::StrategyOverview>>(); },
+       [](AppState& s) { s.dashboard.active = loaded<api::RecordList<api::StrategyOverview>>(); },
        {"ActiveStrategies", "KiteStatusLoaded", "ShoonyaStatusLoaded"}},
       {"strategies", Page::Strategies, none, {"StrategiesOverview", "StrategyNames"}},
       {"strategies loaded", Page::Strategies,
-       [](AppState& s) { s.strategies.overview = loaded<std::vector<api::StrategyOverview>>(); }, {}},
+       [](AppState& s) { s.strategies.overview = loaded<api::RecordList<api::StrategyOverview>>(); }, {}},
       {"strategies failed", Page::Strategies,
-       [](AppState& s) { s.strategies.overview = Loadable<std::vector<api::StrategyOverview>>::failed("x"); },
+       [](AppState& s) { s.strategies.overview = Loadable<api::RecordList<api::StrategyOverview>>::failed("x"); },
        {}},
       {"backtest", Page::Backtest, none, {"StrategyNames"}},
       {"backtest with names loaded", Page::Backtest,
@@ -165,21 +165,21 @@ TEST_F(LoadPage, WhatEachPageRequestsInOrder) {
       {"symbols", Page::Symbols, none, {}},
       {"executions", Page::Executions, none, {"Executions"}},
       {"executions failed", Page::Executions,
-       [](AppState& s) { s.executions.list = Loadable<std::vector<api::StrategyExecution>>::failed("x"); }, {}},
+       [](AppState& s) { s.executions.list = Loadable<api::RecordList<api::StrategyExecution>>::failed("x"); }, {}},
       {"events", Page::Events, none, {"Events"}},
       {"events loaded", Page::Events,
-       [](AppState& s) { s.events.list = loaded<std::vector<api::Event>>(); }, {}},
+       [](AppState& s) { s.events.list = loaded<api::RecordList<api::Event>>(); }, {}},
       {"news", Page::News, none, {"News"}},
-      {"news loaded", Page::News, [](AppState& s) { s.news.list = loaded<std::vector<api::Webpage>>(); }, {}},
+      {"news loaded", Page::News, [](AppState& s) { s.news.list = loaded<api::RecordList<api::Webpage>>(); }, {}},
       {"training datasets", Page::Training, none, {"Datasets"}},
       {"training datasets loaded, jobs empty", Page::Training,
-       [](AppState& s) { s.training.datasets = loaded<std::vector<api::DatasetRecord>>(); }, {}},
+       [](AppState& s) { s.training.datasets = loaded<api::RecordList<api::DatasetRecord>>(); }, {}},
       {"training jobs", Page::Training, [](AppState& s) { s.training.tab = TrainingTab::Jobs; },
        {"TrainingJobs"}},
       {"training jobs loaded", Page::Training,
        [](AppState& s) {
          s.training.tab = TrainingTab::Jobs;
-         s.training.jobs = loaded<std::vector<api::TrainingJobRecord>>();
+         s.training.jobs = loaded<api::RecordList<api::TrainingJobRecord>>();
        },
        {}},
       {"training models", Page::Training, [](AppState& s) { s.training.tab = TrainingTab::Models; },
@@ -187,7 +187,7 @@ TEST_F(LoadPage, WhatEachPageRequestsInOrder) {
       {"training models loaded, catalogue empty", Page::Training,
        [](AppState& s) {
          s.training.tab = TrainingTab::Models;
-         s.training.models = loaded<std::vector<api::ModelVersionRecord>>();
+         s.training.models = loaded<api::RecordList<api::ModelVersionRecord>>();
        },
        {}},
       {"brokers", Page::Brokers, none,
@@ -209,7 +209,7 @@ TEST_F(LoadPage, WhatEachPageRequestsInOrder) {
 }
 
 TEST_F(LoadPage, TheDashboardEmptiesItsListAndAsksTwice) {
-  state.dashboard.active = loaded<std::vector<api::StrategyOverview>>();
+  state.dashboard.active = loaded<api::RecordList<api::StrategyOverview>>();
   load_page(state, Page::Dashboard);
   EXPECT_TRUE(state.dashboard.active.is_empty());
   load_page(state, Page::Dashboard);
@@ -287,7 +287,7 @@ TEST_F(Events, DaysAsTypedOrSeven) {
 }
 
 TEST_F(Events, SymbolFilterEmptiesTheListAndIsSentUntrimmed) {
-  state.events.list = loaded<std::vector<api::Event>>();
+  state.events.list = loaded<api::RecordList<api::Event>>();
   state.events.symbol = " TCS";
   request_events(state, context());
   EXPECT_TRUE(state.events.list.is_empty());
@@ -424,7 +424,7 @@ TEST_F(Strategies, OpeningWithoutAConnectionStillOpensTheDetail) {
 }
 
 TEST_F(Strategies, ReloadEmptiesTheOverviewAndAsksAgain) {
-  state.strategies.overview = loaded<std::vector<api::StrategyOverview>>();
+  state.strategies.overview = loaded<api::RecordList<api::StrategyOverview>>();
   EXPECT_EQ(started_by([&] { reload_strategies(state, context()); }), (Names{"StrategiesOverview", "StrategyNames"}));
   EXPECT_TRUE(state.strategies.overview.is_empty());
 }

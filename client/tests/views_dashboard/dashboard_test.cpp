@@ -34,7 +34,7 @@ api::StrategyOverview overview(std::string name, uint32_t active, std::optional<
 
 AppState with_list(std::vector<api::StrategyOverview> list) {
   AppState s = test::signed_in();
-  s.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::loaded(std::move(list));
+  s.dashboard.active = Loadable<api::RecordList<api::StrategyOverview>>::loaded(std::move(list));
   return s;
 }
 
@@ -62,7 +62,7 @@ TEST(DashboardPage, LoadingAndFailedListsEndThePage) {
   EXPECT_EQ(l.find("broker-badge", "kite"), nullptr);
 
   AppState failed = demo();
-  failed.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::failed("HTTP 500: boom");
+  failed.dashboard.active = Loadable<api::RecordList<api::StrategyOverview>>::failed("HTTP 500: boom");
   DashboardPage f(failed);
   EXPECT_TRUE(f.has("failed to load"));
   EXPECT_TRUE(f.has("HTTP 500: boom"));
@@ -77,7 +77,7 @@ TEST(DashboardPage, LoadingAndFailedListsEndThePage) {
 TEST(DashboardPage, ALongErrorIsShownCut) {
   const std::string error = "HTTP 500: " + std::string(9'000'000, 'e');
   AppState failed = demo();
-  failed.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::failed(error);
+  failed.dashboard.active = Loadable<api::RecordList<api::StrategyOverview>>::failed(error);
   DashboardPage f(failed);
   // Its first kMaxWrappedTextBytes bytes (one byte a character, no white space at the cut), then
   // the mark naming the whole length.
@@ -269,7 +269,7 @@ TEST(DashboardPage, ScreenshotsWideAndNarrow) {
   s.dashboard.confirm_stop = "hurst-nifty";
   AppState loading = test::signed_in();
   AppState failed = test::signed_in();
-  failed.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::failed("connection refused");
+  failed.dashboard.active = Loadable<api::RecordList<api::StrategyOverview>>::failed("connection refused");
   const test::Shot shots[] = {{demo(), 120, "views_dashboard_wide.png", "dashboard"},
                               {std::move(s), 120, "views_dashboard_confirm.png", "dashboard"},
                               {demo(), 56, "views_dashboard_narrow.png", "dashboard"},

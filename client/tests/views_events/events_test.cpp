@@ -27,7 +27,7 @@ using state::Loadable;
 using ui::element::element_id;
 using E = state::EventsAction;
 using Events = std::vector<json::Value>;
-using Rows = std::vector<api::Event>;
+using Rows = api::RecordList<api::Event>;
 using Row = std::vector<std::string>;
 namespace table = ui_components::table;
 
@@ -101,8 +101,8 @@ TEST(EventRows, KnownFieldsAsColumnsAndTheRestAsDetail) {
   for (const RowCase& c : cases) EXPECT_EQ(views::events::event_row(parse(c.event)), c.row) << c.name;
 }
 
-// The members of an object as sent, walked in the order its tree keeps them (by key in byte
-// order, the last of a repeated key), for objects in order, out of order, with repeated keys,
+// The members of an object as sent, walked by its member index in the order its tree keeps them
+// (by key in byte order, the last of a repeated key), for objects in order, out of order, with repeated keys,
 // keys with escapes or with quotes, colons and spaces in them, and white space around the
 // colons: always the tree's own members, each value whole.
 TEST(EventRows, MembersByKeyAreTheTreesMembers) {
@@ -129,7 +129,7 @@ TEST(EventRows, MembersByKeyAreTheTreesMembers) {
     const json::Value tree = parse(text.c_str());
     for (const auto& [key, value] : *tree.as_object()) want.emplace_back(key, json::to_compact(value));
     Members got;
-    api::for_each_member_by_key(*raw, [&](std::string_view key, const json::RawValue& value) {
+    json::MemberIndex(*raw).for_each_by_key([&](std::string_view key, const json::RawValue& value) {
       got.emplace_back(std::string(key), json::to_compact(value.to_value()));
     });
     EXPECT_EQ(got, want);

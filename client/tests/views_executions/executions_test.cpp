@@ -23,7 +23,7 @@ using state::Loadable;
 using test::ViewFrame;
 using ui::element::element_id;
 using Exec = state::ExecutionsAction;
-using List = Loadable<std::vector<api::StrategyExecution>>;
+using List = Loadable<api::RecordList<api::StrategyExecution>>;
 using Detail = Loadable<api::ExecutionDetail>;
 using Summary = Loadable<json::RawValue>;
 

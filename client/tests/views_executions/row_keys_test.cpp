@@ -26,7 +26,7 @@ TEST(ExecutionsRowKeys, DownAfterAPressMovesTheSelectionAndEnterOpensIt) {
     e.strategy_name = std::string("strategy-") + id;
     list.push_back(std::move(e));
   }
-  s.executions.list = state::Loadable<std::vector<api::StrategyExecution>>::loaded(std::move(list));
+  s.executions.list = state::Loadable<api::RecordList<api::StrategyExecution>>::loaded(std::move(list));
   test::RuntimeScreen screen(std::move(s));
 
   ASSERT_TRUE(screen.click(element_id("executions", "row", 0)));

@@ -68,7 +68,7 @@ const std::vector<ListPage>& pages() {
            items[i].url = "https://news.example/" + std::to_string(i);
            if (i % 2) items[i].type = "wire";
          }
-         s.news.list = Loadable<std::vector<api::Webpage>>::loaded(std::move(items));
+         s.news.list = Loadable<api::RecordList<api::Webpage>>::loaded(std::move(items));
          s.page = state::Page::News;
        },
        "headline", "news-feed", "news-feed-rows"},
@@ -126,7 +126,7 @@ const std::vector<ListPage>& pages() {
          d.orders = json::RawValue::from_value(orders);
          s.page = state::Page::Executions;
          s.executions.selected = "exec-1";
-         state::handle_result(s, api::ApiMsg{api::ApiMsg::ExecutionDetailLoaded{"exec-1", std::move(d)}});
+         state::handle_result(s, api::ApiMsg{api::execution_detail_message("exec-1", std::move(d))});
        },
        "ord", "page-scroll", "exec-orders", 124},
       // The trading symbols of the strategy open on the strategies page.
@@ -291,9 +291,9 @@ TEST(LongLists, AShortListIsAPlainColumnWithoutProbe) {
   }
 }
 
-// The dashboard's counts and rows come from the summary the result handler made; a list put in
-// the slot past the handler (as the view tests do) is walked afresh, never read through the
-// summary of another list.
+// The dashboard's counts and rows come from the summary the reply's message made (tied to the
+// slot's version by the result handler); a list put in the slot past the handler (as the view
+// tests do) is walked afresh, never read through the summary of another list.
 TEST(LongLists, TheDashboardNeverShowsTheSummaryOfAnotherList) {
   auto strategies = [](const char* prefix, std::size_t n, double capital) {
     std::vector<api::StrategyOverview> list(n);
@@ -305,10 +305,10 @@ TEST(LongLists, TheDashboardNeverShowsTheSummaryOfAnotherList) {
     return list;
   };
   AppState s = test::signed_in();
-  state::handle_result(s, api::ApiMsg{api::ApiMsg::ActiveStrategies{strategies("old", 200, 10.0)}});
-  ASSERT_TRUE(s.dashboard.summary);
-  EXPECT_EQ(s.dashboard.summary->running.size(), 100u);
-  EXPECT_EQ(s.dashboard.summary->deployed, 2000.0);
+  state::handle_result(s, api::ApiMsg{api::active_strategies_message(strategies("old", 200, 10.0))});
+  ASSERT_EQ(s.dashboard.summary_of, s.dashboard.active.version());
+  EXPECT_EQ(s.dashboard.summary.running.size(), 100u);
+  EXPECT_EQ(s.dashboard.summary.deployed, 2000.0);
   struct Case {
     const char* name;
     std::vector<api::StrategyOverview> list;
@@ -319,7 +319,7 @@ TEST(LongLists, TheDashboardNeverShowsTheSummaryOfAnotherList) {
       {"a shorter one", strategies("new", 30, 1.0), "15 active", "30.00 deployed"},
   };
   for (const Case& c : cases) {
-    s.dashboard.active = Loadable<std::vector<api::StrategyOverview>>::loaded(c.list);
+    s.dashboard.active = Loadable<api::RecordList<api::StrategyOverview>>::loaded(c.list);
     test::Tree t([&](ui::element::Arena& a) { return views::dashboard::view(a, s, ui::runtime::dark_theme()); });
     EXPECT_TRUE(t.has(c.active)) << c.name;
     EXPECT_TRUE(t.has(c.deployed)) << c.name;
@@ -360,7 +360,7 @@ TEST(LongLists, TrainingTablesReadTheListInTheirSlot) {
              },
              prefix);
          if (through_handler) return state::handle_result(s, api::ApiMsg{api::ApiMsg::Datasets{std::move(list)}});
-         s.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded(std::move(list));
+         s.training.datasets = Loadable<api::RecordList<api::DatasetRecord>>::loaded(std::move(list));
        },
        [](const AppState& s) { return s.training.datasets.is_loaded(); }},
       {"jobs", TrainingTab::Jobs,
@@ -376,7 +376,7 @@ TEST(LongLists, TrainingTablesReadTheListInTheirSlot) {
              },
              prefix);
          if (through_handler) return state::handle_result(s, api::ApiMsg{api::ApiMsg::TrainingJobs{std::move(list)}});
-         s.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded(std::move(list));
+         s.training.jobs = Loadable<api::RecordList<api::TrainingJobRecord>>::loaded(std::move(list));
        },
        [](const AppState& s) { return s.training.jobs.is_loaded(); }},
       {"models", TrainingTab::Models,
@@ -392,7 +392,7 @@ TEST(LongLists, TrainingTablesReadTheListInTheirSlot) {
              },
              prefix);
          if (through_handler) return state::handle_result(s, api::ApiMsg{api::ApiMsg::Models{std::move(list)}});
-         s.training.models = Loadable<std::vector<api::ModelVersionRecord>>::loaded(std::move(list));
+         s.training.models = Loadable<api::RecordList<api::ModelVersionRecord>>::loaded(std::move(list));
        },
        [](const AppState& s) { return s.training.models.is_loaded(); }},
   };

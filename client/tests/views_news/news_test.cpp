@@ -41,7 +41,7 @@ AppState with_news(Pages list) {
   AppState s = test::signed_in();
   s.page = state::Page::News;
   s.now_ms = kNow;
-  s.news.list = Loadable<Pages>::loaded(std::move(list));
+  s.news.list = Loadable<api::RecordList<api::Webpage>>::loaded(std::move(list));
   return s;
 }
 
@@ -146,13 +146,13 @@ TEST(NewsPage, HeaderFilterAndPagerRaiseTheirActions) {
 TEST(NewsPage, LoadingFailedAndEmptyKeepTheFilterRow) {
   struct Case {
     const char* name;
-    Loadable<Pages> list;
+    Loadable<api::RecordList<api::Webpage>> list;
     std::vector<const char*> shown;
   };
   const Case cases[] = {
       {"loading", {}, {"loading..."}},
-      {"failed", Loadable<Pages>::failed("HTTP 500: search index down"), {"failed to load", "HTTP 500: search index down"}},
-      {"empty", Loadable<Pages>::loaded({}), {"no news", "nothing ingested yet"}},
+      {"failed", Loadable<api::RecordList<api::Webpage>>::failed("HTTP 500: search index down"), {"failed to load", "HTTP 500: search index down"}},
+      {"empty", Loadable<api::RecordList<api::Webpage>>::loaded({}), {"no news", "nothing ingested yet"}},
   };
   for (const Case& c : cases) {
     AppState s = test::signed_in();
@@ -202,7 +202,7 @@ TEST(NewsPage, ThroughTheMainFrameAtEveryWidth) {
 
 TEST(NewsPage, Screenshots) {
   AppState failed = test::signed_in();
-  failed.news.list = Loadable<Pages>::failed("HTTP 500: search index down");
+  failed.news.list = Loadable<api::RecordList<api::Webpage>>::failed("HTTP 500: search index down");
   AppState paged = demo();
   paged.news.symbol = "ABC";
   paged.news.page = 2;

@@ -28,7 +28,7 @@ state::AppState strategies_listed() {
     o.status = "running";
     list.push_back(std::move(o));
   }
-  s.strategies.overview = state::Loadable<std::vector<api::StrategyOverview>>::loaded(std::move(list));
+  s.strategies.overview = state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(std::move(list));
   return s;
 }
 

@@ -45,7 +45,7 @@ api::StrategyOverview overview(std::string name, std::optional<std::string> stat
 AppState listed(std::vector<api::StrategyOverview> list) {
   AppState s = test::signed_in();
   s.page = state::Page::Strategies;
-  s.strategies.overview = Loadable<std::vector<api::StrategyOverview>>::loaded(std::move(list));
+  s.strategies.overview = Loadable<api::RecordList<api::StrategyOverview>>::loaded(std::move(list));
   return s;
 }
 
@@ -137,7 +137,7 @@ TEST(StrategiesList, LoadingFailedAndEmpty) {
   StrategiesPage l(loading, false);
   EXPECT_TRUE(l.has("loading..."));
   AppState failed = test::signed_in();
-  failed.strategies.overview = Loadable<std::vector<api::StrategyOverview>>::failed("HTTP 502: gateway");
+  failed.strategies.overview = Loadable<api::RecordList<api::StrategyOverview>>::failed("HTTP 502: gateway");
   StrategiesPage f(failed, false);
   EXPECT_TRUE(f.has("HTTP 502: gateway"));
   EXPECT_EQ(test::press(f.find("refresh")), Action(S::Refresh{}));

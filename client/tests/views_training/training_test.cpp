@@ -78,13 +78,13 @@ std::vector<api::TrainingJobRecord> demo_jobs() {
 
 AppState with_jobs() {
   AppState s = on_training(TrainingTab::Jobs);
-  s.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded(demo_jobs());
+  s.training.jobs = Loadable<api::RecordList<api::TrainingJobRecord>>::loaded(demo_jobs());
   return s;
 }
 
 AppState with_datasets() {
   AppState s = on_training(TrainingTab::Datasets);
-  s.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded(
+  s.training.datasets = Loadable<api::RecordList<api::DatasetRecord>>::loaded(
       {dataset("ds-1", "nifty minute bars", "ready"), dataset("ds-2", "bank news", "building")});
   return s;
 }
@@ -137,9 +137,9 @@ TEST(TrainingPage, EachTabShowsLoadingFailedOrEmpty) {
     EXPECT_TRUE(TrainingPage(s).has("loading..."));
 
     // The other tabs' slots do not count: only the current tab's is read.
-    s.training.datasets = Loadable<std::vector<api::DatasetRecord>>::failed("HTTP 500: datasets down");
-    s.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::failed("HTTP 500: jobs down");
-    s.training.models = Loadable<std::vector<api::ModelVersionRecord>>::failed("HTTP 500: models down");
+    s.training.datasets = Loadable<api::RecordList<api::DatasetRecord>>::failed("HTTP 500: datasets down");
+    s.training.jobs = Loadable<api::RecordList<api::TrainingJobRecord>>::failed("HTTP 500: jobs down");
+    s.training.models = Loadable<api::RecordList<api::ModelVersionRecord>>::failed("HTTP 500: models down");
     TrainingPage failed(s);
     EXPECT_TRUE(failed.has("failed to load"));
     const V errors = {"HTTP 500: datasets down", "HTTP 500: jobs down", "HTTP 500: models down"};
@@ -148,9 +148,9 @@ TEST(TrainingPage, EachTabShowsLoadingFailedOrEmpty) {
     }
     EXPECT_FALSE(failed.has("loading..."));
 
-    s.training.datasets = Loadable<std::vector<api::DatasetRecord>>::loaded({});
-    s.training.jobs = Loadable<std::vector<api::TrainingJobRecord>>::loaded({});
-    s.training.models = Loadable<std::vector<api::ModelVersionRecord>>::loaded({});
+    s.training.datasets = Loadable<api::RecordList<api::DatasetRecord>>::loaded({});
+    s.training.jobs = Loadable<api::RecordList<api::TrainingJobRecord>>::loaded({});
+    s.training.models = Loadable<api::RecordList<api::ModelVersionRecord>>::loaded({});
     TrainingPage empty(s);
     EXPECT_TRUE(empty.has(c.title));
     EXPECT_TRUE(empty.has(c.hint));
@@ -186,7 +186,7 @@ TEST(TrainingPage, TablesRaiseTheirTabsTableActions) {
   };
   auto with_models = [] {
     AppState s = on_training(TrainingTab::Models);
-    s.training.models = Loadable<std::vector<api::ModelVersionRecord>>::loaded(
+    s.training.models = Loadable<api::RecordList<api::ModelVersionRecord>>::loaded(
         {model("mv-1", "nifty-lstm", "3", one_member("active", json::Value()))});
     return s;
   };
@@ -277,9 +277,9 @@ TEST(TrainingPage, JobCardOnlyOnTheJobsTabWithJobsListed) {
     return s;
   };
   EXPECT_TRUE(TrainingPage(opened()).has("job detail"));
-  for (const auto& jobs : {Loadable<std::vector<api::TrainingJobRecord>>{},
-                           Loadable<std::vector<api::TrainingJobRecord>>::loaded({}),
-                           Loadable<std::vector<api::TrainingJobRecord>>::failed("gone")}) {
+  for (const auto& jobs : {Loadable<api::RecordList<api::TrainingJobRecord>>{},
+                           Loadable<api::RecordList<api::TrainingJobRecord>>::loaded({}),
+                           Loadable<api::RecordList<api::TrainingJobRecord>>::failed("gone")}) {
     AppState other = opened();
     other.training.jobs = jobs;
     EXPECT_FALSE(TrainingPage(other).has("job detail"));
@@ -394,7 +394,7 @@ TEST(TrainingPage, Screenshots) {
   df.spec = "{\"symbols\": [\"HDFCBANK\"]}";
   dataset_form.training.form = state::TrainingForm{df};
   AppState failed = on_training(TrainingTab::Models);
-  failed.training.models = Loadable<std::vector<api::ModelVersionRecord>>::failed("HTTP 503: trainer offline");
+  failed.training.models = Loadable<api::RecordList<api::ModelVersionRecord>>::failed("HTTP 503: trainer offline");
   const test::Shot shots[] = {{with_datasets(), 120, "views_training_datasets.png", "nifty minute bars"},
                               {std::move(jobs), 120, "views_training_jobs.png", "cancel job"},
                               {std::move(job_form), 120, "views_training_job_form.png", "create training job"},

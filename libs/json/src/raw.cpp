@@ -847,6 +847,48 @@ std::string_view MemberIndex::value_at(size_t at) const {
   return t.substr(at, value_end(t, at) - at);
 }
 
+void MemberIndex::for_each_by_key(const std::function<void(std::string_view key, const RawValue& value)>& fn) const {
+  const std::string_view t = object_.text();
+  std::string decoded;  // a key with escapes
+  auto visit = [&](const RawKey& k, size_t begin, size_t end) {
+    std::string_view key = k.text;
+    if (k.escaped) {
+      decoded.clear();
+      raw_text::DecodedBytes bytes(k.text);
+      for (int c = bytes.next(); c >= 0; c = bytes.next()) decoded.push_back(static_cast<char>(c));
+      key = decoded;
+    }
+    fn(key, RawAccess::part(object_, begin, end));
+  };
+  if (walks_) {
+    // Too large to index (2 GiB or more): the members' keys decoded and sorted here, the last
+    // of a repeated key kept.
+    struct Member {
+      std::string key;
+      RawKey raw;
+      size_t begin, end;
+    };
+    std::vector<Member> members;
+    walk_members(t, [&](const RawKey& k, size_t begin, size_t end) {
+      std::string key;
+      raw_text::DecodedBytes bytes(k.text);
+      for (int c = bytes.next(); c >= 0; c = bytes.next()) key.push_back(static_cast<char>(c));
+      members.push_back({std::move(key), k, begin, end});
+    });
+    std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
+      visit(members[i].raw, members[i].begin, members[i].end);
+    }
+    return;
+  }
+  for (const uint32_t at : keys_) {
+    const RawKey k = raw_key(t, at);
+    const size_t begin = skip_ws(t, skip_ws(t, k.end) + 1);  // past the colon
+    visit(k, begin, value_end(t, begin));
+  }
+}
+
 void for_each_element(const RawValue& v, const std::function<void(const RawValue& element)>& fn) {
   if (!v.is_array()) return;
   walk_elements(v.text(), [&](size_t begin, size_t end) { fn(RawAccess::part(v, begin, end)); });

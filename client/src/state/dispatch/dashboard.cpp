@@ -22,10 +22,10 @@ bool dashboard(AppState& state, DashboardAction action) {
                  },
                  [&](dashboard::AskStop& a) {
                    // Only the list the button was built from says which strategy it stops.
-                   const Loadable<std::vector<api::StrategyOverview>>& active = state.dashboard.active;
-                   const std::vector<api::StrategyOverview>* list = active.value();
+                   const Loadable<api::RecordList<api::StrategyOverview>>& active = state.dashboard.active;
+                   const api::RecordList<api::StrategyOverview>* list = active.value();
                    if (!list || active.version() != a.list_version || a.position >= list->size()) return;
-                   state.dashboard.confirm_stop = (*list)[a.position].name;
+                   state.dashboard.confirm_stop = std::string((*list)[a.position].name);
                    state.dashboard.confirm_asked = ask_question(state);
                  },
                  [&](dashboard::AnswerStop& a) {

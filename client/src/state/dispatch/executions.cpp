@@ -36,10 +36,10 @@ bool executions(AppState& state, ExecutionsAction action) {
                    auto opened = ui_components::table::update(state.executions_table, std::move(a.msg));
                    const auto* list = e.list.value();
                    if (opened && list && *opened < list->size()) {
-                     const api::StrategyExecution& row = (*list)[*opened];
+                     const api::ListedExecution row = (*list)[*opened];
                      std::optional<std::string> symbol;
                      if (!row.trading_symbols.empty()) symbol = std::string(row.trading_symbols.front());
-                     select_execution(state, row.id, std::move(symbol));
+                     select_execution(state, std::string(row.id), std::move(symbol));
                    }
                  },
                  [&](executions::Open& a) { select_execution(state, std::move(a.id), std::nullopt); },

@@ -73,7 +73,7 @@ bool strategies(AppState& state, StrategiesAction action) {
             const auto* list = s.overview.value();
             // A row index from a table built over an older list may lie beyond the current one.
             if (!list || *row >= list->size()) return;
-            select_strategy(state, (*list)[*row].name);
+            select_strategy(state, std::string((*list)[*row].name));
           },
           [&](strategies::Select& a) { select_strategy(state, std::move(a.name)); },
           [&](strategies::CloseDetail&) {

@@ -117,7 +117,7 @@ bool training(AppState& state, TrainingAction action) {
                  [&](training::JobsTable& a) {
                    auto opened = ui_components::table::update(state.jobs_table, std::move(a.msg));
                    const auto* jobs = t.jobs.value();
-                   if (opened && jobs && *opened < jobs->size()) open_job(state, (*jobs)[*opened].id);
+                   if (opened && jobs && *opened < jobs->size()) open_job(state, std::string((*jobs)[*opened].id));
                  },
                  [&](training::OpenJob& a) { open_job(state, std::move(a.id)); },
                  [&](training::NewDataset&) { t.form = TrainingForm{DatasetForm{}}; },

@@ -15,14 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "api/records_strategy.h"
+#include "api/records_listed.h"
 #include "ui/element/id.h"
 #include "views/widgets.h"
 
 namespace quarndesk::views::dashboard {
 
-std::vector<std::reference_wrapper<const api::StrategyOverview>> active_rows(
-    const std::vector<api::StrategyOverview>& list);
+std::vector<api::ListedOverview> active_rows(const api::RecordList<api::StrategyOverview>& list);
 
 using views::kNameKeyBytes;
 ui::element::ElementId stop_button_id(std::string_view name, std::optional<std::size_t> position = std::nullopt);

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,9 @@ namespace quarndesk::views::dashboard {
 
 namespace el = ui::element;
 
-std::vector<std::reference_wrapper<const api::StrategyOverview>> active_rows(
-    const std::vector<api::StrategyOverview>& list) {
-  std::vector<std::reference_wrapper<const api::StrategyOverview>> out;
-  for (const size_t i : state::summarise_active(list).running) out.emplace_back(list[i]);
+std::vector<api::ListedOverview> active_rows(const api::RecordList<api::StrategyOverview>& list) {
+  std::vector<api::ListedOverview> out;
+  for (const std::uint32_t i : api::summarise_active(list).running) out.push_back(list[i]);
   return out;
 }
 
@@ -49,8 +49,8 @@ void broker_badge(Arena& arena, const Theme& theme, El& row, std::string_view na
             .child(std::move(badge).id2("broker-badge", name).on_press(Action::Global::SwitchPage{state::Page::Brokers}));
 }
 
-El counts_row(Arena& arena, const Theme& theme, const state::AppState& s, const std::vector<api::StrategyOverview>& list,
-              const state::ActiveSummary& summary) {
+El counts_row(Arena& arena, const Theme& theme, const state::AppState& s,
+              const api::RecordList<api::StrategyOverview>& list, const api::ActiveSummary& summary) {
   const std::size_t active = summary.running.size();
   const double deployed = summary.deployed;
   El row = el::row<Action>(arena)
@@ -69,9 +69,9 @@ El counts_row(Arena& arena, const Theme& theme, const state::AppState& s, const 
 }
 
 El strategy_rows(Arena& arena, const Theme& theme, const state::ListInView& in_view,
-                 const state::Loadable<std::vector<api::StrategyOverview>>& slot,
-                 const std::vector<std::size_t>& rows) {
-  const std::vector<api::StrategyOverview>& list = *slot.value();
+                 const state::Loadable<api::RecordList<api::StrategyOverview>>& slot,
+                 const std::vector<std::uint32_t>& rows) {
+  const api::RecordList<api::StrategyOverview>& list = *slot.value();
   // Names are not unique on the server: a name met again gets its row position in the stop
   // button's id, so no two buttons share one. A long list builds only the rows in view and
   // cannot tell a name met again without reading every row above, so there every stop button
@@ -81,7 +81,7 @@ El strategy_rows(Arena& arena, const Theme& theme, const state::ListInView& in_v
   return ui_components::list::windowed_column<Action>(
       arena, {"active-rows", touch_size(1.0f), 0.5f}, rows.size(), in_view,
       [&](std::size_t i) {
-        const api::StrategyOverview& o = list[rows[i]];
+        const api::ListedOverview o = list[rows[i]];
         El stop = icon_button(arena, theme, IdKey("stop"), kStopIcon,
                               Action::Dashboard::AskStop{slot.version(), rows[i]}, 1.0f);
         const ui::element::ElementId id = stop_button_id(o.name);
@@ -109,13 +109,12 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
   if (auto pending = page_slot_state(arena, theme, s.dashboard.active)) {
     return std::move(page).height(SizeSpec::flex(1)).child(std::move(pending));
   }
-  const std::vector<api::StrategyOverview>& list = *s.dashboard.active.value();
-  // The summary the result handler made, unless the list came into the slot some other way.
-  const std::optional<state::ActiveSummary>& kept = s.dashboard.summary;
-  const bool fresh = kept && kept->made_from(list);
-  const state::ActiveSummary walked = fresh ? state::ActiveSummary{} : state::summarise_active(list);
-  const state::ActiveSummary& summary = fresh ? *kept : walked;
-  const std::vector<std::size_t>& rows = summary.running;
+  const api::RecordList<api::StrategyOverview>& list = *s.dashboard.active.value();
+  // The summary the reply's message brought, unless the list came into the slot some other way.
+  const bool made = s.dashboard.summary_of == s.dashboard.active.version();
+  const api::ActiveSummary walked = made ? api::ActiveSummary{} : api::summarise_active(list);
+  const api::ActiveSummary& summary = made ? s.dashboard.summary : walked;
+  const std::vector<std::uint32_t>& rows = summary.running;
   El content = rows.empty() ? empty_state(arena, theme, "nothing running", "no active strategy executions")
                             : strategy_rows(arena, theme, s.dashboard.rows_in_view, s.dashboard.active, rows);
   El card = el::column<Action>(arena)

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/records_listed.h"
 #include "json/raw.h"
 #include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
@@ -25,9 +26,9 @@ std::string json_text(const json::Value& v) {
 
 namespace {
 
-const table::RecordTable<api::Event>& event_table() {
+const table::RecordTable<api::ListedEvent>& event_table() {
   using W = table::ColumnWidth;
-  using E = api::Event;
+  using E = api::ListedEvent;
   static const table::RecordTable<E> kTable("events",
                                             {
                                                 {"date", W::fixed(12), [](const E& e) -> std::string_view { return e.date(); }},
@@ -41,7 +42,8 @@ const table::RecordTable<api::Event>& event_table() {
 }  // namespace
 
 std::vector<std::string> event_row(const json::Value& event) {
-  return event_table().cells(api::Event::of(json::RawValue::from_value(event)));
+  const api::RecordList<api::Event> one{api::Event::of(json::RawValue::from_value(event))};
+  return event_table().cells(one[0]);
 }
 
 std::vector<std::vector<std::string>> event_rows(const std::vector<json::Value>& list) {
@@ -93,9 +95,9 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
                 .child(header(arena, theme, s.ui_font, s.events.syncing))
                 .child(filter_row(arena, theme, s));
   if (auto pending = page_slot_state(arena, theme, s.events.list)) return std::move(page).child(std::move(pending));
-  const std::vector<api::Event>& list = *s.events.list.value();
+  const api::RecordList<api::Event>& list = *s.events.list.value();
   if (list.empty()) return std::move(page).child(empty_state(arena, theme, "no events", "nothing in this window"));
-  const table::RecordTable<api::Event>& t = event_table();
+  const table::RecordTable<api::ListedEvent>& t = event_table();
   El events = table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, s.events_table,
                           t.rows(list, s.events.list.version()))
                   .map([](table::TableMsg msg) -> Action { return EventsAction::Table{std::move(msg)}; });

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/records_strategy.h"
+#include "api/records_listed.h"
 
 namespace quarndesk::views::executions {
 

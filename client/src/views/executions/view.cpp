@@ -23,7 +23,7 @@ using Exec = state::ExecutionsAction;
 
 namespace {
 
-using E = api::StrategyExecution;
+using E = api::ListedExecution;
 
 const table::RecordTable<E>& execution_table() {
   using W = table::ColumnWidth;
@@ -43,7 +43,10 @@ const table::RecordTable<E>& execution_table() {
 
 }  // namespace
 
-std::vector<std::string> row_cells(const api::StrategyExecution& e) { return execution_table().cells(e); }
+std::vector<std::string> row_cells(const api::StrategyExecution& e) {
+  const api::RecordList<api::StrategyExecution> one{e};
+  return execution_table().cells(one[0]);
+}
 
 namespace {
 
@@ -51,7 +54,8 @@ El muted(Arena& arena, const Theme& theme, std::string_view text) {
   return el::text<Action>(arena, text).fg(theme.text_muted);
 }
 
-El executions_list(Arena& arena, const state::AppState& s, const Theme& theme, const std::vector<E>& list) {
+El executions_list(Arena& arena, const state::AppState& s, const Theme& theme,
+                   const api::RecordList<api::StrategyExecution>& list) {
   const table::RecordTable<E>& t = execution_table();
   return table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, s.executions_table,
                      t.rows(list, s.executions.list.version()))

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quarndesk::views::news {
 
-std::optional<std::string> age_text(const std::optional<std::string>& published_at, std::uint64_t now_ms);
+std::optional<std::string> age_text(const std::optional<std::string_view>& published_at, std::uint64_t now_ms);
 
 }  // namespace quarndesk::views::news

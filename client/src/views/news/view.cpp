@@ -19,7 +19,7 @@ namespace quarndesk::views::news {
 namespace el = ui::element;
 using NewsAction = state::NewsAction;
 
-std::optional<std::string> age_text(const std::optional<std::string>& published_at, std::uint64_t now_ms) {
+std::optional<std::string> age_text(const std::optional<std::string_view>& published_at, std::uint64_t now_ms) {
   if (!published_at) return std::nullopt;
   const std::optional<std::int64_t> published = state::rfc3339_ms(*published_at);
   if (!published) return std::nullopt;
@@ -43,7 +43,7 @@ El muted_whole(Arena& arena, const Theme& theme, std::string_view text, gfx::Fon
 // A card: padding 1 above and below, the title's line, the gap and the meta row's line.
 constexpr float kCardHeight = 4.5f;
 
-El card(Arena& arena, const Theme& theme, const api::Webpage& page, std::uint64_t now_ms, gfx::FontId font) {
+El card(Arena& arena, const Theme& theme, const api::ListedWebpage& page, std::uint64_t now_ms, gfx::FontId font) {
   // In a narrow window the badge and the address give way; the age and separator stay whole.
   El meta = el::row<Action>(arena).gap(1).cross_align(CrossAlign::Centre);
   if (page.type) meta = std::move(meta).child(status_badge(arena, theme, *page.type, BadgeTone::Accent));
@@ -62,7 +62,7 @@ El card(Arena& arena, const Theme& theme, const api::Webpage& page, std::uint64_
       .child(std::move(meta));
 }
 
-El feed(Arena& arena, const Theme& theme, const state::AppState& s, const std::vector<api::Webpage>& list) {
+El feed(Arena& arena, const Theme& theme, const state::AppState& s, const api::RecordList<api::Webpage>& list) {
   const gfx::FontId font = s.ui_font.value_or(gfx::FontId{0});
   El cards = ui_components::list::windowed_column<Action>(
       arena, {"news-feed-rows", kCardHeight, 0.7f}, list.size(), s.news.feed_in_view,
@@ -90,7 +90,7 @@ El view(Arena& arena, const state::AppState& s, const Theme& theme) {
                 .child(text_field_row(arena, theme, "news", refresh_button(arena, theme, NewsAction::Search{})))
                 .child(std::move(filter));
   if (auto pending = page_slot_state(arena, theme, n.list)) return std::move(page).child(std::move(pending));
-  const std::vector<api::Webpage>& list = *n.list.value();
+  const api::RecordList<api::Webpage>& list = *n.list.value();
   if (list.empty()) return std::move(page).child(empty_state(arena, theme, "no news", "nothing ingested yet"));
   return std::move(page).child(feed(arena, theme, s, list));
 }

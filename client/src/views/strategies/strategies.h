@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/records_strategy.h"
+#include "api/records_listed.h"
 #include "state/app_state.h"
 
 namespace quarndesk::views::strategies {

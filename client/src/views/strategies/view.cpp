@@ -25,7 +25,7 @@ using StrategiesAction = state::StrategiesAction;
 
 namespace {
 
-using O = api::StrategyOverview;
+using O = api::ListedOverview;
 using W = table::ColumnWidth;
 
 // The columns both widths share.
@@ -52,9 +52,15 @@ const table::RecordTable<O>& strategy_table(bool narrow) {
 
 }  // namespace
 
-std::vector<std::string> row_cells(const api::StrategyOverview& o) { return strategy_table(true).cells(o); }
+std::vector<std::string> row_cells(const api::StrategyOverview& o) {
+  const api::RecordList<api::StrategyOverview> one{o};
+  return strategy_table(true).cells(one[0]);
+}
 
-std::vector<std::string> overview_cells(const api::StrategyOverview& o) { return strategy_table(false).cells(o); }
+std::vector<std::string> overview_cells(const api::StrategyOverview& o) {
+  const api::RecordList<api::StrategyOverview> one{o};
+  return strategy_table(false).cells(one[0]);
+}
 
 // The form shows one field per property of the schema. It can stand in for the raw text only
 // when the configuration filled every one of them: before the configuration (or the schema)
@@ -66,7 +72,8 @@ bool form_offered(const state::StrategyDetail& d) {
 
 namespace {
 
-El strategies_list(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow, const std::vector<O>& list) {
+El strategies_list(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow,
+                   const api::RecordList<api::StrategyOverview>& list) {
   const table::RecordTable<O>& t = strategy_table(narrow);
   return table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, s.strategies_table,
                      t.rows(list, s.strategies.overview.version()))

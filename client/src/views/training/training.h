@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/records_training.h"
+#include "api/records_listed.h"
 #include "views/widgets.h"
 
 namespace quarndesk::views::training {

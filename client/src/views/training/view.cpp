@@ -24,9 +24,9 @@ namespace {
 using W = table::ColumnWidth;
 
 // The tabs' tables: each column reads its cell from a record when the table asks for it.
-using D = api::DatasetRecord;
-using J = api::TrainingJobRecord;
-using M = api::ModelVersionRecord;
+using D = api::ListedDataset;
+using J = api::ListedJob;
+using M = api::ListedModel;
 
 const table::RecordTable<D>& dataset_table() {
   static const table::RecordTable<D> kTable("datasets",
@@ -59,9 +59,18 @@ const table::RecordTable<M>& model_table() {
 
 }  // namespace
 
-std::vector<std::string> dataset_cells(const api::DatasetRecord& d) { return dataset_table().cells(d); }
-std::vector<std::string> job_cells(const api::TrainingJobRecord& j) { return job_table().cells(j); }
-std::vector<std::string> model_cells(const api::ModelVersionRecord& m) { return model_table().cells(m); }
+std::vector<std::string> dataset_cells(const api::DatasetRecord& d) {
+  const api::RecordList<api::DatasetRecord> one{d};
+  return dataset_table().cells(one[0]);
+}
+std::vector<std::string> job_cells(const api::TrainingJobRecord& j) {
+  const api::RecordList<api::TrainingJobRecord> one{j};
+  return job_table().cells(one[0]);
+}
+std::vector<std::string> model_cells(const api::ModelVersionRecord& m) {
+  const api::RecordList<api::ModelVersionRecord> one{m};
+  return model_table().cells(one[0]);
+}
 
 El form_field(Arena& arena, const Theme& theme, std::string_view label, El input) {
   return el::column<Action>(arena)
@@ -81,9 +90,9 @@ El muted(Arena& arena, const Theme& theme, std::string_view text) {
 
 // One tab's table over its slot's records, its messages wrapped into the tab's own action. The
 // slot's version names the records, so the table keeps their order and texts while it holds.
-template <class Record, class Wrap>
-El tab_table(Arena& arena, const Theme& theme, const table::RecordTable<Record>& t, const table::TableState& state,
-             const state::Loadable<std::vector<Record>>& slot, Wrap wrap) {
+template <class Listed, class Record, class Wrap>
+El tab_table(Arena& arena, const Theme& theme, const table::RecordTable<Listed>& t, const table::TableState& state,
+             const state::Loadable<api::RecordList<Record>>& slot, Wrap wrap) {
   return table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, state,
                      t.rows(*slot.value(), slot.version()))
       .map([wrap](table::TableMsg msg) -> Action { return wrap(std::move(msg)); });
@@ -115,10 +124,10 @@ El job_card(Arena& arena, const Theme& theme, const state::TrainingState& t) {
 
 // A tab's content: "loading...", the error, the empty block or the table.
 template <class Record, class Table>
-El tab_content(Arena& arena, const Theme& theme, const state::Loadable<std::vector<Record>>& slot,
+El tab_content(Arena& arena, const Theme& theme, const state::Loadable<api::RecordList<Record>>& slot,
                std::string_view empty_title, std::string_view empty_hint, Table&& make_table) {
   if (auto pending = page_slot_state(arena, theme, slot)) return std::move(*pending);
-  const std::vector<Record>& records = *slot.value();
+  const api::RecordList<Record>& records = *slot.value();
   if (records.empty()) return empty_state(arena, theme, empty_title, empty_hint);
   return make_table(records);
 }

@@ -21,6 +21,7 @@
 //   v.to_value()                    the tree, for code that reads a small value
 //   for_each_member(v, fn)          an object's members in text order: fn(key, RawValue)
 //   MemberIndex(v)                  an object's members by key, to find many in O(log members)
+//                                   or walk them in key order (for_each_by_key)
 //   written_size(v, style)          the size of to_compact / to_pretty of v's tree, without a tree
 //   write_head(out, v, style, max)  the first `max` bytes of that text (all of it when shorter)
 //   ..., pretty_levels)             pretty only to a depth: deeper containers written compact
@@ -157,6 +158,10 @@ class MemberIndex {
   // nullopt; and the value at a rank (< size()), sharing the object's text.
   std::optional<size_t> rank(std::string_view key) const;
   RawValue value_of_rank(size_t rank) const;
+  // Calls fn(key, value) for each member in ascending byte order of the decoded keys, the last
+  // of a repeated key only: the members as the object's tree holds them, without a tree. A key
+  // with escapes is decoded into one buffer reused for every member.
+  void for_each_by_key(const std::function<void(std::string_view key, const RawValue& value)>& fn) const;
   // The keys indexed, and the heap bytes the index keeps beside the shared text.
   size_t size() const { return keys_.size(); }
   size_t held_bytes() const { return keys_.capacity() * sizeof(uint32_t); }

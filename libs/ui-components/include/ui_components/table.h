@@ -7,6 +7,10 @@
 //   filter_rows(config, state, rows)
 //                              the data row indices to show, in display order: the filter's
 //                              rows (data order), then sorted stably on the sort column
+//   shown_rows(config, state, rows)
+//                              the same as a ShownOrder (4 bytes a shown row; nothing but a
+//                              count while every row shows in data order), kept in the state's
+//                              memo while versioned rows, the filter and the sort stay
 //   compare_cells(rows, column, ascending, a, b)
 //                              true when row a goes before row b: numbers in IEEE total order
 //                              when both cells read whole as numbers, else the lower-cased
@@ -29,9 +33,11 @@
 //                              last scroll report, so its vertical bar shows
 //   effective_selection, nav_keys, row_press, keep_visible_y, header_title, counter_text
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -140,6 +146,14 @@ class TableRows {
   virtual std::string_view cell_head(size_t row, size_t column, size_t most, std::string& scratch) const {
     return table::cell_head(cell(row, column, scratch), most);
   }
+  // Whether every cell of the column is a text the rows hold, which stays where it is while
+  // their version does (then the filter and the sort read it in place, and keep copies only of
+  // the cells whose lower case differs); false: cells are made on demand, and the memo keeps the
+  // column's texts once read.
+  virtual bool holds_texts(size_t column) const {
+    (void)column;
+    return false;
+  }
   // None: the rows cannot say when they change, and are ordered afresh every frame.
   virtual std::optional<RowsVersion> version() const { return std::nullopt; }
   // The rows when they are held as texts already (the filter reads them in place).
@@ -155,10 +169,82 @@ class TextRows final : public TableRows {
     if (row >= rows_.size() || column >= rows_[row].size()) return {};
     return rows_[row][column];
   }
+  bool holds_texts(size_t) const override { return true; }
   std::optional<std::span<const Row>> texts() const override { return rows_; }
 
  private:
   std::span<const Row> rows_;
+};
+
+// The rows a table shows, in display order: their indices in the data, 4 bytes each, or, while
+// every row shows in data order, nothing but how many there are (so a table of millions of rows
+// shows them without a list of them). Tables hold fewer than 2^31 rows.
+class ShownOrder {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = size_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = size_t;
+
+    Iterator() = default;
+    Iterator(const ShownOrder* order, size_t at) : order_(order), at_(at) {}
+    size_t operator*() const { return (*order_)[at_]; }
+    size_t operator[](difference_type n) const { return (*order_)[at_ + static_cast<size_t>(n)]; }
+    Iterator& operator++() { return ++at_, *this; }
+    Iterator operator++(int) { return {order_, at_++}; }
+    Iterator& operator--() { return --at_, *this; }
+    Iterator operator--(int) { return {order_, at_--}; }
+    Iterator& operator+=(difference_type n) { return at_ += static_cast<size_t>(n), *this; }
+    Iterator& operator-=(difference_type n) { return at_ -= static_cast<size_t>(n), *this; }
+    friend Iterator operator+(Iterator i, difference_type n) { return i += n; }
+    friend Iterator operator+(difference_type n, Iterator i) { return i += n; }
+    friend Iterator operator-(Iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) {
+      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.at_ <=> b.at_; }
+
+   private:
+    const ShownOrder* order_ = nullptr;
+    size_t at_ = 0;
+  };
+  using iterator = Iterator;
+  using const_iterator = Iterator;
+  using value_type = size_t;
+
+  ShownOrder() = default;
+  // Every one of n rows, in data order.
+  static ShownOrder all(size_t n);
+  // These rows, in this order.
+  explicit ShownOrder(std::vector<uint32_t> rows) : size_(rows.size()), all_(false), rows_(std::move(rows)) {}
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // The data index of the row shown at `position` (< size()).
+  size_t operator[](size_t position) const { return all_ ? position : rows_[position]; }
+  // Every row in data order: the order holds no list.
+  bool is_all() const { return all_; }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size_}; }
+  std::vector<size_t> to_vector() const { return std::vector<size_t>(begin(), end()); }
+  // The heap bytes the order holds.
+  size_t held_bytes() const { return rows_.capacity() * sizeof(uint32_t); }
+
+  friend bool operator==(const ShownOrder& a, const ShownOrder& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+  friend bool operator==(const ShownOrder& a, const std::vector<size_t>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  size_t size_ = 0;
+  bool all_ = true;
+  std::vector<uint32_t> rows_;
 };
 
 // What the view worked out from versioned rows, kept for the next frame (the shown order, the
@@ -210,8 +296,7 @@ std::optional<size_t> update(TableState& state, TableMsg msg);
 
 std::vector<size_t> filter_rows(const TableConfig& config, const TableState& state, std::span<const Row> rows);
 // The same over any rows; with versioned rows, the state's memo is used and kept.
-std::shared_ptr<const std::vector<size_t>> shown_rows(const TableConfig& config, const TableState& state,
-                                                     const TableRows& rows);
+std::shared_ptr<const ShownOrder> shown_rows(const TableConfig& config, const TableState& state, const TableRows& rows);
 
 // A missing row or cell reads as the empty text. Equal keys are never "before" in either
 // direction, so ties keep data order ascending and descending alike.
@@ -256,11 +341,13 @@ struct NavKeys {
   std::optional<Open> enter;
 };
 NavKeys nav_keys(const TableState& state, std::span<const size_t> shown);
+NavKeys nav_keys(const TableState& state, const ShownOrder& shown);
 
 // A press on the row at a shown position: Open with its data index when it is the selected row
 // or the config opens on press, else Select with the position. A position beyond the list
 // selects it (the next frame clamps).
 TableMsg row_press(const TableConfig& config, const TableState& state, std::span<const size_t> shown, size_t position);
+TableMsg row_press(const TableConfig& config, const TableState& state, const ShownOrder& shown, size_t position);
 
 // The top of the selected row in content cells, for the keep-visible request (its height is the
 // row height); none unless follow is set and there is a selection.

@@ -25,7 +25,8 @@
 //   cells(record)            every cell of one record, in column order
 //   rows(records, version)   the records as TableRows; `version` must change whenever the
 //                            records may have (the table keeps their order and texts while it
-//                            holds)
+//                            holds). `records` is a span of Record, or a list held compactly
+//                            whose operator[] gives a Record (a view of one record's fields)
 
 #include <cstdint>
 #include <initializer_list>
@@ -68,6 +69,8 @@ class CellReader {
     scratch = made_ ? made_(record) : bounded_(record, std::numeric_limits<size_t>::max());
     return scratch;
   }
+  // Whether the cell is a text the record holds (read in place).
+  bool holds() const { return held_ != nullptr; }
   // Its first `most` bytes.
   std::string_view head(const Record& record, size_t most, std::string& scratch) const {
     if (held_) return cell_head(held_(record), most);
@@ -92,10 +95,13 @@ struct RecordColumn {
 template <class Record>
 class RecordTable {
  public:
-  class Rows final : public TableRows {
+  // The records of a list as TableRows: `List` is a span of records, or a list whose
+  // operator[] gives a Record (a view into a list held compactly) and whose size() counts them.
+  template <class List>
+  class ListRows final : public TableRows {
    public:
-    Rows(const RecordTable& table, std::span<const Record> records, uint64_t version)
-        : table_(table), records_(records), version_(version) {}
+    ListRows(const RecordTable& table, List records, uint64_t version)
+        : table_(table), records_(std::move(records)), version_(version) {}
     size_t size() const override { return records_.size(); }
     std::string_view cell(size_t row, size_t column, std::string& scratch) const override {
       if (row >= records_.size() || column >= table_.readers_.size()) return {};
@@ -105,13 +111,17 @@ class RecordTable {
       if (row >= records_.size() || column >= table_.readers_.size()) return {};
       return table_.readers_[column].head(records_[row], most, scratch);
     }
+    bool holds_texts(size_t column) const override {
+      return column < table_.readers_.size() && table_.readers_[column].holds();
+    }
     std::optional<RowsVersion> version() const override { return RowsVersion{&table_, version_}; }
 
    private:
     const RecordTable& table_;
-    std::span<const Record> records_;
+    List records_;
     uint64_t version_;
   };
+  using Rows = ListRows<std::span<const Record>>;
 
   RecordTable(std::string name, std::initializer_list<RecordColumn<Record>> columns,
               Suggestions suggest = Suggestions::Off) {
@@ -137,6 +147,12 @@ class RecordTable {
   }
 
   Rows rows(std::span<const Record> records, uint64_t version) const { return Rows(*this, records, version); }
+  // A list held some other way, read by reference: it must outlive the rows.
+  template <class List>
+    requires(!std::is_convertible_v<const List&, std::span<const Record>>)
+  ListRows<const List&> rows(const List& records, uint64_t version) const {
+    return ListRows<const List&>(*this, records, version);
+  }
 
  private:
   TableConfig config_;

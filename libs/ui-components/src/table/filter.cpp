@@ -317,15 +317,15 @@ std::vector<size_t> matching_rows(const RowPredicate& predicate, std::span<const
   return out;
 }
 
-std::vector<size_t> filter_lowered(std::string_view filter, std::span<const TableColumn> columns, LoweredCells& cells) {
+void filter_lowered(std::string_view filter, std::span<const TableColumn> columns, LoweredCells& cells,
+                    std::vector<uint32_t>& out) {
   const size_t n = cells.row_count();
   const std::string_view trimmed = base::trim_white_space(filter);
   if (trimmed.empty()) {
-    std::vector<size_t> all(n);
-    std::iota(all.begin(), all.end(), size_t{0});
-    return all;
+    out.resize(out.size() + n);
+    std::iota(out.end() - static_cast<std::ptrdiff_t>(n), out.end(), uint32_t{0});
+    return;
   }
-  std::vector<size_t> out;
   auto tree = filter_query::parse_text(trimmed);
   if (!tree) {
     // Text that does not parse is looked for whole; the filter never shows an error.
@@ -334,22 +334,23 @@ std::vector<size_t> filter_lowered(std::string_view filter, std::span<const Tabl
       const size_t count = cells.cell_count(i);
       for (size_t k = 0; k < count; ++k) {
         if (contains(cells.cell(i, k), needle)) {
-          out.push_back(i);
+          out.push_back(static_cast<uint32_t>(i));
           break;
         }
       }
     }
-    return out;
+    return;
   }
   Program program(*tree, columns);
   for (size_t i = 0; i < n; ++i)
-    if (program.passes(cells, i)) out.push_back(i);
-  return out;
+    if (program.passes(cells, i)) out.push_back(static_cast<uint32_t>(i));
 }
 
 std::vector<size_t> apply_filter(std::string_view filter, std::span<const TableColumn> columns, std::span<const Row> rows) {
   HeldRows cells(rows);
-  return filter_lowered(filter, columns, cells);
+  std::vector<uint32_t> kept;
+  filter_lowered(filter, columns, cells, kept);
+  return std::vector<size_t>(kept.begin(), kept.end());
 }
 
 }  // namespace ui_components::table

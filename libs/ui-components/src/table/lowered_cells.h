@@ -1,12 +1,13 @@
 #pragma once
 // What the filter and the sort read of a table's rows: each cell lower-cased (and, for the sort
 // and the filter's orderings, read as a number). apply_filter lowers the cells of held texts as
-// it reaches them; the view's memo keeps them lowered per column for as long as the rows'
-// version holds, so typing in the filter lowers nothing.
+// it reaches them; the view's memo reads each column once per version of the rows (ColumnTexts:
+// made cells kept, lower-cased copies of the cells that need one), so typing in the filter
+// lowers nothing again.
 //
 //   LoweredCells                      the rows as the filter reads them
-//   filter_lowered(filter, columns, cells)   apply_filter over them
-//   CellKey, sort_keys(shown, ascending, keys)   the sort over keys made by the caller
+//   filter_lowered(filter, columns, cells, out)   apply_filter over them, into `out`
+//   sort_rows(shown, column, rows, ascending)      the sort over one column's texts
 
 #include <cstddef>
 #include <cstdint>
@@ -32,25 +33,15 @@ class LoweredCells {
   ~LoweredCells() = default;
 };
 
-std::vector<size_t> filter_lowered(std::string_view filter, std::span<const TableColumn> columns, LoweredCells& cells);
+// The rows that pass, ascending, appended to `out` (4 bytes a row).
+void filter_lowered(std::string_view filter, std::span<const TableColumn> columns, LoweredCells& cells,
+                    std::vector<uint32_t>& out);
 
-// What one cell sorts by: its number, or its lower-cased text. The text's first 16 bytes also
-// sit in the key as two big-endian words (zero-padded), so most comparisons end without
-// following the pointer: padded prefixes that differ order the texts the way the bytes do.
-struct CellKey {
-  size_t row = 0;
-  double number = 0;
-  uint64_t head[2] = {0, 0};
-  const char* text = nullptr;
-  size_t length = 0;
-  bool is_number = false;
-};
+class ColumnTexts;
 
-// The key of a cell from its lower-cased text (which must outlive the key) and its number.
-CellKey cell_key(size_t row, std::string_view lowered, bool is_number, double number);
-
-// Sorts the keys stably (compare_cells' comparison) and writes their rows into shown, which
-// has as many entries.
-void sort_keys(std::vector<CellKey>& keys, bool ascending, std::vector<size_t>& shown);
+// Sorts the data rows of `shown` stably on the column's cells: compare_cells' order. A row's key
+// takes 16 bytes while the sort runs (its number, or the first 11 bytes of its lower-cased text
+// and its length), and the merge half as much again; the column's texts are read in place.
+void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const TableRows& rows, bool ascending);
 
 }  // namespace ui_components::table

@@ -16,7 +16,7 @@ namespace ui_components::table {
 
 class WindowCells final : public TableRows {
  public:
-  WindowCells(const TableConfig& config, const TableState& state, const TableRows& rows, std::span<const size_t> shown,
+  WindowCells(const TableConfig& config, const TableState& state, const TableRows& rows, const ShownOrder& shown,
               RowWindow window);
   size_t size() const override { return rows_.size(); }
   std::string_view cell(size_t row, size_t column, std::string& scratch) const override;

@@ -1,12 +1,19 @@
-// The table's row order: the filter's rows, sorted stably on one column. Each shown row's sort
-// key (its cell read as a number, and its cell lower-cased) is made once per call rather than
-// once per comparison; the comparison itself is the same function compare_cells uses.
+// The table's row order: the filter's rows, sorted stably on one column.
+//
+// Each shown row's sort key is made once per sort rather than once per comparison: 16 bytes, its
+// cell's number (in IEEE total order) or the first 11 bytes of its lower-cased text with the
+// text's length, and its row. Most comparisons end on the key; texts that agree in it (or a
+// number against a text) are compared whole, read in place from the column.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "base/fatal.h"
 #include "base/floats.h"
 #include "table/cell_number.h"
+#include "table/column_texts.h"
 #include "table/lower_text.h"
 #include "table/lowered_cells.h"
 #include "table/stable_sort.h"
@@ -21,118 +28,132 @@ std::string_view cell_of(std::span<const Row> rows, size_t row, size_t column) {
   return rows[row][column];
 }
 
-void fill_head(CellKey& k, std::string_view text) {
-  for (size_t i = 0; i < 16; ++i) {
-    const uint64_t byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-    k.head[i / 8] = (k.head[i / 8] << 8) | byte;
-  }
+// Less, equal or greater as -1, 0, 1.
+template <class T>
+int three_way(const T& a, const T& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-std::string_view lowered(const CellKey& k) { return {k.text, k.length}; }
-
-// Less, equal or greater as -1, 0, 1: IEEE total order when both are numbers, else the
-// lower-cased bytes (a proper prefix first).
-int compare_keys(const CellKey& a, const CellKey& b) {
-  if (a.is_number && b.is_number) {
-    const int64_t ka = base::total_order_key(a.number);
-    const int64_t kb = base::total_order_key(b.number);
-    return ka < kb ? -1 : (ka > kb ? 1 : 0);
-  }
-  for (size_t i = 0; i < 2; ++i) {
-    if (a.head[i] != b.head[i]) return a.head[i] < b.head[i] ? -1 : 1;
-  }
-  const int c = lowered(a).compare(lowered(b));
+// The comparison of two cells: IEEE total order when both read as numbers, else the lower-cased
+// bytes (a proper prefix first). a_number and b_number are the cells read as numbers.
+int compare_texts(std::string_view a_lowered, std::string_view b_lowered) {
+  const int c = a_lowered.compare(b_lowered);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 bool goes_before(int r, bool ascending) { return ascending ? r < 0 : r > 0; }
 
-// A cell's key with its lower-cased text in `buffer` when it is not its own lower case: the
-// text pointer is set once the buffer has stopped growing (settle).
-struct PendingKey {
-  CellKey key;
-  size_t offset = 0;
-  bool in_buffer = false;
+// What one row sorts by.
+//   hi:  a number: its total-order key, as an unsigned number in the same order; a text: its
+//        first 8 lower-cased bytes, big-endian, zero-padded
+//   mid: a text: its bytes 8 to 10, big-endian, and in the lowest byte its length, or kLong for
+//        every text longer than kHeadBytes (so keys that agree in hi and mid hold equal texts
+//        unless both are long)
+//   row: the data row; kNumber set when the cell reads as a number
+struct SortKey {
+  uint64_t hi = 0;
+  uint32_t mid = 0;
+  uint32_t row = 0;
 };
+static_assert(sizeof(SortKey) == 16);
 
-PendingKey pending_key(size_t row, std::string_view cell, std::string& buffer) {
-  double number = 0;
-  const bool is_number = read_cell_number(cell, number);
-  if (is_own_lower(cell)) return {cell_key(row, cell, is_number, number), 0, false};
-  PendingKey p;
-  p.in_buffer = true;
-  p.offset = buffer.size();
-  append_lowered(buffer, cell);
-  p.key = cell_key(row, std::string_view(buffer).substr(p.offset), is_number, number);
-  return p;
-}
+constexpr size_t kHeadBytes = 11;
+constexpr uint32_t kLong = kHeadBytes + 1;
+constexpr uint32_t kNumber = uint32_t{1} << 31;
+// Rows are numbered in 31 bits beside the number flag.
+constexpr size_t kMaxRows = kNumber;
 
-void settle(PendingKey& p, const std::string& buffer) {
-  if (p.in_buffer) p.key.text = buffer.data() + p.offset;
-}
-
-}  // namespace
-
-CellKey cell_key(size_t row, std::string_view lowered, bool is_number, double number) {
-  CellKey k;
+SortKey text_key(uint32_t row, std::string_view lowered) {
+  unsigned char head[kHeadBytes] = {};
+  if (!lowered.empty()) std::memcpy(head, lowered.data(), std::min(lowered.size(), kHeadBytes));
+  SortKey k;
+  for (size_t i = 0; i < 8; ++i) k.hi = (k.hi << 8) | head[i];
+  for (size_t i = 8; i < kHeadBytes; ++i) k.mid = (k.mid << 8) | head[i];
+  k.mid = (k.mid << 8) | static_cast<uint32_t>(std::min<size_t>(lowered.size(), kLong));
   k.row = row;
-  k.is_number = is_number;
-  k.number = number;
-  k.text = lowered.data();
-  k.length = lowered.size();
-  fill_head(k, lowered);
   return k;
 }
 
-void sort_keys(std::vector<CellKey>& keys, bool ascending, std::vector<size_t>& shown) {
-  // The merge buffer keeps its capacity from one call to the next on the UI thread.
-  thread_local std::vector<CellKey> scratch;
-  stable_sort(
-      keys, [ascending](const CellKey& a, const CellKey& b) { return goes_before(compare_keys(a, b), ascending); },
-      scratch);
-  for (size_t i = 0; i < keys.size(); ++i) shown[i] = keys[i].row;
+SortKey number_key(uint32_t row, double number) {
+  SortKey k;
+  // Flipping the sign bit turns the signed total order into the unsigned one.
+  k.hi = static_cast<uint64_t>(base::total_order_key(number)) ^ (uint64_t{1} << 63);
+  k.row = row | kNumber;
+  return k;
 }
 
-bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, size_t a, size_t b) {
-  std::string buffer;
-  PendingKey ka = pending_key(a, cell_of(rows, a, column), buffer);
-  PendingKey kb = pending_key(b, cell_of(rows, b, column), buffer);
-  settle(ka, buffer);
-  settle(kb, buffer);
-  return goes_before(compare_keys(ka.key, kb.key), ascending);
-}
+// Compares keys, and the whole texts where the keys do not decide.
+class KeyOrder {
+ public:
+  KeyOrder(const ColumnTexts& column, const TableRows& rows) : column_(column), rows_(rows) {}
 
-namespace {
-
-// Sorts the shown rows stably on the texts `cell` gives for a row (each valid through the sort).
-template <class CellOf>
-void sort_by(std::vector<size_t>& shown, bool ascending, CellOf cell) {
-  if (shown.size() < 2) return;
-  // The keys and the lowered texts keep their capacity from one call to the next on the UI
-  // thread (nothing else carries over).
-  thread_local std::string buffer;
-  thread_local std::vector<PendingKey> pending;
-  thread_local std::vector<CellKey> keys;
-  buffer.clear();
-  pending.clear();
-  pending.reserve(shown.size());
-  for (const size_t row : shown) pending.push_back(pending_key(row, cell(row), buffer));
-  keys.clear();
-  keys.reserve(pending.size());
-  for (auto& p : pending) {
-    settle(p, buffer);
-    keys.push_back(p.key);
+  int compare(const SortKey& a, const SortKey& b) {
+    const bool an = (a.row & kNumber) != 0, bn = (b.row & kNumber) != 0;
+    if (an && bn) return three_way(a.hi, b.hi);
+    if (!an && !bn) {
+      if (a.hi != b.hi) return three_way(a.hi, b.hi);
+      if (a.mid != b.mid) return three_way(a.mid, b.mid);
+      if ((a.mid & 0xFF) < kLong) return 0;  // both whole in their keys, and equal
+    }
+    return compare_texts(column_.lowered(rows_, a.row & ~kNumber, a_),
+                         column_.lowered(rows_, b.row & ~kNumber, b_));
   }
-  sort_keys(keys, ascending, shown);
-}
+
+ private:
+  const ColumnTexts& column_;
+  const TableRows& rows_;
+  std::string a_, b_;
+};
 
 }  // namespace
 
+void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const TableRows& rows, bool ascending) {
+  if (shown.size() < 2) return;
+  if (rows.size() > kMaxRows) base::fatal("internal error: a table of 2^31 rows or more");
+  std::vector<SortKey> keys;
+  keys.reserve(shown.size());
+  {
+    ColumnTexts::Cursor cursor(column, rows);
+    for (const uint32_t row : shown) {
+      const std::string_view lowered = cursor.lowered(row);
+      double number = 0;
+      keys.push_back(read_cell_number(lowered, number) ? number_key(row, number) : text_key(row, lowered));
+    }
+  }
+  KeyOrder order(column, rows);
+  {
+    std::vector<SortKey> scratch;
+    stable_sort(
+        keys, [&](const SortKey& a, const SortKey& b) { return goes_before(order.compare(a, b), ascending); },
+        scratch);
+  }
+  for (size_t i = 0; i < keys.size(); ++i) shown[i] = keys[i].row & ~kNumber;
+}
+
+bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, size_t a, size_t b) {
+  const std::string_view ta = cell_of(rows, a, column), tb = cell_of(rows, b, column);
+  double na = 0, nb = 0;
+  int r = 0;
+  if (read_cell_number(ta, na) && read_cell_number(tb, nb)) {
+    r = three_way(base::total_order_key(na), base::total_order_key(nb));
+  } else {
+    std::string la, lb;
+    append_lowered(la, ta);
+    append_lowered(lb, tb);
+    r = compare_texts(la, lb);
+  }
+  return goes_before(r, ascending);
+}
+
 std::vector<size_t> filter_rows(const TableConfig& config, const TableState& state, std::span<const Row> rows) {
   std::vector<size_t> shown = apply_filter(state.filter, config.columns, rows);
-  if (!state.sort) return shown;
-  const size_t column = state.sort->first;
-  sort_by(shown, state.sort->second, [&](size_t row) { return cell_of(rows, row, column); });
+  if (!state.sort || shown.size() < 2) return shown;
+  if (rows.size() > kMaxRows) base::fatal("internal error: a table of 2^31 rows or more");
+  const TextRows texts(rows);
+  const ColumnTexts column(texts, state.sort->first);
+  std::vector<uint32_t> order(shown.begin(), shown.end());
+  sort_rows(order, column, texts, state.sort->second);
+  std::copy(order.begin(), order.end(), shown.begin());
   return shown;
 }
 

@@ -176,7 +176,7 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
                   const TableRows& rows) {
   Arena& a = cx.arena;
   const auto shown_list = shown_rows(config, state, rows);
-  const std::vector<size_t>& shown = *shown_list;
+  const ShownOrder& shown = *shown_list;
   const size_t n = shown.size();
   const auto selection = effective_selection(state, n);
   const auto completion_list = state_completions(config, state, rows);

@@ -42,7 +42,10 @@ std::optional<size_t> effective_selection(const TableState& state, size_t n) {
   return std::min(*state.selected, n - 1);
 }
 
-NavKeys nav_keys(const TableState& state, std::span<const size_t> shown) {
+namespace {
+
+template <class Shown>
+NavKeys nav_keys_over(const TableState& state, const Shown& shown) {
   const size_t n = shown.size();
   NavKeys keys;
   const auto sel = effective_selection(state, n);
@@ -53,12 +56,25 @@ NavKeys nav_keys(const TableState& state, std::span<const size_t> shown) {
   return keys;
 }
 
-TableMsg row_press(const TableConfig& config, const TableState& state, std::span<const size_t> shown, size_t position) {
+template <class Shown>
+TableMsg row_press_over(const TableConfig& config, const TableState& state, const Shown& shown, size_t position) {
   const bool opens = config.row_press == RowPress::Opens || effective_selection(state, shown.size()) == position;
   if (position < shown.size() && opens) {
     return Open{shown[position]};
   }
   return Select{position};
+}
+
+}  // namespace
+
+NavKeys nav_keys(const TableState& state, std::span<const size_t> shown) { return nav_keys_over(state, shown); }
+NavKeys nav_keys(const TableState& state, const ShownOrder& shown) { return nav_keys_over(state, shown); }
+
+TableMsg row_press(const TableConfig& config, const TableState& state, std::span<const size_t> shown, size_t position) {
+  return row_press_over(config, state, shown, position);
+}
+TableMsg row_press(const TableConfig& config, const TableState& state, const ShownOrder& shown, size_t position) {
+  return row_press_over(config, state, shown, position);
 }
 
 std::optional<float> keep_visible_y(const TableState& state, size_t n, float row_height) {
@@ -74,5 +90,11 @@ std::string header_title(const TableConfig& config, const TableState& state, siz
 }
 
 std::string counter_text(size_t shown, size_t total) { return std::to_string(shown) + " / " + std::to_string(total); }
+
+ShownOrder ShownOrder::all(size_t n) {
+  ShownOrder order;
+  order.size_ = n;
+  return order;
+}
 
 }  // namespace ui_components::table

@@ -1,0 +1,265 @@
+#pragma once
+// api::RecordList<R>: a list of records held in one buffer of their packed bytes and the offset
+// where each starts, read only once made.
+//
+// For the replies that are lists of many small records (events, news, executions, the training
+// lists, the strategies): a std::vector<R> takes 40 to 380 bytes a record whatever it holds (a
+// std::string is 32 bytes empty, an optional text 40, a JSON value kept as sent a shared text of
+// its own), so a reply of millions of tiny records held 6 to 28 times its size. Here a record
+// takes 4 bytes and its packed bytes: each text its length (1 byte under 128) and its bytes, each
+// number its width, each optional field a byte saying whether it is there. A list reads back
+// exactly the records it was made of.
+//
+//   json::Decode<RecordList<R>>   "a sequence" of R: what Decode<std::vector<R>> accepts, with the
+//                                 same errors (each element is read as R, then packed)
+//   RecordList<R>(records)        a list made of records in code (tests, benches)
+//   list.size(), list[i]          the i-th record as a Listed<R>: a view of its fields (texts as
+//                                 std::string_view into the list, numbers as they are), valid
+//                                 while the list lives; records of a list are read this way
+//   list.record(i)                the i-th record itself (its texts copied)
+//   for (auto r : list)           the views in order
+//   list.held_bytes()             the heap bytes the list holds
+//   ListTotal<R>                  the DataTotal envelope around a RecordList ("struct DataTotal")
+//
+// How one kind of record is packed and viewed is ListLayout<R> (api/records_listed.h). All the
+// records of a list together hold at most kMaxBytes (4 GiB - 1) packed: a reply that would give
+// more is refused with an error, as any other fault of its text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "json/decode.h"
+#include "json/envelopes.h"
+#include "json/record.h"
+
+namespace quarndesk::api {
+
+// Specialised per record type (api/records_listed.h):
+//   using View = ...;                          what list[i] gives
+//   static void pack(const R&, std::string&)   appends the record's bytes
+//   static View view(std::string_view bytes)   the view of one record's bytes
+//   static R record(std::string_view bytes)    the record itself
+template <class R>
+struct ListLayout;
+
+template <class R>
+using Listed = typename ListLayout<R>::View;
+
+// ---- the packed forms of a record's parts, shared by the layouts
+
+namespace packed {
+
+// A length or count: 7 bits a byte, low bits first (1 byte under 128).
+inline void put_size(std::string& out, uint32_t n) {
+  while (n >= 0x80) {
+    out.push_back(static_cast<char>((n & 0x7F) | 0x80));
+    n >>= 7;
+  }
+  out.push_back(static_cast<char>(n));
+}
+
+inline uint32_t take_size(std::string_view& in) {
+  uint32_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(in.front());
+    in.remove_prefix(1);
+    n |= static_cast<uint32_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return n;
+  }
+}
+
+inline void put_text(std::string& out, std::string_view text) {
+  put_size(out, static_cast<uint32_t>(std::min<size_t>(text.size(), std::numeric_limits<uint32_t>::max())));
+  out.append(text);
+}
+
+inline std::string_view take_text(std::string_view& in) {
+  const uint32_t n = take_size(in);
+  const std::string_view text = in.substr(0, n);
+  in.remove_prefix(n);
+  return text;
+}
+
+// A number of fixed width, its bytes as they are in memory.
+template <class T>
+  requires std::is_arithmetic_v<T>
+void put_number(std::string& out, T v) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &v, sizeof(T));
+  out.append(bytes, sizeof(T));
+}
+
+template <class T>
+  requires std::is_arithmetic_v<T>
+T take_number(std::string_view& in) {
+  T v;
+  std::memcpy(&v, in.data(), sizeof(T));
+  in.remove_prefix(sizeof(T));
+  return v;
+}
+
+inline void put_flag(std::string& out, bool present) { out.push_back(present ? '\1' : '\0'); }
+inline bool take_flag(std::string_view& in) {
+  const bool present = in.front() != '\0';
+  in.remove_prefix(1);
+  return present;
+}
+
+}  // namespace packed
+
+template <class R>
+class RecordList {
+ public:
+  using View = Listed<R>;
+  static constexpr size_t kMaxBytes = std::numeric_limits<uint32_t>::max();
+
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = View;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = View;
+
+    Iterator() = default;
+    Iterator(const RecordList* list, size_t at) : list_(list), at_(at) {}
+    View operator*() const { return (*list_)[at_]; }
+    View operator[](difference_type n) const { return (*list_)[at_ + static_cast<size_t>(n)]; }
+    Iterator& operator++() { return ++at_, *this; }
+    Iterator operator++(int) { return {list_, at_++}; }
+    Iterator& operator--() { return --at_, *this; }
+    Iterator operator--(int) { return {list_, at_--}; }
+    Iterator& operator+=(difference_type n) { return at_ += static_cast<size_t>(n), *this; }
+    Iterator& operator-=(difference_type n) { return at_ -= static_cast<size_t>(n), *this; }
+    friend Iterator operator+(Iterator i, difference_type n) { return i += n; }
+    friend Iterator operator+(difference_type n, Iterator i) { return i += n; }
+    friend Iterator operator-(Iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) {
+      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.at_ <=> b.at_; }
+
+   private:
+    const RecordList* list_ = nullptr;
+    size_t at_ = 0;
+  };
+
+  RecordList() = default;
+  RecordList(const std::vector<R>& records) {  // NOLINT(google-explicit-constructor): records made in code
+    for (const R& r : records) push_back(r);
+    shrink_to_fit();
+  }
+  RecordList(std::initializer_list<R> records) : RecordList(std::vector<R>(records)) {}
+
+  size_t size() const { return starts_.size(); }
+  bool empty() const { return starts_.empty(); }
+  // i < size().
+  View operator[](size_t i) const { return ListLayout<R>::view(bytes_of(i)); }
+  View front() const { return (*this)[0]; }
+  View back() const { return (*this)[size() - 1]; }
+  R record(size_t i) const { return ListLayout<R>::record(bytes_of(i)); }
+  std::vector<R> records() const {
+    std::vector<R> out;
+    out.reserve(size());
+    for (size_t i = 0; i < size(); ++i) out.push_back(record(i));
+    return out;
+  }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+
+  // Appends the record; false, and nothing appended, past kMaxBytes.
+  bool push_back(const R& record) {
+    const size_t start = bytes_.size();
+    ListLayout<R>::pack(record, bytes_);
+    if (bytes_.size() > kMaxBytes) {
+      bytes_.resize(start);
+      return false;
+    }
+    starts_.push_back(static_cast<uint32_t>(start));
+    return true;
+  }
+  // Room for `count` records of `bytes` packed bytes in all.
+  void reserve(size_t count, size_t bytes) {
+    starts_.reserve(count);
+    bytes_.reserve(std::min(bytes, kMaxBytes));
+  }
+  // Gives back the room the records did not take (a copy of the records).
+  void shrink_to_fit() {
+    if (bytes_.capacity() > bytes_.size()) bytes_.shrink_to_fit();
+    if (starts_.capacity() > starts_.size()) starts_.shrink_to_fit();
+  }
+  size_t held_bytes() const { return bytes_.capacity() + starts_.capacity() * sizeof(uint32_t); }
+
+  // The same records packed alike.
+  friend bool operator==(const RecordList& a, const RecordList& b) {
+    return a.starts_ == b.starts_ && a.bytes_ == b.bytes_;
+  }
+
+ private:
+  std::string_view bytes_of(size_t i) const {
+    const size_t begin = starts_[i];
+    const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : bytes_.size();
+    return std::string_view(bytes_).substr(begin, end - begin);
+  }
+
+  std::string bytes_;
+  std::vector<uint32_t> starts_;
+};
+
+// A page of a list with the server's total count: json::DataTotal around a RecordList.
+template <class R>
+struct ListTotal {
+  RecordList<R> data;
+  int64_t total = 0;
+
+  ListTotal() = default;
+  ListTotal(RecordList<R> data_, int64_t total_) : data(std::move(data_)), total(total_) {}
+  // A page made in code (tests, benches).
+  ListTotal(const json::DataTotal<R>& page) : data(page.data), total(page.total) {}  // NOLINT: a reply's form
+};
+
+}  // namespace quarndesk::api
+
+// Each element is read as R (every error as a list of R gives it) and packed; the list is sized
+// once from a first look at the text and never grows by doubling. The first element that fails
+// ends the reading, and no partial list is returned.
+template <class R>
+struct json::Decode<quarndesk::api::RecordList<R>> {
+  static std::string expecting() { return "a sequence"; }
+  static bool read(Reader& r, quarndesk::api::RecordList<R>& out) {
+    if (!r.enter_array("a sequence")) return false;
+    const size_t count = r.count_elements_left();  // a quick count; the reading checks the text
+    out = {};
+    // The packed records take about their text (fixed-width numbers a little more, quotes,
+    // commas and keys less): room for what is left of the text is rarely outgrown.
+    out.reserve(count, r.text().size() - r.offset());
+    R record{};
+    bool first = true, has = false;
+    for (;;) {
+      if (!r.next_element(first, has)) return false;
+      if (!has) break;
+      if (!Decode<R>::read(r, record)) return false;
+      if (!out.push_back(record)) return r.fail("a list of records of more than 4 GiB");
+    }
+    record = R{};  // not held beside the list while it is copied into its exact room
+    out.shrink_to_fit();
+    return true;
+  }
+};
+
+template <class R>
+struct json::Record<quarndesk::api::ListTotal<R>> {
+  using T = quarndesk::api::ListTotal<R>;
+  static constexpr std::string_view name = "DataTotal";
+  static constexpr auto fields = std::tuple(required("data", &T::data), required("total", &T::total));
+};

@@ -1,0 +1,172 @@
+// Lists held compactly (api::RecordList): a reply read as one gives back exactly the records the
+// same reply read as a std::vector gives (every field, numbers to the bit, absent and present
+// optional fields, JSON values as sent), and fails with the same error where that one fails.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "api/records.h"
+#include "check.h"
+#include "json/raw.h"
+
+namespace {
+
+using namespace quarndesk::api;
+using records_test::message_of;
+
+// Equal fields: numbers by their bits (-0.0 is not 0.0), JSON values by their text.
+template <class M>
+bool same_field(const M& a, const M& b) {
+  if constexpr (std::is_same_v<M, double>) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  } else if constexpr (std::is_same_v<M, std::optional<double>>) {
+    return a.has_value() == b.has_value() && (!a || same_field(*a, *b));
+  } else if constexpr (std::is_same_v<M, json::RawValue>) {
+    return a.text() == b.text();
+  } else if constexpr (std::is_same_v<M, std::optional<json::RawValue>>) {
+    return a.has_value() == b.has_value() && (!a || a->text() == b->text());
+  } else if constexpr (std::is_same_v<M, ShownValue>) {
+    return a.value.text() == b.value.text() && a.text == b.text;
+  } else {
+    return a == b;
+  }
+}
+
+template <class R>
+bool same_record(const R& a, const R& b) {
+  return std::apply([&](const auto&... f) { return (same_field(a.*(f.member), b.*(f.member)) && ...); },
+                    json::Record<R>::fields);
+}
+
+// The list read both ways: the same records, in order.
+template <class R>
+void reads_as_vector(const std::string& text) {
+  SCOPED_TRACE(text);
+  const auto vector = json::from_text<std::vector<R>>(text);
+  const auto list = json::from_text<RecordList<R>>(text);
+  ASSERT_TRUE(vector.ok()) << vector.error();
+  ASSERT_TRUE(list.ok()) << list.error();
+  ASSERT_EQ(list->size(), vector->size());
+  for (std::size_t i = 0; i < vector->size(); ++i) {
+    EXPECT_TRUE(same_record(list->record(i), (*vector)[i])) << "record " << i;
+  }
+  // Made from the records again, the list packs them alike.
+  EXPECT_TRUE(RecordList<R>(*vector) == *list);
+}
+
+// Every field set, every optional one absent, and each at the edges of its kind.
+TEST(RecordLists, ReadBackEveryRecordExactly) {
+  reads_as_vector<StrategyOverview>(
+      R"([{"name":"a\u00e9\"b","type":"t","active_executions":4294967295,"total_executions":0,)"
+      R"("trading_symbols":18446744073709551615,"status":"running","capital":-0.0},)"
+      R"({"name":"","type":"","active_executions":0,"total_executions":1,"trading_symbols":0},)"
+      R"(["n","t",1,2,3,null,5e-324],["n","t",1,2,3,"s",1.7976931348623157e308]])");
+  reads_as_vector<StrategyExecution>(
+      R"([{"id":"e1","strategy_name":"s","start_time":"2024-05-02T09:30:00Z","end_time":null,"capital":1e6,)"
+      R"("type":"backtest","config":{"b":[1,{"z":null}],"a":"x"},"summary":{"pnl":-1.5},)"
+      R"("trading_symbols":["INFY","TCS",""]},)"
+      R"({"id":"","strategy_name":"","capital":0,"config":null},["i","s",null,null,3,null,0,null]])");
+  reads_as_vector<Webpage>(
+      R"([{"url":"u","title":"t","published_at":"2024-05-02T09:30:00Z","verification_status":"ok","type":"wire",)"
+      R"("details":{}},{"url":"","title":"","details":null},["u","t",null,null,null,[1,2]]])");
+  reads_as_vector<DatasetRecord>(
+      R"([{"id":"d","name":"n","spec":{"k":[true,false]},"status":"ready","created_at":-9223372036854775808,)"
+      R"("updated_at":9223372036854775807},["","",0,"",0,0],{"id":"","name":"","status":"","created_at":0,"updated_at":0}])");
+  reads_as_vector<TrainingJobRecord>(
+      R"([{"id":"j","dataset_id":"d","model_name":"m","purpose":{"direction":{}},"status":{"failed":"oom"},)"
+      R"("hyperparameters":{"lr":0.1},"metrics":{"loss":0.5},"error":"x","created_at":1,"updated_at":2},)"
+      R"(["","","",null,"s",null,null,null,0,0]])");
+  reads_as_vector<ModelVersionRecord>(
+      R"([{"id":"m","model_name":"n","purpose":"p","version":"3","status":"active","artifact_path":"a",)"
+      R"("dataset_id":"d","training_job_id":"j","metrics":{"acc":1},"created_at":5,"activated_at":6},)"
+      R"(["","",0,"",0,"","","",null,0,null],)"
+      // a shown string with escapes keeps its own cell text; one without is read from the value
+      R"(["e","",0,"","a\"b\n\u00e9","","","",null,0,null],["q","",0,"","","","","",null,0,null]])");
+}
+
+// Each record's view reads its fields in place, under the record's names.
+TEST(RecordLists, ViewsReadTheFieldsInPlace) {
+  const auto list = json::from_text<RecordList<StrategyOverview>>(
+      R"([{"name":"alpha","type":"t","active_executions":3,"total_executions":9,"trading_symbols":2,"capital":2.5},)"
+      R"(["beta","u",0,0,0,"idle",null]])");
+  ASSERT_TRUE(list.ok()) << list.error();
+  const ListedOverview a = (*list)[0], b = (*list)[1];
+  EXPECT_EQ(a.name, "alpha");
+  EXPECT_EQ(a.active_executions, 3u);
+  EXPECT_EQ(a.total_executions, 9u);
+  EXPECT_EQ(a.trading_symbols, 2u);
+  EXPECT_FALSE(a.status.has_value());
+  EXPECT_EQ(a.capital, 2.5);
+  EXPECT_EQ(b.name, "beta");
+  EXPECT_EQ(b.status, "idle");
+  EXPECT_FALSE(b.capital.has_value());
+
+  const auto executions = json::from_text<RecordList<StrategyExecution>>(
+      R"([{"id":"e","strategy_name":"s","capital":1,"config":null,"trading_symbols":["INFY","TCS"]}])");
+  ASSERT_TRUE(executions.ok()) << executions.error();
+  const ListedExecution e = (*executions)[0];
+  EXPECT_EQ(e.config, "null");
+  EXPECT_EQ(e.trading_symbols.size(), 2u);
+  EXPECT_EQ(e.trading_symbols.front(), "INFY");
+  EXPECT_EQ(std::vector<std::string_view>(e.trading_symbols.begin(), e.trading_symbols.end()),
+            (std::vector<std::string_view>{"INFY", "TCS"}));
+}
+
+// A list fails where the same list read as a std::vector fails, with the same words.
+TEST(RecordLists, FailAsVectorsFail) {
+  const std::string good = R"({"id":"","name":"","status":"","created_at":0,"updated_at":0})";
+  const std::string bodies[] = {
+      "",
+      "{}",
+      "null",
+      "[",
+      "[" + good + ",]",
+      "[" + good + "," + R"({"id":"","name":""})" + "]",
+      "[" + good + "," + R"({"id":"","name":"","status":"","created_at":1.5,"updated_at":0})" + "]",
+      R"([["","",0,""]])",
+      R"([{"id":"","id":"","name":"","status":"","created_at":0,"updated_at":0}])",
+      "[" + good + "] x",
+      std::string(200, '[') + std::string(200, ']'),
+  };
+  for (const std::string& body : bodies) {
+    EXPECT_EQ(message_of<RecordList<DatasetRecord>>(body), message_of<std::vector<DatasetRecord>>(body)) << body;
+    EXPECT_NE(message_of<std::vector<DatasetRecord>>(body), "") << body;
+  }
+  const std::string events[] = {"", "{}", "[1,", "[1,]", "[{\"a\":}]", std::string(200, '[') + std::string(200, ']'),
+                                "[\"\\x\"]", "[1] 2"};
+  for (const std::string& body : events) {
+    EXPECT_EQ(message_of<RecordList<Event>>(body), message_of<std::vector<Event>>(body)) << body;
+  }
+}
+
+// Events read as a list give the cells each event gives read on its own.
+TEST(RecordLists, EventsHoldTheirCells) {
+  const std::string text =
+      R"([0,{},"",[1,2],{"date":"d","symbol":"S","kind":"k","b":1,"a":"x"},{"z\"":"\u00e9","date":{"y":1,"x":2}},)"
+      R"(null,"long \"quoted\" text",{"kind":"a","kind":"b"}])";
+  const auto vector = json::from_text<std::vector<Event>>(text);
+  const auto list = json::from_text<RecordList<Event>>(text);
+  ASSERT_TRUE(vector.ok()) << vector.error();
+  ASSERT_TRUE(list.ok()) << list.error();
+  ASSERT_EQ(list->size(), vector->size());
+  for (std::size_t i = 0; i < vector->size(); ++i) {
+    const ListedEvent got = (*list)[i];
+    const Event& want = (*vector)[i];
+    EXPECT_EQ(got.date(), want.date()) << i;
+    EXPECT_EQ(got.symbol(), want.symbol()) << i;
+    EXPECT_EQ(got.kind(), want.kind()) << i;
+    EXPECT_EQ(got.detail(), want.detail()) << i;
+  }
+  EXPECT_EQ((*list)[4].detail(), "a x  b 1");
+  EXPECT_EQ((*list)[5].date(), R"({"x":2,"y":1})");
+  EXPECT_EQ((*list)[8].kind(), "b");
+}
+
+}  // namespace

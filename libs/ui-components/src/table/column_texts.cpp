@@ -1,0 +1,112 @@
+// A column's texts as the filter, the sort and the completions read them (column_texts.h).
+#include "table/column_texts.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "table/lower_text.h"
+
+namespace ui_components::table {
+namespace {
+
+constexpr size_t kMaxKept = std::numeric_limits<uint32_t>::max();
+
+}  // namespace
+
+ColumnTexts::ColumnTexts(const TableRows& rows, size_t column) : column_(column), held_(rows.holds_texts(column)) {
+  const size_t n = rows.size();
+  if (!held_) text_ends_.reserve(n);
+  std::string scratch;
+  for (size_t r = 0; r < n && kept_; ++r) {
+    const std::string_view text = rows.cell(r, column, scratch);
+    if (!held_) {
+      if (texts_.size() + text.size() > kMaxKept) {
+        kept_ = false;
+        break;
+      }
+      texts_.append(text);
+      text_ends_.push_back(static_cast<uint32_t>(texts_.size()));
+    }
+    if (is_own_lower(text)) continue;
+    append_lowered(folded_, text);
+    if (folded_.size() > kMaxKept) {
+      kept_ = false;
+      break;
+    }
+    folded_rows_.push_back(static_cast<uint32_t>(r));
+    folded_ends_.push_back(static_cast<uint32_t>(folded_.size()));
+  }
+  if (!kept_) {
+    texts_ = std::string();
+    text_ends_ = {};
+    folded_ = std::string();
+    folded_rows_ = {};
+    folded_ends_ = {};
+    return;
+  }
+  // Read to their size: a column of many rows keeps no room grown for more.
+  texts_.shrink_to_fit();
+  folded_.shrink_to_fit();
+  folded_rows_.shrink_to_fit();
+  folded_ends_.shrink_to_fit();
+}
+
+size_t ColumnTexts::held_bytes() const {
+  return texts_.capacity() + folded_.capacity() +
+         (text_ends_.capacity() + folded_rows_.capacity() + folded_ends_.capacity()) * sizeof(uint32_t);
+}
+
+std::string_view ColumnTexts::kept_text(size_t row) const {
+  const uint32_t begin = row == 0 ? 0 : text_ends_[row - 1];
+  return std::string_view(texts_).substr(begin, text_ends_[row] - begin);
+}
+
+std::string_view ColumnTexts::text(const TableRows& rows, size_t row, std::string& scratch) const {
+  if (held_ || !kept_) return rows.cell(row, column_, scratch);
+  return row < text_ends_.size() ? kept_text(row) : std::string_view();
+}
+
+bool ColumnTexts::folded_at(size_t row, size_t& at) const {
+  const auto it = std::lower_bound(folded_rows_.begin(), folded_rows_.end(), row);
+  if (it == folded_rows_.end() || *it != row) return false;
+  at = static_cast<size_t>(it - folded_rows_.begin());
+  return true;
+}
+
+std::string_view ColumnTexts::folded(size_t at) const {
+  const uint32_t begin = at == 0 ? 0 : folded_ends_[at - 1];
+  return std::string_view(folded_).substr(begin, folded_ends_[at] - begin);
+}
+
+std::string_view ColumnTexts::lowered(const TableRows& rows, size_t row, std::string& scratch) const {
+  if (!kept_) {
+    std::string cell;
+    const std::string_view text = rows.cell(row, column_, cell);
+    if (is_own_lower(text)) {
+      scratch.assign(text);
+    } else {
+      scratch.clear();
+      append_lowered(scratch, text);
+    }
+    return scratch;
+  }
+  size_t at = 0;
+  if (folded_at(row, at)) return folded(at);
+  // Its own lower case: the text itself.
+  return text(rows, row, scratch);
+}
+
+std::string_view ColumnTexts::Cursor::lowered(size_t row) {
+  const ColumnTexts& c = column_;
+  if (!c.kept_) return c.lowered(rows_, row, scratch_);
+  const std::vector<uint32_t>& folded = c.folded_rows_;
+  if (next_ > 0 && folded[next_ - 1] >= row) {
+    // Back before a row passed: found by search, and the cursor starts over from there.
+    next_ = static_cast<size_t>(std::lower_bound(folded.begin(), folded.end(), row) - folded.begin());
+  }
+  while (next_ < folded.size() && folded[next_] < row) ++next_;
+  if (next_ < folded.size() && folded[next_] == row) return c.folded(next_++);
+  return c.text(rows_, row, scratch_);
+}
+
+}  // namespace ui_components::table

@@ -1,0 +1,73 @@
+#pragma once
+// One column of a table's rows as the filter, the sort and the completions read it: each cell as
+// it is and lower-cased, read from the rows once.
+//
+// A column the rows hold as texts (TableRows::holds_texts) is read in place; a column of cells
+// made on demand is read once and its texts kept, one after another. Either way only the cells
+// whose lower case differs from them (a capital letter, a byte beyond ASCII) keep a lower-cased
+// copy: most cells are their own lower case, and a column of them takes nothing beyond its texts
+// (4 bytes a row for made cells, none for held ones).
+//
+//   ColumnTexts column(rows, k)         reads column k of every row
+//   column.text(rows, r, scratch)       the cell as it is
+//   column.lowered(rows, r, scratch)    the cell lower-cased
+//   ColumnTexts::Cursor                 the same for rows read in ascending order, without a
+//                                       search for the lower-cased copies
+//
+// `rows` must be the rows the column was read from (the same version). A view given back is
+// valid while the column and the rows are, or until `scratch` is used again when the texts were
+// too many to keep (4 GiB or more: then cells are read again as they are asked for).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui_components/table.h"
+
+namespace ui_components::table {
+
+class ColumnTexts {
+ public:
+  ColumnTexts(const TableRows& rows, size_t column);
+
+  size_t column() const { return column_; }
+  std::string_view text(const TableRows& rows, size_t row, std::string& scratch) const;
+  std::string_view lowered(const TableRows& rows, size_t row, std::string& scratch) const;
+  // The heap bytes the column keeps.
+  size_t held_bytes() const;
+
+  // Reads rows in ascending order; any other order still reads right, only slower.
+  class Cursor {
+   public:
+    Cursor(const ColumnTexts& column, const TableRows& rows) : column_(column), rows_(rows) {}
+    std::string_view lowered(size_t row);
+
+   private:
+    const ColumnTexts& column_;
+    const TableRows& rows_;
+    size_t next_ = 0;  // the first folded entry not passed yet
+    std::string scratch_;
+  };
+
+ private:
+  // The lower-cased copy of the row's cell, when it has one.
+  bool folded_at(size_t row, size_t& at) const;
+  std::string_view folded(size_t at) const;
+  std::string_view kept_text(size_t row) const;
+
+  size_t column_ = 0;
+  bool held_ = false;  // read in place
+  bool kept_ = true;   // false: too many texts, read again when asked
+  // Made cells: their texts one after another; row r's ends at text_ends_[r].
+  std::string texts_;
+  std::vector<uint32_t> text_ends_;
+  // The cells that are not their own lower case: their rows, ascending, and their lower-cased
+  // texts one after another (entry i's ends at folded_ends_[i]).
+  std::vector<uint32_t> folded_rows_;
+  std::vector<uint32_t> folded_ends_;
+  std::string folded_;
+};
+
+}  // namespace ui_components::table

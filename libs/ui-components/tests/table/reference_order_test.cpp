@@ -1,0 +1,194 @@
+// The shown order against a reference worked out here from the rule itself: the filter keeps what
+// it keeps, and the sort is the table's stable merge sort (table/stable_sort.h) under the plain
+// comparison of two cells (numbers in IEEE total order when both read whole as numbers, else the
+// lower-cased texts byte by byte), each cell read and lower-cased again at every comparison.
+// Columns hold what makes the order's keys work: texts alike in their first 11 bytes and
+// different after, texts of 11 and 12 bytes and with zero bytes, capitals and letters beyond
+// ASCII, numbers beside texts. Rows are read held as texts, through column readers that make
+// their cells, and through readers that hold them; every way gives the reference.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/floats.h"
+#include "base/lower.h"
+#include "base/numtext.h"
+#include "table/column_texts.h"
+#include "table/stable_sort.h"
+#include "ui_components/table.h"
+#include "ui_components/table_filter.h"
+#include "ui_components/table_records.h"
+
+namespace ui_components::table {
+namespace {
+
+using Rows = std::vector<Row>;
+
+// The rule, read off the cells at each comparison.
+int reference_compare(const std::string& a, const std::string& b) {
+  const auto na = base::parse_f64(a), nb = base::parse_f64(b);
+  if (na && nb) {
+    const auto ka = base::total_order_key(*na), kb = base::total_order_key(*nb);
+    return ka < kb ? -1 : (kb < ka ? 1 : 0);
+  }
+  const int c = base::to_lower(a).compare(base::to_lower(b));
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::string cell(const Rows& rows, size_t row, size_t column) {
+  return column < rows[row].size() ? rows[row][column] : std::string();
+}
+
+std::vector<size_t> reference_order(const TableConfig& config, const Rows& rows, const TableState& state) {
+  std::vector<size_t> shown = apply_filter(state.filter, config.columns, rows);
+  if (!state.sort) return shown;
+  const size_t column = state.sort->first;
+  const bool ascending = state.sort->second;
+  stable_sort(shown, [&](size_t a, size_t b) {
+    const int r = reference_compare(cell(rows, a, column), cell(rows, b, column));
+    return ascending ? r < 0 : r > 0;
+  });
+  return shown;
+}
+
+// Cells that meet at the edges of a key: one stem of exactly 11 bytes and one of 20, each
+// followed by different endings; zero bytes; capitals and non-ASCII letters that lower-case to
+// the same texts; numbers in several spellings; empty cells.
+std::string random_cell(std::mt19937& rng, bool numbers) {
+  static const std::vector<std::string> stems = {"",        "a",           "eleven-char",  "ELEVEN-CHAR",
+                                                 "twelve-chars", "twenty bytes of stem", "Twenty Bytes Of Stem",
+                                                 std::string("ab\0c", 4), "\xC3\x89t\xC3\xA9",  // Été
+                                                 "\xC3\xA9t\xC3\xA9"};
+  static const std::vector<std::string> endings = {"", "a", "B", "b", "zz", std::string(1, '\0'), "\xCE\xA3"};
+  static const std::vector<std::string> number_cells = {"0", "-0", "10", "9", "9.5", "1e3", "999", "-inf", "NaN",
+                                                        "nan", "1.50", "1.5", "00012", "3"};
+  if (numbers && rng() % 3 != 0) return number_cells[rng() % number_cells.size()];
+  return stems[rng() % stems.size()] + endings[rng() % endings.size()];
+}
+
+Rows random_rows(std::mt19937& rng, size_t n, bool numbers) {
+  Rows rows(n);
+  for (Row& r : rows) {
+    const size_t cells = rng() % 7 == 0 ? rng() % 2 : 2;  // some rows short
+    for (size_t c = 0; c < cells; ++c) r.push_back(random_cell(rng, numbers));
+  }
+  return rows;
+}
+
+const TableConfig& config() {
+  static const TableConfig c{.columns = {{"a", ColumnWidth::flex(1)}, {"b", ColumnWidth::flex(1)}}, .name = "t"};
+  return c;
+}
+
+// The same rows through column readers: cells made on demand, or held by the records.
+std::string made_cell(const Row& r, size_t k) { return k < r.size() ? r[k] : std::string(); }
+std::string_view held_cell(const Row& r, size_t k) { return k < r.size() ? std::string_view(r[k]) : std::string_view(); }
+
+const RecordTable<Row>& made_table() {
+  static const RecordTable<Row> kTable("t", {{"a", ColumnWidth::flex(1), [](const Row& r) { return made_cell(r, 0); }},
+                                             {"b", ColumnWidth::flex(1), [](const Row& r) { return made_cell(r, 1); }}});
+  return kTable;
+}
+
+const RecordTable<Row>& held_table() {
+  static const RecordTable<Row> kTable(
+      "t", {{"a", ColumnWidth::flex(1), [](const Row& r) -> std::string_view { return held_cell(r, 0); }},
+            {"b", ColumnWidth::flex(1), [](const Row& r) -> std::string_view { return held_cell(r, 1); }}});
+  return kTable;
+}
+
+TEST(TableOrderReference, EveryWayOfReadingRowsGivesTheReferenceOrder) {
+  std::mt19937 rng(17);
+  const char* filters[] = {"", "a", "b:eleven", "twenty", "a>5", "ÉTÉ", "b!=a", "(unparsed"};
+  uint64_t version = 0;
+  for (const size_t n : {0u, 1u, 2u, 19u, 20u, 21u, 64u, 777u}) {
+    for (const bool numbers : {false, true}) {
+      const Rows rows = random_rows(rng, n, numbers);
+      for (const char* filter : filters) {
+        for (int sort = -1; sort < 4; ++sort) {
+          TableState s;
+          s.filter = filter;
+          if (sort >= 0) s.sort = std::make_pair(static_cast<size_t>(sort / 2), sort % 2 == 0);
+          SCOPED_TRACE(::testing::Message() << "n " << n << " numbers " << numbers << " filter '" << filter
+                                            << "' sort " << sort);
+          const std::vector<size_t> expected = reference_order(config(), rows, s);
+          EXPECT_EQ(filter_rows(config(), s, rows), expected) << "held texts";
+          EXPECT_EQ(*shown_rows(made_table().config(), s, made_table().rows(rows, ++version)), expected) << "made";
+          EXPECT_EQ(*shown_rows(held_table().config(), s, held_table().rows(rows, ++version)), expected) << "held";
+        }
+      }
+    }
+  }
+}
+
+// A column that holds numbers and texts is not a strict weak order: the order is what the merge
+// sort makes of the pairwise answers, which the keys must give exactly as the cells do.
+TEST(TableOrderReference, MixedColumnsOrderAsTheirPairwiseAnswersSay) {
+  std::mt19937 rng(23);
+  for (int round = 0; round < 60; ++round) {
+    const size_t n = 1 + rng() % 400;
+    Rows rows(n);
+    static const std::vector<std::string> mixed = {"2", "10", "1a", "1A", "9", "-1", "1e1", "b", "B", "", "inf",
+                                                   "Infinity", "1,000", " 5", "5"};
+    for (Row& r : rows) r = {mixed[rng() % mixed.size()], mixed[rng() % mixed.size()]};
+    for (const bool ascending : {true, false}) {
+      TableState s;
+      s.sort = std::make_pair(size_t{1}, ascending);
+      const std::vector<size_t> expected = reference_order(config(), rows, s);
+      ASSERT_EQ(filter_rows(config(), s, rows), expected) << round;
+      ASSERT_EQ(*shown_rows(made_table().config(), s, made_table().rows(rows, 1000 + round)), expected) << round;
+    }
+  }
+}
+
+// Without a filter or a sort the order holds no list, however many rows there are; a sort holds
+// 4 bytes a row.
+TEST(TableOrderReference, AnUnorderedTableHoldsNoList) {
+  const Rows rows(100000, Row{"x", "y"});
+  TableState s;
+  const auto all = shown_rows(held_table().config(), s, held_table().rows(rows, 1));
+  EXPECT_TRUE(all->is_all());
+  EXPECT_EQ(all->size(), rows.size());
+  EXPECT_EQ(all->held_bytes(), 0u);
+  EXPECT_EQ((*all)[4321], 4321u);
+  s.sort = std::make_pair(size_t{0}, false);
+  const auto sorted = shown_rows(held_table().config(), s, held_table().rows(rows, 1));
+  EXPECT_FALSE(sorted->is_all());
+  EXPECT_LE(sorted->held_bytes(), rows.size() * 4);
+  EXPECT_EQ((*sorted)[4321], 4321u) << "equal keys keep data order";
+}
+
+// What a column keeps beside the rows: nothing for held texts that are their own lower case,
+// the texts (and 4 bytes a row) for made ones, and a lower-cased copy only of the cells that
+// need one.
+TEST(TableColumnTexts, KeepCopiesOnlyOfWhatLowerCasingChanges) {
+  Rows rows(1000, Row{"plain text", "x"});
+  rows[10][0] = "With Capitals";
+  rows[20][0] = "\xC3\x89t\xC3\xA9";  // Été
+  const auto held = held_table().rows(rows, 1);
+  const ColumnTexts held_column(held, 0);
+  EXPECT_LE(held_column.held_bytes(), 2 * 64u) << "two lower-cased copies and their places";
+  const auto made = made_table().rows(rows, 1);
+  const ColumnTexts made_column(made, 0);
+  EXPECT_LE(made_column.held_bytes(), rows.size() * (4 + 10) + 2 * 64u);
+  for (const ColumnTexts* c : {&held_column, &made_column}) {
+    const TableRows& r = c == &held_column ? static_cast<const TableRows&>(held) : made;
+    std::string a, b;
+    EXPECT_EQ(c->lowered(r, 10, a), "with capitals");
+    EXPECT_EQ(c->text(r, 10, b), "With Capitals");
+    EXPECT_EQ(c->lowered(r, 20, a), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(c->lowered(r, 999, a), "plain text");
+    // A cursor reads the same in any order of rows.
+    ColumnTexts::Cursor cursor(*c, r);
+    for (const size_t row : {0u, 10u, 20u, 10u, 5u, 20u, 999u}) {
+      EXPECT_EQ(cursor.lowered(row), c->lowered(r, row, a)) << row;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ui_components::table
