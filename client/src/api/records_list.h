@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/index_iterator.h"
 #include "json/decode.h"
 #include "json/envelopes.h"
 #include "json/record.h"
@@ -122,37 +123,7 @@ class RecordList {
   using View = Listed<R>;
   static constexpr size_t kMaxBytes = std::numeric_limits<uint32_t>::max();
 
-  class Iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = View;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = View;
-
-    Iterator() = default;
-    Iterator(const RecordList* list, size_t at) : list_(list), at_(at) {}
-    View operator*() const { return (*list_)[at_]; }
-    View operator[](difference_type n) const { return (*list_)[at_ + static_cast<size_t>(n)]; }
-    Iterator& operator++() { return ++at_, *this; }
-    Iterator operator++(int) { return {list_, at_++}; }
-    Iterator& operator--() { return --at_, *this; }
-    Iterator operator--(int) { return {list_, at_--}; }
-    Iterator& operator+=(difference_type n) { return at_ += static_cast<size_t>(n), *this; }
-    Iterator& operator-=(difference_type n) { return at_ -= static_cast<size_t>(n), *this; }
-    friend Iterator operator+(Iterator i, difference_type n) { return i += n; }
-    friend Iterator operator+(difference_type n, Iterator i) { return i += n; }
-    friend Iterator operator-(Iterator i, difference_type n) { return i -= n; }
-    friend difference_type operator-(const Iterator& a, const Iterator& b) {
-      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
-    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.at_ <=> b.at_; }
-
-   private:
-    const RecordList* list_ = nullptr;
-    size_t at_ = 0;
-  };
+  using Iterator = base::IndexIterator<RecordList, View>;
 
   RecordList() = default;
   RecordList(const std::vector<R>& records) {  // NOLINT(google-explicit-constructor): records made in code

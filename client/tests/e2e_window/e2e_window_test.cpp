@@ -94,14 +94,19 @@ void type(const std::string& text) {
   }
 }
 
-// A left click at window pixel (x, y).
-void click_at(int x, int y) {
+// The pointer moved to window pixel (x, y), no button held.
+void move_to(int x, int y) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.x = x;
   e.motion.y = y;
   push(e);
-  e = SDL_Event{};
+}
+
+// A left click at window pixel (x, y).
+void click_at(int x, int y) {
+  move_to(x, y);
+  SDL_Event e{};
   e.type = SDL_MOUSEBUTTONDOWN;
   e.button.button = SDL_BUTTON_LEFT;
   e.button.state = SDL_PRESSED;
@@ -122,15 +127,6 @@ void wheel(float lines) {
   e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
   e.wheel.y = static_cast<Sint32>(-lines);
   e.wheel.preciseY = -lines;
-  push(e);
-}
-
-// The pointer moved to window pixel (x, y), no button held.
-void move_to(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
   push(e);
 }
 

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/index_iterator.h"
 #include "json/decode.h"
 
 namespace json {
@@ -37,37 +38,7 @@ class StringList {
  public:
   static constexpr std::size_t kMaxBytes = std::numeric_limits<std::uint32_t>::max();
 
-  class Iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = std::string_view;
-
-    Iterator() = default;
-    Iterator(const StringList* list, std::size_t at) : list_(list), at_(at) {}
-    std::string_view operator*() const { return (*list_)[at_]; }
-    std::string_view operator[](difference_type n) const { return (*list_)[at_ + static_cast<std::size_t>(n)]; }
-    Iterator& operator++() { return ++at_, *this; }
-    Iterator operator++(int) { return {list_, at_++}; }
-    Iterator& operator--() { return --at_, *this; }
-    Iterator operator--(int) { return {list_, at_--}; }
-    Iterator& operator+=(difference_type n) { return at_ += static_cast<std::size_t>(n), *this; }
-    Iterator& operator-=(difference_type n) { return at_ -= static_cast<std::size_t>(n), *this; }
-    friend Iterator operator+(Iterator i, difference_type n) { return i += n; }
-    friend Iterator operator+(difference_type n, Iterator i) { return i += n; }
-    friend Iterator operator-(Iterator i, difference_type n) { return i -= n; }
-    friend difference_type operator-(const Iterator& a, const Iterator& b) {
-      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
-    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.at_ <=> b.at_; }
-
-   private:
-    const StringList* list_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using Iterator = base::IndexIterator<StringList, std::string_view>;
 
   StringList() = default;
   StringList(std::initializer_list<std::string_view> strings);

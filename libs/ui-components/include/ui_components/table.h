@@ -47,6 +47,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/index_iterator.h"
 #include "ui/element/handlers.h"
 #include "ui/element/node.h"
 
@@ -181,37 +182,7 @@ class TextRows final : public TableRows {
 // shows them without a list of them). Tables hold fewer than 2^31 rows.
 class ShownOrder {
  public:
-  class Iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = size_t;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = size_t;
-
-    Iterator() = default;
-    Iterator(const ShownOrder* order, size_t at) : order_(order), at_(at) {}
-    size_t operator*() const { return (*order_)[at_]; }
-    size_t operator[](difference_type n) const { return (*order_)[at_ + static_cast<size_t>(n)]; }
-    Iterator& operator++() { return ++at_, *this; }
-    Iterator operator++(int) { return {order_, at_++}; }
-    Iterator& operator--() { return --at_, *this; }
-    Iterator operator--(int) { return {order_, at_--}; }
-    Iterator& operator+=(difference_type n) { return at_ += static_cast<size_t>(n), *this; }
-    Iterator& operator-=(difference_type n) { return at_ -= static_cast<size_t>(n), *this; }
-    friend Iterator operator+(Iterator i, difference_type n) { return i += n; }
-    friend Iterator operator+(difference_type n, Iterator i) { return i += n; }
-    friend Iterator operator-(Iterator i, difference_type n) { return i -= n; }
-    friend difference_type operator-(const Iterator& a, const Iterator& b) {
-      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
-    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.at_ <=> b.at_; }
-
-   private:
-    const ShownOrder* order_ = nullptr;
-    size_t at_ = 0;
-  };
+  using Iterator = base::IndexIterator<ShownOrder, size_t>;
   using iterator = Iterator;
   using const_iterator = Iterator;
   using value_type = size_t;

@@ -26,7 +26,9 @@ using element::element_id;
 using gfx::window::NamedKey;
 using test::ScriptMsg;
 using test::ScriptRuntime;
+using test::Asked;
 using test::ScriptState;
+using test::asked;
 
 const ElementId kAsk = element_id("ask"), kOther = element_id("other"), kItem = element_id("item"),
                 kYes = element_id("yes"), kNo = element_id("no");
@@ -38,21 +40,6 @@ struct World {
   bool question = true;  // the row painted while asked (false: hidden, as under a loading page)
   std::uint64_t renumber = 0;  // added to the row's token: the same ids, another question
 };
-
-// The question is asked while the last of "ask", "yes" and "no" in the log is "ask"; its token
-// is the number of asks so far.
-struct Asked {
-  bool open = false;
-  std::uint64_t number = 0;
-};
-Asked asked(const ScriptState& s) {
-  Asked a;
-  for (const std::string& m : s.log) {
-    if (m == "ask") a = {true, a.number + 1};
-    if (m == "yes" || m == "no") a.open = false;
-  }
-  return a;
-}
 
 class QuestionFocus : public ::testing::Test {
  protected:

@@ -29,7 +29,9 @@ using element::SizeSpec;
 using gfx::window::NamedKey;
 using test::ScriptMsg;
 using test::ScriptRuntime;
+using test::Asked;
 using test::ScriptState;
+using test::asked;
 
 const ElementId kAsk = element_id("ask"), kOther = element_id("other"), kYes = element_id("yes"),
                 kNo = element_id("no"), kPage = element_id("page");
@@ -39,20 +41,6 @@ struct World {
   float above = 2.0f;    // space between "ask" and the question
   bool question = true;  // the row painted while asked (false: hidden, as on another page)
 };
-
-// The number of askings so far, and whether the last one is still open.
-struct Asked {
-  bool open = false;
-  std::uint64_t number = 0;
-};
-Asked asked(const ScriptState& s) {
-  Asked a;
-  for (const std::string& m : s.log) {
-    if (m == "ask") a = {true, a.number + 1};
-    if (m == "yes" || m == "no") a.open = false;
-  }
-  return a;
-}
 
 class Guard : public ::testing::Test {
  public:  // the cases' steps take the fixture

@@ -66,6 +66,21 @@ struct ScriptApp {
 
 using ScriptRuntime = runtime::Runtime<ScriptApp>;
 
+// The question a script's log has asked: it is open while the last of "ask", "yes" and "no" in
+// the log is "ask", and numbered by the asks so far (the token a question row is drawn with).
+struct Asked {
+  bool open = false;
+  std::uint64_t number = 0;
+};
+inline Asked asked(const ScriptState& s) {
+  Asked a;
+  for (const std::string& m : s.log) {
+    if (m == "ask") a = {true, a.number + 1};
+    if (m == "yes" || m == "no") a.open = false;
+  }
+  return a;
+}
+
 // A frame input at `t` seconds over a viewport of `viewport` cells, with a pixel grid of 8 x 16
 // device pixels a cell (zoom 4) unless `pixels` is false.
 inline gfx::window::FrameInput at(double t, gfx::Vec2 viewport = {120, 40}, bool pixels = true) {
