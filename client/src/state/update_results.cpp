@@ -267,10 +267,9 @@ struct Apply {
     ui::edit::SharedText status = ui::edit::SharedText::with_index(std::move(m.result->status), std::move(m.status_index));
     const double capital = m.result->capital;
     d->config = Loadable<api::StrategyRuntimeConfig>::loaded(std::move(*m.result));
-    d->made_config = {d->config.version(), std::move(m.made)};
-    auto made = d->made_config.of(d->config);
-    if (!made) made = std::make_shared<const api::MadeConfig>(api::made_config(*d->config.value(), nullptr));
-    put_form(*d, config_form(std::move(status), capital, std::move(made), schema_fields(*d)));
+    // A configuration message that holds a configuration always holds what was made of it.
+    d->made_config = {d->config.version(), m.made};
+    put_form(*d, config_form(std::move(status), capital, std::move(m.made), schema_fields(*d)));
   }
   void operator()(ApiMsg::StrategySchema& m) {
     StrategyDetail* d = current_detail(s, m.strategy);
