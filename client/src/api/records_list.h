@@ -25,6 +25,7 @@
 // records of a list together hold at most kMaxBytes (4 GiB - 1) packed: a reply that would give
 // more is refused with an error, as any other fault of its text.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +48,7 @@ namespace quarndesk::api {
 // Specialised per record type (api/records_listed.h):
 //   using View = ...;                          what list[i] gives
 //   static void pack(const R&, std::string&)   appends the record's bytes
+//   static size_t size(const R&)               how many bytes pack appends
 //   static View view(std::string_view bytes)   the view of one record's bytes
 //   static R record(std::string_view bytes)    the record itself
 template <class R>
@@ -78,9 +80,23 @@ inline uint32_t take_size(std::string_view& in) {
   }
 }
 
+// The bytes put_size takes for n.
+inline size_t size_of_size(uint32_t n) {
+  size_t bytes = 1;
+  for (; n >= 0x80; n >>= 7) ++bytes;
+  return bytes;
+}
+
+inline uint32_t text_length(std::string_view text) {
+  return static_cast<uint32_t>(std::min<size_t>(text.size(), std::numeric_limits<uint32_t>::max()));
+}
+
+// The bytes put_text takes for text.
+inline size_t size_of_text(std::string_view text) { return size_of_size(text_length(text)) + text_length(text); }
+
 inline void put_text(std::string& out, std::string_view text) {
-  put_size(out, static_cast<uint32_t>(std::min<size_t>(text.size(), std::numeric_limits<uint32_t>::max())));
-  out.append(text);
+  put_size(out, text_length(text));
+  out.append(text.substr(0, text_length(text)));
 }
 
 inline std::string_view take_text(std::string_view& in) {
@@ -148,14 +164,20 @@ class RecordList {
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size()}; }
 
-  // Appends the record; false, and nothing appended, past kMaxBytes.
-  bool push_back(const R& record) {
+  // Appends the record; false, and nothing appended, past kMaxBytes. A record that outgrows the
+  // room is given room of its exact size and `more` bytes after it (what the records still to
+  // come will take, as far as the caller can tell), and at least half the bytes already packed
+  // when it outgrows the room again; never the doubling of a growing string, whose new block
+  // would be held beside the old one and the record being packed, each as large as the record.
+  bool push_back(const R& record, size_t more = 0) {
     const size_t start = bytes_.size();
-    ListLayout<R>::pack(record, bytes_);
-    if (bytes_.size() > kMaxBytes) {
-      bytes_.resize(start);
-      return false;
+    const size_t size = ListLayout<R>::size(record);
+    if (size > kMaxBytes - start) return false;
+    if (size > bytes_.capacity() - start) {
+      const size_t room = std::max(start + size + std::min(more, kMaxBytes), start + start / 2);
+      bytes_.reserve(std::min(room, kMaxBytes));
     }
+    ListLayout<R>::pack(record, bytes_);
     starts_.push_back(static_cast<uint32_t>(start));
     return true;
   }
@@ -167,6 +189,12 @@ class RecordList {
   // Gives back the room the records did not take (a copy of the records).
   void shrink_to_fit() {
     if (bytes_.capacity() > bytes_.size()) bytes_.shrink_to_fit();
+    if (starts_.capacity() > starts_.size()) starts_.shrink_to_fit();
+  }
+  // shrink_to_fit, only when the room left is more than an eighth of what is packed: a copy of
+  // the records to give back a few bytes would hold them twice for nothing.
+  void shrink_slack() {
+    if (bytes_.capacity() - bytes_.size() > bytes_.size() / 8) bytes_.shrink_to_fit();
     if (starts_.capacity() > starts_.size()) starts_.shrink_to_fit();
   }
   size_t held_bytes() const { return bytes_.capacity() + starts_.capacity() * sizeof(uint32_t); }
@@ -211,19 +239,22 @@ struct json::Decode<quarndesk::api::RecordList<R>> {
     if (!r.enter_array("a sequence")) return false;
     const size_t count = r.count_elements_left();  // a quick count; the reading checks the text
     out = {};
-    // The packed records take about their text (fixed-width numbers a little more, quotes,
-    // commas and keys less): room for what is left of the text is rarely outgrown.
-    out.reserve(count, r.text().size() - r.offset());
+    // The bytes are given room when the first record is packed: its own size and what is left
+    // of the text after it, which the packed records take about (fixed-width numbers a little
+    // more, quotes, commas and keys less). A record that packs larger than its text (a value
+    // shown in a cell keeps its text beside it) is given room of its own size then, not the
+    // text's guess beforehand that it would outgrow.
+    out.reserve(count, 0);
     R record{};
     bool first = true, has = false;
     for (;;) {
       if (!r.next_element(first, has)) return false;
       if (!has) break;
       if (!Decode<R>::read(r, record)) return false;
-      if (!out.push_back(record)) return r.fail("a list of records of more than 4 GiB");
+      if (!out.push_back(record, r.text().size() - r.offset())) return r.fail("a list of records of more than 4 GiB");
     }
     record = R{};  // not held beside the list while it is copied into its exact room
-    out.shrink_to_fit();
+    out.shrink_slack();
     return true;
   }
 };

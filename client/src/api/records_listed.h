@@ -14,8 +14,10 @@
 //   FieldLayout<R, View>       the layout of a record declared with json::Record<R>: its fields
 //                              packed in declaration order (each by the kind of its member)
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +110,7 @@ template <>
 struct Part<std::string> {
   using View = std::string_view;
   static void put(std::string& out, const std::string& v) { packed::put_text(out, v); }
+  static size_t size(const std::string& v) { return packed::size_of_text(v); }
   static View take(std::string_view& in) { return packed::take_text(in); }
   static std::string make(View v) { return std::string(v); }
 };
@@ -117,6 +120,7 @@ template <class T>
 struct Part<T> {
   using View = T;
   static void put(std::string& out, T v) { packed::put_number(out, v); }
+  static size_t size(T) { return sizeof(T); }
   static View take(std::string_view& in) { return packed::take_number<T>(in); }
   static T make(View v) { return v; }
 };
@@ -128,6 +132,7 @@ struct Part<std::optional<T>> {
     packed::put_flag(out, v.has_value());
     if (v) Part<T>::put(out, *v);
   }
+  static size_t size(const std::optional<T>& v) { return 1 + (v ? Part<T>::size(*v) : 0); }
   static View take(std::string_view& in) {
     if (!packed::take_flag(in)) return std::nullopt;
     return Part<T>::take(in);
@@ -143,6 +148,7 @@ template <>
 struct Part<json::RawValue> {
   using View = std::string_view;
   static void put(std::string& out, const json::RawValue& v) { packed::put_text(out, v.text()); }
+  static size_t size(const json::RawValue& v) { return packed::size_of_text(v.text()); }
   static View take(std::string_view& in) { return packed::take_text(in); }
   static json::RawValue make(View v) { return json::RawValue::from_text(v).value_or(json::RawValue()); }
 };
@@ -153,12 +159,13 @@ struct Part<ShownValue> {
   // A string sent without escapes is shown as the bytes between its quotes: its text is not
   // kept twice, a flag says to take it from the value.
   static void put(std::string& out, const ShownValue& v) {
-    const std::string_view value = v.value.text();
-    packed::put_text(out, value);
-    const bool inside = value.size() == v.text.size() + 2 && value.front() == '"' &&
-                        value.substr(1, v.text.size()) == v.text;
+    packed::put_text(out, v.value.text());
+    const bool inside = text_inside(v);
     packed::put_flag(out, inside);
     if (!inside) packed::put_text(out, v.text);
+  }
+  static size_t size(const ShownValue& v) {
+    return packed::size_of_text(v.value.text()) + 1 + (text_inside(v) ? 0 : packed::size_of_text(v.text));
   }
   static View take(std::string_view& in) {
     ShownText t;
@@ -167,23 +174,37 @@ struct Part<ShownValue> {
     return t;
   }
   static ShownValue make(const View& v) { return ShownValue{Part<json::RawValue>::make(v.value), std::string(v.text)}; }
+
+ private:
+  static bool text_inside(const ShownValue& v) {
+    const std::string_view value = v.value.text();
+    return value.size() == v.text.size() + 2 && value.front() == '"' && value.substr(1, v.text.size()) == v.text;
+  }
 };
 
 // The whole part's length first, so that a view steps over it at once.
 template <>
 struct Part<json::StringList> {
   using View = PackedStrings;
+  // Written in place, its length counted first: the names are not copied once more on the way.
   static void put(std::string& out, const json::StringList& v) {
-    std::string part;
-    packed::put_size(part, static_cast<uint32_t>(v.size()));
-    for (const std::string_view s : v) packed::put_text(part, s);
-    packed::put_text(out, part);
+    packed::put_size(out, part_length(v));
+    packed::put_size(out, static_cast<uint32_t>(v.size()));
+    for (const std::string_view s : v) packed::put_text(out, s);
   }
+  static size_t size(const json::StringList& v) { return packed::size_of_size(part_length(v)) + part_length(v); }
   static View take(std::string_view& in) { return PackedStrings(packed::take_text(in)); }
   static json::StringList make(const View& v) {
     json::StringList out;
     for (const std::string_view s : v) out.push_back(s);
     return out;
+  }
+
+ private:
+  static uint32_t part_length(const json::StringList& v) {
+    size_t n = packed::size_of_size(static_cast<uint32_t>(v.size()));
+    for (const std::string_view s : v) n += packed::size_of_text(s);
+    return static_cast<uint32_t>(std::min<size_t>(n, std::numeric_limits<uint32_t>::max()));
   }
 };
 
@@ -199,6 +220,10 @@ struct FieldLayout {
   static void pack(const R& r, std::string& out) {
     std::apply([&](const auto&... f) { (Part<member_t<decltype(f)>>::put(out, r.*(f.member)), ...); },
                json::Record<R>::fields);
+  }
+  static size_t size(const R& r) {
+    return std::apply([&](const auto&... f) { return (size_t{0} + ... + Part<member_t<decltype(f)>>::size(r.*(f.member))); },
+                      json::Record<R>::fields);
   }
   static View view(std::string_view in) {
     View v;
@@ -411,6 +436,11 @@ struct ListLayout<Event> {
       if (!c.empty()) packed::put_text(out, c);
     }
     out.append(e.detail());
+  }
+  static size_t size(const Event& e) {
+    size_t n = 1 + e.detail().size();
+    for (const std::string_view c : {e.date(), e.symbol(), e.kind()}) n += c.empty() ? 0 : packed::size_of_text(c);
+    return n;
   }
   static View view(std::string_view in) {
     const auto present = static_cast<unsigned char>(in.front());

@@ -59,6 +59,12 @@ void reads_as_vector(const std::string& text) {
   }
   // Made from the records again, the list packs them alike.
   EXPECT_TRUE(RecordList<R>(*vector) == *list);
+  // A record's packed size, by which a list gives it room before packing it, is the bytes it packs into.
+  for (std::size_t i = 0; i < vector->size(); ++i) {
+    std::string bytes;
+    ListLayout<R>::pack((*vector)[i], bytes);
+    EXPECT_EQ(ListLayout<R>::size((*vector)[i]), bytes.size()) << "record " << i;
+  }
 }
 
 // Every field set, every optional one absent, and each at the edges of its kind.
@@ -89,6 +95,31 @@ TEST(RecordLists, ReadBackEveryRecordExactly) {
       R"(["","",0,"",0,"","","",null,0,null],)"
       // a shown string with escapes keeps its own cell text; one without is read from the value
       R"(["e","",0,"","a\"b\n\u00e9","","","",null,0,null],["q","",0,"","","","","",null,0,null]])");
+}
+
+// Texts and values whose lengths take one, two and three bytes packed, and a shown value that
+// keeps its cell's text beside it (escapes) or within it, each alone in its list and among
+// others: read back exactly, and each list's room made from the records' sizes.
+TEST(RecordLists, LongFieldsReadBackExactly) {
+  for (const std::size_t n : {std::size_t{127}, std::size_t{128}, std::size_t{16383}, std::size_t{16384}, std::size_t{70000}}) {
+    SCOPED_TRACE(n);
+    const std::string plain(n, 'x');
+    std::string escaped;
+    for (std::size_t i = 0; i < n / 2; ++i) escaped += "\\n";
+    const std::string names = "[\"" + plain + "\",\"\",\"" + escaped + "\"]";
+    const std::string tiny = R"(["","",0,"",0,"","","",null,0,null])";
+    std::string zeros = "[0";
+    while (zeros.size() < n) zeros += ",0";
+    zeros += "]";
+    for (const std::string& status : {"\"" + plain + "\"", "\"" + escaped + "\"", zeros}) {
+      const std::string model = R"(["m","",0,"",)" + status + R"(,"","","",null,0,null])";
+      reads_as_vector<ModelVersionRecord>("[" + model + "]");
+      reads_as_vector<ModelVersionRecord>("[" + tiny + "," + model + "," + tiny + "]");
+      reads_as_vector<TrainingJobRecord>(R"([["","","",)" + status + "," + status + R"(,null,null,null,0,0]])");
+    }
+    reads_as_vector<StrategyExecution>(R"([["i","s",null,null,3,null,0,null,)" + names + R"(],["","",null,null,0,null,0,null,[]]])");
+    reads_as_vector<StrategyOverview>(R"([[")" + escaped + R"(","t",1,2,3,")" + plain + R"(",1.5]])");
+  }
 }
 
 // Each record's view reads its fields in place, under the record's names.

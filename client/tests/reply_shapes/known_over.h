@@ -31,34 +31,6 @@ inline const std::vector<KnownOver>& known_over() {
     {"StrategyConfig (form)/custom_config.label/short-lines", kHeld},   // 0.14->0.14 / 0.22->0.22 / 4.05
     {"StrategyConfig (form)/custom_config.mode/short-lines", kHeld},    // 0.14->0.14 / 0.22->0.22 / 4.05
     {"StrategyConfig (form)/custom_config.window/short-lines", kHeld},  // 0.14->0.14 / 0.22->0.22 / 4.05
-    // one training job or model version whose purpose or status is a value of a megabyte that
-    // is not shown as it is sent (an escaped string, a nested value): while the worker reads
-    // the list, the record read (the value and its cell's text) and its packed copy are held
-    // at once, and the packed bytes outgrow the room the text promised
-    {"Models/[0].status/deep-arrays", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"Models/[0].status/deep-copies", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"Models/[0].status/long-keys", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.15
-    {"Models/[0].status/many-members", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"Models/[0].status/newlines", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
-    {"Models/[0].status/short-lines", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
-    {"Models/[0].status/small-values", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"Models/[0].status/tabs", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
-    {"TrainingJobs/[0].purpose/deep-arrays", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"TrainingJobs/[0].purpose/deep-copies", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.13
-    {"TrainingJobs/[0].purpose/long-keys", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.15
-    {"TrainingJobs/[0].purpose/many-members", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"TrainingJobs/[0].purpose/newlines", kHeld},  // 0.19->0.19 / 0.19->0.19 / 5.00
-    {"TrainingJobs/[0].purpose/short-lines", kHeld},  // 0.19->0.19 / 0.18->0.19 / 5.00
-    {"TrainingJobs/[0].purpose/small-values", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"TrainingJobs/[0].purpose/tabs", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
-    {"TrainingJobs/[0].status/deep-arrays", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"TrainingJobs/[0].status/deep-copies", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"TrainingJobs/[0].status/long-keys", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.15
-    {"TrainingJobs/[0].status/many-members", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"TrainingJobs/[0].status/newlines", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
-    {"TrainingJobs/[0].status/short-lines", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
-    {"TrainingJobs/[0].status/small-values", kHeld},  // 0.19->0.19 / 0.18->0.18 / 4.12
-    {"TrainingJobs/[0].status/tabs", kHeld},  // 0.19->0.19 / 0.18->0.18 / 5.00
   };
   return kKnown;
 }
