@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -115,16 +116,26 @@ BENCHMARK(BM_Rebuild)->Apply(rebuild_args)->Unit(benchmark::kMillisecond)->MinTi
 //                         (the replies' texts gone); peak_MB the most it held on the way; their
 //                         ratios to sent_MB (the goal: within 4).
 
-std::string cjk(std::size_t bytes) {
-  std::string out;
-  out.reserve(bytes + 3);
+// Appends `bytes` of CJK text (whole characters) to `out`.
+void append_cjk(std::string& out, std::size_t bytes) {
+  const std::size_t end = out.size() + bytes;
   std::uint32_t c = 0x4E00;
-  while (out.size() + 3 <= bytes) {
+  while (out.size() + 3 <= end) {
     out += static_cast<char>(0xE0 | (c >> 12));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
     c = c == 0x9FFF ? 0x4E00 : c + 1;
   }
+}
+
+// A reply of `head`, the name, then `tail`, made in one block of its size: the bench holds the
+// three replies as the workers would hold their bodies, and no copy of the name beside them.
+std::string reply_around_name(std::string_view head, std::size_t bytes, std::string_view tail) {
+  std::string out;
+  out.reserve(head.size() + bytes + tail.size());
+  out += head;
+  append_cjk(out, bytes);
+  out += tail;
   return out;
 }
 
@@ -143,12 +154,14 @@ void BM_NameInLists(benchmark::State& st) {
       bench_support::settle(rt, input, 2);
       heap.restart();
       {
-        const std::string name = cjk(bytes);
-        const std::string record = R"({"name":")" + name +
-                                   R"(","type":"intraday","active_executions":1,"total_executions":1,"trading_symbols":0})";
-        std::string overview = "[" + record + R"(,{"name":"pairs","type":"t","active_executions":0,"total_executions":0,"trading_symbols":0}])";
-        std::string active = R"({"data":[)" + record + R"(],"total":1})";
-        std::string names = R"([")" + name + R"(","pairs"])";
+        constexpr std::string_view kRest =
+            R"(","type":"intraday","active_executions":1,"total_executions":1,"trading_symbols":0})";
+        std::string overview = reply_around_name(
+            R"([{"name":")", bytes,
+            std::string(kRest) +
+                R"(,{"name":"pairs","type":"t","active_executions":0,"total_executions":0,"trading_symbols":0}])");
+        std::string active = reply_around_name(R"({"data":[{"name":")", bytes, std::string(kRest) + R"(],"total":1})");
+        std::string names = reply_around_name(R"([")", bytes, R"(","pairs"])");
         sent = overview.size() + active.size() + names.size();
         rt.app.results_tx.send_now(api::ApiMsg{api::ApiMsg::StrategiesOverview{
             api::decode_reply_text<api::RecordList<api::StrategyOverview>>(overview)}});

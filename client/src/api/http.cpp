@@ -2,11 +2,16 @@
 #include "base/try.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <system_error>
 
 #include "api/curl_lib.h"
 #include "api/http_path.h"
+#include "base/text.h"
 
 namespace quarndesk::api {
 namespace {
@@ -57,6 +62,22 @@ ProxySettings proxy_from_env(const std::function<const char*(const char*)>& gete
 ProxySettings proxy_from_env() {
   return proxy_from_env([](const char* n) -> const char* { return std::getenv(n); });
 }
+
+namespace {
+
+// The body's length as the head's Content-Length gives it; none when it has none or it is not
+// a plain decimal number.
+std::optional<size_t> announced_length(const ResponseHead& head) {
+  const std::optional<std::string> value = head.header("content-length");
+  if (!value) return std::nullopt;
+  const std::string_view digits = base::trim_white_space(*value);
+  size_t n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) return std::nullopt;
+  return n;
+}
+
+}  // namespace
 
 Agent make_agent(bool streaming, const AgentTweaks& tweaks) {
   Agent a;
@@ -374,12 +395,18 @@ base::Result<std::string> Response::read_all(size_t limit) {
   }
   t.cap = limit;
   t.cap_is_limit = true;
+  // The body is received into one block of the size its head announces (within the limit):
+  // grown by doubling, a body of megabytes would be held one and a half times over while each
+  // new block takes the old one's bytes, and keep up to its own size unused after.
+  t.buf.erase(0, t.pos);
+  t.pos = 0;
+  if (const std::optional<size_t> length = announced_length(t.head)) t.buf.reserve(std::min(*length, limit));
   t.resume();
   t.pump([] { return false; });
   if (!t.failure.empty() || t.over_limit || t.result != CURLE_OK) return base::Err(t.curl_error());
-  std::string out = t.buf.substr(t.pos);
-  t.buf.clear();
-  t.pos = 0;
+  // Handed over as it is, not copied: the body is held once while it is decoded.
+  std::string out = std::move(t.buf);
+  t.buf = std::string();
   return out;
 }
 

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "fixture.h"
+#include "support/allocations.h"
 
 namespace quarndesk::api::testing {
 namespace {
@@ -87,6 +93,36 @@ TEST_F(Replies, BodyCapIsTenMebibytesWhateverTheStatus) {
       EXPECT_EQ(r->size(), c.size);
     } else {
       EXPECT_EQ(r.error(), "failed to read response: response body is larger than 10485760 bytes");
+    }
+  }
+}
+
+// A body of megabytes is received into one block of the size its head announces and handed on
+// as it is: what the read holds is the body once, and the server's copy of its script (the fake
+// server runs in this process). A body grown by doubling holds its old block and a new one of
+// twice its size at once, and one copied on the way out twice its size: either is well over.
+// A body without a length (the connection's end ends it) is read whole as well.
+TEST_F(Replies, ALongBodyIsHeldOnceWhileItIsRead) {
+  const std::string body = filler(9'000'000);
+  struct Case {
+    const char* name;
+    Script script;
+  };
+  Case cases[] = {
+      {"with_its_length", Script::reply(200, body, "text/plain")},
+      {"without_a_length", Script::head(200, {{"Connection", "close"}}).send("\r\n" + body)},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clear_scripts();
+    server->script("GET", "/api/long", std::move(c.script));
+    std::optional<Reply<std::string>> r;
+    ::quarndesk::testing::allocations::Span span;
+    span.allocated([&] { r.emplace(fetch_reply_body(target, Method::Get, "/api/long")); });
+    ASSERT_TRUE(*r) << r->error();
+    EXPECT_TRUE(**r == body);
+    if (std::string_view(c.name) == "with_its_length" && ::quarndesk::testing::allocations::kCounts) {
+      EXPECT_LT(span.peak(), static_cast<std::int64_t>(body.size()) * 11 / 5) << span.peak();
     }
   }
 }
