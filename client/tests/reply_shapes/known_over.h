@@ -31,6 +31,13 @@ inline const std::vector<KnownOver>& known_over() {
     {"StrategyConfig (form)/custom_config.label/short-lines", kHeld},   // 0.14->0.14 / 0.22->0.22 / 4.05
     {"StrategyConfig (form)/custom_config.mode/short-lines", kHeld},    // 0.14->0.14 / 0.22->0.22 / 4.05
     {"StrategyConfig (form)/custom_config.window/short-lines", kHeld},  // 0.14->0.14 / 0.22->0.22 / 4.05
+    // a form of many fields, each value 63 KB: every field in view is a one-line input of the
+    // whole value, laid out whole in each frame (about 300 KB a field), and at 1 MB the box's
+    // five rows all hold one where at 256 KB four do
+    {"StrategyConfig (form of many)/custom_config/mid-strings", kApplying | kRebuild},  // 0.41->0.77 / 0.67->1.40 / 3.26
+    // the same with lists of numbers the schema calls strings; the worker also prints the
+    // configuration for the raw editor, a number a line, longer than the list as sent
+    {"StrategyConfig (form of many)/custom_config/mistyped-lists", kApplying | kRebuild | kHeld},  // 0.41->0.77 / 0.67->1.40 / 4.16
     // one training job or model version whose purpose or status is a value of a megabyte that
     // is not shown as it is sent (an escaped string, a nested value): while the worker reads
     // the list, the record read (the value and its cell's text) and its packed copy are held
