@@ -211,8 +211,10 @@ inline constexpr std::size_t kMidValueBytes = 63 * 1000;
 // The properties the form kind's schema lists, all strings: s000 ... s199.
 inline constexpr std::size_t kListedProperties = 200;
 inline std::string listed_name(std::size_t i) {
-  std::string n = std::to_string(i);
-  return "s" + std::string(3 - std::min<std::size_t>(n.size(), 3), '0') + n;
+  const std::string n = std::to_string(i);
+  std::string out(1, 's');
+  out.append(3 - std::min<std::size_t>(n.size(), 3), '0');
+  return out.append(n);
 }
 // Properties {} (a string field each) named p0000001, p0000002, ...: 14 bytes a property.
 inline std::string many_properties(std::size_t bytes, int) {
@@ -220,8 +222,8 @@ inline std::string many_properties(std::size_t bytes, int) {
   out.reserve(bytes + 16);
   for (std::size_t i = 1; out.size() + 15 < bytes; ++i) {
     if (i > 1) out += ',';
-    std::string n = std::to_string(i);
-    out += "\"p" + std::string(7 - std::min<std::size_t>(n.size(), 7), '0') + n + "\":{}";
+    const std::string n = std::to_string(i);
+    out.append("\"p").append(7 - std::min<std::size_t>(n.size(), 7), '0').append(n).append("\":{}");
   }
   return out + "}";
 }
@@ -232,7 +234,7 @@ inline std::string listed_members(std::size_t bytes, std::string (*piece)(std::s
   out.reserve(bytes + 64);
   for (std::size_t i = 0; i < kListedProperties && out.size() + 16 < bytes; ++i) {
     if (i > 0) out += ',';
-    out += "\"" + listed_name(i) + "\":";
+    out.append(1, '"').append(listed_name(i)).append("\":");
     out += piece(std::min(kMidValueBytes, bytes - out.size() - 2));
   }
   return out + "}";
@@ -270,7 +272,7 @@ inline const std::string& listed_schema() {
     std::string out = R"({"type":"object","properties":{)";
     for (std::size_t i = 0; i < make::kListedProperties; ++i) {
       if (i > 0) out += ',';
-      out += "\"" + make::listed_name(i) + R"(":{"type":"string"})";
+      out.append(1, '"').append(make::listed_name(i)).append(R"(":{"type":"string"})");
     }
     return out + "}}";
   }();
