@@ -10,7 +10,8 @@
 //   apply_ms     the frame whose update takes the reply from the results channel and applies it
 //                (quarndesk::state::handle_result), with its build
 //   rebuild_ms   a rebuild after the theme toggle, up to QUARN_LONGTEXT_SAMPLES (3 s budget)
-//   key_ms / filter_ms / sort_ms   a frame with one key or one sort (Plan::extra)
+//   key_ms / filter_ms / sort_ms / save_ms   a frame with one key, one sort or a click on the
+//                configuration's save (Plan::extra)
 //   peak         peak RSS above the child's RSS once the body had arrived (VmHWM reset through
 //                /proc/self/clear_refs), in bytes
 // A case that aborts (std::bad_alloc, a signal) or outruns the time limit fails with "aborted:
@@ -109,7 +110,7 @@ inline std::string size_name(std::size_t bytes) {
 
 
 // What a case does after the applying frame and the rebuilds.
-enum class Extra { None, Keystrokes, FilterAndSort };
+enum class Extra { None, Keystrokes, FilterAndSort, Save };
 
 struct Plan {
   std::string name;   // the benchmark's name
@@ -270,6 +271,18 @@ inline void measure_in_child(const Plan& plan, int fd) {
     } else {
       sample(out, "key", samples, [&](int) { return d.timed([&] { return d.frame({}, {ev::Char{{}, U'x'}}); }); });
     }
+  } else if (plan.extra == Extra::Save) {
+    // The configuration form saved as it stands: the frame of the click (its body is made by
+    // the request's worker, which this frame only starts).
+    out.line("stage save");
+    if (!d.runtime().app.strategies.detail) {
+      out.line("note no strategy open to save");
+    } else {
+      // Signed in to a port where nothing listens: the worker's send fails, after the frame.
+      qs::AppState& app = d.runtime().app;
+      if (!app.connection) app.connection = quarndesk::api::Connection{app.results_tx, "http://127.0.0.1:9", "Basic eDp4", {}};
+      out.number("save", d.timed([&] { return d.frame({Action::Strategies{qs::StrategiesAction::Save{}}}); }));
+    }
   } else if (plan.extra == Extra::FilterAndSort) {
     out.line("stage filter");
     if (!d.click(ui::element::element_id("events", "query"))) {
@@ -304,7 +317,7 @@ struct Outcome {
   std::string stage;
   std::vector<std::string> notes;
   std::optional<double> decode_ms, apply_ms, peak_bytes;
-  std::vector<double> rebuild_ms, key_ms, filter_ms, sort_ms;
+  std::vector<double> rebuild_ms, key_ms, filter_ms, sort_ms, save_ms;
 };
 
 inline double median(std::vector<double> v) {
@@ -327,6 +340,7 @@ inline void read_line(Outcome& o, std::string_view line) {
   else if (key == "key") o.key_ms.push_back(v);
   else if (key == "filter") o.filter_ms.push_back(v);
   else if (key == "sort") o.sort_ms.push_back(v);
+  else if (key == "save") o.save_ms.push_back(v);
   else if (key == "peak") o.peak_bytes = v;
   else if (key == "note" || key == "refused") o.notes.push_back(std::string(key) + ": " + rest);
   else if (key == "error") o.failure = "error: " + rest;
@@ -455,6 +469,7 @@ inline void BM_Case(benchmark::State& st, const Plan& plan) {
   if (!o.key_ms.empty()) set("key_ms", median(o.key_ms));
   if (!o.filter_ms.empty()) set("filter_ms", median(o.filter_ms));
   if (!o.sort_ms.empty()) set("sort_ms", median(o.sort_ms));
+  if (!o.save_ms.empty()) set("save_ms", median(o.save_ms));
   if (o.peak_bytes) {
     set("mem_MB", *o.peak_bytes / 1e6);
     set("mem_x_reply", *o.peak_bytes / static_cast<double>(plan.bytes));
@@ -488,7 +503,7 @@ inline void print_table() {
   const Results& all = results();
   if (all.order.empty()) return;
   std::fprintf(stderr,
-               "\n| case | size | apply ms | rebuild ms | key / filter / sort ms | peak MB above base | runs |\n"
+               "\n| case | size | apply ms | rebuild ms | key / filter / sort / save ms | peak MB above base | runs |\n"
                "|---|---|---|---|---|---|---|\n");
   for (const std::string& name : all.order) {
     const auto it = all.by_name.find(name);
@@ -516,6 +531,7 @@ inline void print_table() {
     part("key", &Outcome::key_ms);
     part("filter", &Outcome::filter_ms);
     part("sort", &Outcome::sort_ms);
+    part("save", &Outcome::save_ms);
     std::string notes;
     for (const std::string& n : ok.front().notes) notes += "; " + n;
     if (!failure.empty()) notes += "; then " + failure;

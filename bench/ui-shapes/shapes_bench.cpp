@@ -10,11 +10,12 @@
 // and the same reply at 4 KB applied first (fonts and caches warm), the reply made (not
 // measured), read as the request worker reads it (its UTF-8 check, the kind's decoder and the
 // message it posts, including what it prints), applied in one frame, then rebuilt:
-//   apply_ms     the applying frame; rebuild_ms the median rebuild; mem_MB the peak RSS above
+//   apply_ms     the applying frame; rebuild_ms the median rebuild; save_ms the frame of a click on
+//                save (the form's kinds, the form as shown); mem_MB the peak RSS above
 //                the child's once the reply had arrived; mem_x_reply that over the shape's size
 //
 // The goal of every case (the summary table at the end names every case over it, by how much):
-//   no abort; peak memory under 4x the reply; the rebuild under 16 ms; the applying frame under
+//   no abort; peak memory under 4x the reply; the rebuild and a form's save under 16 ms; the applying frame under
 //   50 ms and its cost independent of the reply's size: the 9MB case within 2x of the 1MB case
 //   of the same run, or under 16 ms. Times are the minimum over the runs (the figure least
 //   disturbed by the machine's load), the median beside it; a reply that is not UTF-8 must be
@@ -54,7 +55,8 @@ using namespace bench_support;
 namespace rs = quarndesk::reply_shapes;
 
 constexpr std::size_t kWarmBytes = 4 * 1000;
-constexpr double kApplyGoalMs = 50, kSteadyMs = 16, kRebuildGoalMs = 16, kMemoryGoal = 4, kGrowthGoal = 2;
+constexpr double kApplyGoalMs = 50, kSteadyMs = 16, kRebuildGoalMs = 16, kMemoryGoal = 4, kGrowthGoal = 2,
+                 kSaveGoalMs = 16;
 
 struct Registered {
   std::string name;  // without the size
@@ -80,6 +82,8 @@ std::vector<Plan> shape_plans(const std::vector<std::size_t>& sizes, std::map<st
       p.body = [&c](std::size_t n) { return rs::body(c, n); };
       p.decode = [&c](std::string&& body) { return rs::decode(c, std::move(body)); };
       p.warm_bytes = warm ? kWarmBytes : 0;
+      // A form's reply is saved once it is shown: the frame of the click.
+      if (c.kind->name.find("(form") != std::string_view::npos) p.extra = Extra::Save;
       info[p.name] = Registered{"Shape/" + c.name(), bytes, !c.place || c.shape->name == "invalid-utf8"};
       out.push_back(std::move(p));
     }
@@ -138,6 +142,10 @@ void print_goals(const std::map<std::string, Registered>& info) {
       if (!reg.refused && refused) faults.push_back("refused by the reader");
       if (const auto apply = min_of(*runs, &Outcome::apply_ms); apply && *apply > kApplyGoalMs)
         faults.push_back("apply " + fmt(*apply) + " ms (" + fmt(*apply / kApplyGoalMs) + "x)");
+      std::optional<double> save;
+      for (const Outcome& o : *runs)
+        if (o.failure.empty() && !o.save_ms.empty()) save = save ? std::min(*save, median(o.save_ms)) : median(o.save_ms);
+      if (save && *save > kSaveGoalMs) faults.push_back("save " + fmt(*save) + " ms (" + fmt(*save / kSaveGoalMs) + "x)");
       if (const auto rebuild = min_rebuild(*runs); rebuild && *rebuild > kRebuildGoalMs)
         faults.push_back("rebuild " + fmt(*rebuild) + " ms (" + fmt(*rebuild / kRebuildGoalMs) + "x)");
       if (const auto peak = min_of(*runs, &Outcome::peak_bytes); peak && *peak > kMemoryGoal * static_cast<double>(bytes))

@@ -44,7 +44,7 @@ void walk(const SchemaNode& node, int depth) {
   if (depth > 200) base::fatal("records_fuzz: a schema deeper than the reader's nesting limit");
   if (node.type) (void)node.type->effective_type();
   if (node.properties)
-    for (const auto& [name, child] : *node.properties) walk(child, depth + 1);
+    for (std::size_t i = 0; i < node.properties->size(); ++i) walk(node.properties->node(i), depth + 1);
   if (node.items) walk(*node.items, depth + 1);
 }
 

@@ -230,40 +230,16 @@ SchemaFields SchemaFields::of(const SchemaNode& schema) {
   SchemaFields out;
   if (!schema.properties) return out;
   out.properties_ = true;
-  out.ends_.reserve(schema.properties->size());
-  out.types_.reserve(schema.properties->size());
-  std::size_t name_bytes = 0;
-  for (const auto& property : *schema.properties) name_bytes += property.first.size();
-  out.names_.reserve(name_bytes);  // one long name among short ones is not held twice as it grows
+  out.names_ = *schema.properties;
+  out.types_.reserve(out.names_.size());
   bool nested = false;
-  for (const auto& [name, property] : *schema.properties) {
-    const std::string type = effective_type(property);
+  for (std::size_t i = 0; i < out.names_.size(); ++i) {
+    const std::string type = effective_type(out.names_.node(i));
     nested = nested || type == "object" || type == "array";
     if (!nested) ++out.fields_;
-    out.names_ += name;
-    out.ends_.push_back(static_cast<uint32_t>(out.names_.size()));
     out.types_.push_back(type_of(type));
   }
   return out;
-}
-
-std::string_view SchemaFields::name(std::size_t i) const {
-  const uint32_t begin = i == 0 ? 0 : ends_[i - 1];
-  return std::string_view(names_).substr(begin, ends_[i] - begin);
-}
-
-std::optional<std::size_t> SchemaFields::find(std::string_view name) const {
-  std::size_t lo = 0, hi = ends_.size();
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (this->name(mid) < name) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  if (lo < ends_.size() && this->name(lo) == name) return lo;
-  return std::nullopt;
 }
 
 std::string effective_type(const SchemaNode& property) {

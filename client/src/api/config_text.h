@@ -159,8 +159,8 @@ class MemberTexts {
 // read the schema and shared by every form built under it: each property's name and the type
 // its field reads its text by, in byte order of the names, and how many of them (from the
 // first) have a field: those before the first nested one ("object" or "array"), which has no
-// one-line field (such a configuration is edited as raw JSON). Names are held in one buffer,
-// 5 bytes a property beside their text.
+// one-line field (such a configuration is edited as raw JSON). The names are the schema's own
+// (shared with it), and a type is a byte a property.
 class SchemaFields {
  public:
   // The types a field text is read by: "null", "number", "integer", "boolean", and every other
@@ -171,19 +171,18 @@ class SchemaFields {
   static SchemaFields of(const SchemaNode& schema);
 
   bool has_properties() const { return properties_; }
-  std::size_t size() const { return ends_.size(); }
-  std::string_view name(std::size_t i) const;
+  std::size_t size() const { return types_.size(); }
+  std::string_view name(std::size_t i) const { return names_.name(i); }
   Type type(std::size_t i) const { return types_[i]; }
   // The first `fields()` properties have a field each; all() when that is every one of them.
   std::size_t fields() const { return fields_; }
-  bool all() const { return properties_ && fields_ == ends_.size(); }
+  bool all() const { return properties_ && fields_ == types_.size(); }
   // The position of the property `name`, or nullopt.
-  std::optional<std::size_t> find(std::string_view name) const;
+  std::optional<std::size_t> find(std::string_view name) const { return names_.find(name); }
   bool operator==(const SchemaFields&) const = default;
 
  private:
-  std::string names_;
-  std::vector<uint32_t> ends_;
+  SchemaProperties names_;
   std::vector<Type> types_;
   std::size_t fields_ = 0;
   bool properties_ = false;

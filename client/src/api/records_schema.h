@@ -1,10 +1,12 @@
 #pragma once
 // A strategy's configuration schema: a small subset of JSON Schema, read only.
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -23,12 +25,45 @@ struct SchemaTypeVal {
   std::string effective_type() const;
 };
 
+struct SchemaNode;
+
+// A node's "properties": its child nodes by property name, in byte order of the names, a name
+// given twice keeping the later node. Each child is held as the text it came in (read and
+// checked whole when the schema was read, at its depth) beside its name, all in one buffer:
+// a schema of many small properties holds about its own size, not a tree of them. The
+// properties never change once read, so copies share them.
+class SchemaProperties {
+ public:
+  using mapped_type = SchemaNode;  // a map of nodes by name
+  SchemaProperties();  // none
+  std::size_t size() const { return packed_->order.size(); }
+  bool empty() const { return size() == 0; }
+  std::string_view name(std::size_t i) const;
+  // The i-th child node as it stood in the schema's text.
+  std::string_view text(std::size_t i) const;
+  // The i-th child node, read again from its text.
+  SchemaNode node(std::size_t i) const;
+  // The position of the property `name`, or nullopt.
+  std::optional<std::size_t> find(std::string_view name) const;
+  bool operator==(const SchemaProperties& other) const;
+
+ private:
+  friend struct json::Decode<SchemaProperties>;
+  // Per property in text order: its name's length, its name, its text's length, its text
+  // (lengths as base-128 varints); `order` has the start of each one kept, in name order.
+  struct Packed {
+    std::string bytes;
+    std::vector<uint32_t> order;
+  };
+  explicit SchemaProperties(std::shared_ptr<const Packed> packed) : packed_(std::move(packed)) {}
+  std::shared_ptr<const Packed> packed_;
+};
+
 struct SchemaNode {
   std::optional<SchemaTypeVal> type;
   std::optional<std::string> title;
   std::optional<std::string> description;
-  // Ordered by property name in byte order; a name given twice keeps the later node.
-  std::optional<std::map<std::string, SchemaNode>> properties;
+  std::optional<SchemaProperties> properties;
   json::StringList required;
   std::unique_ptr<SchemaNode> items;
   json::StringList enum_values;  // "enum"
@@ -43,6 +78,13 @@ template <>
 struct json::Decode<quarndesk::api::SchemaTypeVal> {
   static std::string expecting() { return "untagged enum SchemaTypeVal"; }
   static bool read(Reader& r, quarndesk::api::SchemaTypeVal& out);
+};
+
+// "properties": each child is read in place, as deep as it stands, and kept as its text.
+template <>
+struct json::Decode<quarndesk::api::SchemaProperties> {
+  static std::string expecting() { return "a map"; }
+  static bool read(Reader& r, quarndesk::api::SchemaProperties& out);
 };
 
 template <>

@@ -327,13 +327,8 @@ api::StrategyRuntimeConfig blob_config(std::string blob) {
   return api::StrategyRuntimeConfig{"idle", 7.0, json::RawValue::from_value(json::Value(std::move(custom)))};
 }
 api::ApiMsg::StrategySchema blob_schema() {
-  api::SchemaNode schema;
-  schema.properties.emplace();
-  for (const char* name : {"blob", "window"}) {
-    api::SchemaNode p;
-    p.type = api::SchemaTypeVal{std::string(name == std::string("blob") ? "string" : "integer")};
-    schema.properties->emplace(name, std::move(p));
-  }
+  api::SchemaNode schema =
+      json::from_text<api::SchemaNode>(R"({"properties":{"blob":{"type":"string"},"window":{"type":"integer"}}})").value();
   return api::ApiMsg::StrategySchema{"alpha", std::optional<api::SchemaNode>(std::move(schema))};
 }
 

@@ -393,10 +393,16 @@ TextLines lines_of(std::string_view text) {
 
 // A text a tree of a shape printed, with its numbers as the shapes send them: the only number a
 // tree spells otherwise in them is 1e15.
-std::string as_sent(std::string printed) {
-  const std::string spelled = "1000000000000000.0";
-  for (std::size_t at = 0; (at = printed.find(spelled, at)) != std::string::npos;) printed.replace(at, spelled.size(), "1e15");
-  return printed;
+// One pass: replacing in place moves the rest of the text at every number.
+std::string as_sent(const std::string& printed) {
+  const std::string_view spelled = "1000000000000000.0";
+  std::string out;
+  out.reserve(printed.size());
+  std::size_t from = 0;
+  for (std::size_t at = 0; (at = printed.find(spelled, from)) != std::string::npos; from = at + spelled.size()) {
+    out.append(printed, from, at - from).append("1e15");
+  }
+  return out.append(printed, from, std::string::npos);
 }
 
 // The editor's text with the index its input keeps (a line start of 8 bytes a line, a mark of

@@ -168,6 +168,7 @@ template <class T> struct IsUniquePtr : std::false_type {};
 template <class T> struct IsUniquePtr<std::unique_ptr<T>> : std::true_type {};
 template <class T> struct IsStringMap : std::false_type {};
 template <class T> struct IsStringMap<std::map<std::string, T>> : std::true_type {};
+template <> struct IsStringMap<api::SchemaProperties> : std::true_type {};
 
 // Whether a member of this type can hold text.
 template <class T>

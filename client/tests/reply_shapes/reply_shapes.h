@@ -22,6 +22,10 @@
 //   many records  the list's first element copied to the size (an id-like member numbered)
 // and every reply may fail instead: its error body (HTTP 500) takes every text shape (an error
 // body is read as text whatever it holds: a JSON shape there is a run of ASCII like "run").
+// The configuration form has places of its own (form_kinds): the schema's properties, which
+// take a schema of many properties (over a small configuration), and the configuration under a
+// schema of kListedProperties strings, which takes many mid-size strings and as many mid-size
+// lists of numbers a tree spells long (values the schema calls strings).
 // The size is the shape's: the reply is the base body around it, a few hundred bytes more.
 
 #include <algorithm>
@@ -50,7 +54,7 @@ namespace lf = long_fields;
 
 // ---- shapes -------------------------------------------------------------------------------
 
-enum class Fits { Text, Json, List };
+enum class Fits { Text, Json, List, Form };
 
 struct Shape {
   std::string_view name;
@@ -58,6 +62,8 @@ struct Shape {
   // Text shapes: the string itself (not quoted). JSON and list shapes: the JSON text, nested at
   // most `levels` containers deep.
   std::string (*make)(std::size_t bytes, int levels);
+  // Form shapes: the name of the form kind (form_kinds) whose place they fill.
+  std::string_view form = {};
 };
 
 // ---- JSON strings -------------------------------------------------------------------------
@@ -198,7 +204,111 @@ inline std::string deep_copies(std::size_t bytes, int levels) {
 // Made by body() from the list's own first element.
 inline std::string none(std::size_t, int) { return {}; }
 
+// ---- the configuration form's shapes
+
+// Values of this size: one screen of a form holds a few of them, a reply of 9 MB 142.
+inline constexpr std::size_t kMidValueBytes = 63 * 1000;
+// The properties the form kind's schema lists, all strings: s000 ... s199.
+inline constexpr std::size_t kListedProperties = 200;
+inline std::string listed_name(std::size_t i) {
+  const std::string n = std::to_string(i);
+  std::string out(1, 's');
+  out.append(3 - std::min<std::size_t>(n.size(), 3), '0');
+  return out.append(n);
+}
+// Properties {} (a string field each) named p0000001, p0000002, ...: 14 bytes a property.
+inline std::string many_properties(std::size_t bytes, int) {
+  std::string out = "{";
+  out.reserve(bytes + 16);
+  for (std::size_t i = 1; out.size() + 15 < bytes; ++i) {
+    if (i > 1) out += ',';
+    const std::string n = std::to_string(i);
+    out.append("\"p").append(7 - std::min<std::size_t>(n.size(), 7), '0').append(n).append("\":{}");
+  }
+  return out + "}";
+}
+// Members s000, s001, ... of the listed properties, each value `piece(n)` about n bytes (the last
+// shorter), until the object holds `bytes`.
+inline std::string listed_members(std::size_t bytes, std::string (*piece)(std::size_t)) {
+  std::string out = "{";
+  out.reserve(bytes + 64);
+  for (std::size_t i = 0; i < kListedProperties && out.size() + 16 < bytes; ++i) {
+    if (i > 0) out += ',';
+    out.append(1, '"').append(listed_name(i)).append("\":");
+    out += piece(std::min(kMidValueBytes, bytes - out.size() - 2));
+  }
+  return out + "}";
+}
+inline std::string mid_strings(std::size_t bytes, int) {
+  return listed_members(bytes, [](std::size_t n) { return "\"" + lf::long_run(n > 2 ? n - 2 : 1) + "\""; });
+}
+inline std::string mistyped_lists(std::size_t bytes, int) {
+  return listed_members(bytes, [](std::size_t n) {
+    std::string out = "[1e15";
+    while (out.size() + 6 < n) out += ",1e15";
+    return out + "]";
+  });
+}
+
 }  // namespace make
+
+// ---- the configuration form's places
+
+inline constexpr std::string_view kManyProperties = "StrategySchema (many properties)";
+inline constexpr std::string_view kFormOfMany = "StrategyConfig (form of many)";
+
+// A place at a member of the body's root.
+inline lf::FieldWalk member_place(const char* key) {
+  lf::FieldWalk out;
+  lf::FieldPath path;
+  path.steps.push_back(lf::Step{false, key, 0});
+  out.places.push_back(lf::Place{lf::Place::Kind::Json, std::move(path)});
+  return out;
+}
+
+// The schema of kListedProperties string properties.
+inline const std::string& listed_schema() {
+  static const std::string kText = [] {
+    std::string out = R"({"type":"object","properties":{)";
+    for (std::size_t i = 0; i < make::kListedProperties; ++i) {
+      if (i > 0) out += ',';
+      out.append(1, '"').append(make::listed_name(i)).append(R"(":{"type":"string"})");
+    }
+    return out + "}}";
+  }();
+  return kText;
+}
+
+inline const std::vector<lf::ReplyKind>& form_kinds() {
+  using api::ApiMsg;
+  namespace k = lf::kinds;
+  static const std::vector<lf::ReplyKind> kKinds = {
+      // A schema of many properties arriving after a small configuration: the form is built of
+      // the schema's fields in the frame that applies it.
+      {kManyProperties, R"({"type":"object","properties":{}})",
+       [](state::AppState& s) {
+         k::strategy_detail(s);
+         api::StrategyRuntimeConfig config{"running", 100000.0, json::RawValue::from_text(lf::kinds::kScalarConfig).value()};
+         state::handle_result(s, ApiMsg::StrategyConfig{lf::kStrategy, std::move(config)});
+       },
+       [](const json::Value&) { return member_place("properties"); },
+       [](const std::string& b) {
+         base::Result<api::SchemaNode> r = k::read<api::SchemaNode>(b);
+         std::string e = k::error_of(r);
+         auto schema = std::move(r).transform([](api::SchemaNode n) { return std::optional(std::move(n)); });
+         return lf::Decoded{ApiMsg(ApiMsg::StrategySchema{lf::kStrategy, std::move(schema)}), std::move(e)};
+       }},
+      // A configuration of many mid-size values under a schema that lists them all as strings.
+      {kFormOfMany, R"({"status":"running","capital":100000.0,"custom_config":{}})",
+       [](state::AppState& s) {
+         k::strategy_detail(s);
+         state::handle_result(s, ApiMsg::StrategySchema{lf::kStrategy, std::optional(k::read<api::SchemaNode>(listed_schema()).value())});
+       },
+       [](const json::Value&) { return member_place("custom_config"); },
+       [](const std::string& b) { return k::with_arg<ApiMsg::StrategyConfig, api::StrategyRuntimeConfig>(lf::kStrategy, b); }},
+  };
+  return kKinds;
+}
 
 inline const std::vector<Shape>& shapes() {
   static const std::vector<Shape> kShapes = {
@@ -218,6 +328,9 @@ inline const std::vector<Shape>& shapes() {
       {"deep-objects", Fits::Json, make::deep_objects},
       {"deep-copies", Fits::Json, make::deep_copies},
       {"many-records", Fits::List, make::none},
+      {"many-properties", Fits::Form, make::many_properties, kManyProperties},
+      {"mid-strings", Fits::Form, make::mid_strings, kFormOfMany},
+      {"mistyped-lists", Fits::Form, make::mistyped_lists, kFormOfMany},
   };
   return kShapes;
 }
@@ -241,6 +354,10 @@ struct ShapeCase {
   // "ExecutionDetailLoaded/orders[]/many-records"
   std::string name() const { return std::string(kind->name) + "/" + place_name() + "/" + std::string(shape->name); }
   bool fits() const {
+    // The form's places take the form's shapes, each its own.
+    if (shape->fits == Fits::Form || kind->name == kManyProperties || kind->name == kFormOfMany) {
+      return place && shape->fits == Fits::Form && shape->form == kind->name;
+    }
     if (!place) return shape->fits == Fits::Text;
     switch (place->kind) {
       case lf::Place::Kind::Text: return shape->fits == Fits::Text;
@@ -251,7 +368,7 @@ struct ShapeCase {
   }
 };
 
-// Every shape in every place of every reply kind, kinds in their order.
+// Every shape in every place of every reply kind, kinds in their order, the form's last.
 inline std::vector<ShapeCase> shape_cases() {
   std::vector<ShapeCase> out;
   for (const lf::ReplyKind& kind : lf::reply_kinds()) {
@@ -259,6 +376,14 @@ inline std::vector<ShapeCase> shape_cases() {
     for (lf::Place& p : lf::walk_fields(kind).places) places.emplace_back(std::move(p));
     places.emplace_back(std::nullopt);
     for (const std::optional<lf::Place>& p : places) {
+      for (const Shape& shape : shapes()) {
+        ShapeCase c{&kind, p, &shape};
+        if (c.fits()) out.push_back(std::move(c));
+      }
+    }
+  }
+  for (const lf::ReplyKind& kind : form_kinds()) {
+    for (lf::Place& p : kind.walk(json::parse(kind.base).value()).places) {
       for (const Shape& shape : shapes()) {
         ShapeCase c{&kind, p, &shape};
         if (c.fits()) out.push_back(std::move(c));

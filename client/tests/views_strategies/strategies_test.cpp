@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json/decode.h"
+#include "json/write.h"
 #include "state/config_form.h"
 #include "support/screenshots.h"
 #include "support/view_tree.h"
@@ -55,14 +56,15 @@ AppState demo_list() {
 }
 
 api::SchemaNode schema_of(std::map<std::string, std::string> types) {
-  api::SchemaNode root;
-  root.properties.emplace();
+  json::Object properties;
   for (const auto& [name, type] : types) {
-    api::SchemaNode p;
-    p.type = api::SchemaTypeVal{type};
-    root.properties->emplace(name, std::move(p));
+    json::Object p;
+    p["type"] = type;
+    properties[name] = json::Value(std::move(p));
   }
-  return root;
+  json::Object root;
+  root["properties"] = json::Value(std::move(properties));
+  return json::from_text<api::SchemaNode>(json::to_compact(json::Value(std::move(root)))).value();
 }
 
 // A detail whose configuration and schema arrived: the editor filled the way the state fills it.
