@@ -20,37 +20,32 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-// Where printed bytes go: only counted, or appended up to a limit. Once the limit is reached
-// the printer stops walking.
+// Where printed bytes go: counted, and appended up to a limit. Once the limit is reached the
+// printer stops walking, unless the sink counts past it.
 class Sink {
  public:
-  Sink() = default;  // counts only
-  // Appends the first `limit` bytes to out; with count_past, goes on counting the rest.
-  Sink(std::string& out, size_t limit, bool count_past = false) : out_(&out), left_(limit), stops_(!count_past) {}
+  Sink() = default;  // counts all
+  // Appends the first `limit` bytes to out (none when out is null); with count_past, goes on
+  // counting the rest, else the printer stops once `limit` bytes are counted.
+  Sink(std::string* out, size_t limit, bool count_past) : out_(out), limit_(limit), stops_(!count_past) {}
 
-  bool full() const { return stops_ && left_ == 0; }
+  bool full() const { return stops_ && count_ >= limit_; }
   size_t count() const { return count_; }
 
   void put(std::string_view s) {
+    if (out_ && count_ < limit_) out_->append(s.data(), std::min(s.size(), limit_ - count_));
     count_ += s.size();
-    if (!out_) return;
-    const size_t n = std::min(s.size(), left_);
-    out_->append(s.data(), n);
-    left_ -= n;
   }
   void put(char c) { put(std::string_view(&c, 1)); }
   void spaces(size_t n) {
+    if (out_ && count_ < limit_) out_->append(std::min(n, limit_ - count_), ' ');
     count_ += n;
-    if (!out_) return;
-    n = std::min(n, left_);
-    out_->append(n, ' ');
-    left_ -= n;
   }
 
  private:
   std::string* out_ = nullptr;
-  size_t left_ = kNone;
-  bool stops_ = true;
+  size_t limit_ = kNone;
+  bool stops_ = false;
   size_t count_ = 0;
 };
 
@@ -558,10 +553,12 @@ class Plan {
 template <class Off>
 class Printer {
  public:
+  // With `levels_of`, also adds to it what each depth's containers add to the compact text when
+  // pretty (its `compact` is left to the caller).
   Printer(std::string_view text, bool keys_in_order, Style style, size_t levels, size_t indent, Numbers numbers,
-          Sink& out)
+          Sink& out, PrettyLevels* levels_of)
       : t_(text), keys_in_order_(keys_in_order), pretty_(style == Style::Pretty), levels_(levels),
-        indent_(indent), numbers_(numbers), out_(out) {}
+        indent_(indent), numbers_(numbers), out_(out), levels_of_(levels_of) {}
 
   void print() {
     size_t at = 0;  // the next value
@@ -582,7 +579,8 @@ class Printer {
     size_t end = 0;  // key order: the end of the object's text
     const Off* next = nullptr;
     const Off* last = nullptr;  // key order: the members left to write
-    bool object = false, pretty = false, first = true, by_key = false;
+    size_t elements = 0;        // written so far
+    bool object = false, pretty = false, by_key = false;
   };
 
   void open(size_t at) {
@@ -606,10 +604,11 @@ class Printer {
   void close(size_t end) {
     const Frame f = stack_.back();
     stack_.pop_back();
-    if (f.pretty && !f.first) {
+    if (f.pretty && f.elements != 0) {
       out_.put('\n');
       out_.spaces(2 * (indent_ + stack_.size()));
     }
+    if (levels_of_ && f.elements != 0) add_level(f);
     out_.put(f.object ? '}' : ']');
     if (!stack_.empty()) stack_.back().pos = end;
   }
@@ -637,8 +636,7 @@ class Printer {
         }
         (f.object ? key : at) = i;
       }
-      if (!f.first) out_.put(',');
-      f.first = false;
+      if (f.elements++ != 0) out_.put(',');
       if (f.pretty) {
         out_.put('\n');
         out_.spaces(2 * (indent_ + stack_.size()));
@@ -653,6 +651,20 @@ class Printer {
     }
   }
 
+  // The container just closed, at the depth stack_.size(), pretty: each of its elements on a line
+  // of its own (a line feed and the indent of the depth below), a key followed by ": " instead
+  // of ":", and its closing bracket on a line indented as its opening line.
+  void add_level(const Frame& f) {
+    const size_t depth = stack_.size();
+    if (levels_of_->bytes.size() <= depth) {
+      levels_of_->bytes.resize(depth + 1);
+      levels_of_->breaks.resize(depth + 1);
+    }
+    const size_t element_line = 1 + 2 * (indent_ + depth + 1), closing_line = 1 + 2 * (indent_ + depth);
+    levels_of_->bytes[depth] += f.elements * (element_line + (f.object ? 1 : 0)) + closing_line;
+    levels_of_->breaks[depth] += f.elements + 1;
+  }
+
   std::string_view t_;
   bool keys_in_order_;
   bool pretty_;
@@ -660,6 +672,7 @@ class Printer {
   size_t indent_;
   Numbers numbers_;
   Sink& out_;
+  PrettyLevels* levels_of_;
   std::vector<Frame> stack_;
   Plan<Off> plan_;
   std::string scratch_;
@@ -667,12 +680,12 @@ class Printer {
 
 // Writes v in the style, pretty to `levels` levels, its lines indented `indent` levels more.
 void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t levels, size_t indent,
-           Numbers numbers) {
+           Numbers numbers, PrettyLevels* levels_of = nullptr) {
   const std::string_view t = v.text();
   if (t.size() <= std::numeric_limits<int32_t>::max()) {  // a key's size keeps the top bit free
-    Printer<uint32_t>(t, keys_in_order, style, levels, indent, numbers, out).print();
+    Printer<uint32_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of).print();
   } else {
-    Printer<uint64_t>(t, keys_in_order, style, levels, indent, numbers, out).print();
+    Printer<uint64_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of).print();
   }
 }
 
@@ -900,18 +913,46 @@ size_t written_size(const RawValue& v, Style style, size_t pretty_levels, Number
   return count.count();
 }
 
+size_t written_size_within(const RawValue& v, Style style, size_t most, size_t pretty_levels, Numbers numbers) {
+  // Counts until the count passes `most`.
+  Sink count(nullptr, most == kNone ? kNone : most + 1, false);
+  print(count, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
+  return count.count();
+}
+
 void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels,
                 Numbers numbers) {
   if (max_bytes == 0) return;
-  Sink sink(out, max_bytes);
+  Sink sink(&out, max_bytes, false);
   print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
 }
 
 size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels,
                            Numbers numbers) {
-  Sink sink(out, max_bytes, true);
+  Sink sink(&out, max_bytes, true);
   print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
   return sink.count();
+}
+
+size_t PrettyLevels::size(size_t levels) const {
+  size_t n = compact;
+  for (size_t d = 0; d < bytes.size() && d < levels; ++d) n += bytes[d];
+  return n;
+}
+
+size_t PrettyLevels::lines(size_t levels) const {
+  size_t n = 1;
+  for (size_t d = 0; d < breaks.size() && d < levels; ++d) n += breaks[d];
+  return n;
+}
+
+PrettyLevels write_head_and_levels(std::string& out, const RawValue& v, size_t max_bytes, Numbers numbers) {
+  PrettyLevels levels;
+  Sink sink(&out, max_bytes, true);
+  print(sink, v, RawAccess::keys_in_order(v), Style::Pretty, kAllLevels, 0, numbers, &levels);
+  levels.compact = sink.count();
+  for (const size_t added : levels.bytes) levels.compact -= added;
+  return levels;
 }
 
 void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels, Numbers numbers) {
@@ -920,7 +961,7 @@ void write(std::string& out, const RawValue& v, Style style, size_t pretty_level
 
 void Writer::raw(const RawValue& v, Numbers numbers) {
   before_value();
-  Sink sink(out_, kNone);
+  Sink sink(&out_, kNone, false);
   print(sink, v, RawAccess::keys_in_order(v), style_, kAllLevels, has_elements_.size(), numbers);
 }
 
