@@ -69,19 +69,29 @@ const json::RawValue& empty_config() {
   return kEmpty;
 }
 
+// A text written into room made for the most it could take: the room it does not use given back
+// when that is much (one copy of the text, where it grew by doubling it would take several).
+void give_back_room(std::string& text) {
+  if (text.capacity() - text.size() > text.size() / 8) text.shrink_to_fit();
+}
+
 ConfigText config_text(const json::RawValue& value) {
   ConfigText out;
   out.budget = editor_budget(value.text().size());
-  const std::size_t compact = json::written_size(value, json::Style::Compact, json::kAllLevels, kNumbers);
+  // One walk writes the pretty text as far as the budget and measures it to every depth: the
+  // pretty text's bytes never pass the budget when its bytes and index fit in it.
+  out.text.reserve(std::min(out.budget, 2 * value.text().size() + 64));
+  const json::PrettyLevels levels = json::write_head_and_levels(out.text, value, out.budget, kNumbers);
+  const std::size_t compact = levels.compact;
   out.whole_bytes = compact;
   auto fits = [&](std::size_t pretty) { return editor_cost(pretty, most_lines(pretty, compact)) <= out.budget; };
 
-  const std::size_t pretty = json::written_size(value, json::Style::Pretty, json::kAllLevels, kNumbers);
-  if (fits(pretty)) {
-    out.text.reserve(pretty);
-    json::write(out.text, value, json::Style::Pretty, json::kAllLevels, kNumbers);
+  if (fits(levels.size(json::kAllLevels))) {
+    give_back_room(out.text);
     return out;
   }
+  out.text.clear();
+  out.text.shrink_to_fit();
   if (editor_cost(compact, 1) > out.budget) {
     // Not even one line of it fits: the head only, cut on a character and marked with the
     // whole size, as a wrapped text cuts.
@@ -89,17 +99,15 @@ ConfigText config_text(const json::RawValue& value) {
     json::write_head(head, value, json::Style::Compact, kConfigHeadBytes, json::kAllLevels, kNumbers);
     return head_form(head, compact, out.budget);
   }
-  // The deepest indentation that fits: more levels never take fewer bytes or lines, so a
-  // bisection over the levels finds it (compact, 0 levels, fits; all of them do not).
-  std::size_t lo = 0, hi = kDeepestLevels;
-  while (hi - lo > 1) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    (fits(json::written_size(value, json::Style::Pretty, mid, kNumbers)) ? lo : hi) = mid;
-  }
-  out.form = lo == 0 ? ConfigText::Form::Compact : ConfigText::Form::Levels;
-  out.levels = lo;
-  out.text.reserve(json::written_size(value, json::Style::Pretty, lo, kNumbers));
-  json::write(out.text, value, json::Style::Pretty, lo, kNumbers);
+  // The deepest indentation that fits: more levels never take fewer bytes or lines, so the
+  // levels fit up to the first that does not (compact, 0 levels, is taken whether or not it
+  // fits with the lines a pretty text may have: it is one line).
+  std::size_t fitting = 0;
+  while (fitting + 1 < kDeepestLevels && fits(levels.size(fitting + 1))) ++fitting;
+  out.form = fitting == 0 ? ConfigText::Form::Compact : ConfigText::Form::Levels;
+  out.levels = fitting;
+  out.text.reserve(levels.size(fitting));
+  json::write(out.text, value, json::Style::Pretty, fitting, kNumbers);
   return out;
 }
 

@@ -75,20 +75,20 @@ std::string printed_json(const json::RawValue& v, JsonForm form) {
 
 std::string printed_json_within(const json::RawValue& v, JsonForm form, std::size_t most) {
   const json::Style style = style_of(form);
-  // Sized first: the whole print is written into one buffer of its own size, and a longer one
-  // only as far as its head.
-  const std::size_t size = json::written_size(v, style);
+  // One walk writes the print as far as `most` and counts the rest: the whole print when it fits,
+  // else its head is cut to leave room for the mark.
   std::string out;
+  out.reserve(std::min(most, 2 * v.text().size() + 64));
+  const std::size_t size = json::write_head_and_size(out, v, style, most);
   if (size <= most) {
-    out.reserve(size);
-    json::write(out, v, style);
+    if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
     return out;
   }
   const std::size_t head = most - kMarkRoomBytes;
-  out.reserve(head + kMarkRoomBytes);
-  json::write_head(out, v, style, head);
+  // Cut on a character: the bytes past `head` show whether one is split there.
   out.resize(base::trim_white_space_end(base::utf8_cut(out, head)).size());
   out += base::cut_mark(size);
+  out.shrink_to_fit();
   return out;
 }
 

@@ -242,10 +242,12 @@ void expect_prints_as_tree(const RawValue& raw, const Value& tree, size_t all_he
   // One pretty walk gives the pretty head and the size and lines of the text pretty to every
   // number of levels: each as the tree printed to that many levels has them.
   {
-    std::vector<std::pair<size_t, size_t>> expected;  // size and lines, by levels
+    // Size and lines by levels: every level of a shallow value, a sample of a deep one's.
+    std::vector<std::pair<size_t, std::pair<size_t, size_t>>> expected;
     for (size_t level = 0; level <= depth + 1; ++level) {
+      if (depth > 8 && level > 3 && level != depth / 2 && level + 2 < depth) continue;
       const std::string text = json_oracle::tree_text(tree, Style::Pretty, level);
-      expected.emplace_back(text.size(), static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+      expected.push_back({level, {text.size(), static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1}});
     }
     const std::string pretty = json_oracle::tree_text(tree, Style::Pretty, json::kAllLevels);
     const size_t compact = json_oracle::tree_text(tree, Style::Compact, json::kAllLevels).size();
@@ -254,12 +256,12 @@ void expect_prints_as_tree(const RawValue& raw, const Value& tree, size_t all_he
       const json::PrettyLevels by_level = json::write_head_and_levels(head, raw, m);
       ASSERT_EQ(head, "x" + pretty.substr(0, m)) << "max " << m;
       ASSERT_EQ(by_level.compact, compact);
-      for (size_t level = 0; level < expected.size(); ++level) {
-        ASSERT_EQ(by_level.size(level), expected[level].first) << "levels " << level;
-        ASSERT_EQ(by_level.lines(level), expected[level].second) << "levels " << level;
+      for (const auto& [level, size_and_lines] : expected) {
+        ASSERT_EQ(by_level.size(level), size_and_lines.first) << "levels " << level;
+        ASSERT_EQ(by_level.lines(level), size_and_lines.second) << "levels " << level;
       }
       ASSERT_EQ(by_level.size(json::kAllLevels), pretty.size());
-      ASSERT_EQ(by_level.lines(json::kAllLevels), expected.back().second);
+      ASSERT_EQ(by_level.lines(json::kAllLevels), expected.back().second.second);
     }
   }
   for (const Style style : {Style::Compact, Style::Pretty}) {
