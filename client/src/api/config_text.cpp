@@ -80,7 +80,9 @@ ConfigText config_text(const json::RawValue& value) {
   out.budget = editor_budget(value.text().size());
   // One walk writes the pretty text as far as the budget and measures it to every depth: the
   // pretty text's bytes never pass the budget when its bytes and index fit in it.
-  out.text.reserve(std::min(out.budget, 2 * value.text().size() + 64));
+  // Room for about the text itself: a compact text pretty is mostly its own bytes, and a text that
+  // indents to more grows.
+  out.text.reserve(std::min(out.budget, value.text().size() + value.text().size() / 8 + 64));
   const json::PrettyLevels levels = json::write_head_and_levels(out.text, value, out.budget, kNumbers);
   const std::size_t compact = levels.compact;
   out.whole_bytes = compact;

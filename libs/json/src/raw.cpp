@@ -49,44 +49,63 @@ class Sink {
   size_t count_ = 0;
 };
 
-// A decoded character of a string as write_string writes it.
-void put_char(Sink& out, char32_t c) {
+// A decoded character of a string as write_string writes it, appended at `to` (room for 6
+// bytes); its size.
+size_t escaped_char(char* to, char32_t c) {
+  char e = 0;
   switch (c) {
-    case '"': out.put("\\\""); return;
-    case '\\': out.put("\\\\"); return;
-    case '\b': out.put("\\b"); return;
-    case '\f': out.put("\\f"); return;
-    case '\n': out.put("\\n"); return;
-    case '\r': out.put("\\r"); return;
-    case '\t': out.put("\\t"); return;
+    case '"': e = '"'; break;
+    case '\\': e = '\\'; break;
+    case '\b': e = 'b'; break;
+    case '\f': e = 'f'; break;
+    case '\n': e = 'n'; break;
+    case '\r': e = 'r'; break;
+    case '\t': e = 't'; break;
     default: break;
+  }
+  if (e != 0) {
+    to[0] = '\\';
+    to[1] = e;
+    return 2;
   }
   if (c < 0x20) {
     static constexpr char kHex[] = "0123456789abcdef";
     const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-    out.put(std::string_view(u, 6));
-    return;
+    std::memcpy(to, u, 6);
+    return 6;
   }
-  char bytes[4];
-  out.put(std::string_view(bytes, raw_text::utf8_bytes(c, bytes)));
+  return raw_text::utf8_bytes(c, to);
 }
 
 // The string whose opening quote is t[i], written as write_string writes its decoded text; the
 // end of its text (meaningless once the sink is full). Its runs between escapes are checked
-// UTF-8 without quotes or controls, which write_string copies as they are.
+// UTF-8 without quotes or controls, which write_string copies as they are, and so are the
+// escapes it writes as they were read (\" \\ \b \f \n \r \t): the text is put in spans up to
+// the next escape it writes otherwise (\/ and \u), so a string of line feeds is one span.
+constexpr size_t kStringSpan = size_t{64} << 10;
 size_t put_string(Sink& out, std::string_view t, size_t i) {
   out.put('"');
   ++i;
-  for (;;) {
-    const size_t j = raw_text::quote_or_backslash(t, i);
+  for (size_t from = i;;) {
+    size_t j = raw_text::quote_or_backslash(t, from);
+    if (j + 1 < t.size() && t[j] == '\\' && t[j + 1] != '/' && t[j + 1] != 'u') {
+      from = j + 2;  // written as it was read
+      if (from - i < kStringSpan) continue;
+      // A long span is put as it grows: a head stops within a span of the limit.
+      out.put(t.substr(i, from - i));
+      i = from;
+      if (out.full()) return from;
+      continue;
+    }
     out.put(t.substr(i, j - i));
     if (j >= t.size() || t[j] == '"') {
       out.put('"');
       return j + 1;
     }
     if (out.full()) return j;
-    i = j;
-    put_char(out, raw_text::decode_escape(t, i));
+    char written[6];
+    out.put(std::string_view(written, escaped_char(written, raw_text::decode_escape(t, j))));
+    i = from = j;
   }
 }
 
