@@ -1,7 +1,6 @@
 #include "api/config_text.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "base/text.h"
@@ -41,12 +40,8 @@ ConfigText head_form(std::string_view head, std::size_t whole_bytes, std::size_t
 }
 
 std::size_t line_count(std::string_view text) {
-  std::size_t lines = 1;
-  for (const char* at = text.data(), *end = at + text.size();
-       (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
-    ++lines;
-  }
-  return lines;
+  // Counted over the whole text at once: a text of line feeds is millions of them.
+  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 SchemaFields::Type type_of(std::string_view name) {
@@ -71,24 +66,49 @@ const json::RawValue& empty_config() {
 
 // A text written into room made for the most it could take: the room it does not use given back
 // when that is much (one copy of the text, where it grew by doubling it would take several).
-void give_back_room(std::string& text) {
+static void give_back_room(std::string& text) {
   if (text.capacity() - text.size() > text.size() / 8) text.shrink_to_fit();
+}
+
+// The most bytes a pretty text can have and fit in `budget` with its index, when its compact
+// text has at most `compact_most` bytes (then it has at least the lines most_lines counts).
+static std::size_t most_pretty_bytes(std::size_t budget, std::size_t compact_most) {
+  std::size_t lo = 0, hi = budget;  // lo fits (an empty text does), past hi nothing does
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo + 1) / 2;
+    if (editor_cost(mid, most_lines(mid, compact_most)) <= budget) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lo;
 }
 
 ConfigText config_text(const json::RawValue& value) {
   ConfigText out;
-  out.budget = editor_budget(value.text().size());
-  // One walk writes the pretty text as far as the budget and measures it to every depth: the
-  // pretty text's bytes never pass the budget when its bytes and index fit in it.
-  // Room for about the text itself: a compact text pretty is mostly its own bytes, and a text that
-  // indents to more grows.
-  out.text.reserve(std::min(out.budget, value.text().size() + value.text().size() / 8 + 64));
-  const json::PrettyLevels levels = json::write_head_and_levels(out.text, value, out.budget, kNumbers);
+  const std::size_t sent = value.text().size();
+  out.budget = editor_budget(sent);
+  // One walk writes the pretty text as far as it can fit and measures it to every depth. Every
+  // line break adds at least three bytes to the compact text, which is never longer than the
+  // text sent (numbers as read; an escape takes at least the bytes it stands for): so a pretty
+  // text that fits has at most most_pretty_bytes, and what is written past it would be thrown
+  // away.
+  const std::size_t limit = most_pretty_bytes(out.budget, sent);
+  out.text.reserve(sent > kConfigHeadBytes ? limit : std::min(limit, sent + sent / 8 + 64));
+  const json::PrettyLevels levels = json::write_head_and_levels(out.text, value, limit, kNumbers);
   const std::size_t compact = levels.compact;
   out.whole_bytes = compact;
   auto fits = [&](std::size_t pretty) { return editor_cost(pretty, most_lines(pretty, compact)) <= out.budget; };
 
-  if (fits(levels.size(json::kAllLevels))) {
+  const std::size_t pretty = levels.size(json::kAllLevels);
+  if (fits(pretty) && pretty > limit) {
+    // Not reached: a compact text longer than the text sent (written again whole).
+    out.text.clear();
+    out.text.reserve(pretty);
+    json::write(out.text, value, json::Style::Pretty, json::kAllLevels, kNumbers);
+  }
+  if (fits(pretty)) {
     give_back_room(out.text);
     return out;
   }

@@ -88,7 +88,7 @@ std::string printed_json_within(const json::RawValue& v, JsonForm form, std::siz
   // Cut on a character: the bytes past `head` show whether one is split there.
   out.resize(base::trim_white_space_end(base::utf8_cut(out, head)).size());
   out += base::cut_mark(size);
-  out.shrink_to_fit();
+  if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
   return out;
 }
 

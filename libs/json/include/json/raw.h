@@ -58,7 +58,7 @@
 //     the index of one element at a time.
 //   - write_head walks the text only up to what it writes, but an object out of order is
 //     walked whole before its first member is written; a long string is copied only up to
-//     the limit.
+//     the limit, its escapes read at most 64 KiB past it.
 //   - Time is linear in the text, with n log n for the members of objects out of order.
 
 #include <cstddef>
