@@ -26,9 +26,11 @@ base::Result<std::string> config_body(const StrategyRuntimeConfig& config, Custo
   constexpr json::Numbers kAsRead = json::Numbers::AsRead;
   const bool value = config.custom_config && custom == CustomConfigText::Value;
   // Pretty within the editor's budget; a value that indents to many times its size (deep
-  // nesting) goes compact, as the editor shows it.
-  const bool pretty = !value || json::written_size(*config.custom_config, json::Style::Pretty, json::kAllLevels,
-                                                   kAsRead) <= editor_budget(config.custom_config->text().size());
+  // nesting) goes compact, as the editor shows it. Its size is counted only as far as the budget.
+  const std::size_t budget = value ? editor_budget(config.custom_config->text().size()) : 0;
+  const bool pretty =
+      !value || json::written_size_within(*config.custom_config, json::Style::Pretty, budget, json::kAllLevels,
+                                          kAsRead) <= budget;
   std::string out = new_buffer();
   json::Writer w(out, pretty ? json::Style::Pretty : json::Style::Compact);
   w.begin_object();

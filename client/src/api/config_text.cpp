@@ -1,7 +1,6 @@
 #include "api/config_text.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "base/text.h"
@@ -41,12 +40,8 @@ ConfigText head_form(std::string_view head, std::size_t whole_bytes, std::size_t
 }
 
 std::size_t line_count(std::string_view text) {
-  std::size_t lines = 1;
-  for (const char* at = text.data(), *end = at + text.size();
-       (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr; ++at) {
-    ++lines;
-  }
-  return lines;
+  // Counted over the whole text at once: a text of line feeds is millions of them.
+  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 SchemaFields::Type type_of(std::string_view name) {
@@ -69,19 +64,56 @@ const json::RawValue& empty_config() {
   return kEmpty;
 }
 
+// A text written into room made for the most it could take: the room it does not use given back
+// when that is much (one copy of the text, where it grew by doubling it would take several).
+static void give_back_room(std::string& text) {
+  if (text.capacity() - text.size() > text.size() / 8) text.shrink_to_fit();
+}
+
+// The most bytes a pretty text can have and fit in `budget` with its index, when its compact
+// text has at most `compact_most` bytes (then it has at least the lines most_lines counts).
+static std::size_t most_pretty_bytes(std::size_t budget, std::size_t compact_most) {
+  std::size_t lo = 0, hi = budget;  // lo fits (an empty text does), past hi nothing does
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo + 1) / 2;
+    if (editor_cost(mid, most_lines(mid, compact_most)) <= budget) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return lo;
+}
+
 ConfigText config_text(const json::RawValue& value) {
   ConfigText out;
-  out.budget = editor_budget(value.text().size());
-  const std::size_t compact = json::written_size(value, json::Style::Compact, json::kAllLevels, kNumbers);
+  const std::size_t sent = value.text().size();
+  out.budget = editor_budget(sent);
+  // One walk writes the pretty text as far as it can fit and measures it to every depth. Every
+  // line break adds at least three bytes to the compact text, which is never longer than the
+  // text sent (numbers as read; an escape takes at least the bytes it stands for): so a pretty
+  // text that fits has at most most_pretty_bytes, and what is written past it would be thrown
+  // away.
+  const std::size_t limit = most_pretty_bytes(out.budget, sent);
+  out.text.reserve(sent > kConfigHeadBytes ? limit : std::min(limit, sent + sent / 8 + 64));
+  const json::PrettyLevels levels = json::write_head_and_levels(out.text, value, limit, kNumbers);
+  const std::size_t compact = levels.compact;
   out.whole_bytes = compact;
   auto fits = [&](std::size_t pretty) { return editor_cost(pretty, most_lines(pretty, compact)) <= out.budget; };
 
-  const std::size_t pretty = json::written_size(value, json::Style::Pretty, json::kAllLevels, kNumbers);
-  if (fits(pretty)) {
+  const std::size_t pretty = levels.size(json::kAllLevels);
+  if (fits(pretty) && pretty > limit) {
+    // Not reached: a compact text longer than the text sent (written again whole).
+    out.text.clear();
     out.text.reserve(pretty);
     json::write(out.text, value, json::Style::Pretty, json::kAllLevels, kNumbers);
+  }
+  if (fits(pretty)) {
+    give_back_room(out.text);
     return out;
   }
+  out.text.clear();
+  out.text.shrink_to_fit();
   if (editor_cost(compact, 1) > out.budget) {
     // Not even one line of it fits: the head only, cut on a character and marked with the
     // whole size, as a wrapped text cuts.
@@ -89,17 +121,15 @@ ConfigText config_text(const json::RawValue& value) {
     json::write_head(head, value, json::Style::Compact, kConfigHeadBytes, json::kAllLevels, kNumbers);
     return head_form(head, compact, out.budget);
   }
-  // The deepest indentation that fits: more levels never take fewer bytes or lines, so a
-  // bisection over the levels finds it (compact, 0 levels, fits; all of them do not).
-  std::size_t lo = 0, hi = kDeepestLevels;
-  while (hi - lo > 1) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    (fits(json::written_size(value, json::Style::Pretty, mid, kNumbers)) ? lo : hi) = mid;
-  }
-  out.form = lo == 0 ? ConfigText::Form::Compact : ConfigText::Form::Levels;
-  out.levels = lo;
-  out.text.reserve(json::written_size(value, json::Style::Pretty, lo, kNumbers));
-  json::write(out.text, value, json::Style::Pretty, lo, kNumbers);
+  // The deepest indentation that fits: more levels never take fewer bytes or lines, so the
+  // levels fit up to the first that does not (compact, 0 levels, is taken whether or not it
+  // fits with the lines a pretty text may have: it is one line).
+  std::size_t fitting = 0;
+  while (fitting + 1 < kDeepestLevels && fits(levels.size(fitting + 1))) ++fitting;
+  out.form = fitting == 0 ? ConfigText::Form::Compact : ConfigText::Form::Levels;
+  out.levels = fitting;
+  out.text.reserve(levels.size(fitting));
+  json::write(out.text, value, json::Style::Pretty, fitting, kNumbers);
   return out;
 }
 

@@ -75,18 +75,29 @@ std::string printed_json(const json::RawValue& v, JsonForm form) {
 
 std::string printed_json_within(const json::RawValue& v, JsonForm form, std::size_t most) {
   const json::Style style = style_of(form);
-  // Sized first: the whole print is written into one buffer of its own size, and a longer one
-  // only as far as its head.
-  const std::size_t size = json::written_size(v, style);
+  // One walk writes the print into room for about the value's own text (what most prints take)
+  // and counts the rest; a print longer than that room is written again into room of its own
+  // size, or of its head's: a buffer that grew by doubling, or was made for the bound and
+  // shrunk, would hold up to twice the print beside it.
+  const std::size_t room = std::min(most, v.text().size() + v.text().size() / 8 + 64);
   std::string out;
+  out.reserve(room);
+  const std::size_t size = json::write_head_and_size(out, v, style, room);
+  if (size <= room) {
+    if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
+    return out;
+  }
+  std::string().swap(out);  // its room given back before the next is made
   if (size <= most) {
     out.reserve(size);
     json::write(out, v, style);
     return out;
   }
   const std::size_t head = most - kMarkRoomBytes;
-  out.reserve(head + kMarkRoomBytes);
-  json::write_head(out, v, style, head);
+  out.reserve(most);
+  // The head and a byte past it, so that a character split at the cut shows.
+  json::write_head(out, v, style, head + 1);
+  // Cut on a character: the bytes past `head` show whether one is split there.
   out.resize(base::trim_white_space_end(base::utf8_cut(out, head)).size());
   out += base::cut_mark(size);
   return out;

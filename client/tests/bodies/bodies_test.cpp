@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+
+#include "api/config_text.h"
+#include "json/decode.h"
+#include "json/write.h"
 
 namespace {
 
@@ -57,6 +62,61 @@ TEST(Bodies, ConfigBodyKeepsEveryNumberAsRead) {
     auto body = config_body({"s", 1.0, *custom});
     ASSERT_TRUE(body.ok());
     EXPECT_EQ(*body, "{\n  \"status\": \"s\",\n  \"capital\": 1.0,\n  \"custom_config\": " + std::string(c.saved) + "\n}");
+  }
+}
+
+// The body is pretty while custom_config's pretty text stays within the editor's budget for
+// it, and compact past it, as the editor shows it: a value that indents to many times its size
+// is not sent so. At the bound exactly, one byte past it, and far past it (deep nesting).
+TEST(Bodies, ConfigBodyIsPrettyWithinTheEditorsBudget) {
+  // A list of a string and many zeros: its pretty text grows byte for byte with the string.
+  auto list = [](std::size_t string_bytes) {
+    std::string text = "[\"" + std::string(string_bytes, 's') + "\"";
+    for (int i = 0; i < 200'000; ++i) text += ",0";
+    return text + "]";
+  };
+  const std::size_t base = json::to_pretty(json::parse(list(0)).value()).size();
+  const std::size_t budget = editor_budget(list(0).size());
+  ASSERT_LT(base, budget);
+  const std::size_t at_bound = budget - base;
+  ASSERT_EQ(json::to_pretty(json::parse(list(at_bound)).value()).size(), budget);
+  std::string deep;
+  for (int i = 0; i < 120; ++i) deep += "[";
+  deep += "0";
+  for (int i = 0; i < 120; ++i) deep += "]";
+  std::string deep_list = "[" + deep;
+  for (int i = 0; i < 3000; ++i) deep_list += "," + deep;
+  deep_list += "]";
+  const struct {
+    const char* name;
+    std::string custom;
+    bool pretty;
+  } cases[] = {
+      {"pretty text at the budget", list(at_bound), true},
+      {"pretty text a byte past it", list(at_bound + 1), false},
+      {"a small value", "[0,0]", true},
+      {"deeply nested copies", deep_list, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const json::Value tree = json::parse(c.custom).value();
+    auto body = config_body({"s", 1.0, json::RawValue::from_text(c.custom).value()});
+    ASSERT_TRUE(body.ok());
+    // The record's own members are written in the order status, capital, custom_config.
+    const std::string inner = c.pretty ? json::to_pretty(tree) : json::to_compact(tree);
+    std::string expected = c.pretty ? "{\n  \"status\": \"s\",\n  \"capital\": 1.0,\n  \"custom_config\": "
+                                    : "{\"status\":\"s\",\"capital\":1.0,\"custom_config\":";
+    if (c.pretty) {
+      // Nested one level in: every line after the first indented two spaces more.
+      for (const char ch : inner) {
+        expected += ch;
+        if (ch == '\n') expected += "  ";
+      }
+      expected += "\n}";
+    } else {
+      expected += inner + "}";
+    }
+    EXPECT_TRUE(*body == expected) << body->substr(0, 200);
   }
 }
 

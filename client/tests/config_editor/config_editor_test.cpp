@@ -7,12 +7,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "endpoints/fixture.h"
 #include "fake_server/server.h"
+#include "api/config_text.h"
+#include "base/text.h"
+#include "base/utf8.h"
 #include "json/decode.h"
+#include "json/raw.h"
+#include "json/reader.h"
 #include "json/write.h"
 #include "state/config_form.h"
 #include "state/state.h"
@@ -412,6 +418,99 @@ TEST_F(WorkerTest, TheWorkerPrintsTheConfigurationAsTheFormDoes) {
     ASSERT_TRUE(m.made);
     EXPECT_EQ(m.made->printed.text, config_form_from_config(*m.result, nullptr).raw);
   }
+}
+
+// ---- the printed configuration, made in one walk
+
+// The raw editor's text found the long way, as it was before one walk measured every depth at
+// once: the compact size, the pretty size, the deepest indentation that fits by a bisection of
+// whole walks, then the text written. The one walk must give the very same texts.
+api::ConfigText config_text_by_walks(const json::RawValue& value) {
+  using api::ConfigText;
+  constexpr json::Numbers kAsRead = json::Numbers::AsRead;
+  ConfigText out;
+  out.budget = api::editor_budget(value.text().size());
+  const std::size_t compact = json::written_size(value, json::Style::Compact, json::kAllLevels, kAsRead);
+  out.whole_bytes = compact;
+  auto fits = [&](std::size_t pretty) {
+    const std::size_t most_lines = (pretty - std::min(pretty, compact)) / 3 + 2;
+    return api::editor_cost(pretty, most_lines) <= out.budget;
+  };
+  if (fits(json::written_size(value, json::Style::Pretty, json::kAllLevels, kAsRead))) {
+    json::write(out.text, value, json::Style::Pretty, json::kAllLevels, kAsRead);
+    return out;
+  }
+  if (api::editor_cost(compact, 1) > out.budget) {
+    std::string head;
+    json::write_head(head, value, json::Style::Compact, api::kConfigHeadBytes, json::kAllLevels, kAsRead);
+    out.form = ConfigText::Form::Head;
+    out.text = base::trim_white_space_end(base::utf8_cut(head, api::kConfigHeadBytes));
+    out.text += base::cut_mark(compact);
+    return out;
+  }
+  std::size_t lo = 0, hi = json::Reader::kDepthBudget - 1;
+  while (hi - lo > 1) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    (fits(json::written_size(value, json::Style::Pretty, mid, kAsRead)) ? lo : hi) = mid;
+  }
+  out.form = lo == 0 ? ConfigText::Form::Compact : ConfigText::Form::Levels;
+  out.levels = lo;
+  json::write(out.text, value, json::Style::Pretty, lo, kAsRead);
+  return out;
+}
+
+// Values around the editor's bounds: every shape of configuration small (pretty) and past the
+// budget's floor (fewer levels), values that are not objects (a long flat list goes compact),
+// objects out of order in deep and wide shapes, repeated keys and escaped keys, and scalars.
+std::vector<std::pair<std::string, std::string>> printed_cases() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& shape : quarndesk::testing::kConfigShapes) {
+    for (const std::size_t bytes : {std::size_t{3'000}, std::size_t{700'000}}) {
+      out.emplace_back(std::string(shape.name) + " of " + std::to_string(bytes), shape.make(bytes));
+    }
+  }
+  std::string zeros = "[0";
+  while (zeros.size() < 400'000) zeros += ",0";
+  out.emplace_back("a long flat list", zeros + "]");
+  std::string copies = "[[[[[]]]]]";
+  while (copies.size() < 300'000) copies += ",[[[[]]]]";
+  out.emplace_back("many copies of a deep list", "[" + copies + "]");
+  std::string shuffled = "{";
+  for (int i = 0; shuffled.size() < 300'000; ++i) {
+    if (i) shuffled += ',';
+    shuffled += "\"m" + std::to_string((i * 7919) % 10007) + "\":{\"z\":" + std::to_string(i) + ",\"a\":[1,{\"y\":{},\"b\":[]}]}";
+  }
+  out.emplace_back("members out of order, each out of order", shuffled + "}");
+  std::string chain;
+  for (int d = 0; d < 60; ++d) chain += "{\"z\":" + std::to_string(d) + ",\"n\":";
+  chain += "null";
+  for (int d = 0; d < 60; ++d) chain += ",\"a\":[true,\"x\"]}";
+  std::string deep = "[" + chain;
+  while (deep.size() < 250'000) deep += "," + chain;
+  out.emplace_back("chains of objects out of order", deep + "]");
+  out.emplace_back("repeated and escaped keys", R"({"b":1,"a":{"k":[],"k":{"x":"\n"}},"\u0061":2,"b":[3,{}],"\"":null})");
+  out.emplace_back("empty object", "{}");
+  out.emplace_back("empty list", "[]");
+  out.emplace_back("a number as sent", "1e15");
+  out.emplace_back("a string", R"("line\nnext \u00e9")");
+  return out;
+}
+
+TEST(ConfigEditorText, OneWalkPrintsWhatTheWalksOfEachSizePrinted) {
+  std::set<api::ConfigText::Form> forms;
+  for (const auto& [name, text] : printed_cases()) {
+    SCOPED_TRACE(name);
+    const json::RawValue value = json::RawValue::from_text(text).value();
+    const api::ConfigText expected = config_text_by_walks(value);
+    const api::ConfigText made = api::config_text(value);
+    EXPECT_TRUE(made == expected) << "form " << int(made.form) << " levels " << made.levels << " vs form "
+                                  << int(expected.form) << " levels " << expected.levels;
+    forms.insert(made.form);
+  }
+  // The table reaches every form a reply's configuration can take (a head needs a compact text
+  // longer than the text it was read from, which a reply never has).
+  EXPECT_EQ(forms, (std::set<api::ConfigText::Form>{api::ConfigText::Form::Pretty, api::ConfigText::Form::Levels,
+                                                    api::ConfigText::Form::Compact}));
 }
 
 }  // namespace

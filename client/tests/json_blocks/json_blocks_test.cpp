@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "api/messages.h"
+#include "api/records_shown.h"
+#include "base/utf8.h"
 #include "json/decode.h"
 #include "json/raw.h"
 #include "json/write.h"
@@ -364,6 +366,26 @@ TEST(PrintedJson, IsTheWritersTextWithinWhatAWrappedTextKeeps) {
     const json::RawValue raw = *json::RawValue::from_text(v);
     EXPECT_EQ(state::printed_json(raw, JsonForm::Pretty), json::to_pretty(parsed(v)));
     EXPECT_EQ(state::printed_json(raw, JsonForm::Compact), json::to_compact(parsed(v)));
+  }
+}
+
+// A print cut inside a character keeps whole characters before the mark: the head is valid
+// UTF-8 and within one character of the room it has, wherever the bound falls.
+TEST(PrintedJson, ACutPrintKeepsWholeCharacters) {
+  std::string text = "\"";
+  for (int i = 0; i < 200; ++i) text += i % 3 == 0 ? "\xc3\xa9" : i % 3 == 1 ? "\xe4\xb8\xad" : "\xf0\x9f\x91\x8d";
+  const json::RawValue raw = *json::RawValue::from_text(text + "\"");
+  const std::string whole = json::to_pretty(parsed(text + "\""));
+  for (std::size_t most = 100; most < 110; ++most) {
+    SCOPED_TRACE(most);
+    const std::string held = api::printed_json_within(raw, JsonForm::Pretty, most);
+    const std::string mark = "\u2026 [cut from " + std::to_string(whole.size()) + " bytes]";
+    ASSERT_TRUE(held.ends_with(mark));
+    const std::string head = held.substr(0, held.size() - mark.size());
+    EXPECT_TRUE(base::utf8_is_valid(head)) << head;
+    EXPECT_TRUE(whole.starts_with(head));
+    EXPECT_GE(head.size() + 3, most - 64);
+    EXPECT_LE(head.size(), most - 64);
   }
 }
 

@@ -20,78 +20,92 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-// Where printed bytes go: only counted, or appended up to a limit. Once the limit is reached
-// the printer stops walking.
+// Where printed bytes go: counted, and appended up to a limit. Once the limit is reached the
+// printer stops walking, unless the sink counts past it.
 class Sink {
  public:
-  Sink() = default;  // counts only
-  // Appends the first `limit` bytes to out; with count_past, goes on counting the rest.
-  Sink(std::string& out, size_t limit, bool count_past = false) : out_(&out), left_(limit), stops_(!count_past) {}
+  Sink() = default;  // counts all
+  // Appends the first `limit` bytes to out (none when out is null); with count_past, goes on
+  // counting the rest, else the printer stops once `limit` bytes are counted.
+  Sink(std::string* out, size_t limit, bool count_past) : out_(out), limit_(limit), stops_(!count_past) {}
 
-  bool full() const { return stops_ && left_ == 0; }
+  bool full() const { return stops_ && count_ >= limit_; }
   size_t count() const { return count_; }
 
   void put(std::string_view s) {
+    if (out_ && count_ < limit_) out_->append(s.data(), std::min(s.size(), limit_ - count_));
     count_ += s.size();
-    if (!out_) return;
-    const size_t n = std::min(s.size(), left_);
-    out_->append(s.data(), n);
-    left_ -= n;
   }
   void put(char c) { put(std::string_view(&c, 1)); }
   void spaces(size_t n) {
+    if (out_ && count_ < limit_) out_->append(std::min(n, limit_ - count_), ' ');
     count_ += n;
-    if (!out_) return;
-    n = std::min(n, left_);
-    out_->append(n, ' ');
-    left_ -= n;
   }
 
  private:
   std::string* out_ = nullptr;
-  size_t left_ = kNone;
-  bool stops_ = true;
+  size_t limit_ = kNone;
+  bool stops_ = false;
   size_t count_ = 0;
 };
 
-// A decoded character of a string as write_string writes it.
-void put_char(Sink& out, char32_t c) {
+// A decoded character of a string as write_string writes it, appended at `to` (room for 6
+// bytes); its size.
+size_t escaped_char(char* to, char32_t c) {
+  char e = 0;
   switch (c) {
-    case '"': out.put("\\\""); return;
-    case '\\': out.put("\\\\"); return;
-    case '\b': out.put("\\b"); return;
-    case '\f': out.put("\\f"); return;
-    case '\n': out.put("\\n"); return;
-    case '\r': out.put("\\r"); return;
-    case '\t': out.put("\\t"); return;
+    case '"': e = '"'; break;
+    case '\\': e = '\\'; break;
+    case '\b': e = 'b'; break;
+    case '\f': e = 'f'; break;
+    case '\n': e = 'n'; break;
+    case '\r': e = 'r'; break;
+    case '\t': e = 't'; break;
     default: break;
+  }
+  if (e != 0) {
+    to[0] = '\\';
+    to[1] = e;
+    return 2;
   }
   if (c < 0x20) {
     static constexpr char kHex[] = "0123456789abcdef";
     const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-    out.put(std::string_view(u, 6));
-    return;
+    std::memcpy(to, u, 6);
+    return 6;
   }
-  char bytes[4];
-  out.put(std::string_view(bytes, raw_text::utf8_bytes(c, bytes)));
+  return raw_text::utf8_bytes(c, to);
 }
 
 // The string whose opening quote is t[i], written as write_string writes its decoded text; the
 // end of its text (meaningless once the sink is full). Its runs between escapes are checked
-// UTF-8 without quotes or controls, which write_string copies as they are.
+// UTF-8 without quotes or controls, which write_string copies as they are, and so are the
+// escapes it writes as they were read (\" \\ \b \f \n \r \t): the text is put in spans up to
+// the next escape it writes otherwise (\/ and \u), so a string of line feeds is one span.
+constexpr size_t kStringSpan = size_t{64} << 10;
 size_t put_string(Sink& out, std::string_view t, size_t i) {
   out.put('"');
   ++i;
-  for (;;) {
-    const size_t j = raw_text::quote_or_backslash(t, i);
+  for (size_t from = i;;) {
+    size_t j = raw_text::quote_or_backslash(t, from);
+    if (j + 1 < t.size() && t[j] == '\\' && t[j + 1] != '/' && t[j + 1] != 'u') {
+      from = j + 2;  // written as it was read
+      if (from - i < kStringSpan) continue;
+      // A long span is put as it grows: a head stops within a span of the limit.
+      out.put(t.substr(i, from - i));
+      i = from;
+      if (out.full()) return from;
+      continue;
+    }
     out.put(t.substr(i, j - i));
     if (j >= t.size() || t[j] == '"') {
       out.put('"');
       return j + 1;
     }
     if (out.full()) return j;
-    i = j;
-    put_char(out, raw_text::decode_escape(t, i));
+    char written[6];
+    out.put(std::string_view(written, escaped_char(written, raw_text::decode_escape(t, j))));
+    i = from = j;
   }
 }
 
@@ -558,10 +572,12 @@ class Plan {
 template <class Off>
 class Printer {
  public:
+  // With `levels_of`, also adds to it what each depth's containers add to the compact text when
+  // pretty (its `compact` is left to the caller).
   Printer(std::string_view text, bool keys_in_order, Style style, size_t levels, size_t indent, Numbers numbers,
-          Sink& out)
+          Sink& out, PrettyLevels* levels_of)
       : t_(text), keys_in_order_(keys_in_order), pretty_(style == Style::Pretty), levels_(levels),
-        indent_(indent), numbers_(numbers), out_(out) {}
+        indent_(indent), numbers_(numbers), out_(out), levels_of_(levels_of) {}
 
   void print() {
     size_t at = 0;  // the next value
@@ -582,7 +598,8 @@ class Printer {
     size_t end = 0;  // key order: the end of the object's text
     const Off* next = nullptr;
     const Off* last = nullptr;  // key order: the members left to write
-    bool object = false, pretty = false, first = true, by_key = false;
+    size_t elements = 0;        // written so far
+    bool object = false, pretty = false, by_key = false;
   };
 
   void open(size_t at) {
@@ -606,10 +623,11 @@ class Printer {
   void close(size_t end) {
     const Frame f = stack_.back();
     stack_.pop_back();
-    if (f.pretty && !f.first) {
+    if (f.pretty && f.elements != 0) {
       out_.put('\n');
       out_.spaces(2 * (indent_ + stack_.size()));
     }
+    if (levels_of_ && f.elements != 0) add_level(f);
     out_.put(f.object ? '}' : ']');
     if (!stack_.empty()) stack_.back().pos = end;
   }
@@ -637,8 +655,7 @@ class Printer {
         }
         (f.object ? key : at) = i;
       }
-      if (!f.first) out_.put(',');
-      f.first = false;
+      if (f.elements++ != 0) out_.put(',');
       if (f.pretty) {
         out_.put('\n');
         out_.spaces(2 * (indent_ + stack_.size()));
@@ -653,6 +670,20 @@ class Printer {
     }
   }
 
+  // The container just closed, at the depth stack_.size(), pretty: each of its elements on a line
+  // of its own (a line feed and the indent of the depth below), a key followed by ": " instead
+  // of ":", and its closing bracket on a line indented as its opening line.
+  void add_level(const Frame& f) {
+    const size_t depth = stack_.size();
+    if (levels_of_->bytes.size() <= depth) {
+      levels_of_->bytes.resize(depth + 1);
+      levels_of_->breaks.resize(depth + 1);
+    }
+    const size_t element_line = 1 + 2 * (indent_ + depth + 1), closing_line = 1 + 2 * (indent_ + depth);
+    levels_of_->bytes[depth] += f.elements * (element_line + (f.object ? 1 : 0)) + closing_line;
+    levels_of_->breaks[depth] += f.elements + 1;
+  }
+
   std::string_view t_;
   bool keys_in_order_;
   bool pretty_;
@@ -660,6 +691,7 @@ class Printer {
   size_t indent_;
   Numbers numbers_;
   Sink& out_;
+  PrettyLevels* levels_of_;
   std::vector<Frame> stack_;
   Plan<Off> plan_;
   std::string scratch_;
@@ -667,12 +699,12 @@ class Printer {
 
 // Writes v in the style, pretty to `levels` levels, its lines indented `indent` levels more.
 void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t levels, size_t indent,
-           Numbers numbers) {
+           Numbers numbers, PrettyLevels* levels_of = nullptr) {
   const std::string_view t = v.text();
   if (t.size() <= std::numeric_limits<int32_t>::max()) {  // a key's size keeps the top bit free
-    Printer<uint32_t>(t, keys_in_order, style, levels, indent, numbers, out).print();
+    Printer<uint32_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of).print();
   } else {
-    Printer<uint64_t>(t, keys_in_order, style, levels, indent, numbers, out).print();
+    Printer<uint64_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of).print();
   }
 }
 
@@ -900,18 +932,46 @@ size_t written_size(const RawValue& v, Style style, size_t pretty_levels, Number
   return count.count();
 }
 
+size_t written_size_within(const RawValue& v, Style style, size_t most, size_t pretty_levels, Numbers numbers) {
+  // Counts until the count passes `most`.
+  Sink count(nullptr, most == kNone ? kNone : most + 1, false);
+  print(count, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
+  return count.count();
+}
+
 void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels,
                 Numbers numbers) {
   if (max_bytes == 0) return;
-  Sink sink(out, max_bytes);
+  Sink sink(&out, max_bytes, false);
   print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
 }
 
 size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels,
                            Numbers numbers) {
-  Sink sink(out, max_bytes, true);
+  Sink sink(&out, max_bytes, true);
   print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
   return sink.count();
+}
+
+size_t PrettyLevels::size(size_t levels) const {
+  size_t n = compact;
+  for (size_t d = 0; d < bytes.size() && d < levels; ++d) n += bytes[d];
+  return n;
+}
+
+size_t PrettyLevels::lines(size_t levels) const {
+  size_t n = 1;
+  for (size_t d = 0; d < breaks.size() && d < levels; ++d) n += breaks[d];
+  return n;
+}
+
+PrettyLevels write_head_and_levels(std::string& out, const RawValue& v, size_t max_bytes, Numbers numbers) {
+  PrettyLevels levels;
+  Sink sink(&out, max_bytes, true);
+  print(sink, v, RawAccess::keys_in_order(v), Style::Pretty, kAllLevels, 0, numbers, &levels);
+  levels.compact = sink.count();
+  for (const size_t added : levels.bytes) levels.compact -= added;
+  return levels;
 }
 
 void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels, Numbers numbers) {
@@ -920,7 +980,7 @@ void write(std::string& out, const RawValue& v, Style style, size_t pretty_level
 
 void Writer::raw(const RawValue& v, Numbers numbers) {
   before_value();
-  Sink sink(out_, kNone);
+  Sink sink(&out_, kNone, false);
   print(sink, v, RawAccess::keys_in_order(v), style_, kAllLevels, has_elements_.size(), numbers);
 }
 

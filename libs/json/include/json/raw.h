@@ -27,6 +27,9 @@
 //   ..., pretty_levels)             pretty only to a depth: deeper containers written compact
 //   ..., numbers)                   Numbers::AsRead: every number as the token read (json/write.h)
 //   write_head_and_size(...)        both in one walk: the head appended, the whole size returned
+//   written_size_within(v, style, most)  the size, its walk stopped once past `most`
+//   write_head_and_levels(out, v, max)   the pretty head, and in the same walk the size and lines
+//                                   of the text pretty to every number of levels (PrettyLevels)
 //   Writer::raw(v, numbers)         writes v in the writer's style, as Writer::value of its tree
 //
 // Copies share the text, which never changes, and so do the values find, for_each_member and
@@ -55,7 +58,7 @@
 //     the index of one element at a time.
 //   - write_head walks the text only up to what it writes, but an object out of order is
 //     walked whole before its first member is written; a long string is copied only up to
-//     the limit.
+//     the limit, its escapes read at most 64 KiB past it.
 //   - Time is linear in the text, with n log n for the members of objects out of order.
 
 #include <cstddef>
@@ -200,6 +203,31 @@ void write_head(std::string& out, const RawValue& v, Style style, size_t max_byt
 // the whole text (a page that shows a head and the size it was cut from walks the text once).
 size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes,
                            size_t pretty_levels = kAllLevels, Numbers numbers = Numbers::AsTree);
+// written_size, its walk stopped once the size is past `most`: the size when it is at most
+// `most`, else some size above `most` (a caller that only asks whether the text fits walks no
+// further than what fits).
+size_t written_size_within(const RawValue& v, Style style, size_t most, size_t pretty_levels = kAllLevels,
+                           Numbers numbers = Numbers::AsTree);
+
+// What the pretty form adds to the compact one, by the depth of the containers whose elements it
+// puts on lines of their own: bytes[d] and breaks[d] are the bytes (line feeds, indents, the
+// space after each key's colon) and the line breaks that every container opening at depth d adds
+// when it is pretty. Pretty to L levels makes exactly the containers at depths below L pretty,
+// so the text pretty to L levels is the compact text and the additions of depths 0 .. L-1.
+struct PrettyLevels {
+  size_t compact = 0;           // the compact text's size
+  std::vector<size_t> bytes;    // by depth, as deep as the value nests
+  std::vector<size_t> breaks;
+
+  // The size and the lines of the text pretty to `levels` levels (kAllLevels: all the way down).
+  size_t size(size_t levels) const;
+  size_t lines(size_t levels) const;
+};
+// Appends the first `max_bytes` bytes of the pretty text (to_pretty of v's tree) to `out` and
+// returns its PrettyLevels, all of it in one walk: a caller that shows the pretty text when it
+// fits and a less indented one when not learns both from the one walk.
+PrettyLevels write_head_and_levels(std::string& out, const RawValue& v, size_t max_bytes,
+                                   Numbers numbers = Numbers::AsTree);
 // The whole text: write_head without a limit.
 void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels = kAllLevels,
            Numbers numbers = Numbers::AsTree);

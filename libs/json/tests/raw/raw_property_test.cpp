@@ -4,6 +4,7 @@
 // same error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -228,8 +229,42 @@ void expect_prints_as_tree(const RawValue& raw, const Value& tree, size_t all_he
         std::string sized = "x";
         ASSERT_EQ(json::write_head_and_size(sized, raw, style, m, level), whole.size()) << "max " << m;
         ASSERT_EQ(sized, head) << "max " << m;
+        // Counted only as far as it must: the size when within `m`, some size past `m` when not.
+        const size_t within = json::written_size_within(raw, style, m, level);
+        if (whole.size() <= m) {
+          ASSERT_EQ(within, whole.size()) << "max " << m;
+        } else {
+          ASSERT_GT(within, m) << "max " << m;
+        }
       }
     }
+  }
+  // One pretty walk gives the pretty head and the size and lines of the text pretty to every
+  // number of levels: each as the tree printed to that many levels has them.
+  {
+    // Size and lines by levels: every level of a shallow value, a sample of a deep one's.
+    std::vector<std::pair<size_t, std::pair<size_t, size_t>>> expected;
+    for (size_t level = 0; level <= depth + 1; ++level) {
+      if (depth > 8 && level > 3 && level != depth / 2 && level + 2 < depth) continue;
+      const std::string text = json_oracle::tree_text(tree, Style::Pretty, level);
+      expected.push_back({level, {text.size(), static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1}});
+    }
+    const std::string pretty = json_oracle::tree_text(tree, Style::Pretty, json::kAllLevels);
+    const size_t compact = json_oracle::tree_text(tree, Style::Compact, json::kAllLevels).size();
+    for (const size_t m : {size_t{0}, size_t{1}, pretty.size() / 3, pretty.size(), json::kAllLevels}) {
+      std::string head = "x";
+      const json::PrettyLevels by_level = json::write_head_and_levels(head, raw, m);
+      ASSERT_EQ(head, "x" + pretty.substr(0, m)) << "max " << m;
+      ASSERT_EQ(by_level.compact, compact);
+      for (const auto& [level, size_and_lines] : expected) {
+        ASSERT_EQ(by_level.size(level), size_and_lines.first) << "levels " << level;
+        ASSERT_EQ(by_level.lines(level), size_and_lines.second) << "levels " << level;
+      }
+      ASSERT_EQ(by_level.size(json::kAllLevels), pretty.size());
+      ASSERT_EQ(by_level.lines(json::kAllLevels), expected.back().second.second);
+    }
+  }
+  for (const Style style : {Style::Compact, Style::Pretty}) {
     // Through a writer, inside an array and as a member, at the writer's depth.
     std::string by_raw, by_tree;
     for (const bool use_raw : {true, false}) {

@@ -40,6 +40,42 @@ TEST(RawValue, PrintsAsItsTree) {
   }
 }
 
+// Long strings of escapes, those written as read (\n \t \" \\ ...) between ones written
+// otherwise (\/ \u), far longer than what is put at once: whole, measured, and cut anywhere
+// near the spans' edges, as the tree writes them.
+TEST(RawValue, LongStringsOfEscapesPrintAsTheirTrees) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"line feeds only", "\"" + [] { std::string s; for (int i = 0; i < 100'000; ++i) s += "\\n"; return s; }() + "\""},
+      {"escapes of every kind", "\"" + [] {
+         std::string s;
+         for (int i = 0; i < 40'000; ++i) s += i % 997 == 0 ? "\\/" : i % 1409 == 0 ? "\\u00e9\\u0001" : i % 3 ? "\\t\\\"" : "ab\\\\\\r";
+         return s;
+       }() + "\""},
+      {"a long plain run, then escapes", "\"" + std::string(70'000, 'x') + "\\b\\f\\u0041\\/\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto raw = json::RawValue::from_text(c.text);
+    const auto tree = json::parse(c.text);
+    ASSERT_TRUE(raw.ok());
+    ASSERT_TRUE(tree.ok());
+    const std::string whole = json::to_compact(*tree);
+    std::string all;
+    json::write(all, *raw, json::Style::Pretty);
+    ASSERT_EQ(all, whole);
+    EXPECT_EQ(json::written_size(*raw, json::Style::Compact), whole.size());
+    for (const size_t max : {size_t{1}, size_t{2}, size_t{65'535}, size_t{65'536}, size_t{65'537}, size_t{65'538},
+                             size_t{131'073}, whole.size() - 1}) {
+      std::string head;
+      json::write_head(head, *raw, json::Style::Compact, max);
+      ASSERT_EQ(head, whole.substr(0, max)) << max;
+    }
+  }
+}
+
 TEST(RawValue, AcceptsWhatTheTreeAccepts) {
   const std::string deep = std::string(128, '[') + std::string(128, ']');
   for (const std::string& t : {std::string(""), std::string("[1,]"), std::string("{\"a\"}"),
