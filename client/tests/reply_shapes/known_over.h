@@ -31,13 +31,9 @@ inline const std::vector<KnownOver>& known_over() {
     {"StrategyConfig (form)/custom_config.label/short-lines", kHeld},   // 0.14->0.14 / 0.22->0.22 / 4.05
     {"StrategyConfig (form)/custom_config.mode/short-lines", kHeld},    // 0.14->0.14 / 0.22->0.22 / 4.05
     {"StrategyConfig (form)/custom_config.window/short-lines", kHeld},  // 0.14->0.14 / 0.22->0.22 / 4.05
-    // a form of many fields, each value 63 KB: at 1 MB the box's five rows all hold such a
-    // value where at 256 KB four do, and each frame allocates about 300 KB more for each (not
-    // traced yet: the inputs in view seem to take their whole value every frame)
-    {"StrategyConfig (form of many)/custom_config/mid-strings", kApplying | kRebuild},  // 0.41->0.77 / 0.67->1.40 / 3.26
-    // the same with lists of numbers the schema calls strings; the worker also prints the
-    // configuration for the raw editor, a number a line, longer than the list as sent
-    {"StrategyConfig (form of many)/custom_config/mistyped-lists", kApplying | kRebuild | kHeld},  // 0.41->0.77 / 0.67->1.40 / 4.16
+    // a form of many fields holding lists of numbers the schema calls strings: the worker also
+    // prints the configuration for the raw editor, a number a line, longer than the list as sent
+    {"StrategyConfig (form of many)/custom_config/mistyped-lists", kHeld},  // 0.25->0.27 / 0.36->0.39 / 4.16
   };
   return kKnown;
 }

@@ -92,32 +92,38 @@ TEST(TextInputPaint, LongValueShowsItsTailWithTheCaretAfterIt) {
 
 // A single line reads only the characters around its caret; what it shows is what reading the
 // whole line would show, wherever the caret stands (the starts of the text and of the read part
-// included), with characters of one and two cells.
+// included, and a caret a few characters past a width from the start), at any width, with
+// characters of one and two cells.
 TEST(TextInputPaint, LongValueShowsWhatTheWholeLineWouldShow) {
   std::string value;
   for (std::size_t i = 0; value.size() < 3 * edit::kLineReach * 2; ++i) value += i % 5 == 0 ? "\xe4\xb8\x80" : "ab ";
   const std::u32string whole = edit::chars_of(value);
   const std::size_t n = whole.size();
   const std::vector<float> pos = char_positions(whole, 0);
-  const float width = 36;
   const float e = 1;  // "…" in the cell font
-  for (const std::size_t caret : {std::size_t{0}, std::size_t{1}, edit::kLineReach - 1, edit::kLineReach,
-                                  edit::kLineReach + 1, n / 2, n - 1, n}) {
-    LowerHarness hs;
-    hs.state.focus = kId;
-    hs.state.shown_texts[kId] = value;
-    hs.state.carets[kId] = caret;
-    paint(hs, {value, width + 4, 1});
-    const TextWindow w = text_window(pos, caret, n, width, 0);
-    auto x_of = [&](std::size_t i) {
-      if (w.first == 0) return pos[i];
-      if (i == w.first) return 0.0f;
-      return pos[i] - pos[w.first + 1] + e;
-    };
-    EXPECT_EQ(texts(hs.scene), Strings{"2 " + collect_window_chars(whole, w.first, w.end, w, n)}) << caret;
-    EXPECT_EQ(hs.record(kId)->scroll_column, w.first) << caret;
-    ASSERT_TRUE(caret_rect(hs.scene)) << caret;
-    EXPECT_FLOAT_EQ(caret_rect(hs.scene)->x, 2 + (caret <= w.first ? 0.0f : x_of(caret))) << caret;
+  for (const float width : {1.0f, 2.0f, 7.0f, 36.0f}) {
+    for (const std::size_t caret : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{30}, std::size_t{31},
+                                    std::size_t{64}, std::size_t{65}, std::size_t{200}, edit::kLineReach - 1,
+                                    edit::kLineReach, edit::kLineReach + 1, n / 2, n - 1, n}) {
+      SCOPED_TRACE(testing::Message() << "width " << width << " caret " << caret);
+      LowerHarness hs;
+      hs.state.focus = kId;
+      hs.state.shown_texts[kId] = value;
+      hs.state.carets[kId] = caret;
+      paint(hs, {value, width + 4, 1});
+      const TextWindow w = text_window(pos, caret, n, width, 0);
+      auto x_of = [&](std::size_t i) {
+        if (w.first == 0) return pos[i];
+        if (i == w.first) return 0.0f;
+        return pos[i] - pos[w.first + 1] + e;
+      };
+      const Strings shown =
+          w.first < w.end ? Strings{"2 " + collect_window_chars(whole, w.first, w.end, w, n)} : Strings{};
+      EXPECT_EQ(texts(hs.scene), shown);
+      EXPECT_EQ(hs.record(kId)->scroll_column, w.first);
+      ASSERT_TRUE(caret_rect(hs.scene));
+      EXPECT_FLOAT_EQ(caret_rect(hs.scene)->x, 2 + (caret <= w.first ? 0.0f : x_of(caret)));
+    }
   }
 }
 

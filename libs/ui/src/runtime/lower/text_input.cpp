@@ -97,27 +97,53 @@ std::string highlight_text(const element::TextInputPayload& input, edit::ShownTe
   return base::utf8_lossy(shown.text.view());
 }
 
-// A single line shows the characters around its caret. Only kLineReach characters on either
-// side are read; from the start when the caret is that near it, so that a value of ordinary
-// length is measured from its first character, as always.
+// Characters [from, to) of the value, read backwards from `to` in growing steps until they are
+// wider than `width` (or reach `from`): where a single line's reading starts. Returns the first
+// character read.
+std::size_t start_of_reach(const element::TextInputPayload& input, edit::ShownText& shown, std::size_t from,
+                           std::size_t to, float width, gfx::FontId font) {
+  std::size_t lo = to;
+  float back = 0.0f;
+  for (std::size_t step = 64; lo > from && back <= width; step *= 2) {
+    const std::size_t start = lo - from > step ? lo - step : from;
+    const std::u32string part = shown_chars(input, shown, start, lo);
+    for (std::size_t k = part.size(); k-- > 0 && back <= width;) {
+      back += layout::char_width(part[k], font);
+      --lo;
+    }
+  }
+  return lo;
+}
+
+// A single line shows the characters around its caret. It reads back from the caret only until
+// the characters read are wider than the input (the first shown one lies after them), and on
+// from the caret only until a character ends a width past it: a long value costs what is shown,
+// not its length. Neither side reads more than kLineReach characters; from the start when the
+// caret is that near it and the characters before it fit.
 TextScroll single_line(const Paint& p, const element::TextInputPayload& input, edit::ShownText& shown,
                        const Marks& m, gfx::FontId font) {
   const Theme& theme = p.state.palette;
   const gfx::Rect& r = p.rect;
   const std::size_t n = shown.index_of().chars();
-  const std::size_t lo = m.caret <= edit::kLineReach ? 0 : m.caret - edit::kLineReach;
-  const std::size_t hi = std::min(n, m.caret + edit::kLineReach);
-  std::u32string chars = shown_chars(input, shown, lo, hi);
   const float width = std::fmax(r.w - 4.0f, 1.0f);
+  const std::size_t lo = start_of_reach(input, shown, m.caret <= edit::kLineReach ? 0 : m.caret - edit::kLineReach,
+                                        m.caret, width, font);
+  const std::size_t hi = std::min(n, m.caret + edit::kLineReach);
+  std::u32string chars = shown_chars(input, shown, lo, m.caret);
   // Positions up to the caret, then on only until a character ends a width past it: no window
-  // holding the caret reaches further.
-  std::vector<float> pos = char_positions(std::span<const char32_t>(chars).first(m.caret - lo), font);
-  for (std::size_t k = m.caret - lo; k < chars.size(); ++k) {
-    pos.push_back(pos.back() + layout::char_width(chars[k], font));
-    if (pos.back() - pos[m.caret - lo] > width + layout::kFitTolerance) {
-      chars.resize(k + 1);
-      break;
+  // holding the caret reaches further. The characters after the caret are read in growing steps.
+  std::vector<float> pos = char_positions(chars, font);
+  const float caret_x = pos.back();
+  for (std::size_t step = 64, read = m.caret; read < hi && pos.back() - caret_x <= width + layout::kFitTolerance;
+       step *= 2) {
+    const std::size_t to = hi - read > step ? read + step : hi;
+    const std::u32string part = shown_chars(input, shown, read, to);
+    for (char32_t c : part) {
+      chars.push_back(c);
+      pos.push_back(pos.back() + layout::char_width(c, font));
+      if (pos.back() - caret_x > width + layout::kFitTolerance) break;
     }
+    read = to;
   }
   // The window in the read characters; its ends are marked by what lies beyond the read ones.
   const TextWindow local = text_window(pos, m.caret - lo, chars.size(), width, font);
