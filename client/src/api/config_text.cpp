@@ -44,6 +44,63 @@ std::size_t line_count(std::string_view text) {
   return 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// A string's decoded text measured from its JSON text (as read: checked, between its quotes),
+// without decoding it: its bytes, its lines (line feeds come only from escapes, "\n" or a
+// "\u000a"), and the end of the shortest part of the JSON text, ending between escapes, whose
+// decoded text has more than `head` bytes (the whole text when the decoded one is no longer).
+struct StringMeasure {
+  std::size_t bytes = 0;
+  std::size_t lines = 1;
+  std::size_t head_end = 0;
+};
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;  // checked by the reader: a hex digit
+}
+
+StringMeasure measure_string(std::string_view body, std::size_t head) {
+  StringMeasure m;
+  m.head_end = body.size();
+  bool head_found = false;
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t esc = body.find('\\', i);
+    const std::size_t plain_end = esc == std::string_view::npos ? body.size() : esc;
+    if (!head_found && m.bytes + (plain_end - i) > head) {
+      head_found = true;
+      m.head_end = i + (head - m.bytes) + 1;  // a plain byte is one decoded byte
+      // not within a character: the reader takes only whole ones
+      while (m.head_end < plain_end && (static_cast<unsigned char>(body[m.head_end]) & 0xC0) == 0x80) ++m.head_end;
+    }
+    m.bytes += plain_end - i;
+    if (esc == std::string_view::npos) break;
+    i = esc + 1;
+    const char e = body[i++];
+    if (e != 'u') {
+      ++m.bytes;
+      if (e == 'n') ++m.lines;
+    } else {
+      uint32_t u = 0;
+      for (int k = 0; k < 4; ++k) u = (u << 4) | static_cast<uint32_t>(hex_digit(body[i + k]));
+      i += 4;
+      if (u >= 0xD800 && u <= 0xDBFF) {
+        i += 6;  // its trailing surrogate ("\uDC00" .. "\uDFFF"), checked by the reader
+        m.bytes += 4;
+      } else {
+        m.bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (u == '\n') ++m.lines;
+      }
+    }
+    if (!head_found && m.bytes > head) {
+      head_found = true;
+      m.head_end = i;
+    }
+  }
+  return m;
+}
+
 SchemaFields::Type type_of(std::string_view name) {
   using Type = SchemaFields::Type;
   if (name == "null") return Type::Null;
@@ -207,8 +264,31 @@ MemberTexts MemberTexts::of(const json::MemberIndex& members, std::size_t budget
     out.bytes_ += text;
     out.ends_.push_back(static_cast<uint32_t>(out.bytes_.size()) | (read_only ? kReadOnly : 0));
   };
+  // The head of a text past the budget, read-only.
+  auto keep_head = [&](std::string_view text, std::size_t size) {
+    const std::string_view head = base::utf8_cut(text, kConfigHeadBytes);
+    keep(head.size() < size ? std::string(base::trim_white_space_end(head)) + base::cut_mark(size) : std::string(text),
+         true);
+  };
   for (std::size_t rank = 0; rank < n; ++rank) {
-    ConfigText text = field_text(members.value_of_rank(rank));
+    const json::RawValue value = members.value_of_rank(rank);
+    if (value.kind() == json::Kind::String) {
+      // A long string is measured before it is decoded: one past the budget has only its head
+      // decoded (a string of megabytes of line feeds is never read whole into a text).
+      const std::string_view sent = value.text();
+      const StringMeasure m = measure_string(sent.substr(1, sent.size() - 2), kConfigHeadBytes);
+      const bool own = m.bytes >= kOwnFieldBytes;
+      const std::size_t cost = own ? editor_cost(m.bytes, m.lines) : m.bytes + sizeof(uint32_t);
+      if (cost > left || out.bytes_.size() + std::min(m.bytes, kConfigHeadBytes) >= kReadOnly) {
+        std::string part(sent.substr(0, 1 + m.head_end));
+        part += '"';
+        std::string head;
+        json::Reader(part).read_string(head);
+        keep_head(head, m.bytes);
+        continue;
+      }
+    }
+    ConfigText text = field_text(value);
     if (!text.editable()) {
       // Not editable in a field by itself: its head and why, a body of its own.
       out.ends_.push_back(static_cast<uint32_t>(out.bytes_.size()) | kReadOnly);
@@ -224,8 +304,7 @@ MemberTexts MemberTexts::of(const json::MemberIndex& members, std::size_t budget
     if (!fits) {
       // Past what the fields may take together: its head, read-only, and the member saved as
       // it was loaded.
-      const std::string_view head = base::utf8_cut(text.text, kConfigHeadBytes);
-      keep(head.size() < size ? std::string(base::trim_white_space_end(head)) + base::cut_mark(size) : text.text, true);
+      keep_head(text.text, size);
       continue;
     }
     left -= cost;

@@ -25,6 +25,7 @@
 #include "support/config_shapes.h"
 #include "support/session.h"
 #include "support/view_tree.h"
+#include "ui/edit/text_index.h"
 #include "ui/element/id.h"
 #include "views/pages.h"
 #include "views/strategies/strategies.h"
@@ -511,6 +512,93 @@ TEST(ConfigEditorText, OneWalkPrintsWhatTheWalksOfEachSizePrinted) {
   // longer than the text it was read from, which a reply never has).
   EXPECT_EQ(forms, (std::set<api::ConfigText::Form>{api::ConfigText::Form::Pretty, api::ConfigText::Form::Levels,
                                                     api::ConfigText::Form::Compact}));
+}
+
+// A string member's field text as the whole decoded string gives it: kept when its cost fits the
+// budget (its bytes and index when it has a body of its own, else its bytes and 4), else its
+// head, cut and marked with its decoded size, read-only.
+struct ExpectedField {
+  std::string text;
+  bool read_only = false;
+  bool own = false;
+  std::size_t cost = 0;
+};
+ExpectedField expected_string_field(const std::string& decoded, std::size_t budget) {
+  ExpectedField e;
+  const std::size_t lines = 1 + static_cast<std::size_t>(std::count(decoded.begin(), decoded.end(), '\n'));
+  e.own = decoded.size() >= api::kOwnFieldBytes;
+  e.cost = e.own ? decoded.size() + ui::edit::TextIndex::held_bytes(decoded.size(), lines) : decoded.size() + 4;
+  e.read_only = e.cost > budget;
+  e.text = e.read_only ? base::cut_text(decoded, api::kConfigHeadBytes) : decoded;
+  if (e.read_only) e.own = false;
+  return e;
+}
+
+std::string repeated(std::string_view unit, std::size_t times) {
+  std::string out;
+  out.reserve(unit.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+// A long string member is measured from its JSON text, and one past the budget has only its head
+// decoded: every kind of escape and character, at and around the head's size, the size of a text
+// with a body of its own, and budgets just under, at and over what the string costs.
+TEST(ConfigEditorText, AStringFieldPastTheBudgetIsItsHeadAsTheWholeStringGivesIt) {
+  constexpr std::size_t kHead = api::kConfigHeadBytes;
+  struct Unit {
+    std::string name, json;  // one repeat of the JSON text between the quotes
+    std::size_t decoded;     // its decoded bytes
+  };
+  const std::vector<Unit> units = {
+      {"line feeds", R"(\n)", 1},        {"escaped line feeds", R"(\u000a)", 1},
+      {"tabs", R"(\t)", 1},              {"plain", "ab", 2},
+      {"spaces", " ", 1},                {"cjk", "\u4e2d", 3},
+      {"cjk escaped", R"(\u4E2D)", 3},   {"emoji", "\U0001F600", 4},
+      {"emoji escaped", R"(\ud83d\ude00)", 4},
+      {"two-byte escaped", R"(\u00e9)", 2},
+      {"short escapes", R"(\"\\\/\b\f\r)", 6},
+      {"nul escaped", R"(\u0000)", 1},
+      {"mixed", R"(x\n \u00e9)" "\u4e2d" R"(\ud83d\ude00 \t)", 1 + 1 + 1 + 2 + 3 + 4 + 1 + 1},
+  };
+  std::size_t checked = 0, read_only = 0, own = 0;
+  for (const Unit& unit : units) {
+    std::set<std::size_t> counts;
+    for (const std::size_t bytes : {api::kOwnFieldBytes - 1, api::kOwnFieldBytes, kHead - 1, kHead, kHead + 1, 2 * kHead}) {
+      counts.insert(bytes / unit.decoded);
+      counts.insert(bytes / unit.decoded + 1);
+    }
+    for (const std::size_t count : counts) {
+      // Behind a head of plain text so that the unit falls on every place of the cut.
+      for (const std::string lead : {"", "a", "abc"}) {
+        const std::string json_text = "\"" + lead + repeated(unit.json, count) + "\"";
+        std::string decoded;
+        ASSERT_TRUE(json::Reader(json_text).read_string(decoded));
+        ASSERT_EQ(decoded.size(), lead.size() + count * unit.decoded);
+        const json::RawValue config = json::RawValue::from_text(R"({"a":"x","s":)" + json_text + "}").value();
+        const json::MemberIndex members(config);
+        const std::size_t whole = expected_string_field(decoded, std::size_t(-1) / 2).cost;
+        for (const std::size_t budget : {whole - 1, whole, whole + 1}) {
+          SCOPED_TRACE(unit.name + " x" + std::to_string(count) + " after " + std::to_string(lead.size()) +
+                       ", budget " + std::to_string(budget));
+          const api::MemberTexts texts = api::MemberTexts::of(members, budget + 5);  // "x" takes 1 + 4
+          const ExpectedField e = expected_string_field(decoded, budget);
+          ASSERT_FALSE(texts.at(0).read_only);
+          EXPECT_EQ(texts.at(0).text, "x");
+          const api::MemberTexts::Field f = texts.at(1);
+          EXPECT_EQ(f.read_only, e.read_only);
+          EXPECT_EQ(f.own != nullptr, e.own);
+          EXPECT_TRUE(f.text == e.text);
+          ++checked;
+          read_only += e.read_only;
+          own += e.own;
+        }
+      }
+    }
+  }
+  // Both outcomes reached, and bodies of their own too.
+  EXPECT_GT(read_only, checked / 4);
+  EXPECT_GT(own, checked / 4);
 }
 
 }  // namespace
