@@ -33,8 +33,12 @@
 #include "api/messages.h"
 #include "api/records_schema.h"
 #include "api/records_strategy.h"
+#include "out_of_order.h"
 #include "json/decode.h"
 #include "reply_shapes/reply_shapes.h"
+
+using quarn_bench::long_shared_prefix;
+using quarn_bench::members_shuffled;
 
 namespace {
 
@@ -45,41 +49,11 @@ namespace api = quarndesk::api;
 // shape within the reader's budget.
 constexpr int kLevels = 124;
 
-std::string members_shuffled(std::size_t bytes) {
-  std::vector<int> order;
-  for (int i = 0; static_cast<std::size_t>(i) * 40 < bytes; ++i) order.push_back(i);
-  std::shuffle(order.begin(), order.end(), std::mt19937(2));
-  std::string out = "{";
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i) out += ",";
-    out += "\"m" + std::to_string(order[i]) + "\":{\"z\":" + std::to_string(i) + ",\"a\":[1,2.5]}";
-  }
-  return out + "}";
-}
-
 std::string chains_out_of_order(std::size_t bytes) {
-  std::string chain;
-  for (int d = 0; d < 120; ++d) chain += "{\"z\":" + std::to_string(d) + ",\"n\":";
-  chain += "null";
-  for (int d = 0; d < 120; ++d) chain += ",\"a\":true}";
+  const std::string chain = quarn_bench::chain_out_of_order();
   std::string out = "[" + chain;
   while (out.size() < bytes) out += "," + chain;
   return out + "]";
-}
-
-std::string long_shared_prefix(std::size_t bytes) {
-  std::vector<int> order;
-  for (int i = 0; static_cast<std::size_t>(i) * 44 < bytes; ++i) order.push_back(i);
-  std::shuffle(order.begin(), order.end(), std::mt19937(3));
-  std::string out = "{";
-  char key[64];
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i) out += ",";
-    std::snprintf(key, sizeof key, "\"strategy.parameters.window_%07d\":", order[i]);
-    out += key;
-    out += std::to_string(i % 1000);
-  }
-  return out + "}";
 }
 
 struct Shape {
