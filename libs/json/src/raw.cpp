@@ -146,13 +146,25 @@ RawKey raw_key(std::string_view t, size_t at) {
   return k;
 }
 
+// A key as text: itself, or decoded into `scratch` when it has escapes.
+std::string_view key_text(const RawKey& k, std::string& scratch) {
+  if (!k.escaped) return k.text;
+  scratch.clear();
+  raw_text::DecodedBytes bytes(k.text);
+  for (int c = bytes.next(); c >= 0; c = bytes.next()) scratch.push_back(static_cast<char>(c));
+  return scratch;
+}
+
+// Where a member's value begins: past its key and the colon.
+size_t member_value_at(std::string_view t, const RawKey& k) { return skip_ws(t, skip_ws(t, k.end) + 1); }
+
 // The members of the object at t[0] in text order: fn(key, value_begin, value_end).
 template <class Fn>
 void walk_members(std::string_view t, Fn&& fn) {
   size_t i = skip_ws(t, 1);
   while (i < t.size() && t[i] == '"') {
     const RawKey key = raw_key(t, i);
-    const size_t begin = skip_ws(t, skip_ws(t, key.end) + 1);  // past the colon
+    const size_t begin = member_value_at(t, key);
     const size_t end = value_end(t, begin);
     fn(key, begin, end);
     i = skip_ws(t, end);
@@ -511,7 +523,7 @@ class Plan {
           o.key = i + 1;
           o.key_size = key.text.size();
           o.key_escaped = key.escaped;
-          i = skip_ws(t, skip_ws(t, key.end) + 1);
+          i = member_value_at(t, key);
         }
         break;
       }
@@ -801,14 +813,7 @@ void for_each_member(const RawValue& v, const std::function<void(std::string_vie
   if (!v.is_object()) return;
   std::string decoded;  // a key with escapes
   walk_members(v.text(), [&](const RawKey& k, size_t begin, size_t end) {
-    std::string_view key = k.text;
-    if (k.escaped) {
-      decoded.clear();
-      raw_text::DecodedBytes bytes(k.text);
-      for (int c = bytes.next(); c >= 0; c = bytes.next()) decoded.push_back(static_cast<char>(c));
-      key = decoded;
-    }
-    fn(key, RawAccess::part(v, begin, end));
+    fn(key_text(k, decoded), RawAccess::part(v, begin, end));
   });
 }
 
@@ -846,14 +851,9 @@ std::optional<size_t> MemberIndex::find(std::string_view key) const {
     });
     return found;
   }
-  const auto it = std::lower_bound(keys_.begin(), keys_.end(), key, [&](uint32_t at, std::string_view wanted) {
-    const RawKey k = raw_key(t, at);
-    return raw_text::compare_to_plain(k.text, k.escaped, wanted) < 0;
-  });
-  if (it == keys_.end()) return found;
-  const RawKey k = raw_key(t, *it);
-  if (!raw_text::decodes_to(k.text, k.escaped, key)) return found;
-  return skip_ws(t, skip_ws(t, k.end) + 1);  // past the colon
+  const std::optional<size_t> at = rank(key);
+  if (!at) return found;
+  return member_value_at(t, raw_key(t, keys_[*at]));
 }
 
 std::optional<size_t> MemberIndex::rank(std::string_view key) const {
@@ -870,7 +870,7 @@ std::optional<size_t> MemberIndex::rank(std::string_view key) const {
 
 RawValue MemberIndex::value_of_rank(size_t rank) const {
   const std::string_view t = object_.text();
-  const size_t begin = skip_ws(t, skip_ws(t, raw_key(t, keys_[rank]).end) + 1);  // past the colon
+  const size_t begin = member_value_at(t, raw_key(t, keys_[rank]));
   return RawAccess::part(object_, begin, value_end(t, begin));
 }
 
@@ -883,14 +883,7 @@ void MemberIndex::for_each_by_key(const std::function<void(std::string_view key,
   const std::string_view t = object_.text();
   std::string decoded;  // a key with escapes
   auto visit = [&](const RawKey& k, size_t begin, size_t end) {
-    std::string_view key = k.text;
-    if (k.escaped) {
-      decoded.clear();
-      raw_text::DecodedBytes bytes(k.text);
-      for (int c = bytes.next(); c >= 0; c = bytes.next()) decoded.push_back(static_cast<char>(c));
-      key = decoded;
-    }
-    fn(key, RawAccess::part(object_, begin, end));
+    fn(key_text(k, decoded), RawAccess::part(object_, begin, end));
   };
   if (walks_) {
     // Too large to index (2 GiB or more): the members' keys decoded and sorted here, the last
@@ -902,10 +895,7 @@ void MemberIndex::for_each_by_key(const std::function<void(std::string_view key,
     };
     std::vector<Member> members;
     walk_members(t, [&](const RawKey& k, size_t begin, size_t end) {
-      std::string key;
-      raw_text::DecodedBytes bytes(k.text);
-      for (int c = bytes.next(); c >= 0; c = bytes.next()) key.push_back(static_cast<char>(c));
-      members.push_back({std::move(key), k, begin, end});
+      members.push_back({std::string(key_text(k, decoded)), k, begin, end});
     });
     std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
     for (size_t i = 0; i < members.size(); ++i) {
@@ -916,7 +906,7 @@ void MemberIndex::for_each_by_key(const std::function<void(std::string_view key,
   }
   for (const uint32_t at : keys_) {
     const RawKey k = raw_key(t, at);
-    const size_t begin = skip_ws(t, skip_ws(t, k.end) + 1);  // past the colon
+    const size_t begin = member_value_at(t, k);
     visit(k, begin, value_end(t, begin));
   }
 }
