@@ -242,10 +242,14 @@ ConfigText field_text(const json::RawValue& value) {
         out.container = true;
         return out;
       }
+      // Written into room for the text sent, which the compact text never passes: grown by
+      // doubling it would keep up to half as much again beside it, past what its budget counts.
+      out.text.reserve(sent.size());
       json::write(out.text, value, json::Style::Compact, json::kAllLevels, kNumbers);
       break;
     default: json::write(out.text, value, json::Style::Compact, json::kAllLevels, kNumbers);
   }
+  give_back_room(out.text);
   out.whole_bytes = out.text.size();
   return out;
 }
