@@ -26,14 +26,6 @@ struct KnownOver {
 // clang-format off
 inline const std::vector<KnownOver>& known_over() {
   static const std::vector<KnownOver> kKnown = {
-    // a configuration whose field under the schema is a text of many short lines: reading the
-    // reply (the worker's message with what it prepares of that field for the form) holds 3.90 MB
-    {"StrategyConfig (form)/custom_config.label/short-lines", kHeld},   // 0.14->0.14 / 0.22->0.22 / 4.05
-    {"StrategyConfig (form)/custom_config.mode/short-lines", kHeld},    // 0.14->0.14 / 0.22->0.22 / 4.05
-    {"StrategyConfig (form)/custom_config.window/short-lines", kHeld},  // 0.14->0.14 / 0.22->0.22 / 4.05
-    // a form of many fields holding lists of numbers the schema calls strings: the worker also
-    // prints the configuration for the raw editor, a number a line, longer than the list as sent
-    {"StrategyConfig (form of many)/custom_config/mistyped-lists", kHeld},  // 0.25->0.27 / 0.36->0.39 / 4.16
   };
   return kKnown;
 }

@@ -19,7 +19,7 @@ bool ascii8(const char* p) {
 }
 
 // The line starts of text[from, to) (the byte after each line feed), appended to out.
-void push_line_starts(std::string_view text, std::size_t from, std::size_t to, std::vector<std::size_t>& out) {
+void push_line_starts(std::string_view text, std::size_t from, std::size_t to, LineStarts& out) {
   const char* const base = text.data();
   const char* p = base + from;
   const char* const end = base + to;
@@ -96,13 +96,10 @@ TextIndex TextIndex::spliced(std::string_view before, std::string_view after, co
 
   // Lines: those that start before the change stay, the inserted bytes bring their own, and
   // those after the change move by the change in length.
-  out.line_starts_.clear();
-  out.line_starts_.reserve(line_starts_.size() + 16);
-  const auto kept_lines = std::upper_bound(line_starts_.begin(), line_starts_.end(), s.from);
-  out.line_starts_.assign(line_starts_.begin(), kept_lines);
+  out.line_starts_.assign_first(line_starts_, line_starts_.count_at_or_before(s.from), line_starts_.size() + 16);
   push_line_starts(after, s.from, to_after, out.line_starts_);
-  for (auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), s.to); it != line_starts_.end(); ++it) {
-    out.line_starts_.push_back(*it - s.to + to_after);
+  for (std::size_t i = line_starts_.count_at_or_before(s.to); i < line_starts_.size(); ++i) {
+    out.line_starts_.push_back(line_starts_[i] - s.to + to_after);
   }
 
   // Characters: the marks up to the change stay; the text is read again from the last of them
@@ -131,8 +128,7 @@ TextIndex TextIndex::spliced(std::string_view before, std::string_view after, co
 }
 
 std::size_t TextIndex::line_of(std::size_t byte) const {
-  const auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), byte);
-  return static_cast<std::size_t>(it - line_starts_.begin()) - 1;  // line_starts_[0] = 0
+  return line_starts_.count_at_or_before(byte) - 1;  // line_starts_[0] = 0
 }
 
 std::size_t TextIndex::byte_of(std::string_view text, std::size_t char_index) const {

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/utf8.h"
 #include "layout/line_break.h"
+#include "ui/edit/line_starts.h"
 #include "ui/edit/text_edit.h"
 #include "ui/edit/text_index.h"
 #include "ui/edit/text_rows.h"
@@ -184,6 +186,46 @@ TEST(TextRows, SplicedRowsAreTheRowsOfTheNewText) {
     const Splice s{from, to, inserted.size()};
     const TextIndex ax = bx.spliced(before, after, s);
     EXPECT_EQ(rows.spliced(after, bx, ax, s), TextRows::of(after, ax, width, 0)) << "round " << round;
+  }
+}
+
+// Line starts kept at four bytes a line answer as a plain list of eight-byte offsets, also for
+// texts past 4 GiB (starts in pages above, pages skipped, a start on a page's first byte), and
+// the first starts of one kept in another (a splice) answer as that list's prefix.
+TEST(LineStarts, AnswerAsAListOfOffsets) {
+  constexpr std::size_t G4 = std::size_t{1} << 32;
+  const std::vector<std::vector<std::size_t>> cases = {
+      {0},
+      {0, 1, 2, 7, 4096},
+      {0, G4 - 1},
+      {0, 5, G4 - 1, G4, G4 + 7, G4 + 7 + 1},
+      {0, 3, 3 * G4 + 1, 3 * G4 + 2},        // pages 1 and 2 hold no start
+      {0, G4, 2 * G4, 5 * G4 + (G4 - 1)},    // each on its page's first byte, then a page's last
+  };
+  for (const auto& starts : cases) {
+    LineStarts kept;
+    for (const std::size_t s : starts) kept.push_back(s);
+    ASSERT_EQ(kept.size(), starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(kept[i], starts[i]) << i;
+    std::vector<std::size_t> probes;
+    for (const std::size_t s : starts) {
+      for (const std::size_t p : {s - 1, s, s + 1, s | (G4 - 1), (s | (G4 - 1)) + 1}) probes.push_back(p);
+    }
+    probes.push_back(0);
+    probes.push_back(~std::size_t{0});
+    for (const std::size_t p : probes) {
+      const auto expected = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), p) - starts.begin());
+      EXPECT_EQ(kept.count_at_or_before(p), expected) << "byte " << p;
+    }
+    for (std::size_t n = 0; n <= starts.size(); ++n) {
+      LineStarts first;
+      first.assign_first(kept, n, starts.size());
+      // What follows the prefix is pushed again, as a splice pushes the lines after its change.
+      for (std::size_t i = n; i < starts.size(); ++i) first.push_back(starts[i]);
+      ASSERT_EQ(first.size(), starts.size());
+      for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(first[i], starts[i]) << n << " kept, line " << i;
+      for (const std::size_t p : probes) EXPECT_EQ(first.count_at_or_before(p), kept.count_at_or_before(p));
+    }
   }
 }
 

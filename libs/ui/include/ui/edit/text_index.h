@@ -15,7 +15,7 @@
 //   char_of(text, byte)        the characters before that byte (a byte inside a character
 //                              counts that character as before it)
 //   held_bytes(bytes, lines)   the most an index of a text of that many bytes and lines holds
-//                              on the heap: a line start per line and a mark per kMarkGap bytes
+//                              on the heap: a line start per line (4 bytes) and a mark per kMarkGap bytes
 //                              (of() sizes both exactly), for a caller that bounds what a text
 //                              costs before it is shown
 //
@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <string_view>
 #include <vector>
+
+#include "ui/edit/line_starts.h"
 
 namespace ui::edit {
 
@@ -44,7 +46,7 @@ class TextIndex {
 
   TextIndex() = default;  // the empty text
   static constexpr std::size_t held_bytes(std::size_t bytes, std::size_t lines) {
-    return lines * sizeof(std::size_t) + (bytes / kMarkGap + 1) * sizeof(std::size_t) * 2;
+    return lines * LineStarts::kBytesPerLine + (bytes / kMarkGap + 1) * sizeof(std::size_t) * 2;
   }
   static TextIndex of(std::string_view text);
   // `before` is the text of this index, `after` the text after the splice. Valid texts only:
@@ -68,7 +70,7 @@ class TextIndex {
   };
   static_assert(sizeof(Mark) == 2 * sizeof(std::size_t), "held_bytes counts a mark as two words");
 
-  std::vector<std::size_t> line_starts_{0};
+  LineStarts line_starts_ = LineStarts::one_line();
   std::vector<Mark> marks_{Mark{}};  // from {0, 0}, at most kMarkGap bytes (plus a character) apart
   std::size_t chars_ = 0;
   std::size_t bytes_ = 0;
