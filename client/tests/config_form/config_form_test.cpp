@@ -405,7 +405,7 @@ std::string as_sent(const std::string& printed) {
   return out.append(printed, from, std::string::npos);
 }
 
-// The editor's text with the index its input keeps (a line start of 8 bytes a line, a mark of
+// The editor's text with the index its input keeps (a line start of 4 bytes a line, a mark of
 // 16 bytes every 4096 bytes) takes at most twice the configuration's text, or 1 MiB when that
 // is more, for every shape and size; it reads back as the loaded value with every number as it
 // was sent, and its compact text always fits: no shape is too large to edit.
@@ -418,9 +418,9 @@ TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
       const ConfigText t = quarndesk::api::config_text(raw_of(custom));
       const TextLines lines = lines_of(t.text);
       const std::size_t budget = std::max<std::size_t>(2 * custom.size(), 1024 * 1024);
-      EXPECT_LE(t.text.size() + 8 * lines.lines + 16 * (t.text.size() / 4096 + 1), budget);
+      EXPECT_LE(t.text.size() + 4 * lines.lines + 16 * (t.text.size() / 4096 + 1), budget);
       const std::string compact = as_sent(json::to_compact(tree));
-      const bool compact_fits = compact.size() + 8 + 16 * (compact.size() / 4096 + 1) <= budget;
+      const bool compact_fits = compact.size() + 4 + 16 * (compact.size() / 4096 + 1) <= budget;
       EXPECT_TRUE(compact_fits);
       EXPECT_EQ(t.editable(), compact_fits);
       if (!t.editable()) {
@@ -434,7 +434,7 @@ TEST(ConfigEditorText, BoundedForEveryShapeAndSize) {
       // The pretty text is printed only where a check reads more than its size: a deep shape's
       // would be hundreds of megabytes of indentation (its size is counted without printing).
       const std::size_t pretty_size = json::written_size(tree, json::Style::Pretty);
-      auto pretty_cost = [](std::size_t size, std::size_t lines) { return size + 8 * lines + 16 * (size / 4096 + 1); };
+      auto pretty_cost = [](std::size_t size, std::size_t lines) { return size + 4 * lines + 16 * (size / 4096 + 1); };
       if (t.form == ConfigText::Form::Pretty) EXPECT_EQ(t.text, as_sent(json::to_pretty(tree)));
       if (t.form == ConfigText::Form::Compact) EXPECT_EQ(t.text, compact);
       if (t.form == ConfigText::Form::Levels) {
@@ -630,10 +630,10 @@ TEST(ConfigFormMade, FieldsStopAtTheFirstNestedProperty) {
 
 namespace field_bound {
 
-// What an input holds for a text: its bytes, a line start of 8 bytes a line and a mark of 16
+// What an input holds for a text: its bytes, a line start of 4 bytes a line and a mark of 16
 // bytes every 4096 bytes; the editor allows twice the JSON text it came from, or 1 MiB.
 std::size_t input_cost(const std::string& text) {
-  return text.size() + 8 * (std::count(text.begin(), text.end(), '\n') + 1) + 16 * (text.size() / 4096 + 1);
+  return text.size() + 4 * (std::count(text.begin(), text.end(), '\n') + 1) + 16 * (text.size() / 4096 + 1);
 }
 std::size_t budget_of(std::size_t json_bytes) { return std::max<std::size_t>(2 * json_bytes, 1024 * 1024); }
 std::string cut_mark(std::size_t whole) { return "\u2026 [cut from " + std::to_string(whole) + " bytes]"; }
