@@ -93,6 +93,15 @@ inline size_t simple_run_end(const char* d, size_t i, size_t n, RunCounts& count
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
       const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
       const unsigned slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, backslash)));
+      // As signed bytes, controls and bytes from 0x80 are both below 0x20; the latter are plain.
+      const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, space))) & ~high;
+      const unsigned all_quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+      if ((slashes | controls | all_quotes) == 0) {
+        // Plain bytes only, the most of a text without escapes.
+        counts.non_ascii = counts.non_ascii || high != 0;
+        i += 16;
+        continue;
+      }
       if (slashes & (slashes << 1)) break;  // "\\": taken a token at a time below
       // A backslash in the last byte has its letter in the next sixteen: left to them.
       const unsigned take = (slashes & 0x8000u) ? 0x7FFFu : 0xFFFFu;
@@ -103,8 +112,7 @@ inline size_t simple_run_end(const char* d, size_t i, size_t n, RunCounts& count
       ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('t')), _mm_cmpeq_epi8(v, quote)));
       if constexpr (kSlash) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
       // Stops: a quote that is no escape's letter, a control, an escape of another letter.
-      const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote))) & ~letters;
-      const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, space))) & ~high;
+      const unsigned quotes = all_quotes & ~letters;
       const unsigned bad = letters & ~static_cast<unsigned>(_mm_movemask_epi8(ok));
       // At a bad letter the run stops at its backslash.
       const unsigned stop = (quotes | controls | (bad >> 1)) & take;
