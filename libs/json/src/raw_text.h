@@ -102,6 +102,12 @@ inline size_t simple_run_end(const char* d, size_t i, size_t n, RunCounts& count
         i += 16;
         continue;
       }
+      if (slashes == 0) {
+        // The end of a string without escapes (or a control): where a plain run stops.
+        const unsigned stop = all_quotes | controls;
+        counts.non_ascii = counts.non_ascii || (high & ((1u << __builtin_ctz(stop)) - 1)) != 0;
+        return i + static_cast<size_t>(__builtin_ctz(stop));
+      }
       if (slashes & (slashes << 1)) break;  // "\\": taken a token at a time below
       // A backslash in the last byte has its letter in the next sixteen: left to them.
       const unsigned take = (slashes & 0x8000u) ? 0x7FFFu : 0xFFFFu;

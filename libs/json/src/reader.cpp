@@ -66,6 +66,18 @@ void decode_simple_run(std::string& out, const char* p, const char* end, size_t 
   }
 }
 
+// The run of plain bytes and escapes of one letter from d[i] (a backslash) decoded onto out: its
+// end, i when there is none; non_ascii set when it holds a byte from 0x80. Kept out of the
+// reader's loop, whose plain path stays small.
+[[gnu::noinline]] size_t decode_run(std::string& out, const char* d, size_t i, size_t n, bool& non_ascii) {
+  raw_text::RunCounts run;
+  const size_t end = raw_text::simple_run_end<true>(d, i, n, run);
+  if (end == i) return i;
+  decode_simple_run(out, d + i, d + end, end - i - run.escapes);
+  non_ascii = non_ascii || run.non_ascii;
+  return end;
+}
+
 // Whether s is well-formed UTF-8, as base::utf8_is_valid says (no overlong form, no surrogate,
 // nothing past U+10FFFF): ASCII sixteen bytes at a time, and each other character checked in
 // line, so that a string of megabytes in a script other than Latin is checked at the pace it
@@ -369,11 +381,8 @@ bool Reader::scan_string(std::string_view& out, std::string& scratch, bool& esca
     if constexpr (kDecode) {
       scratch.append(d + start, pos_ - start);
       // The run of plain bytes and escapes of one letter from here, decoded in one go.
-      raw_text::RunCounts run;
-      const size_t end = raw_text::simple_run_end<true>(d, pos_, n, run);
+      const size_t end = decode_run(scratch, d, pos_, n, non_ascii);
       if (end != pos_) {
-        decode_simple_run(scratch, d + pos_, d + end, end - pos_ - run.escapes);
-        non_ascii = non_ascii || run.non_ascii;
         pos_ = start = end;
         continue;
       }
