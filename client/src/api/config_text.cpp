@@ -66,6 +66,13 @@ StringMeasure measure_string(std::string_view body, std::size_t head) {
   bool head_found = false;
   std::size_t i = 0;
   for (;;) {
+    if (head_found) {
+      // Past the head, only measured: the rest at once.
+      const json::DecodedSize rest = json::decoded_size(body, i);
+      m.bytes += rest.bytes;
+      m.lines += rest.line_feeds;
+      return m;
+    }
     const std::size_t esc = body.find('\\', i);
     const std::size_t plain_end = esc == std::string_view::npos ? body.size() : esc;
     if (!head_found && m.bytes + (plain_end - i) > head) {
@@ -230,8 +237,15 @@ ConfigText field_text(const json::RawValue& value) {
   switch (value.kind()) {
     case json::Kind::Null: return out;
     case json::Kind::String: {
-      json::Reader r(sent);
-      r.read_string(out.text);
+      // Checked when it was read: a string without escapes is its text as it stands, copied
+      // without reading it again; one with escapes decoded once, into its place.
+      const std::string_view body = sent.substr(1, sent.size() - 2);
+      if (body.find('\\') == std::string_view::npos) {
+        out.text.assign(body);
+      } else {
+        json::Reader r(sent);
+        r.read_string(out.text);
+      }
       break;
     }
     case json::Kind::Array:

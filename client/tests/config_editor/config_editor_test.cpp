@@ -560,6 +560,9 @@ TEST(ConfigEditorText, AStringFieldPastTheBudgetIsItsHeadAsTheWholeStringGivesIt
       {"short escapes", R"(\"\\\/\b\f\r)", 6},
       {"nul escaped", R"(\u0000)", 1},
       {"mixed", R"(x\n \u00e9)" "\u4e2d" R"(\ud83d\ude00 \t)", 1 + 1 + 1 + 2 + 3 + 4 + 1 + 1},
+      {"tabs between words", R"(col\t\tx\t)", 7},
+      {"an escaped backslash before n", R"(\\n)", 2},
+      {"an escaped backslash before u", R"(\\u0041\n)", 7},
   };
   std::size_t checked = 0, read_only = 0, own = 0;
   for (const Unit& unit : units) {

@@ -81,31 +81,33 @@ size_t escaped_char(char* to, char32_t c) {
 // end of its text (meaningless once the sink is full). Its runs between escapes are checked
 // UTF-8 without quotes or controls, which write_string copies as they are, and so are the
 // escapes it writes as they were read (\" \\ \b \f \n \r \t): the text is put in spans up to
-// the next escape it writes otherwise (\/ and \u), so a string of line feeds is one span.
+// the next escape it writes otherwise (\/ and \u), so a string of line feeds is one span, found
+// sixteen bytes at a time. A span is put at most kStringSpan at once, so that a head stops
+// within a span of its limit.
 constexpr size_t kStringSpan = size_t{64} << 10;
 size_t put_string(Sink& out, std::string_view t, size_t i) {
   out.put('"');
   ++i;
-  for (size_t from = i;;) {
-    size_t j = raw_text::quote_or_backslash(t, from);
-    if (j + 1 < t.size() && t[j] == '\\' && t[j + 1] != '/' && t[j + 1] != 'u') {
-      from = j + 2;  // written as it was read
-      if (from - i < kStringSpan) continue;
-      // A long span is put as it grows: a head stops within a span of the limit.
-      out.put(t.substr(i, from - i));
-      i = from;
-      if (out.full()) return from;
-      continue;
-    }
+  const char* d = t.data();
+  const size_t n = t.size();
+  for (;;) {
+    raw_text::RunCounts run;
+    const size_t from = i;
+    const size_t j = raw_text::simple_run_end<false>(d, i, std::min(n, i + kStringSpan), run);
     out.put(t.substr(i, j - i));
-    if (j >= t.size() || t[j] == '"') {
+    // j begins a token: the closing quote, an escape written otherwise, or the span's end.
+    if (j >= n || d[j] == '"') {
       out.put('"');
       return j + 1;
     }
     if (out.full()) return j;
-    char written[6];
-    out.put(std::string_view(written, escaped_char(written, raw_text::decode_escape(t, j))));
-    i = from = j;
+    i = j;
+    if (d[j] == '\\' && j + 1 < n && (d[j + 1] == '/' || d[j + 1] == 'u')) {
+      char written[6];
+      out.put(std::string_view(written, escaped_char(written, raw_text::decode_escape(t, i))));
+    } else if (j == from) {
+      out.put(d[i++]);  // not reached in checked text: a byte that begins no run
+    }
   }
 }
 

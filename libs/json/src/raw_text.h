@@ -46,6 +46,116 @@ inline size_t quote_or_backslash(std::string_view t, size_t i) {
   return i;
 }
 
+// The bits set in a 16-bit mask (without relying on a popcount instruction, which the baseline
+// x86-64 lacks: the builtin would be a library call).
+inline unsigned bits16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
+
+// What a run of a string body holds (simple_run_end): its two-byte escapes, those of them that
+// are line feeds ("\n"), and whether a byte from 0x80 was in it.
+struct RunCounts {
+  size_t escapes = 0;
+  size_t line_feeds = 0;
+  bool non_ascii = false;
+};
+
+// The letters of the two-byte escapes a run takes: " \ b f n r t, and / when kSlash (the
+// reader's and the measure's runs; the printer writes "\/" otherwise than it was read).
+template <bool kSlash>
+inline bool simple_escape_letter(char c) {
+  switch (c) {
+    case '"': case '\\': case 'b': case 'f': case 'n': case 'r': case 't': return true;
+    case '/': return kSlash;
+    default: return false;
+  }
+}
+
+// d[i] begins a token of a string body (not the letter of an escape): the end of the run of
+// plain bytes (not a quote, backslash or control) and two-byte escapes by simple_escape_letter
+// from there, at most to n; its escapes are counted into `counts`. The run stops at the closing
+// quote, a control byte, any other escape ("\u", a bad letter), or a backslash whose letter is
+// at n or past it: always on the first byte of a token. Sixteen bytes at a time where every
+// backslash in them stands alone (a string of line feeds, of tabs between words); a pair of
+// backslashes ("\\") is taken a token at a time.
+template <bool kSlash>
+inline size_t simple_run_end(const char* d, size_t i, size_t n, RunCounts& counts) {
+  for (;;) {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i letter_n = _mm_set1_epi8('n');
+    while (i + 16 <= n) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      const unsigned slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, backslash)));
+      // As signed bytes, controls and bytes from 0x80 are both below 0x20; the latter are plain.
+      const unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, space))) & ~high;
+      const unsigned all_quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+      if ((slashes | controls | all_quotes) == 0) {
+        // Plain bytes only, the most of a text without escapes.
+        counts.non_ascii = counts.non_ascii || high != 0;
+        i += 16;
+        continue;
+      }
+      if (slashes == 0) {
+        // The end of a string without escapes (or a control): where a plain run stops.
+        const unsigned stop = all_quotes | controls;
+        counts.non_ascii = counts.non_ascii || (high & ((1u << __builtin_ctz(stop)) - 1)) != 0;
+        return i + static_cast<size_t>(__builtin_ctz(stop));
+      }
+      if (slashes & (slashes << 1)) break;  // "\\": taken a token at a time below
+      // A backslash in the last byte has its letter in the next sixteen: left to them.
+      const unsigned take = (slashes & 0x8000u) ? 0x7FFFu : 0xFFFFu;
+      const unsigned letters = (slashes << 1) & take;
+      // The bytes that may be an escape's letter (a backslash's is not: "\\" was left above).
+      __m128i ok = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('b')), _mm_cmpeq_epi8(v, _mm_set1_epi8('f')));
+      ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(v, letter_n), _mm_cmpeq_epi8(v, _mm_set1_epi8('r'))));
+      ok = _mm_or_si128(ok, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('t')), _mm_cmpeq_epi8(v, quote)));
+      if constexpr (kSlash) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+      // Stops: a quote that is no escape's letter, a control, an escape of another letter.
+      const unsigned quotes = all_quotes & ~letters;
+      const unsigned bad = letters & ~static_cast<unsigned>(_mm_movemask_epi8(ok));
+      // At a bad letter the run stops at its backslash.
+      const unsigned stop = (quotes | controls | (bad >> 1)) & take;
+      const unsigned line_feeds = letters & static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, letter_n)));
+      if (stop) {
+        const unsigned before = (1u << __builtin_ctz(stop)) - 1;
+        // Escapes wholly before the stop (a stop is never an escape's letter).
+        counts.escapes += static_cast<size_t>(bits16(slashes & before));
+        counts.line_feeds += static_cast<size_t>(bits16(line_feeds & before));
+        counts.non_ascii = counts.non_ascii || (high & before) != 0;
+        return i + static_cast<size_t>(__builtin_ctz(stop));
+      }
+      counts.escapes += static_cast<size_t>(bits16(slashes & take));
+      counts.line_feeds += static_cast<size_t>(bits16(line_feeds));
+      counts.non_ascii = counts.non_ascii || (high & take) != 0;
+      i += take == 0xFFFFu ? 16 : 15;
+    }
+#endif
+    // A token at a time: up to sixteen bytes on (then the wide loop again), or to n.
+    const size_t until = n - i > 16 ? i + 16 : n;
+    while (i < until) {
+      const unsigned char c = static_cast<unsigned char>(d[i]);
+      if (c == '\\') {
+        if (i + 1 >= n || !simple_escape_letter<kSlash>(d[i + 1])) return i;
+        ++counts.escapes;
+        counts.line_feeds += d[i + 1] == 'n';
+        i += 2;
+        continue;
+      }
+      if (c == '"' || c < 0x20) return i;
+      counts.non_ascii = counts.non_ascii || c >= 0x80;
+      ++i;
+    }
+    if (i >= n) return n;
+  }
+}
+
 // i just past a string's opening quote: the index of its closing quote. `escaped` tells whether
 // the string holds an escape.
 inline size_t string_end(std::string_view t, size_t i, bool& escaped) {

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -40,6 +41,78 @@ inline size_t closing_quote(const char* d, size_t i, size_t n) {
     i = at + 1;
   }
   return n;
+}
+
+// Appends the decoded text of [p, end), plain bytes and escapes of one letter (simple_run_end),
+// `bytes` bytes of it, to out.
+void decode_simple_run(std::string& out, const char* p, const char* end, size_t bytes) {
+  const size_t at = out.size();
+  out.resize(at + bytes);
+  char* o = out.data() + at;
+  while (p < end) {
+    if (*p != '\\') {
+      *o++ = *p++;
+      continue;
+    }
+    switch (p[1]) {
+      case 'b': *o++ = '\b'; break;
+      case 'f': *o++ = '\f'; break;
+      case 'n': *o++ = '\n'; break;
+      case 'r': *o++ = '\r'; break;
+      case 't': *o++ = '\t'; break;
+      default: *o++ = p[1]; break;  // " \ /
+    }
+    p += 2;
+  }
+}
+
+// The run of plain bytes and escapes of one letter from d[i] (a backslash) decoded onto out: its
+// end, i when there is none; non_ascii set when it holds a byte from 0x80. Kept out of the
+// reader's loop, whose plain path stays small.
+[[gnu::noinline]] size_t decode_run(std::string& out, const char* d, size_t i, size_t n, bool& non_ascii) {
+  raw_text::RunCounts run;
+  const size_t end = raw_text::simple_run_end<true>(d, i, n, run);
+  if (end == i) return i;
+  decode_simple_run(out, d + i, d + end, end - i - run.escapes);
+  non_ascii = non_ascii || run.non_ascii;
+  return end;
+}
+
+// Whether s is well-formed UTF-8, as base::utf8_is_valid says (no overlong form, no surrogate,
+// nothing past U+10FFFF): ASCII sixteen bytes at a time, and each other character checked in
+// line, so that a string of megabytes in a script other than Latin is checked at the pace it
+// is read.
+bool utf8_valid(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  const auto cont = [&](size_t at) { return (p[at] & 0xC0) == 0x80; };
+  size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0) i += 16;
+    if (i >= n) break;
+#endif
+    const unsigned char b0 = p[i];
+    if (b0 < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b0 < 0xC2 || b0 > 0xF4) return false;
+    const size_t left = n - i;
+    if (b0 <= 0xDF) {
+      if (left < 2 || !cont(i + 1)) return false;
+      i += 2;
+      continue;
+    }
+    // The allowed range of the second byte, narrower after the leads of overlong forms,
+    // surrogates and values past U+10FFFF.
+    const unsigned char lo = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
+    const unsigned char hi = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
+    const size_t need = b0 <= 0xEF ? 3 : 4;
+    if (left < need || p[i + 1] < lo || p[i + 1] > hi || !cont(i + 2) || (need == 4 && !cont(i + 3))) return false;
+    i += need;
+  }
+  return true;
 }
 
 // Bytes that end a plain run inside a string.
@@ -267,7 +340,15 @@ bool Reader::scan_string(std::string_view& out, std::string& scratch, bool& esca
   escaped = false;
   bool non_ascii = false;
   for (;;) {
-    pos_ = plain_run_end(d, pos_, n, non_ascii);
+    if constexpr (kDecode) {
+      pos_ = plain_run_end(d, pos_, n, non_ascii);
+    } else {
+      // Only checked: the escapes that need no more than their letter go with the plain bytes.
+      raw_text::RunCounts run;
+      pos_ = raw_text::simple_run_end<true>(d, pos_, n, run);
+      escaped = escaped || run.escapes != 0;
+      non_ascii = non_ascii || run.non_ascii;
+    }
     if (pos_ >= n) return fail("EOF while parsing a string");
     const char c = d[pos_];
     if (c == '"') {
@@ -281,7 +362,7 @@ bool Reader::scan_string(std::string_view& out, std::string& scratch, bool& esca
       // Strings are text: raw bytes must be UTF-8. Escapes only ever produce whole, valid
       // sequences and their own text is ASCII, so the decoded string is valid exactly when its
       // raw bytes are, and a string whose raw bytes are all ASCII is valid as it stands.
-      if (non_ascii && !base::utf8_is_valid(out)) return fail("invalid unicode code point");
+      if (non_ascii && !utf8_valid(out)) return fail("invalid unicode code point");
       return true;
     }
     if (c != '\\') {
@@ -297,7 +378,15 @@ bool Reader::scan_string(std::string_view& out, std::string& scratch, bool& esca
         scratch.reserve(closing_quote(d, pos_, n) - body);
       }
     }
-    if constexpr (kDecode) scratch.append(d + start, pos_ - start);
+    if constexpr (kDecode) {
+      scratch.append(d + start, pos_ - start);
+      // The run of plain bytes and escapes of one letter from here, decoded in one go.
+      const size_t end = decode_run(scratch, d, pos_, n, non_ascii);
+      if (end != pos_) {
+        pos_ = start = end;
+        continue;
+      }
+    }
     ++pos_;
     if (pos_ >= n) return fail("EOF while parsing a string");
     const char e = d[pos_++];
@@ -363,6 +452,32 @@ bool Reader::scan_string(std::string_view& out, std::string& scratch, bool& esca
 bool Reader::parse_string_raw(std::string_view& out, std::string& scratch) {
   bool escaped = false;
   return scan_string<true>(out, scratch, escaped);
+}
+
+DecodedSize decoded_size(std::string_view body, size_t from) {
+  DecodedSize out;
+  const char* d = body.data();
+  const size_t n = body.size();
+  size_t i = std::min(from, n);
+  for (;;) {
+    raw_text::RunCounts run;
+    const size_t j = raw_text::simple_run_end<true>(d, i, n, run);
+    out.bytes += j - i - run.escapes;
+    out.line_feeds += run.line_feeds;
+    if (j >= n) return out;
+    // A "\u" escape: the scalar's UTF-8 bytes (a surrogate pair's four); anything else a body
+    // that was not accepted, a byte at a time.
+    i = j;
+    if (d[j] != '\\' || j + 1 >= n || d[j + 1] != 'u') {
+      ++out.bytes;
+      ++i;
+      continue;
+    }
+    const char32_t c = raw_text::decode_escape(body, i);
+    out.bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    out.line_feeds += c == '\n';
+    i = std::min(i, n);
+  }
 }
 
 // Checks the number grammar from pos_ (at "-" or a digit). While skipping, the end of the text

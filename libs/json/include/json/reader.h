@@ -132,4 +132,14 @@ class Reader {
   std::string skip_stack_;
 };
 
+// The decoded text of a string's body (the text between its quotes, as a Reader accepted it)
+// from `from` (the first byte of a plain byte or an escape) to its end, measured without decoding
+// it: its bytes and its line feeds ("\n" or "\u000a"). Sixteen bytes at a time through plain
+// bytes and escapes of one letter; on a body that was not accepted the sizes are unspecified.
+struct DecodedSize {
+  size_t bytes = 0;
+  size_t line_feeds = 0;
+};
+DecodedSize decoded_size(std::string_view body, size_t from = 0);
+
 }  // namespace json

@@ -113,6 +113,41 @@ TEST(TextIndex, ReadsAsTheWholeText) {
   for (const auto& c : cases) expect_reads_as_whole(TextIndex::of(c.text), c.text, c.name);
 }
 
+// Each character counts as reading it counts it, whatever its bytes: sequences at the edges of
+// what is well-formed (the first and last of each length, the second bytes after the leads with
+// narrower ranges) beside ones just past them (overlong, surrogates, past U+10FFFF, a lead
+// without its last byte, stray continuation bytes), in a text long enough to cross many marks.
+TEST(TextIndex, CharactersAtTheEdgesOfWellFormedCountAsReadingCountsThem) {
+  const std::vector<std::string> sequences = {
+      "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xE0\xBF\xBF", "\xE1\x80\x80", "\xEC\xBF\xBF", "\xED\x80\x80",
+      "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF0\xBF\xBF\xBF", "\xF1\x80\x80\x80",
+      "\xF4\x80\x80\x80", "\xF4\x8F\xBF\xBF",
+      // not well-formed
+      "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x80\x80\x80",
+      "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF", "\x80", "\xBF", "\xC2", "\xE4\xB8",
+      "\xF0\x9F\x98", "\xC2\x41", "\xE4\x41\x80", "\xF0\x9F\x41\x80",
+  };
+  // Each after leads of 0 to 3 bytes and between two others, in a text long enough to cross
+  // marks.
+  std::string text;
+  while (text.size() < 2 * TextIndex::kMarkGap + 100) {
+    for (std::size_t s = 0; s < sequences.size(); ++s) {
+      for (std::size_t lead = 0; lead < 4; ++lead) {
+        text += std::string(lead, 'a') + sequences[s] + "\xC3\xA9" + sequences[(s * 7 + lead) % sequences.size()] +
+                "\xE4\xB8\xAD\xF0\x9F\x98\x80";
+      }
+    }
+  }
+  expect_reads_as_whole(TextIndex::of(text), text, "every sequence");
+  // Short texts ending inside a sequence, after each other.
+  for (const std::string& before : sequences) {
+    for (const std::string& cut : sequences) {
+      const std::string t = "x" + before + cut.substr(0, cut.size() - 1);
+      expect_reads_as_whole(TextIndex::of(t), t, "cut after " + before);
+    }
+  }
+}
+
 // A splice (what one edit makes) gives the index of the new text, with the marks and lines
 // moved instead of read again; anywhere in the text, of any size, and across the marks.
 TEST(TextIndex, SplicedIndexReadsAsTheNewText) {
