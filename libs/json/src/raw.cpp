@@ -419,14 +419,39 @@ class Plan {
 
   bool covers(size_t at) const { return at >= begin_ && at < end_; }
   // The run of the object at t[object], if it is out of order. The objects' offsets are
-  // searched apart from their runs, four times as many to a cache line.
-  const Run* find(size_t object) const {
-    const auto it = std::lower_bound(out_of_order_.begin(), out_of_order_.end(), object,
-                                     [](Off at, size_t wanted) { return at < wanted; });
-    if (it == out_of_order_.end() || *it != object) return nullptr;
-    return &runs_[static_cast<size_t>(it - out_of_order_.begin())];
+  // searched apart from their runs, four times as many to a cache line. `hint` is the caller's
+  // place in them: a walk that opens objects nearly in the order of their offsets (a chain
+  // nested in text order, an array's elements) finds the next one at or just past it.
+  const Run* find(size_t object, size_t& hint) const {
+    const size_t n = out_of_order_.size();
+    size_t k = hint;
+    if (!(k < n && out_of_order_[k] == object)) {
+      if (k < n && out_of_order_[k] < object) {
+        ++k;  // the next one
+        if (!(k < n && out_of_order_[k] >= object)) k = search(object);
+      } else {
+        k = search(object);
+      }
+    }
+    hint = k;
+    if (k >= n || out_of_order_[k] != object) return nullptr;
+    return &runs_[k];
   }
   const Off* keys() const { return keys_.data(); }
+  // The objects out of order, and the heap bytes held.
+  size_t objects() const { return runs_.size(); }
+  size_t held_bytes() const {
+    return keys_.capacity() * sizeof(Off) + runs_.capacity() * sizeof(Run) + out_of_order_.capacity() * sizeof(Off);
+  }
+  // Gives back the room of the walks' scratch, and what the runs' vectors hold past their size,
+  // once the plan is made to be kept.
+  void keep() {
+    runs_.shrink_to_fit();
+    out_of_order_.shrink_to_fit();
+    std::vector<Chunk>().swap(chunks_);
+    std::vector<Off>().swap(around_);
+    std::vector<Open>().swap(open_);
+  }
 
   // Plans the subtree of the object at t[at] in two walks: the first finds the objects out of
   // order and counts their members, which gives each its room in keys_, sized once; the second
@@ -567,6 +592,13 @@ class Plan {
     }
   }
 
+  // The first object at or past `object` in out_of_order_.
+  size_t search(size_t object) const {
+    const auto it = std::lower_bound(out_of_order_.begin(), out_of_order_.end(), object,
+                                     [](Off at, size_t wanted) { return at < wanted; });
+    return static_cast<size_t>(it - out_of_order_.begin());
+  }
+
   static constexpr size_t kKeptChunkBytes = size_t{64} << 10;
 
   size_t begin_ = 0, end_ = 0;
@@ -586,10 +618,12 @@ class Printer {
  public:
   // With `levels_of`, also adds to it what each depth's containers add to the compact text when
   // pretty (its `compact` is left to the caller).
+  // With `shared`, a plan of the whole value made before, the objects out of order are written
+  // from it, and the printer makes none of its own.
   Printer(std::string_view text, bool keys_in_order, Style style, size_t levels, size_t indent, Numbers numbers,
-          Sink& out, PrettyLevels* levels_of)
+          Sink& out, PrettyLevels* levels_of, const Plan<Off>* shared = nullptr)
       : t_(text), keys_in_order_(keys_in_order), pretty_(style == Style::Pretty), levels_(levels),
-        indent_(indent), numbers_(numbers), out_(out), levels_of_(levels_of) {}
+        indent_(indent), numbers_(numbers), out_(out), levels_of_(levels_of), shared_(shared) {}
 
   void print() {
     size_t at = 0;  // the next value
@@ -620,10 +654,14 @@ class Printer {
     f.pretty = pretty_ && stack_.size() < levels_;
     f.pos = at + 1;
     if (f.object && !keys_in_order_) {
-      if (!plan_.covers(at)) plan_.build(t_, at);
-      if (const auto* run = plan_.find(at)) {
+      if (shared_ == nullptr && !plan_.covers(at)) {
+        plan_.build(t_, at);
+        hint_ = 0;
+      }
+      const Plan<Off>& plan = shared_ != nullptr ? *shared_ : plan_;
+      if (const auto* run = plan.find(at, hint_)) {
         f.by_key = true;
-        f.next = plan_.keys() + run->first;
+        f.next = plan.keys() + run->first;
         f.last = f.next + run->count;
         f.end = run->end;
       }
@@ -705,22 +743,22 @@ class Printer {
   Sink& out_;
   PrettyLevels* levels_of_;
   std::vector<Frame> stack_;
+  const Plan<Off>* shared_;
   Plan<Off> plan_;
+  size_t hint_ = 0;  // the place of the last object found in the plan
   std::string scratch_;
 };
 
-// Writes v in the style, pretty to `levels` levels, its lines indented `indent` levels more.
-void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t levels, size_t indent,
-           Numbers numbers, PrettyLevels* levels_of = nullptr) {
-  const std::string_view t = v.text();
-  if (t.size() <= std::numeric_limits<int32_t>::max()) {  // a key's size keeps the top bit free
-    Printer<uint32_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of).print();
-  } else {
-    Printer<uint64_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of).print();
-  }
-}
-
 }  // namespace
+
+namespace detail {
+// A KeyOrder's plan: of the whole value, which it keeps (its text alive, so that no other text
+// takes its place while the order is held).
+struct KeyPlan {
+  RawValue value;
+  Plan<uint32_t> plan;
+};
+}  // namespace detail
 
 // What the walks and the printer take from a value beside its text.
 class RawAccess {
@@ -728,7 +766,46 @@ class RawAccess {
   static bool keys_in_order(const RawValue& v) { return v.keys_in_order_; }
   // The value of v's text [begin, end), sharing it.
   static RawValue part(const RawValue& v, size_t begin, size_t end) { return RawValue(v, begin, end - begin); }
+  // The plan of `order` when it was made for v (the same text), else null.
+  static const Plan<uint32_t>* plan_for(const KeyOrder* order, const RawValue& v) {
+    if (order == nullptr || order->plan_ == nullptr) return nullptr;
+    const RawValue& own = order->plan_->value;
+    if (own.text_ != v.text_ || own.begin_ != v.begin_ || own.size_ != v.size_) return nullptr;
+    return &order->plan_->plan;
+  }
 };
+
+namespace {
+
+// Writes v in the style, pretty to `levels` levels, its lines indented `indent` levels more; its
+// objects out of order in `order` when that was made for v.
+void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t levels, size_t indent,
+           Numbers numbers, PrettyLevels* levels_of = nullptr, const KeyOrder* order = nullptr) {
+  const std::string_view t = v.text();
+  if (t.size() <= std::numeric_limits<int32_t>::max()) {  // a key's size keeps the top bit free
+    const Plan<uint32_t>* shared = keys_in_order ? nullptr : RawAccess::plan_for(order, v);
+    Printer<uint32_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of, shared).print();
+  } else {
+    Printer<uint64_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of).print();
+  }
+}
+
+}  // namespace
+
+KeyOrder::KeyOrder(const RawValue& v) {
+  const std::string_view t = v.text();
+  if (RawAccess::keys_in_order(v) || t.size() > std::numeric_limits<int32_t>::max()) return;
+  if (t.front() != '{' && t.front() != '[') return;
+  auto plan = std::make_shared<detail::KeyPlan>();
+  plan->value = v;
+  plan->plan.build(t, 0);
+  plan->plan.keep();
+  plan_ = std::move(plan);
+}
+
+size_t KeyOrder::held_bytes() const {
+  return plan_ == nullptr ? 0 : sizeof(detail::KeyPlan) + plan_->plan.held_bytes();
+}
 
 RawValue::RawValue(std::string text, bool keys_in_order)
     : text_(std::make_shared<const std::string>(std::move(text))), keys_in_order_(keys_in_order) {
@@ -817,7 +894,9 @@ void for_each_member(const RawValue& v, const std::function<void(std::string_vie
   });
 }
 
-MemberIndex::MemberIndex(RawValue object) : object_(std::move(object)) {
+MemberIndex::MemberIndex(RawValue object) : MemberIndex(std::move(object), KeyOrder()) {}
+
+MemberIndex::MemberIndex(RawValue object, const KeyOrder& order) : object_(std::move(object)) {
   if (!object_.is_object()) return;
   const std::string_view t = object_.text();
   using Order = MemberOrder<uint32_t>;
@@ -825,12 +904,22 @@ MemberIndex::MemberIndex(RawValue object) : object_(std::move(object)) {
     walks_ = true;
     return;
   }
+  bool in_order = RawAccess::keys_in_order(object_);
+  if (const Plan<uint32_t>* plan = in_order ? nullptr : RawAccess::plan_for(&order, object_)) {
+    // The object's keys as the order put them; an object the order left alone has its keys in
+    // order, each once.
+    size_t hint = 0;
+    if (const auto* run = plan->find(0, hint)) {
+      keys_.assign(plan->keys() + run->first, plan->keys() + run->first + run->count);
+      return;
+    }
+    in_order = true;
+  }
   // Counted first, so that the index is sized once, then ordered in place.
   size_t count = 0;
   walk_members(t, [&](const RawKey&, size_t, size_t) { ++count; });
   keys_.reserve(count);
   // Keys known to come in order, each once, are the index as they stand.
-  const bool in_order = RawAccess::keys_in_order(object_);
   walk_members(t, [&](const RawKey& key, size_t, size_t) {
     const size_t at = static_cast<size_t>(key.text.data() - t.data()) - 1;
     keys_.push_back(in_order ? static_cast<uint32_t>(at) : Order::key_at(key, at));
@@ -930,10 +1019,10 @@ size_t written_size_within(const RawValue& v, Style style, size_t most, size_t p
 }
 
 void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels,
-                Numbers numbers) {
+                Numbers numbers, const KeyOrder* order) {
   if (max_bytes == 0) return;
   Sink sink(&out, max_bytes, false);
-  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
+  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers, nullptr, order);
 }
 
 size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels,
@@ -955,17 +1044,20 @@ size_t PrettyLevels::lines(size_t levels) const {
   return n;
 }
 
-PrettyLevels write_head_and_levels(std::string& out, const RawValue& v, size_t max_bytes, Numbers numbers) {
+PrettyLevels write_head_and_levels(std::string& out, const RawValue& v, size_t max_bytes, Numbers numbers,
+                                   const KeyOrder* order) {
   PrettyLevels levels;
   Sink sink(&out, max_bytes, true);
-  print(sink, v, RawAccess::keys_in_order(v), Style::Pretty, kAllLevels, 0, numbers, &levels);
+  print(sink, v, RawAccess::keys_in_order(v), Style::Pretty, kAllLevels, 0, numbers, &levels, order);
   levels.compact = sink.count();
   for (const size_t added : levels.bytes) levels.compact -= added;
   return levels;
 }
 
-void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels, Numbers numbers) {
-  write_head(out, v, style, kNone, pretty_levels, numbers);
+void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels, Numbers numbers,
+           const KeyOrder* order) {
+  Sink sink(&out, kNone, false);
+  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers, nullptr, order);
 }
 
 void Writer::raw(const RawValue& v, Numbers numbers) {
