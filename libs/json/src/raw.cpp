@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "base/numtext.h"
@@ -437,11 +438,11 @@ class Plan {
     if (k >= n || out_of_order_[k] != object) return nullptr;
     return &runs_[k];
   }
-  const Off* keys() const { return keys_.data(); }
+  const Off* keys() const { return keys_.get(); }
   // The objects out of order, and the heap bytes held.
   size_t objects() const { return runs_.size(); }
   size_t held_bytes() const {
-    return keys_.capacity() * sizeof(Off) + runs_.capacity() * sizeof(Run) + out_of_order_.capacity() * sizeof(Off);
+    return keys_capacity_ * sizeof(Off) + runs_.capacity() * sizeof(Run) + out_of_order_.capacity() * sizeof(Off);
   }
   // Gives back the room of the walks' scratch, and what the runs' vectors hold past their size,
   // once the plan is made to be kept.
@@ -458,10 +459,12 @@ class Plan {
   // puts the members of those alone into their rooms, and sorts each room in place when its
   // object closes. An object in order takes nothing but its entry on the stack of open
   // containers.
-  void build(std::string_view t, size_t at) {
-    keys_.clear();
+  // With `whole_object`, the object at t[at] is given its run even when it is in order (its
+  // members by key for a member index, without another walk).
+  void build(std::string_view t, size_t at, bool whole_object = false) {
     runs_.clear();
     out_of_order_.clear();
+    whole_object_ = whole_object ? at : kNone;
     end_ = walk(t, at, false);
     if (!runs_.empty()) {
       // Found as they closed, each run's `first` holding its object's offset: by offset, then
@@ -475,7 +478,12 @@ class Plan {
         total += r.count;
         largest = std::max<size_t>(largest, r.count);
       }
-      keys_.resize(total);
+      // Every room is filled by the second walk: not cleared first.
+      if (keys_capacity_ < total) {
+        keys_.reset();
+        keys_ = std::make_unique_for_overwrite<Off[]>(total);
+        keys_capacity_ = total;
+      }
       // The sort's scratch, 4 bytes a member of the largest object out of order, is kept for
       // the next plan only while it is small.
       if (chunks_.size() < largest) chunks_.resize(largest);
@@ -559,13 +567,13 @@ class Plan {
     const Open o = open_.back();
     open_.pop_back();
     if (!o.object) return;
-    if (!o.in_order && !o.collect) {
+    if ((!o.in_order || o.at == whole_object_) && !o.collect) {
       runs_.push_back(Run{static_cast<Off>(o.at), static_cast<Off>(o.members), static_cast<Off>(end)});
       out_of_order_.push_back(static_cast<Off>(o.runs_before));
     }
     if (!o.collect) return;
     Run& run = runs_[o.run];
-    Off* const first = keys_.data() + run.first;
+    Off* const first = keys_.get() + run.first;
     run.count = static_cast<Off>(Order::sort_in_place(t, first, first + run.count, chunks_.data()) - first);
   }
 
@@ -602,7 +610,9 @@ class Plan {
   static constexpr size_t kKeptChunkBytes = size_t{64} << 10;
 
   size_t begin_ = 0, end_ = 0;
-  std::vector<Off> keys_;
+  size_t whole_object_ = kNone;  // the object given a run even in order
+  std::unique_ptr<Off[]> keys_;
+  size_t keys_capacity_ = 0;
   std::vector<Chunk> chunks_;     // scratch of the sort
   std::vector<Off> around_;       // scratch of order_runs
   std::vector<Run> runs_;
@@ -798,7 +808,7 @@ KeyOrder::KeyOrder(const RawValue& v) {
   if (t.front() != '{' && t.front() != '[') return;
   auto plan = std::make_shared<detail::KeyPlan>();
   plan->value = v;
-  plan->plan.build(t, 0);
+  plan->plan.build(t, 0, true);
   plan->plan.keep();
   plan_ = std::move(plan);
 }

@@ -144,7 +144,9 @@ struct Decode<std::vector<RawValue>> {
 // walks the value twice, as a write does for each outermost object (see above), and it keeps for
 // the whole value what a write keeps for one such object at a time: 4 bytes a member of an
 // object out of order and 16 bytes such an object (so at most 12 bytes a member of those, each of
-// which takes 5 bytes of text or more, and nothing for objects in order). None is made for a value
+// which takes 5 bytes of text or more, and nothing for objects in order), and as much for the
+// value itself when it is an object, in order or not (its member index is then a copy of its
+// keys, without a walk). None is made for a value
 // known to be in order, nor for a text of 2 GiB or more; given with another value than its
 // own, it is not used (each write orders that value's objects itself).
 //

@@ -191,8 +191,9 @@ TEST(MemberOrder, RepeatsAndNearlySortedRuns) {
 }
 
 // The objects of a value out of order and the members they hold in the text (repeats included),
-// found by comparing each key with the one before it as decoded text.
-void count_out_of_order(const RawValue& v, size_t& objects, size_t& members) {
+// found by comparing each key with the one before it as decoded text; with `top`, the value itself
+// counts as one whenever it is an object.
+void count_out_of_order(const RawValue& v, size_t& objects, size_t& members, bool top = false) {
   if (v.is_array()) json::for_each_element(v, [&](const RawValue& e) { count_out_of_order(e, objects, members); });
   if (!v.is_object()) return;
   std::vector<std::string> keys;
@@ -200,17 +201,17 @@ void count_out_of_order(const RawValue& v, size_t& objects, size_t& members) {
     keys.emplace_back(key);
     count_out_of_order(value, objects, members);
   });
-  for (size_t i = 1; i < keys.size(); ++i) {
-    if (keys[i - 1] >= keys[i]) {
-      ++objects;
-      members += keys.size();
-      break;
-    }
+  bool out_of_order = top;
+  for (size_t i = 1; i < keys.size(); ++i) out_of_order |= keys[i - 1] >= keys[i];
+  if (out_of_order) {
+    ++objects;
+    members += keys.size();
   }
 }
 
 // A key order is made once for a value out of order and holds 4 bytes a member of its objects
-// out of order and 16 bytes such an object; a value in order, or not a container, takes none.
+// out of order and 16 bytes such an object, the value itself counted as one when it is an object;
+// a value in order, or not a container, takes none.
 TEST(KeyOrder, HoldsItsObjectsOutOfOrderAndNothingElse) {
   KeyGen gen(7);
   const std::vector<std::string> stems = gen.stems();
@@ -227,6 +228,7 @@ TEST(KeyOrder, HoldsItsObjectsOutOfOrderAndNothingElse) {
   } cases[] = {
       {nested, true},
       {object_of({"b", "a", "b"}), true},
+      {R"({"a":{"d":1,"c":2},"b":[{"y":0,"x":1}],"c":3})", true},
       {R"({"a":{"c":1,"d":[{"e":{}}]},"b":[]})", false},
       {R"([1,"x",{"a":2}])", false},
       {R"("text")", false},
@@ -238,7 +240,7 @@ TEST(KeyOrder, HoldsItsObjectsOutOfOrderAndNothingElse) {
     const json::KeyOrder order(raw);
     ASSERT_EQ(order.made(), c.made);
     size_t objects = 0, members = 0;
-    count_out_of_order(raw, objects, members);
+    count_out_of_order(raw, objects, members, true);
     if (!c.made) {
       EXPECT_EQ(order.held_bytes(), 0u);
       continue;
