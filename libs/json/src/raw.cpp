@@ -22,32 +22,76 @@ namespace {
 constexpr size_t kNone = static_cast<size_t>(-1);
 
 // Where printed bytes go: counted, and appended up to a limit. Once the limit is reached the
-// printer stops walking, unless the sink counts past it.
+// printer stops walking, unless the sink counts past it. The printer puts a few bytes at a time
+// (a comma, a line break, a key): they gather in a buffer of the sink's own, appended to `out`
+// a few KiB at once and when the sink is destroyed, so `out` is whole only once it is gone.
 class Sink {
  public:
   Sink() = default;  // counts all
   // Appends the first `limit` bytes to out (none when out is null); with count_past, goes on
   // counting the rest, else the printer stops once `limit` bytes are counted.
   Sink(std::string* out, size_t limit, bool count_past) : out_(out), limit_(limit), stops_(!count_past) {}
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  ~Sink() { flush(); }
 
   bool full() const { return stops_ && count_ >= limit_; }
   size_t count() const { return count_; }
 
   void put(std::string_view s) {
-    if (out_ && count_ < limit_) out_->append(s.data(), std::min(s.size(), limit_ - count_));
+    if (out_ && count_ < limit_) {
+      const size_t n = std::min(s.size(), limit_ - count_);
+      if (n > kBuffer - used_) {
+        flush();
+        if (n > kBuffer) {
+          out_->append(s.data(), n);
+          count_ += s.size();
+          return;
+        }
+      }
+      std::memcpy(buffer_ + used_, s.data(), n);
+      used_ += n;
+    }
     count_ += s.size();
   }
-  void put(char c) { put(std::string_view(&c, 1)); }
+  void put(char c) {
+    if (out_ && count_ < limit_) {
+      if (used_ == kBuffer) flush();
+      buffer_[used_++] = c;
+    }
+    ++count_;
+  }
   void spaces(size_t n) {
-    if (out_ && count_ < limit_) out_->append(std::min(n, limit_ - count_), ' ');
+    if (out_ && count_ < limit_) {
+      const size_t kept = std::min(n, limit_ - count_);
+      if (kept > kBuffer - used_) {
+        flush();
+        if (kept > kBuffer) {
+          out_->append(kept, ' ');
+          count_ += n;
+          return;
+        }
+      }
+      std::memset(buffer_ + used_, ' ', kept);
+      used_ += kept;
+    }
     count_ += n;
   }
 
  private:
+  static constexpr size_t kBuffer = 4096;
+
+  void flush() {
+    if (used_ != 0) out_->append(buffer_, used_);
+    used_ = 0;
+  }
+
   std::string* out_ = nullptr;
   size_t limit_ = kNone;
   bool stops_ = false;
   size_t count_ = 0;
+  size_t used_ = 0;  // bytes in buffer_, not yet in out_
+  char buffer_[kBuffer];
 };
 
 // A decoded character of a string as write_string writes it, appended at `to` (room for 6
@@ -243,8 +287,19 @@ class MemberOrder {
       if (!split) {
         dropped |= sort_by_text(t, first + part.lo, first + part.hi, kStep * part.depth);
       } else {
-        // Three ways around the median of three chunks: below, equal, above.
-        const Chunk pivot = median(chunks[part.lo], chunks[part.lo + size / 2], chunks[part.hi - 1]);
+        // Three ways around the median of three chunks (of three medians of three, spread over
+        // a large part: keys in a text order of their own, as numbers counted up, would give
+        // the ends and the middle of a run of repeating chunks, a poor split each time): below,
+        // equal, above.
+        Chunk pivot;
+        if (size < kNinther) {
+          pivot = median(chunks[part.lo], chunks[part.lo + size / 2], chunks[part.hi - 1]);
+        } else {
+          const size_t step = size / 8;
+          const Chunk* c = chunks + part.lo;
+          pivot = median(median(c[0], c[step], c[2 * step]), median(c[3 * step], c[4 * step], c[5 * step]),
+                         median(c[6 * step], c[7 * step], c[size - 1]));
+        }
         size_t lt = part.lo, i = part.lo, gt = part.hi;
         while (i < gt) {
           if (chunks[i] < pivot) {
@@ -290,6 +345,8 @@ class MemberOrder {
   static constexpr Off kDropped = static_cast<Off>(~Off{0});
   // Parts of this many keys or fewer are sorted by comparing their text.
   static constexpr size_t kFewKeys = 16;
+  // Parts of this many keys or more split around a median of nine chunks.
+  static constexpr size_t kNinther = 128;
   // A part holding a key with escapes is split by chunks only within its first 27 bytes.
   static constexpr size_t kEscapedDepth = 9;
 
