@@ -31,9 +31,6 @@ inline const std::vector<KnownOver>& known_over() {
     {"StrategyConfig (form)/custom_config.label/short-lines", kHeld},   // 0.14->0.14 / 0.22->0.22 / 4.05
     {"StrategyConfig (form)/custom_config.mode/short-lines", kHeld},    // 0.14->0.14 / 0.22->0.22 / 4.05
     {"StrategyConfig (form)/custom_config.window/short-lines", kHeld},  // 0.14->0.14 / 0.22->0.22 / 4.05
-    // a form of many fields holding lists of numbers the schema calls strings: the worker also
-    // prints the configuration for the raw editor, a number a line, longer than the list as sent
-    {"StrategyConfig (form of many)/custom_config/mistyped-lists", kHeld},  // 0.25->0.27 / 0.36->0.39 / 4.16
   };
   return kKnown;
 }
