@@ -13,7 +13,8 @@
 //            lists both properties: the worker that reads the schema makes its fields too
 //            (SchemaFields), and the value's field text is made
 //
-// Each round times every shape and mode once, ours and nlohmann's one after the other, the one
+// An untimed pass over every case comes first (the heap's pages faulted in for both sides). Then
+// each round times every shape and mode once, ours and nlohmann's one after the other, the one
 // first that went second in the round before; a round's ratio is ours over nlohmann's. Printed:
 // each shape's min and median ratio over the rounds, and the median times.
 //
@@ -150,6 +151,13 @@ int main(int argc, char** argv) {
   }
   std::erase_if(cases, [&](const Case& c) { return c.name.find(only) == std::string::npos; });
   std::vector<std::vector<double>> ratio(cases.size()), mine(cases.size()), peer(cases.size());
+  // One pass over every case, untimed, before the rounds: the first making of a 9 MB message
+  // faults in fresh pages that every later one reuses, so a case timed first would pay for them
+  // and the others not. Both sides are timed in the heap's steady state.
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    volatile std::size_t sink = ours(cases[i]) + theirs(cases[i]);
+    (void)sink;
+  }
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
       double a, b;

@@ -150,6 +150,12 @@ static std::size_t most_pretty_bytes(std::size_t budget, std::size_t compact_mos
 }
 
 ConfigText config_text(const json::RawValue& value) {
+  // Its objects out of order put in key order once for the walks below (a pretty text that does
+  // not fit is written again in the form that does).
+  return config_text(value, json::KeyOrder(value));
+}
+
+ConfigText config_text(const json::RawValue& value, const json::KeyOrder& order) {
   ConfigText out;
   const std::size_t sent = value.text().size();
   out.budget = editor_budget(sent);
@@ -160,7 +166,7 @@ ConfigText config_text(const json::RawValue& value) {
   // away.
   const std::size_t limit = most_pretty_bytes(out.budget, sent);
   out.text.reserve(sent > kConfigHeadBytes ? limit : std::min(limit, sent + sent / 8 + 64));
-  const json::PrettyLevels levels = json::write_head_and_levels(out.text, value, limit, kNumbers);
+  const json::PrettyLevels levels = json::write_head_and_levels(out.text, value, limit, kNumbers, &order);
   const std::size_t compact = levels.compact;
   out.whole_bytes = compact;
   auto fits = [&](std::size_t pretty) { return editor_cost(pretty, most_lines(pretty, compact)) <= out.budget; };
@@ -170,7 +176,7 @@ ConfigText config_text(const json::RawValue& value) {
     // Not reached: a compact text longer than the text sent (written again whole).
     out.text.clear();
     out.text.reserve(pretty);
-    json::write(out.text, value, json::Style::Pretty, json::kAllLevels, kNumbers);
+    json::write(out.text, value, json::Style::Pretty, json::kAllLevels, kNumbers, &order);
   }
   if (fits(pretty)) {
     give_back_room(out.text);
@@ -182,7 +188,7 @@ ConfigText config_text(const json::RawValue& value) {
     // Not even one line of it fits: the head only, cut on a character and marked with the
     // whole size, as a wrapped text cuts.
     std::string head;
-    json::write_head(head, value, json::Style::Compact, kConfigHeadBytes, json::kAllLevels, kNumbers);
+    json::write_head(head, value, json::Style::Compact, kConfigHeadBytes, json::kAllLevels, kNumbers, &order);
     return head_form(head, compact, out.budget);
   }
   // The deepest indentation that fits: more levels never take fewer bytes or lines, so the
@@ -193,7 +199,7 @@ ConfigText config_text(const json::RawValue& value) {
   out.form = fitting == 0 ? ConfigText::Form::Compact : ConfigText::Form::Levels;
   out.levels = fitting;
   out.text.reserve(levels.size(fitting));
-  json::write(out.text, value, json::Style::Pretty, fitting, kNumbers);
+  json::write(out.text, value, json::Style::Pretty, fitting, kNumbers, &order);
   return out;
 }
 
@@ -384,12 +390,15 @@ void index_text(ConfigText& text) { text.index = index_of(text.text); }
 MadeConfig made_config(const StrategyRuntimeConfig& config, std::shared_ptr<const ui::edit::TextIndex>* status_index) {
   MadeConfig out;
   out.loaded = config.custom_config ? *config.custom_config : empty_config();
-  ConfigText printed = config_text(out.loaded);
-  index_text(printed);
-  out.printed = editor_text(std::move(printed), EditorPart::Config);
-  // After the printing: an object out of order is printed from an index of its members that is
-  // freed when the text is written, and the member index takes no more while it is made.
-  out.members = json::MemberIndex(out.loaded);
+  {
+    // The objects out of order put in key order once, for every walk that prints the text and
+    // for the member index; freed before the field texts are made.
+    const json::KeyOrder order(out.loaded);
+    ConfigText printed = config_text(out.loaded, order);
+    out.members = json::MemberIndex(out.loaded, order);
+    index_text(printed);
+    out.printed = editor_text(std::move(printed), EditorPart::Config);
+  }
   out.fields = MemberTexts::of(out.members, editor_budget(out.loaded.text().size()));
   if (auto head = head_if_over_budget(config.status, config.status.size())) {
     index_text(*head);

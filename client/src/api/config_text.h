@@ -83,6 +83,8 @@ constexpr std::size_t editor_budget(std::size_t value_bytes) {
 std::size_t editor_cost(std::size_t bytes, std::size_t lines);
 
 ConfigText config_text(const json::RawValue& value);
+// The same, its objects out of order written in `order` (json::KeyOrder of value) by each walk.
+ConfigText config_text(const json::RawValue& value, const json::KeyOrder& order);
 // Makes the index of a text an editor input will show (ConfigText::index).
 void index_text(ConfigText& text);
 std::shared_ptr<const ui::edit::TextIndex> index_of(std::string_view text);

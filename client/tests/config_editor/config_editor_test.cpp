@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -460,6 +462,59 @@ api::ConfigText config_text_by_walks(const json::RawValue& value) {
   return out;
 }
 
+// Objects out of order nested at every depth up to 40, as arrays of objects and objects of
+// objects, their keys drawn from a few that repeat (the last of each wins) and come written plain
+// or escaped (\u0061 for a, \" and \\ as keys), with scalars of every kind: about `bytes`
+// bytes, the same text for the same seed.
+std::string objects_out_of_order(std::size_t bytes, unsigned seed) {
+  std::mt19937 rng(seed);
+  auto below = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  static const char* const kKeys[] = {"z", "a", "\\u0061", "m", "b", "ab", "a\\u0062", "\\\"", "\\\\", "",
+                                      "key", "k\\u0065y", "\\u00e9", "\xc3\xa9t\xc3\xa9", "y", "n"};
+  static const char* const kScalars[] = {"1", "-0", "2.50", "1e3", "true", "null", "\"x\\ny\"", "\"\\u00e9\""};
+  std::string out;
+  // Writes one value, `depth` containers deep.
+  std::function<void(unsigned)> value = [&](unsigned depth) {
+    const unsigned kind = depth >= 40 || out.size() > bytes ? 2 : below(depth < 3 ? 2 : 5);
+    if (kind == 0 || kind == 3) {  // an object
+      out += '{';
+      const unsigned members = 1 + below(depth < 3 ? 12 : 4);
+      for (unsigned i = 0; i < members; ++i) {
+        if (i) out += ',';
+        out += '"';
+        out += kKeys[below(std::size(kKeys))];
+        out += "\":";
+        value(depth + 1);
+      }
+      out += '}';
+    } else if (kind == 1 || kind == 4) {  // an array of objects and scalars
+      out += '[';
+      const unsigned elements = below(depth < 3 ? 8 : 3);
+      for (unsigned i = 0; i < elements; ++i) {
+        if (i) out += ',';
+        value(depth + 1);
+      }
+      out += ']';
+    } else {
+      out += kScalars[below(std::size(kScalars))];
+    }
+  };
+  out = "[";
+  while (out.size() < bytes) {
+    if (out.size() > 1) out += ',';
+    out += '{';
+    for (unsigned i = 0; i < 3 + below(6); ++i) {
+      if (i) out += ',';
+      out += '"';
+      out += kKeys[below(std::size(kKeys))];
+      out += "\":";
+      value(1);
+    }
+    out += '}';
+  }
+  return out + "]";
+}
+
 // Values around the editor's bounds: every shape of configuration small (pretty) and past the
 // budget's floor (fewer levels), values that are not objects (a long flat list goes compact),
 // objects out of order in deep and wide shapes, repeated keys and escaped keys, and scalars.
@@ -490,6 +545,11 @@ std::vector<std::pair<std::string, std::string>> printed_cases() {
   while (deep.size() < 250'000) deep += "," + chain;
   out.emplace_back("chains of objects out of order", deep + "]");
   out.emplace_back("repeated and escaped keys", R"({"b":1,"a":{"k":[],"k":{"x":"\n"}},"\u0061":2,"b":[3,{}],"\"":null})");
+  out.emplace_back("objects out of order at every depth, small", objects_out_of_order(2'000, 7));
+  out.emplace_back("objects out of order at every depth, past the floor", objects_out_of_order(600'000, 8));
+  out.emplace_back("an object out of order around them, its key a repeated plain and escaped",
+                   R"({"z":)" + objects_out_of_order(300'000, 9) + R"(,"\u0061":)" + objects_out_of_order(3'000, 10) +
+                       R"(,"b":true,"a":[{"y":1,"x":{"\"":2,"!":3}}]})");
   out.emplace_back("empty object", "{}");
   out.emplace_back("empty list", "[]");
   out.emplace_back("a number as sent", "1e15");
@@ -507,6 +567,13 @@ TEST(ConfigEditorText, OneWalkPrintsWhatTheWalksOfEachSizePrinted) {
     EXPECT_TRUE(made == expected) << "form " << int(made.form) << " levels " << made.levels << " vs form "
                                   << int(expected.form) << " levels " << expected.levels;
     forms.insert(made.form);
+    // The whole message, whose walks and member index share one key order, prints the same text
+    // and indexes the members as an index made alone.
+    api::StrategyRuntimeConfig config;
+    config.custom_config = value;
+    const api::MadeConfig message = api::made_config(config, nullptr);
+    EXPECT_EQ(message.printed.text.view(), expected.text);
+    EXPECT_TRUE(message.members == json::MemberIndex(value));
   }
   // The table reaches every form a reply's configuration can take (a head needs a compact text
   // longer than the text it was read from, which a reply never has).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "base/numtext.h"
@@ -21,32 +22,76 @@ namespace {
 constexpr size_t kNone = static_cast<size_t>(-1);
 
 // Where printed bytes go: counted, and appended up to a limit. Once the limit is reached the
-// printer stops walking, unless the sink counts past it.
+// printer stops walking, unless the sink counts past it. The printer puts a few bytes at a time
+// (a comma, a line break, a key): they gather in a buffer of the sink's own, appended to `out`
+// a few KiB at once and when the sink is destroyed, so `out` is whole only once it is gone.
 class Sink {
  public:
   Sink() = default;  // counts all
   // Appends the first `limit` bytes to out (none when out is null); with count_past, goes on
   // counting the rest, else the printer stops once `limit` bytes are counted.
   Sink(std::string* out, size_t limit, bool count_past) : out_(out), limit_(limit), stops_(!count_past) {}
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  ~Sink() { flush(); }
 
   bool full() const { return stops_ && count_ >= limit_; }
   size_t count() const { return count_; }
 
   void put(std::string_view s) {
-    if (out_ && count_ < limit_) out_->append(s.data(), std::min(s.size(), limit_ - count_));
+    if (out_ && count_ < limit_) {
+      const size_t n = std::min(s.size(), limit_ - count_);
+      if (n > kBuffer - used_) {
+        flush();
+        if (n > kBuffer) {
+          out_->append(s.data(), n);
+          count_ += s.size();
+          return;
+        }
+      }
+      std::memcpy(buffer_ + used_, s.data(), n);
+      used_ += n;
+    }
     count_ += s.size();
   }
-  void put(char c) { put(std::string_view(&c, 1)); }
+  void put(char c) {
+    if (out_ && count_ < limit_) {
+      if (used_ == kBuffer) flush();
+      buffer_[used_++] = c;
+    }
+    ++count_;
+  }
   void spaces(size_t n) {
-    if (out_ && count_ < limit_) out_->append(std::min(n, limit_ - count_), ' ');
+    if (out_ && count_ < limit_) {
+      const size_t kept = std::min(n, limit_ - count_);
+      if (kept > kBuffer - used_) {
+        flush();
+        if (kept > kBuffer) {
+          out_->append(kept, ' ');
+          count_ += n;
+          return;
+        }
+      }
+      std::memset(buffer_ + used_, ' ', kept);
+      used_ += kept;
+    }
     count_ += n;
   }
 
  private:
+  static constexpr size_t kBuffer = 4096;
+
+  void flush() {
+    if (used_ != 0) out_->append(buffer_, used_);
+    used_ = 0;
+  }
+
   std::string* out_ = nullptr;
   size_t limit_ = kNone;
   bool stops_ = false;
   size_t count_ = 0;
+  size_t used_ = 0;  // bytes in buffer_, not yet in out_
+  char buffer_[kBuffer];
 };
 
 // A decoded character of a string as write_string writes it, appended at `to` (room for 6
@@ -244,8 +289,19 @@ class MemberOrder {
       if (!split) {
         dropped |= sort_by_text(t, first + part.lo, first + part.hi, kStep * part.depth);
       } else {
-        // Three ways around the median of three chunks: below, equal, above.
-        const Chunk pivot = median(chunks[part.lo], chunks[part.lo + size / 2], chunks[part.hi - 1]);
+        // Three ways around the median of three chunks (of three medians of three, spread over
+        // a large part: keys in a text order of their own, as numbers counted up, would give
+        // the ends and the middle of a run of repeating chunks, a poor split each time): below,
+        // equal, above.
+        Chunk pivot;
+        if (size < kNinther) {
+          pivot = median(chunks[part.lo], chunks[part.lo + size / 2], chunks[part.hi - 1]);
+        } else {
+          const size_t step = size / 8;
+          const Chunk* c = chunks + part.lo;
+          pivot = median(median(c[0], c[step], c[2 * step]), median(c[3 * step], c[4 * step], c[5 * step]),
+                         median(c[6 * step], c[7 * step], c[size - 1]));
+        }
         size_t lt = part.lo, i = part.lo, gt = part.hi;
         while (i < gt) {
           if (chunks[i] < pivot) {
@@ -291,6 +347,8 @@ class MemberOrder {
   static constexpr Off kDropped = static_cast<Off>(~Off{0});
   // Parts of this many keys or fewer are sorted by comparing their text.
   static constexpr size_t kFewKeys = 16;
+  // Parts of this many keys or more split around a median of nine chunks.
+  static constexpr size_t kNinther = 128;
   // A part holding a key with escapes is split by chunks only within its first 27 bytes.
   static constexpr size_t kEscapedDepth = 9;
 
@@ -421,24 +479,51 @@ class Plan {
 
   bool covers(size_t at) const { return at >= begin_ && at < end_; }
   // The run of the object at t[object], if it is out of order. The objects' offsets are
-  // searched apart from their runs, four times as many to a cache line.
-  const Run* find(size_t object) const {
-    const auto it = std::lower_bound(out_of_order_.begin(), out_of_order_.end(), object,
-                                     [](Off at, size_t wanted) { return at < wanted; });
-    if (it == out_of_order_.end() || *it != object) return nullptr;
-    return &runs_[static_cast<size_t>(it - out_of_order_.begin())];
+  // searched apart from their runs, four times as many to a cache line. `hint` is the caller's
+  // place in them: a walk that opens objects nearly in the order of their offsets (a chain
+  // nested in text order, an array's elements) finds the next one at or just past it.
+  const Run* find(size_t object, size_t& hint) const {
+    const size_t n = out_of_order_.size();
+    size_t k = hint;
+    if (!(k < n && out_of_order_[k] == object)) {
+      if (k < n && out_of_order_[k] < object) {
+        ++k;  // the next one
+        if (!(k < n && out_of_order_[k] >= object)) k = search(object);
+      } else {
+        k = search(object);
+      }
+    }
+    hint = k;
+    if (k >= n || out_of_order_[k] != object) return nullptr;
+    return &runs_[k];
   }
-  const Off* keys() const { return keys_.data(); }
+  const Off* keys() const { return keys_.get(); }
+  // The objects out of order, and the heap bytes held.
+  size_t objects() const { return runs_.size(); }
+  size_t held_bytes() const {
+    return keys_capacity_ * sizeof(Off) + runs_.capacity() * sizeof(Run) + out_of_order_.capacity() * sizeof(Off);
+  }
+  // Gives back the room of the walks' scratch, and what the runs' vectors hold past their size,
+  // once the plan is made to be kept.
+  void keep() {
+    runs_.shrink_to_fit();
+    out_of_order_.shrink_to_fit();
+    std::vector<Chunk>().swap(chunks_);
+    std::vector<Off>().swap(around_);
+    std::vector<Open>().swap(open_);
+  }
 
   // Plans the subtree of the object at t[at] in two walks: the first finds the objects out of
   // order and counts their members, which gives each its room in keys_, sized once; the second
   // puts the members of those alone into their rooms, and sorts each room in place when its
   // object closes. An object in order takes nothing but its entry on the stack of open
   // containers.
-  void build(std::string_view t, size_t at) {
-    keys_.clear();
+  // With `whole_object`, the object at t[at] is given its run even when it is in order (its
+  // members by key for a member index, without another walk).
+  void build(std::string_view t, size_t at, bool whole_object = false) {
     runs_.clear();
     out_of_order_.clear();
+    whole_object_ = whole_object ? at : kNone;
     end_ = walk(t, at, false);
     if (!runs_.empty()) {
       // Found as they closed, each run's `first` holding its object's offset: by offset, then
@@ -452,7 +537,12 @@ class Plan {
         total += r.count;
         largest = std::max<size_t>(largest, r.count);
       }
-      keys_.resize(total);
+      // Every room is filled by the second walk: not cleared first.
+      if (keys_capacity_ < total) {
+        keys_.reset();
+        keys_ = std::make_unique_for_overwrite<Off[]>(total);
+        keys_capacity_ = total;
+      }
       // The sort's scratch, 4 bytes a member of the largest object out of order, is kept for
       // the next plan only while it is small.
       if (chunks_.size() < largest) chunks_.resize(largest);
@@ -536,13 +626,13 @@ class Plan {
     const Open o = open_.back();
     open_.pop_back();
     if (!o.object) return;
-    if (!o.in_order && !o.collect) {
+    if ((!o.in_order || o.at == whole_object_) && !o.collect) {
       runs_.push_back(Run{static_cast<Off>(o.at), static_cast<Off>(o.members), static_cast<Off>(end)});
       out_of_order_.push_back(static_cast<Off>(o.runs_before));
     }
     if (!o.collect) return;
     Run& run = runs_[o.run];
-    Off* const first = keys_.data() + run.first;
+    Off* const first = keys_.get() + run.first;
     run.count = static_cast<Off>(Order::sort_in_place(t, first, first + run.count, chunks_.data()) - first);
   }
 
@@ -569,10 +659,19 @@ class Plan {
     }
   }
 
+  // The first object at or past `object` in out_of_order_.
+  size_t search(size_t object) const {
+    const auto it = std::lower_bound(out_of_order_.begin(), out_of_order_.end(), object,
+                                     [](Off at, size_t wanted) { return at < wanted; });
+    return static_cast<size_t>(it - out_of_order_.begin());
+  }
+
   static constexpr size_t kKeptChunkBytes = size_t{64} << 10;
 
   size_t begin_ = 0, end_ = 0;
-  std::vector<Off> keys_;
+  size_t whole_object_ = kNone;  // the object given a run even in order
+  std::unique_ptr<Off[]> keys_;
+  size_t keys_capacity_ = 0;
   std::vector<Chunk> chunks_;     // scratch of the sort
   std::vector<Off> around_;       // scratch of order_runs
   std::vector<Run> runs_;
@@ -588,10 +687,12 @@ class Printer {
  public:
   // With `levels_of`, also adds to it what each depth's containers add to the compact text when
   // pretty (its `compact` is left to the caller).
+  // With `shared`, a plan of the whole value made before, the objects out of order are written
+  // from it, and the printer makes none of its own.
   Printer(std::string_view text, bool keys_in_order, Style style, size_t levels, size_t indent, Numbers numbers,
-          Sink& out, PrettyLevels* levels_of)
+          Sink& out, PrettyLevels* levels_of, const Plan<Off>* shared = nullptr)
       : t_(text), keys_in_order_(keys_in_order), pretty_(style == Style::Pretty), levels_(levels),
-        indent_(indent), numbers_(numbers), out_(out), levels_of_(levels_of) {}
+        indent_(indent), numbers_(numbers), out_(out), levels_of_(levels_of), shared_(shared) {}
 
   void print() {
     size_t at = 0;  // the next value
@@ -622,10 +723,14 @@ class Printer {
     f.pretty = pretty_ && stack_.size() < levels_;
     f.pos = at + 1;
     if (f.object && !keys_in_order_) {
-      if (!plan_.covers(at)) plan_.build(t_, at);
-      if (const auto* run = plan_.find(at)) {
+      if (shared_ == nullptr && !plan_.covers(at)) {
+        plan_.build(t_, at);
+        hint_ = 0;
+      }
+      const Plan<Off>& plan = shared_ != nullptr ? *shared_ : plan_;
+      if (const auto* run = plan.find(at, hint_)) {
         f.by_key = true;
-        f.next = plan_.keys() + run->first;
+        f.next = plan.keys() + run->first;
         f.last = f.next + run->count;
         f.end = run->end;
       }
@@ -707,22 +812,22 @@ class Printer {
   Sink& out_;
   PrettyLevels* levels_of_;
   std::vector<Frame> stack_;
+  const Plan<Off>* shared_;
   Plan<Off> plan_;
+  size_t hint_ = 0;  // the place of the last object found in the plan
   std::string scratch_;
 };
 
-// Writes v in the style, pretty to `levels` levels, its lines indented `indent` levels more.
-void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t levels, size_t indent,
-           Numbers numbers, PrettyLevels* levels_of = nullptr) {
-  const std::string_view t = v.text();
-  if (t.size() <= std::numeric_limits<int32_t>::max()) {  // a key's size keeps the top bit free
-    Printer<uint32_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of).print();
-  } else {
-    Printer<uint64_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of).print();
-  }
-}
-
 }  // namespace
+
+namespace detail {
+// A KeyOrder's plan: of the whole value, which it keeps (its text alive, so that no other text
+// takes its place while the order is held).
+struct KeyPlan {
+  RawValue value;
+  Plan<uint32_t> plan;
+};
+}  // namespace detail
 
 // What the walks and the printer take from a value beside its text.
 class RawAccess {
@@ -730,7 +835,46 @@ class RawAccess {
   static bool keys_in_order(const RawValue& v) { return v.keys_in_order_; }
   // The value of v's text [begin, end), sharing it.
   static RawValue part(const RawValue& v, size_t begin, size_t end) { return RawValue(v, begin, end - begin); }
+  // The plan of `order` when it was made for v (the same text), else null.
+  static const Plan<uint32_t>* plan_for(const KeyOrder* order, const RawValue& v) {
+    if (order == nullptr || order->plan_ == nullptr) return nullptr;
+    const RawValue& own = order->plan_->value;
+    if (own.text_ != v.text_ || own.begin_ != v.begin_ || own.size_ != v.size_) return nullptr;
+    return &order->plan_->plan;
+  }
 };
+
+namespace {
+
+// Writes v in the style, pretty to `levels` levels, its lines indented `indent` levels more; its
+// objects out of order in `order` when that was made for v.
+void print(Sink& out, const RawValue& v, bool keys_in_order, Style style, size_t levels, size_t indent,
+           Numbers numbers, PrettyLevels* levels_of = nullptr, const KeyOrder* order = nullptr) {
+  const std::string_view t = v.text();
+  if (t.size() <= std::numeric_limits<int32_t>::max()) {  // a key's size keeps the top bit free
+    const Plan<uint32_t>* shared = keys_in_order ? nullptr : RawAccess::plan_for(order, v);
+    Printer<uint32_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of, shared).print();
+  } else {
+    Printer<uint64_t>(t, keys_in_order, style, levels, indent, numbers, out, levels_of).print();
+  }
+}
+
+}  // namespace
+
+KeyOrder::KeyOrder(const RawValue& v) {
+  const std::string_view t = v.text();
+  if (RawAccess::keys_in_order(v) || t.size() > std::numeric_limits<int32_t>::max()) return;
+  if (t.front() != '{' && t.front() != '[') return;
+  auto plan = std::make_shared<detail::KeyPlan>();
+  plan->value = v;
+  plan->plan.build(t, 0, true);
+  plan->plan.keep();
+  plan_ = std::move(plan);
+}
+
+size_t KeyOrder::held_bytes() const {
+  return plan_ == nullptr ? 0 : sizeof(detail::KeyPlan) + plan_->plan.held_bytes();
+}
 
 RawValue::RawValue(std::string text, bool keys_in_order)
     : text_(std::make_shared<const std::string>(std::move(text))), keys_in_order_(keys_in_order) {
@@ -819,7 +963,9 @@ void for_each_member(const RawValue& v, const std::function<void(std::string_vie
   });
 }
 
-MemberIndex::MemberIndex(RawValue object) : object_(std::move(object)) {
+MemberIndex::MemberIndex(RawValue object) : MemberIndex(std::move(object), KeyOrder()) {}
+
+MemberIndex::MemberIndex(RawValue object, const KeyOrder& order) : object_(std::move(object)) {
   if (!object_.is_object()) return;
   const std::string_view t = object_.text();
   using Order = MemberOrder<uint32_t>;
@@ -827,12 +973,22 @@ MemberIndex::MemberIndex(RawValue object) : object_(std::move(object)) {
     walks_ = true;
     return;
   }
+  bool in_order = RawAccess::keys_in_order(object_);
+  if (const Plan<uint32_t>* plan = in_order ? nullptr : RawAccess::plan_for(&order, object_)) {
+    // The object's keys as the order put them; an object the order left alone has its keys in
+    // order, each once.
+    size_t hint = 0;
+    if (const auto* run = plan->find(0, hint)) {
+      keys_.assign(plan->keys() + run->first, plan->keys() + run->first + run->count);
+      return;
+    }
+    in_order = true;
+  }
   // Counted first, so that the index is sized once, then ordered in place.
   size_t count = 0;
   walk_members(t, [&](const RawKey&, size_t, size_t) { ++count; });
   keys_.reserve(count);
   // Keys known to come in order, each once, are the index as they stand.
-  const bool in_order = RawAccess::keys_in_order(object_);
   walk_members(t, [&](const RawKey& key, size_t, size_t) {
     const size_t at = static_cast<size_t>(key.text.data() - t.data()) - 1;
     keys_.push_back(in_order ? static_cast<uint32_t>(at) : Order::key_at(key, at));
@@ -932,10 +1088,10 @@ size_t written_size_within(const RawValue& v, Style style, size_t most, size_t p
 }
 
 void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels,
-                Numbers numbers) {
+                Numbers numbers, const KeyOrder* order) {
   if (max_bytes == 0) return;
   Sink sink(&out, max_bytes, false);
-  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers);
+  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers, nullptr, order);
 }
 
 size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes, size_t pretty_levels,
@@ -957,17 +1113,20 @@ size_t PrettyLevels::lines(size_t levels) const {
   return n;
 }
 
-PrettyLevels write_head_and_levels(std::string& out, const RawValue& v, size_t max_bytes, Numbers numbers) {
+PrettyLevels write_head_and_levels(std::string& out, const RawValue& v, size_t max_bytes, Numbers numbers,
+                                   const KeyOrder* order) {
   PrettyLevels levels;
   Sink sink(&out, max_bytes, true);
-  print(sink, v, RawAccess::keys_in_order(v), Style::Pretty, kAllLevels, 0, numbers, &levels);
+  print(sink, v, RawAccess::keys_in_order(v), Style::Pretty, kAllLevels, 0, numbers, &levels, order);
   levels.compact = sink.count();
   for (const size_t added : levels.bytes) levels.compact -= added;
   return levels;
 }
 
-void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels, Numbers numbers) {
-  write_head(out, v, style, kNone, pretty_levels, numbers);
+void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels, Numbers numbers,
+           const KeyOrder* order) {
+  Sink sink(&out, kNone, false);
+  print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers, nullptr, order);
 }
 
 void Writer::raw(const RawValue& v, Numbers numbers) {

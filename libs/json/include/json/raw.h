@@ -30,6 +30,8 @@
 //   written_size_within(v, style, most)  the size, its walk stopped once past `most`
 //   write_head_and_levels(out, v, max)   the pretty head, and in the same walk the size and lines
 //                                   of the text pretty to every number of levels (PrettyLevels)
+//   KeyOrder(v)                     v's objects out of order put in key order once, for the
+//                                   writes of v and its MemberIndex to share
 //   Writer::raw(v, numbers)         writes v in the writer's style, as Writer::value of its tree
 //
 // Copies share the text, which never changes, and so do the values find, for_each_member and
@@ -76,6 +78,10 @@
 #include "json/write.h"
 
 namespace json {
+
+namespace detail {
+struct KeyPlan;  // src/raw.cpp
+}
 
 class RawValue {
  public:
@@ -132,6 +138,35 @@ struct Decode<std::vector<RawValue>> {
   static bool read(Reader& r, std::vector<RawValue>& out);
 };
 
+// The key order of every object out of order in a value, made once and handed to each write of
+// the value and to its MemberIndex, so that a value written twice (a pretty head measured, then
+// the form that fits) and indexed has its objects put in order once, not once a walk. Making it
+// walks the value twice, as a write does for each outermost object (see above), and it keeps for
+// the whole value what a write keeps for one such object at a time: 4 bytes a member of an
+// object out of order and 16 bytes such an object (so at most 12 bytes a member of those, each of
+// which takes 5 bytes of text or more, and nothing for objects in order), and as much for the
+// value itself when it is an object, in order or not (its member index is then a copy of its
+// keys, without a walk). None is made for a value
+// known to be in order, nor for a text of 2 GiB or more; given with another value than its
+// own, it is not used (each write orders that value's objects itself).
+//
+//   json::KeyOrder order(config);
+//   json::write_head_and_levels(out, config, max, numbers, &order);
+//   json::MemberIndex index(config, order);
+class KeyOrder {
+ public:
+  KeyOrder() = default;  // none: each write orders the objects it meets
+  explicit KeyOrder(const RawValue& v);
+
+  // Whether an order was made (v out of order and under 2 GiB), and the heap bytes it keeps.
+  bool made() const { return plan_ != nullptr; }
+  size_t held_bytes() const;
+
+ private:
+  friend class RawAccess;
+  std::shared_ptr<const detail::KeyPlan> plan_;
+};
+
 // An object's members in the order of the text, repeated keys included; nothing for another
 // kind. The key is decoded (escapes resolved).
 void for_each_member(const RawValue& v, const std::function<void(std::string_view key, const RawValue& value)>& fn);
@@ -150,6 +185,9 @@ class MemberIndex {
  public:
   MemberIndex() = default;  // of no object: finds nothing
   explicit MemberIndex(RawValue object);
+  // The same index, its keys taken from the value's key order when it was made for `object`
+  // (no walk to count them, no sort).
+  MemberIndex(RawValue object, const KeyOrder& order);
 
   const RawValue& object() const { return object_; }
   // The offset in object().text() of the value of the member `key`, or nullopt.
@@ -198,7 +236,7 @@ size_t written_size(const RawValue& v, Style style, size_t pretty_levels = kAllL
 // Appends the first `max_bytes` bytes of to_compact / to_pretty of v's tree to `out` (all of
 // it when it is shorter), without building the tree or writing what lies past them.
 void write_head(std::string& out, const RawValue& v, Style style, size_t max_bytes,
-                size_t pretty_levels = kAllLevels, Numbers numbers = Numbers::AsTree);
+                size_t pretty_levels = kAllLevels, Numbers numbers = Numbers::AsTree, const KeyOrder* order = nullptr);
 // write_head and written_size in one walk: appends the head to `out` and returns the size of
 // the whole text (a page that shows a head and the size it was cut from walks the text once).
 size_t write_head_and_size(std::string& out, const RawValue& v, Style style, size_t max_bytes,
@@ -226,10 +264,11 @@ struct PrettyLevels {
 // Appends the first `max_bytes` bytes of the pretty text (to_pretty of v's tree) to `out` and
 // returns its PrettyLevels, all of it in one walk: a caller that shows the pretty text when it
 // fits and a less indented one when not learns both from the one walk.
+// With `order` (KeyOrder of v), its objects are written in that order instead of one made here.
 PrettyLevels write_head_and_levels(std::string& out, const RawValue& v, size_t max_bytes,
-                                   Numbers numbers = Numbers::AsTree);
-// The whole text: write_head without a limit.
+                                   Numbers numbers = Numbers::AsTree, const KeyOrder* order = nullptr);
+// The whole text: write_head without a limit (its objects in `order`, when given, as above).
 void write(std::string& out, const RawValue& v, Style style, size_t pretty_levels = kAllLevels,
-           Numbers numbers = Numbers::AsTree);
+           Numbers numbers = Numbers::AsTree, const KeyOrder* order = nullptr);
 
 }  // namespace json

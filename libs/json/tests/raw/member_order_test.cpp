@@ -30,9 +30,28 @@ void expect_ordered_as_tree(const std::string& text) {
     json::write(written, *raw, style);
     ASSERT_EQ(written, style == json::Style::Compact ? json::to_compact(*tree) : json::to_pretty(*tree));
   }
+  // The same texts and index from one key order of the value shared by every write.
+  const json::KeyOrder order(*raw);
+  for (const json::Style style : {json::Style::Compact, json::Style::Pretty}) {
+    std::string written;
+    json::write(written, *raw, style, json::kAllLevels, json::Numbers::AsTree, &order);
+    ASSERT_EQ(written, style == json::Style::Compact ? json::to_compact(*tree) : json::to_pretty(*tree));
+  }
+  for (const size_t levels : {size_t{1}, size_t{2}, size_t{5}}) {
+    std::string alone, shared;
+    json::write(alone, *raw, json::Style::Pretty, levels);
+    json::write(shared, *raw, json::Style::Pretty, levels, json::Numbers::AsTree, &order);
+    ASSERT_EQ(shared, alone) << levels << " levels";
+  }
+  std::string head;
+  const json::PrettyLevels levels = json::write_head_and_levels(head, *raw, 1000, json::Numbers::AsTree, &order);
+  ASSERT_EQ(head, json::to_pretty(*tree).substr(0, 1000));
+  ASSERT_EQ(levels.size(json::kAllLevels), json::to_pretty(*tree).size());
+  ASSERT_EQ(levels.compact, json::to_compact(*tree).size());
   const json::Object* object = tree->as_object();
   ASSERT_NE(object, nullptr);
   const json::MemberIndex index(*raw);
+  ASSERT_TRUE(json::MemberIndex(*raw, order) == index);
   ASSERT_EQ(index.size(), object->size());
   size_t members = 0;  // in the text, repeats included
   json::for_each_member(*raw, [&](std::string_view, const RawValue&) { ++members; });
@@ -169,6 +188,89 @@ TEST(MemberOrder, RepeatsAndNearlySortedRuns) {
   const std::string last = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   for (size_t i = 0; i < 300; ++i) tails.push_back(run + last[(i * 37) % last.size()]);
   expect_ordered_as_tree(object_of(tails));
+}
+
+// The objects of a value out of order and the members they hold in the text (repeats included),
+// found by comparing each key with the one before it as decoded text; with `top`, the value itself
+// counts as one whenever it is an object.
+void count_out_of_order(const RawValue& v, size_t& objects, size_t& members, bool top = false) {
+  if (v.is_array()) json::for_each_element(v, [&](const RawValue& e) { count_out_of_order(e, objects, members); });
+  if (!v.is_object()) return;
+  std::vector<std::string> keys;
+  json::for_each_member(v, [&](std::string_view key, const RawValue& value) {
+    keys.emplace_back(key);
+    count_out_of_order(value, objects, members);
+  });
+  bool out_of_order = top;
+  for (size_t i = 1; i < keys.size(); ++i) out_of_order |= keys[i - 1] >= keys[i];
+  if (out_of_order) {
+    ++objects;
+    members += keys.size();
+  }
+}
+
+// A key order is made once for a value out of order and holds 4 bytes a member of its objects
+// out of order and 16 bytes such an object, the value itself counted as one when it is an object;
+// a value in order, or not a container, takes none.
+TEST(KeyOrder, HoldsItsObjectsOutOfOrderAndNothingElse) {
+  KeyGen gen(7);
+  const std::vector<std::string> stems = gen.stems();
+  std::string nested = "[";
+  for (int i = 0; i < 300; ++i) {
+    std::vector<std::string> keys;
+    for (size_t k = 0; k < 1 + gen.below(20); ++k) keys.push_back(gen.key(stems));
+    nested += (i ? "," : "") + std::string("{\"b\":") + object_of(keys) + ",\"a\":[" + object_of({"a", "b"}) + "]}";
+  }
+  nested += "]";
+  const struct {
+    std::string text;
+    bool made;
+  } cases[] = {
+      {nested, true},
+      {object_of({"b", "a", "b"}), true},
+      {R"({"a":{"d":1,"c":2},"b":[{"y":0,"x":1}],"c":3})", true},
+      {R"({"a":{"c":1,"d":[{"e":{}}]},"b":[]})", false},
+      {R"([1,"x",{"a":2}])", false},
+      {R"("text")", false},
+      {"3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 200));
+    const RawValue raw = RawValue::from_text(c.text).value();
+    const json::KeyOrder order(raw);
+    ASSERT_EQ(order.made(), c.made);
+    size_t objects = 0, members = 0;
+    count_out_of_order(raw, objects, members, true);
+    if (!c.made) {
+      EXPECT_EQ(order.held_bytes(), 0u);
+      continue;
+    }
+    EXPECT_GT(objects, 0u);
+    // Beside the bytes for the members and objects, the order's own record, at most a few
+    // hundred bytes.
+    EXPECT_GE(order.held_bytes(), 4 * members + 16 * objects);
+    EXPECT_LE(order.held_bytes(), 4 * members + 16 * objects + 512);
+  }
+}
+
+// An order given with another value than its own is not used: each write orders that value
+// itself, whatever the order holds (another text, a part of its own text, a copy of the text).
+TEST(KeyOrder, GivenWithAnotherValueItIsNotUsed) {
+  const RawValue a = RawValue::from_text(R"({"b":{"d":1,"c":2},"a":[{"z":0,"y":1}]})").value();
+  const RawValue b = RawValue::from_text(R"({"y":[3,{"q":0,"p":1}],"x":{"n":2,"m":5}})").value();
+  const RawValue copy_of_a = RawValue::from_text(a.text()).value();
+  const RawValue part_of_a = *a.find("a");
+  const json::KeyOrder order(a);
+  for (const RawValue* v : {&b, &copy_of_a, &part_of_a}) {
+    SCOPED_TRACE(v->text());
+    const Value tree = v->to_value();
+    for (const json::Style style : {json::Style::Compact, json::Style::Pretty}) {
+      std::string written;
+      json::write(written, *v, style, json::kAllLevels, json::Numbers::AsTree, &order);
+      EXPECT_EQ(written, style == json::Style::Compact ? json::to_compact(tree) : json::to_pretty(tree));
+    }
+    if (v->is_object()) EXPECT_TRUE(json::MemberIndex(*v, order) == json::MemberIndex(*v));
+  }
 }
 
 }  // namespace
