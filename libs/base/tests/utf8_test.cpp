@@ -93,3 +93,25 @@ TEST(Utf8, AppendEncodesAndReplacesNonScalars) {
 }
 
 }  // namespace
+
+// A multi-byte sequence is taken exactly where utf8_next takes two to four bytes as one valid
+// character: every lead byte with every second byte, and third and fourth bytes at the
+// continuation range's edges and outside it, whole and cut off by the end of the text.
+TEST(Utf8, MultibyteAtAgreesWithNext) {
+  for (int b0 = 0; b0 < 256; ++b0) {
+    for (int b1 = 0; b1 < 256; ++b1) {
+      for (const int b2 : {0x41, 0x7F, 0x80, 0xBF, 0xC0}) {
+        for (const int b3 : {0x41, 0x80, 0xBF, 0xC0}) {
+          const std::string bytes = {static_cast<char>(b0), static_cast<char>(b1), static_cast<char>(b2),
+                                     static_cast<char>(b3)};
+          for (std::size_t size = 1; size <= bytes.size(); ++size) {
+            const std::string_view s(bytes.data(), size);
+            const base::Utf8Step step = base::utf8_next(s, 0);
+            const std::size_t want = step.valid && step.length >= 2 ? step.length : 0;
+            ASSERT_EQ(base::utf8_multibyte_at(s, 0), want) << b0 << " " << b1 << " " << b2 << " " << b3 << " of " << size;
+          }
+        }
+      }
+    }
+  }
+}

@@ -53,24 +53,6 @@ inline size_t plain_run_end(std::string_view s, size_t i) {
   return i;
 }
 
-// The length of the well-formed UTF-8 sequence of two to four bytes at s[i] (the strict form
-// base::utf8_next accepts: no overlong form, no surrogate, nothing past U+10FFFF), else 0 (an
-// ASCII byte, or a sequence that is broken or cut off by the end of s).
-inline size_t utf8_sequence_length(std::string_view s, size_t i) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
-  const size_t left = s.size() - i;
-  const unsigned char b0 = p[0];
-  const auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-  if (b0 < 0xC2 || b0 > 0xF4) return 0;
-  if (b0 <= 0xDF) return left >= 2 && cont(p[1]) ? 2 : 0;
-  // The allowed range of the second byte, narrower after the leads of overlong forms,
-  // surrogates and values past U+10FFFF.
-  const unsigned char lo = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
-  const unsigned char hi = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
-  if (b0 <= 0xEF) return left >= 3 && p[1] >= lo && p[1] <= hi && cont(p[2]) ? 3 : 0;
-  return left >= 4 && p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3]) ? 4 : 0;
-}
-
 // The end of the run of s from i that is written as it is: plain bytes and well-formed UTF-8
 // sequences. A text in a script other than Latin is one such run, copied at once rather than a
 // character at a time.
@@ -78,7 +60,7 @@ inline size_t verbatim_run_end(std::string_view s, size_t i) {
   for (;;) {
     i = plain_run_end(s, i);
     while (i < s.size()) {
-      const size_t n = utf8_sequence_length(s, i);
+      const size_t n = base::utf8_multibyte_at(s, i);
       if (n == 0) break;
       i += n;
     }

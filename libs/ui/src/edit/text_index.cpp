@@ -18,28 +18,11 @@ bool ascii8(const char* p) {
   return (w & kHighBits) == 0;
 }
 
-// The length of the well-formed sequence of two to four bytes at text[pos] (the form
-// base::utf8_next takes as one valid character: no overlong form, no surrogate, nothing past
-// U+10FFFF), else 0: a text in a script other than Latin is stepped through here, not by a call
-// a character.
-std::size_t utf8_well_formed(std::string_view text, std::size_t pos) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
-  const std::size_t left = text.size() - pos;
-  const unsigned char b0 = p[0];
-  const auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-  if (b0 < 0xC2 || b0 > 0xF4) return 0;
-  if (b0 <= 0xDF) return left >= 2 && cont(p[1]) ? 2 : 0;
-  const unsigned char lo = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
-  const unsigned char hi = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
-  if (b0 <= 0xEF) return left >= 3 && p[1] >= lo && p[1] <= hi && cont(p[2]) ? 3 : 0;
-  return left >= 4 && p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3]) ? 4 : 0;
-}
-
 // Steps from pos over well-formed sequences of two to four bytes while pos < limit, counting
 // them into chars: the end of the run.
 std::size_t skip_well_formed(std::string_view text, std::size_t pos, std::size_t limit, std::size_t& chars) {
   while (pos < limit) {
-    const std::size_t n = utf8_well_formed(text, pos);
+    const std::size_t n = base::utf8_multibyte_at(text, pos);
     if (n == 0) break;
     pos += n;
     ++chars;
