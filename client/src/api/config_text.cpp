@@ -54,58 +54,40 @@ struct StringMeasure {
   std::size_t head_end = 0;
 };
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;  // checked by the reader: a hex digit
-}
-
 StringMeasure measure_string(std::string_view body, std::size_t head) {
-  StringMeasure m;
-  m.head_end = body.size();
-  bool head_found = false;
-  std::size_t i = 0;
-  for (;;) {
-    if (head_found) {
-      // Past the head, only measured: the rest at once.
-      const json::DecodedSize rest = json::decoded_size(body, i);
-      m.bytes += rest.bytes;
-      m.lines += rest.line_feeds;
-      return m;
-    }
+  const json::DecodedSize whole = json::decoded_size(body);
+  StringMeasure m{whole.bytes, 1 + whole.line_feeds, body.size()};
+  if (m.bytes <= head) return m;
+  // Where the head ends: plain runs and escapes from the start until past `head` bytes.
+  std::size_t bytes = 0;
+  for (std::size_t i = 0;;) {
     const std::size_t esc = body.find('\\', i);
     const std::size_t plain_end = esc == std::string_view::npos ? body.size() : esc;
-    if (!head_found && m.bytes + (plain_end - i) > head) {
-      head_found = true;
-      m.head_end = i + (head - m.bytes) + 1;  // a plain byte is one decoded byte
+    if (bytes + (plain_end - i) > head) {
+      m.head_end = i + (head - bytes) + 1;  // a plain byte is one decoded byte
       // not within a character: the reader takes only whole ones
       while (m.head_end < plain_end && (static_cast<unsigned char>(body[m.head_end]) & 0xC0) == 0x80) ++m.head_end;
+      return m;
     }
-    m.bytes += plain_end - i;
-    if (esc == std::string_view::npos) break;
-    i = esc + 1;
-    const char e = body[i++];
-    if (e != 'u') {
-      ++m.bytes;
-      if (e == 'n') ++m.lines;
-    } else {
-      uint32_t u = 0;
-      for (int k = 0; k < 4; ++k) u = (u << 4) | static_cast<uint32_t>(hex_digit(body[i + k]));
-      i += 4;
-      if (u >= 0xD800 && u <= 0xDBFF) {
-        i += 6;  // its trailing surrogate ("\uDC00" .. "\uDFFF"), checked by the reader
-        m.bytes += 4;
-      } else {
-        m.bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-        if (u == '\n') ++m.lines;
-      }
+    bytes += plain_end - i;
+    if (esc == std::string_view::npos || esc + 1 >= body.size()) return m;  // not a body the reader accepted
+    // An escape of one letter, a "\u" one, or a pair of them for a scalar past U+FFFF (a leading
+    // surrogate, "\uD800" .. "\uDBFF"), checked by the reader.
+    std::size_t length = 2;
+    if (body[esc + 1] == 'u') {
+      if (esc + 6 > body.size()) return m;
+      const char lead = body[esc + 3];
+      const bool surrogate = (body[esc + 2] == 'd' || body[esc + 2] == 'D') &&
+                             ((lead >= '8' && lead <= '9') || (lead >= 'a' && lead <= 'b') || (lead >= 'A' && lead <= 'B'));
+      length = surrogate ? 12 : 6;
     }
-    if (!head_found && m.bytes > head) {
-      head_found = true;
+    bytes += json::decoded_size(body.substr(esc, length)).bytes;
+    i = esc + length;
+    if (bytes > head) {
       m.head_end = i;
+      return m;
     }
   }
-  return m;
 }
 
 SchemaFields::Type type_of(std::string_view name) {

@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "base/try.h"
 
 namespace base {
@@ -16,6 +19,14 @@ struct Scan {
 };
 
 inline bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Whether the sixteen bytes at p are all ASCII.
+inline bool ascii16(const char* p) {
+  std::uint64_t a = 0, b = 0;
+  std::memcpy(&a, p, sizeof a);
+  std::memcpy(&b, p + 8, sizeof b);
+  return ((a | b) & 0x8080808080808080ull) == 0;
+}
 
 Scan scan(std::string_view s, size_t pos) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + pos;
@@ -65,13 +76,22 @@ Status utf8_validate(std::string_view s) {
 }
 
 size_t utf8_valid_up_to(std::string_view s) {
+  const char* const p = s.data();
+  const size_t n = s.size();
   size_t pos = 0;
-  while (pos < s.size()) {
-    // ASCII runs are the common case in server replies.
-    if (static_cast<unsigned char>(s[pos]) < 0x80) { ++pos; continue; }
-    const Scan r = scan(s, pos);
-    if (!r.ok) return pos;
-    pos += r.length;
+  while (pos < n) {
+    // ASCII runs are the common case in server replies: sixteen bytes at a time. Every other
+    // character is checked in line, so a text of megabytes in a script other than Latin is
+    // checked at the pace it is read.
+    while (pos + 16 <= n && ascii16(p + pos)) pos += 16;
+    if (pos >= n) break;
+    if (static_cast<unsigned char>(p[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const size_t length = utf8_multibyte_at(s, pos);
+    if (length == 0) return pos;
+    pos += length;
   }
   return pos;
 }

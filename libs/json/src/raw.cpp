@@ -97,28 +97,7 @@ class Sink {
 // A decoded character of a string as write_string writes it, appended at `to` (room for 6
 // bytes); its size.
 size_t escaped_char(char* to, char32_t c) {
-  char e = 0;
-  switch (c) {
-    case '"': e = '"'; break;
-    case '\\': e = '\\'; break;
-    case '\b': e = 'b'; break;
-    case '\f': e = 'f'; break;
-    case '\n': e = 'n'; break;
-    case '\r': e = 'r'; break;
-    case '\t': e = 't'; break;
-    default: break;
-  }
-  if (e != 0) {
-    to[0] = '\\';
-    to[1] = e;
-    return 2;
-  }
-  if (c < 0x20) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-    std::memcpy(to, u, 6);
-    return 6;
-  }
+  if (c < 0x20 || c == '"' || c == '\\') return raw_text::escape_ascii(static_cast<unsigned char>(c), to);
   return raw_text::utf8_bytes(c, to);
 }
 

@@ -254,6 +254,31 @@ inline char32_t decode_escape(std::string_view t, size_t& i) {
   return u;
 }
 
+// The escape a string's writer spells for an ASCII byte that cannot stand as it is (a quote, a
+// backslash, a control) into buf (room for 6): \" \\ \b \f \n \r \t, else \u00xx; its size.
+inline size_t escape_ascii(unsigned char c, char* buf) {
+  char e = 0;
+  switch (c) {
+    case '"': e = '"'; break;
+    case '\\': e = '\\'; break;
+    case '\b': e = 'b'; break;
+    case '\f': e = 'f'; break;
+    case '\n': e = 'n'; break;
+    case '\r': e = 'r'; break;
+    case '\t': e = 't'; break;
+    default: break;
+  }
+  buf[0] = '\\';
+  if (e != 0) {
+    buf[1] = e;
+    return 2;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  const char u[5] = {'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+  std::memcpy(buf + 1, u, sizeof u);
+  return 6;
+}
+
 // The UTF-8 bytes of scalar c into buf; their number.
 inline size_t utf8_bytes(char32_t c, char* buf) {
   if (c < 0x80) {

@@ -78,43 +78,6 @@ void decode_simple_run(std::string& out, const char* p, const char* end, size_t 
   return end;
 }
 
-// Whether s is well-formed UTF-8, as base::utf8_is_valid says (no overlong form, no surrogate,
-// nothing past U+10FFFF): ASCII sixteen bytes at a time, and each other character checked in
-// line, so that a string of megabytes in a script other than Latin is checked at the pace it
-// is read.
-bool utf8_valid(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const size_t n = s.size();
-  const auto cont = [&](size_t at) { return (p[at] & 0xC0) == 0x80; };
-  size_t i = 0;
-  while (i < n) {
-#if defined(__SSE2__)
-    while (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0) i += 16;
-    if (i >= n) break;
-#endif
-    const unsigned char b0 = p[i];
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    if (b0 < 0xC2 || b0 > 0xF4) return false;
-    const size_t left = n - i;
-    if (b0 <= 0xDF) {
-      if (left < 2 || !cont(i + 1)) return false;
-      i += 2;
-      continue;
-    }
-    // The allowed range of the second byte, narrower after the leads of overlong forms,
-    // surrogates and values past U+10FFFF.
-    const unsigned char lo = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
-    const unsigned char hi = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
-    const size_t need = b0 <= 0xEF ? 3 : 4;
-    if (left < need || p[i + 1] < lo || p[i + 1] > hi || !cont(i + 2) || (need == 4 && !cont(i + 3))) return false;
-    i += need;
-  }
-  return true;
-}
-
 // Bytes that end a plain run inside a string.
 inline bool string_special(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
 
@@ -362,7 +325,7 @@ bool Reader::scan_string(std::string_view& out, std::string& scratch, bool& esca
       // Strings are text: raw bytes must be UTF-8. Escapes only ever produce whole, valid
       // sequences and their own text is ASCII, so the decoded string is valid exactly when its
       // raw bytes are, and a string whose raw bytes are all ASCII is valid as it stands.
-      if (non_ascii && !utf8_valid(out)) return fail("invalid unicode code point");
+      if (non_ascii && !base::utf8_is_valid(out)) return fail("invalid unicode code point");
       return true;
     }
     if (c != '\\') {

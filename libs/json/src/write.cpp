@@ -9,11 +9,10 @@
 
 #include "base/numtext.h"
 #include "base/utf8.h"
+#include "raw_text.h"
 
 namespace json {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 // Bytes that need a look: controls, quote, backslash, and non-ASCII (checked for validity).
 inline bool plain_byte(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\' && c < 0x80; }
@@ -197,19 +196,8 @@ void write_string(std::string& out, std::string_view s) {
       i += st.length;
       continue;
     }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xF]);
-    }
+    char escape[6];
+    out.append(escape, raw_text::escape_ascii(c, escape));
     ++i;
   }
   out.push_back('"');

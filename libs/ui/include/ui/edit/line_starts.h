@@ -8,7 +8,6 @@
 //   size() operator[](i)      the starts kept and the i-th
 //   count_at_or_before(b)     how many starts are at or before byte b (upper_bound's rank)
 //   assign_first(from, n, room)   the first n starts of another, in room for `room`
-//   held_bytes()              what it holds on the heap
 
 #include <algorithm>
 #include <cstddef>
@@ -30,10 +29,6 @@ class LineStarts {
 
   std::size_t size() const { return low_.size(); }
   void reserve(std::size_t n) { low_.reserve(n); }
-  void clear() {
-    low_.clear();
-    pages_.clear();
-  }
 
   void push_back(std::size_t start) {
     while (page_of(start) > pages_.size()) pages_.push_back(low_.size());
@@ -68,8 +63,6 @@ class LineStarts {
       if (first < n) pages_.push_back(first);
     }
   }
-
-  std::size_t held_bytes() const { return low_.capacity() * kBytesPerLine + pages_.capacity() * sizeof(std::size_t); }
 
  private:
   static constexpr unsigned kPageBits = 32;
