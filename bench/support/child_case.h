@@ -13,13 +13,15 @@
 //   key_ms / filter_ms / sort_ms / save_ms   a frame with one key, one sort or a click on the
 //                configuration's save (Plan::extra)
 //   peak         peak RSS above the child's RSS once the body had arrived (VmHWM reset through
-//                /proc/self/clear_refs), in bytes
+//                /proc/self/clear_refs), in bytes; a save's worker is waited for, so its body
+//                counts
 // A case that aborts (std::bad_alloc, a signal) or outruns the time limit fails with "aborted:
 // ... in <stage>" / "over limit: more than N s in <stage>".
 //   QUARN_LONGTEXT_LIMIT=60      seconds one child may take before it is killed
 //   QUARN_LONGTEXT_MEMORY=4096   MB of address space a child may add (then std::bad_alloc)
 //   QUARN_LONGTEXT_SAMPLES=10    the most samples of each step in one child
 //   QUARN_LONGTEXT_FONT=cells    the cell font instead of the program's interface font
+//   QUARN_STAGE_PEAKS=1          notes the peak and RSS after each stage (where the bytes go)
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -40,6 +42,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -241,12 +244,22 @@ inline void measure_in_child(const Plan& plan, int fd) {
   std::string body = plan.body(plan.bytes);
   const Memory base = memory();
   const bool peak_reset = reset_peak();
+  const bool stage_peaks = std::getenv("QUARN_STAGE_PEAKS") != nullptr;
+  auto stage_peak = [&](const char* what) {
+    if (!stage_peaks) return;
+    const Memory m = memory();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "note after %s: peak %.2f MB, rss %.2f MB above base", what, (m.hwm - base.rss) / 1e6,
+                  (m.rss - base.rss) / 1e6);
+    out.line(buf);
+  };
 
   out.line("stage decoding");
   const auto t0 = std::chrono::steady_clock::now();
   lf::Decoded decoded = plan.decode(std::move(body));
   out.number("decode", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   std::string().swap(body);
+  stage_peak("decode");
   if (!decoded.error.empty()) out.line("refused " + decoded.error.substr(0, 160));
   if (!decoded.msg) {
     out.line("error the reply gave no message");
@@ -259,9 +272,11 @@ inline void measure_in_child(const Plan& plan, int fd) {
 
   out.line("stage applying frame");
   out.number("apply", d.timed([&] { return d.frame(); }));
+  stage_peak("apply");
   out.line("stage rebuilds");
   sample(out, "rebuild", samples, [&](int) { return d.timed([&] { return d.frame({Action::Global::ToggleTheme{}}); }); });
 
+  stage_peak("rebuilds");
   using gfx::window::NamedKey;
   namespace ev = gfx::window::ev;
   if (plan.extra == Extra::Keystrokes) {
@@ -282,6 +297,13 @@ inline void measure_in_child(const Plan& plan, int fd) {
       qs::AppState& app = d.runtime().app;
       if (!app.connection) app.connection = quarndesk::api::Connection{app.results_tx, "http://127.0.0.1:9", "Basic eDp4", {}};
       out.number("save", d.timed([&] { return d.frame({Action::Strategies{qs::StrategiesAction::Save{}}}); }));
+      // The peak counts the body the worker makes: its failed send is waited for (a few seconds
+      // at most), so that the body was made and sent before the memory is read.
+      for (int i = 0; i < 500 && app.strategies.detail && app.strategies.detail->saving; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        d.frame();
+      }
+      if (app.strategies.detail && app.strategies.detail->saving) out.line("note the save had not ended when the memory was read");
     }
   } else if (plan.extra == Extra::FilterAndSort) {
     out.line("stage filter");
@@ -304,6 +326,7 @@ inline void measure_in_child(const Plan& plan, int fd) {
     });
   }
 
+  stage_peak("extra");
   const Memory end = memory();
   out.number("peak", (peak_reset ? end.hwm : std::max(end.hwm, end.rss)) - base.rss);
   if (!peak_reset) out.line("note the peak could not be reset (it may include earlier use)");

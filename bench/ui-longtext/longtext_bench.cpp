@@ -218,7 +218,7 @@ std::function<std::string(std::size_t)> edited(std::string_view kind, Edit edit)
 
 std::function<lf::Decoded(std::string&&)> decoded_as(std::string_view kind) {
   const lf::ReplyKind* k = &kind_named(kind);
-  return [k](std::string&& body) { return k->decode(body); };
+  return [k](std::string&& body) { return k->decode(std::move(body)); };
 }
 
 json::Value list_of(std::size_t n, const std::function<json::Value(std::size_t)>& item) {
@@ -336,7 +336,7 @@ std::vector<Plan> field_cases(std::size_t bytes) {
                        [base = std::move(base), field = c.field](std::size_t n) {
                          return lf::body_with(base, field, field_text(n));
                        },
-                       [kind](std::string&& body) { return kind->decode(body); }});
+                       [kind](std::string&& body) { return kind->decode(std::move(body)); }});
   }
   return out;
 }

@@ -28,10 +28,19 @@ base::Result<std::string> config_body(const StrategyRuntimeConfig& config, Custo
   // Pretty within the editor's budget; a value that indents to many times its size (deep
   // nesting) goes compact, as the editor shows it. Its size is counted only as far as the budget.
   const std::size_t budget = value ? editor_budget(config.custom_config->text().size()) : 0;
-  const bool pretty =
-      !value || json::written_size_within(*config.custom_config, json::Style::Pretty, budget, json::kAllLevels,
-                                          kAsRead) <= budget;
-  std::string out = new_buffer();
+  const std::size_t pretty_size =
+      value ? json::written_size_within(*config.custom_config, json::Style::Pretty, budget, json::kAllLevels, kAsRead)
+            : 0;
+  const bool pretty = !value || pretty_size <= budget;
+  // Room for the whole body at once: grown by doubling, a body of megabytes would be held one
+  // and a half times over while a new block takes the old one's bytes. Pretty, the value sits
+  // one level in: a quarter more leaves room for its deeper indent unless its lines are of a few
+  // bytes (then the body grows once). Compact or as loaded it is never longer than its text.
+  const std::size_t value_room = !config.custom_config ? 0
+                                 : value && pretty     ? pretty_size + pretty_size / 4
+                                                       : config.custom_config->text().size();
+  std::string out;
+  out.reserve(value_room + config.status.size() + 128);
   json::Writer w(out, pretty ? json::Style::Pretty : json::Style::Compact);
   w.begin_object();
   w.key("status");

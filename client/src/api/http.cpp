@@ -96,7 +96,7 @@ struct Response::Impl {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
   curl_slist* header_list = nullptr;
-  std::string upload;
+  std::shared_ptr<const std::string> upload;  // the request's body, shared by its hops
   char errbuf[CURL_ERROR_SIZE] = {};
 
   ResponseHead head;
@@ -246,6 +246,7 @@ namespace {
 
 // Sets up one hop of the request. The error is a description for "request failed".
 base::Result<std::unique_ptr<Response::Impl>> start_hop(const Agent& agent, const Request& req,
+                                                         const std::shared_ptr<const std::string>& body,
                                                          const std::string& url, const std::string& scheme,
                                                          bool with_authorization, Clock::time_point call_start) {
   auto t = std::make_unique<Response::Impl>();
@@ -303,10 +304,11 @@ base::Result<std::unique_ptr<Response::Impl>> start_hop(const Agent& agent, cons
       break;
     case Method::Post:
     case Method::Put:
-      t->upload = req.body.value_or("");
+      static const auto kNoBody = std::make_shared<const std::string>();
+      t->upload = body ? body : kNoBody;
       curl().easy_setopt(e, CURLOPT_POST, 1L);
-      curl().easy_setopt(e, CURLOPT_POSTFIELDS, t->upload.data());
-      curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->upload.size()));
+      curl().easy_setopt(e, CURLOPT_POSTFIELDS, t->upload->data());
+      curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->upload->size()));
       if (req.method == Method::Put) curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
       // Without a type of our own curl would label the body as a form.
       if (req.content_type.empty() || has_line_break(req.content_type))
@@ -332,17 +334,21 @@ std::string head_too_large_text() {
   return "response head is larger than " + std::to_string(kMaxResponseHeadBytes) + " bytes";
 }
 
-base::Result<Response> send(const Agent& agent, const Request& request, const StopCheck& stop) {
+base::Result<Response> send(const Agent& agent, Request req, const StopCheck& stop) {
   // Every request's one bound, the sign-in and the stream included; before libcurl sees it.
-  if (request.url.size() > kMaxUrlBytes) return base::Err(url_too_long());
+  if (req.url.size() > kMaxUrlBytes) return base::Err(url_too_long());
   // check_url loads libcurl on the first request.
-  const CheckedUrl first = BASE_TRY(check_url(request.url));
+  const CheckedUrl first = BASE_TRY(check_url(req.url));
   std::string url = first.url;
   std::string scheme = first.scheme;
-  Request req = request;
+  // The body is held once, by every hop that sends it (a 307 or 308 sends it again) and by the
+  // reply that may still be sending it.
+  std::shared_ptr<const std::string> body;
+  if (req.body) body = std::make_shared<const std::string>(std::move(*req.body));
+  req.body.reset();
   const Clock::time_point call_start = Clock::now();
   for (int hop = 0;; ++hop) {
-    std::unique_ptr<Response::Impl> t = BASE_TRY(start_hop(agent, req, url, scheme, hop == 0, call_start));
+    std::unique_ptr<Response::Impl> t = BASE_TRY(start_hop(agent, req, body, url, scheme, hop == 0, call_start));
     bool stopped = false;
     if (stop.stop) t->poll_ms = static_cast<int>(std::clamp<long long>(stop.every.count(), 1, kMaxPollMs));
     if (!t->pump([&] { return t->head.done || (stop.stop && (stopped = stop.stop())); })) return base::Err(t->failure);
@@ -371,7 +377,7 @@ base::Result<Response> send(const Agent& agent, const Request& request, const St
     const int status = t->head.status;
     if (status == 303 || ((status == 301 || status == 302) && req.method == Method::Post)) {
       req.method = Method::Get;
-      req.body.reset();
+      body.reset();
       req.content_type.clear();
     }
   }

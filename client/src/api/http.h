@@ -120,7 +120,7 @@ class Response {
   struct Impl;
 
  private:
-  friend base::Result<Response> send(const Agent&, const Request&, const StopCheck&);
+  friend base::Result<Response> send(const Agent&, Request, const StopCheck&);
   explicit Response(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
@@ -128,6 +128,6 @@ class Response {
 // Sends the request and waits for the head of the final response, following redirects. Any
 // status comes back as a response. The error says why no response came; a URL over
 // kMaxUrlBytes (http_path.h) is not sent at all.
-base::Result<Response> send(const Agent& agent, const Request& request, const StopCheck& stop = {});
+base::Result<Response> send(const Agent& agent, Request request, const StopCheck& stop = {});
 
 }  // namespace quarndesk::api

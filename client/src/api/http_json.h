@@ -23,10 +23,19 @@ Reply<T> decode_reply_text(std::string_view text) {
   return std::move(*value);
 }
 
+// Decodes a 2xx body handed over as T: a raw value that is most of the body (a configuration,
+// a strategy's state) keeps the body rather than a copy of itself.
+template <class T>
+Reply<T> decode_reply_body(std::string text) {
+  auto value = json::from_owned_text<T>(std::move(text));
+  if (!value) return base::Fail{unexpected_shape(value.error())};
+  return std::move(*value);
+}
+
 // Decodes a 2xx body as T.
 template <class T>
 Reply<T> decode_reply(Reply<std::string> body) {
-  return body.and_then([](const std::string& text) { return decode_reply_text<T>(text); });
+  return std::move(body).and_then([](std::string&& text) { return decode_reply_body<T>(std::move(text)); });
 }
 
 template <class T>

@@ -26,7 +26,7 @@ base::Result<Response> send_request(const Target& target, Method method, const R
     req.body = std::move(json_body);
     req.content_type = std::string(kJsonContentType);
   }
-  return send(make_agent(false, target.tweaks), req);
+  return send(make_agent(false, target.tweaks), std::move(req));
 }
 
 Reply<std::string> read_checked_body(base::Result<Response> sent) {

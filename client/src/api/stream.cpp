@@ -52,7 +52,7 @@ base::Status read_event_stream(const ApiContext& ctx, const BacktestStreamReques
   // server has not answered yet (which may last up to the 60 s response-head limit).
   auto cancelled = [&] { return cancel_requested(cancel); };
   if (cancelled()) return {};
-  auto sent = send(make_agent(true, ctx.tweaks), req, StopCheck{cancelled, limits.cancel_check});
+  auto sent = send(make_agent(true, ctx.tweaks), std::move(req), StopCheck{cancelled, limits.cancel_check});
   if (!sent && cancelled()) return {};
   if (!sent) return base::Err("request failed: " + sent.error());
   Response& response = *sent;

@@ -63,9 +63,9 @@ void start(const ApiContext& ctx, std::function<ApiMsg(const Target&)> run,
 
 // A JSON request whose body may already have failed to be written.
 template <class T>
-Reply<T> send_json(const Target& t, Method m, const RequestPath& path, const base::Result<std::string>& body) {
+Reply<T> send_json(const Target& t, Method m, const RequestPath& path, base::Result<std::string> body) {
   if (!body) return base::Err(body.error());
-  return m == Method::Put ? put_json<T>(t, path, *body) : post_json<T>(t, path, *body);
+  return m == Method::Put ? put_json<T>(t, path, std::move(*body)) : post_json<T>(t, path, std::move(*body));
 }
 
 // For transform: requests whose messages say only whether they succeeded.
@@ -154,9 +154,9 @@ void save_strategy_config(const ApiContext& ctx, std::string strategy, StrategyR
   // Written on the worker: the body of a configuration of megabytes takes a while to write.
   auto held = std::make_shared<const StrategyRuntimeConfig>(std::move(config));
   start(ctx, [s = strategy, held](const Target& t) {
-          const base::Result<std::string> body = config_body(*held);
+          base::Result<std::string> body = config_body(*held);
           // The server confirms a save with a JSON string; anything else is a failed save.
-          auto saved = send_json<std::string>(t, Method::Put, with("/api/strats/config?strategy=", s), body);
+          auto saved = send_json<std::string>(t, Method::Put, with("/api/strats/config?strategy=", s), std::move(body));
           return ApiMsg(M{s, saved.transform(drop_value)});
         }, fails_with<M>(strategy));
 }
@@ -164,9 +164,9 @@ void save_strategy_config(const ApiContext& ctx, std::string strategy, StrategyR
 void save_strategy_config(const ApiContext& ctx, std::string strategy, ConfigBodyMaker make_body) {
   using M = ApiMsg::ConfigSaved;
   start(ctx, [s = strategy, make_body = std::move(make_body)](const Target& t) {
-          const base::Result<std::string> body = make_body();
+          base::Result<std::string> body = make_body();
           if (!body) return ApiMsg(M{s, base::Err(body.error()), false});
-          auto saved = send_json<std::string>(t, Method::Put, with("/api/strats/config?strategy=", s), body);
+          auto saved = send_json<std::string>(t, Method::Put, with("/api/strats/config?strategy=", s), std::move(body));
           return ApiMsg(M{s, saved.transform(drop_value)});
         }, fails_with<M>(strategy));
 }

@@ -1,5 +1,6 @@
 #include "state/config_form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -189,14 +190,21 @@ base::Result<SavedConfig> custom_config_from_form(const ConfigForm& form) {
   // members as they were loaded, and read back once (its tree takes the last of a repeated key,
   // so a field written after the loaded members overrides them).
   const api::SchemaFields& fields = *form.schema;
+  std::vector<bool> kept(fields.size(), false);  // by position among the properties
+  bool all_kept = made->loaded.is_object();
+  json::for_each_member(made->loaded, [&](std::string_view key, const json::RawValue&) {
+    if (const std::optional<std::size_t> at = fields.find(key)) {
+      if (as_loaded(form, *at)) kept[*at] = true;
+      else all_kept = false;
+    }
+  });
+  // Every property a member as it was loaded: the text below would be the loaded object's own
+  // members again, so the loaded value goes back as it is, without a copy.
+  if (all_kept && std::find(kept.begin(), kept.end(), false) == kept.end()) return SavedConfig{made->loaded};
   std::string out = "{";
   out.reserve(made->loaded.text().size() + 2);
-  std::vector<bool> kept(fields.size(), false);  // by position among the properties
   json::for_each_member(made->loaded, [&](std::string_view key, const json::RawValue& value) {
-    if (const std::optional<std::size_t> at = fields.find(key)) {
-      if (!as_loaded(form, *at)) return;
-      kept[*at] = true;
-    }
+    if (const std::optional<std::size_t> at = fields.find(key); at && !kept[*at]) return;
     member_key(out, key);
     out += value.text();
   });
@@ -209,7 +217,7 @@ base::Result<SavedConfig> custom_config_from_form(const ConfigForm& form) {
     json::write_compact(out, *value);
   }
   out.push_back('}');
-  auto built = json::RawValue::from_text(out);
+  auto built = json::RawValue::from_owned_text(std::move(out));
   if (!built) return base::Err("invalid JSON: " + built.error());  // the loaded text was checked: not reached
   return SavedConfig{std::move(*built)};
 }

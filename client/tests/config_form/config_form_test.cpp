@@ -824,6 +824,34 @@ TEST(ConfigFormSaved, NumbersTheUserDidNotEditGoBackAsRead) {
   }
 }
 
+// A form whose every property is a member as loaded saves the loaded value itself (no copy of a
+// configuration of megabytes while it is saved); one edit, or a property the configuration
+// lacks, makes a new text.
+TEST(ConfigFormSaved, AnUntouchedFormSavesTheLoadedValueItself) {
+  using namespace sent_text;
+  const auto schema = schema_of(kSchema);
+  const std::string loaded_s = kLoaded.substr(0, kLoaded.size() - 1) + R"(,"s":""})";
+  const struct {
+    const char* name;
+    std::string loaded;
+    Fields typed;
+    bool same;
+  } cases[] = {
+      {"untouched", loaded_s, {}, true},
+      {"typed back as they were", loaded_s, {{"id", "123456789012345678901234567890"}, {"s", ""}}, true},
+      {"one edited", loaded_s, {{"s", "x"}}, false},
+      {"a property it lacks", kLoaded, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigForm form = typed_form(c.loaded, schema, c.typed);
+    ASSERT_FALSE(form.raw_mode);
+    const auto saved = custom_config_from_form(form);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved->value.text().data() == form.made->loaded.text().data(), c.same);
+  }
+}
+
 // A configuration too large to edit (its printed text refused) goes back as the text it was
 // loaded in, byte for byte, white space, order and repeats included, unless the user replaced
 // its text; what the form made of it never reaches the body.

@@ -343,7 +343,7 @@ struct ReplyKind {
   std::string base;       // the body as the server sends it, every field filled
   void (*setup)(state::AppState&);                 // the page (and selection) that shows the reply
   FieldWalk (*walk)(const json::Value& base);       // its string fields
-  Decoded (*decode)(const std::string& body);       // the client's decoder and the worker's message
+  Decoded (*decode)(std::string body);              // the client's decoder and the worker's message
 };
 
 inline constexpr const char* kStrategy = "momentum-nifty";
@@ -359,9 +359,10 @@ using state::AppState;
 using state::Page;
 
 template <class T>
-base::Result<T> read(const std::string& body) {
-  // The body read in place, as the worker reads the body it owns: no copy of it is counted.
-  return api::decode_reply_text<T>(body);
+base::Result<T> read(std::string body) {
+  // The body handed to the decoder, as the worker hands over the body it owns: no copy of it is
+  // counted, and a value that is most of it keeps it.
+  return api::decode_reply_body<T>(std::move(body));
 }
 
 template <class T>
@@ -371,48 +372,48 @@ std::string error_of(const base::Result<T>& r) {
 
 // A message without a request argument, holding the reply as read.
 template <class M, class T>
-Decoded plain(const std::string& body) {
-  base::Result<T> r = read<T>(body);
+Decoded plain(std::string body) {
+  base::Result<T> r = read<T>(std::move(body));
   std::string e = error_of(r);
   return {ApiMsg(M{std::move(r)}), std::move(e)};
 }
 // The same for messages carrying their request's argument back.
 template <class M, class T>
-Decoded with_arg(std::string arg, const std::string& body) {
-  base::Result<T> r = read<T>(body);
+Decoded with_arg(std::string arg, std::string body) {
+  base::Result<T> r = read<T>(std::move(body));
   std::string e = error_of(r);
   return {ApiMsg(M{std::move(arg), std::move(r)}), std::move(e)};
 }
 // The same made by the message's named making step, as the worker makes it.
 template <class T, class Make>
-Decoded made_with_arg(std::string arg, const std::string& body, Make make) {
-  base::Result<T> r = read<T>(body);
+Decoded made_with_arg(std::string arg, std::string body, Make make) {
+  base::Result<T> r = read<T>(std::move(body));
   std::string e = error_of(r);
   return {ApiMsg(make(std::move(arg), std::move(r))), std::move(e)};
 }
 // The rows of a list envelope.
 template <class M, class Envelope>
-Decoded rows(const std::string& body) {
-  base::Result<Envelope> r = read<Envelope>(body);
+Decoded rows(std::string body) {
+  base::Result<Envelope> r = read<Envelope>(std::move(body));
   std::string e = error_of(r);
   return {ApiMsg(M{std::move(r).transform([](Envelope list) { return std::move(list.data); })}), std::move(e)};
 }
 // The dashboard's list, made into its message as the worker makes it (with its summary).
-inline Decoded active_rows(const std::string& body) {
-  base::Result<api::ListTotal<api::StrategyOverview>> r = read<api::ListTotal<api::StrategyOverview>>(body);
+inline Decoded active_rows(std::string body) {
+  base::Result<api::ListTotal<api::StrategyOverview>> r = read<api::ListTotal<api::StrategyOverview>>(std::move(body));
   std::string e = error_of(r);
   auto list = std::move(r).transform([](api::ListTotal<api::StrategyOverview> page) { return std::move(page.data); });
   return {ApiMsg(api::active_strategies_message(std::move(list))), std::move(e)};
 }
 // An action's reply text: the body without its quotes, as post_action and delete_action give it.
 template <class M>
-Decoded action_text(const std::string& body) {
+Decoded action_text(std::string body) {
   return {ApiMsg(M{base::Result<std::string>(api::strip_quotes(body))}), {}};
 }
 // A JSON reply of which only success counts.
 template <class M, class T>
-Decoded status_only(const std::string& body) {
-  base::Result<T> r = read<T>(body);
+Decoded status_only(std::string body) {
+  base::Result<T> r = read<T>(std::move(body));
   std::string e = error_of(r);
   return {ApiMsg(M{std::move(r).transform([](const T&) {})}), std::move(e)};
 }
@@ -528,7 +529,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
       {"StrategyNames", R"(["momentum-nifty","mean-revert-bank"])", [](AppState& s) { page(s, Page::Backtest); },
        typed<std::vector<std::string>>, plain<ApiMsg::StrategyNames, json::StringList>},
       {"StrategyState", R"({"status":"running","last_signal":"long","open_positions":2})", strategy_detail, typed<V>,
-       [](const std::string& b) { return made_with_arg<json::RawValue>(kStrategy, b, api::strategy_state_message); }},
+       [](std::string b) { return made_with_arg<json::RawValue>(kStrategy, std::move(b), api::strategy_state_message); }},
       {"StrategyConfig", R"({"status":"running","capital":100000.0,"custom_config":{"entry":{"lookback":20},"mode":"paper"}})",
        [](AppState& s) {
          strategy_detail(s);
@@ -536,7 +537,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
          state::handle_result(s, ApiMsg::StrategySchema{kStrategy, std::optional<api::SchemaNode>()});
        },
        typed<api::StrategyRuntimeConfig>,
-       [](const std::string& b) { return with_arg<ApiMsg::StrategyConfig, api::StrategyRuntimeConfig>(kStrategy, b); }},
+       [](std::string b) { return with_arg<ApiMsg::StrategyConfig, api::StrategyRuntimeConfig>(kStrategy, std::move(b)); }},
       // The same reply under a schema that lists its properties: the editor's form.
       {"StrategyConfig (form)",
        R"({"status":"running","capital":100000.0,"custom_config":)" + std::string(kScalarConfig) + "}",
@@ -546,7 +547,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
                                                                        std::string(kSchema)).value())});
        },
        form_config,
-       [](const std::string& b) { return with_arg<ApiMsg::StrategyConfig, api::StrategyRuntimeConfig>(kStrategy, b); }},
+       [](std::string b) { return with_arg<ApiMsg::StrategyConfig, api::StrategyRuntimeConfig>(kStrategy, std::move(b)); }},
       {"StrategySchema", std::string(kSchema),
        [](AppState& s) {
          strategy_detail(s);
@@ -554,17 +555,17 @@ inline const std::vector<ReplyKind>& reply_kinds() {
          state::handle_result(s, ApiMsg::StrategyConfig{kStrategy, std::move(config)});
        },
        typed<api::SchemaNode>,
-       [](const std::string& b) {
-         base::Result<api::SchemaNode> r = read<api::SchemaNode>(b);
+       [](std::string b) {
+         base::Result<api::SchemaNode> r = read<api::SchemaNode>(std::move(b));
          std::string e = error_of(r);
          auto schema = std::move(r).transform([](api::SchemaNode n) { return std::optional(std::move(n)); });
          return Decoded{ApiMsg(ApiMsg::StrategySchema{kStrategy, std::move(schema)}), std::move(e)};
        }},
       {"TradingSymbols", R"(["NIFTY25DECFUT","BANKNIFTY25DECFUT"])", strategy_detail, typed<std::vector<std::string>>,
-       [](const std::string& b) { return with_arg<ApiMsg::TradingSymbols, json::StringList>(kStrategy, b); }},
+       [](std::string b) { return with_arg<ApiMsg::TradingSymbols, json::StringList>(kStrategy, std::move(b)); }},
       {"ConfigSaved", R"("saved")", strategy_detail, typed<std::string>,
-       [](const std::string& b) {
-         base::Result<std::string> r = read<std::string>(b);
+       [](std::string b) {
+         base::Result<std::string> r = read<std::string>(std::move(b));
          std::string e = error_of(r);
          return Decoded{ApiMsg(ApiMsg::ConfigSaved{kStrategy, done(r)}), std::move(e)};
        }},
@@ -575,7 +576,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
       {"AllStrategiesStopped", R"("all stopped")", [](AppState& s) { page(s, Page::Strategies); }, typed<std::string>,
        action_text<ApiMsg::AllStrategiesStopped>},
       {"StrategyDeleted", R"("deleted")", [](AppState& s) { page(s, Page::Strategies); }, typed<std::string>,
-       [](const std::string& b) {
+       [](std::string b) {
          return Decoded{ApiMsg(ApiMsg::StrategyDeleted{"mean-revert-bank", done(api::strip_quotes(b))}), {}};
        }},
       // ---- backtests
@@ -583,8 +584,8 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        typed<std::vector<V>>, plain<ApiMsg::ConfigVariants, std::vector<json::RawValue>>},
       {"ConfigVariants (init)", R"({"status":"initialised","config":{"entry":{"lookback":20}}})",
        [](AppState& s) { page(s, Page::Backtest); }, typed<V>,
-       [](const std::string& b) {
-         base::Result<json::RawValue> r = read<json::RawValue>(b);
+       [](std::string b) {
+         base::Result<json::RawValue> r = read<json::RawValue>(std::move(b));
          std::string e = error_of(r);
          auto one = std::move(r).transform([](json::RawValue v) {
            std::vector<json::RawValue> list;
@@ -602,7 +603,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
          s.backtest.generation = 1;
        },
        stream_frame,
-       [](const std::string& b) {
+       [](std::string b) {
          base::Result<api::WireFrame> frame = api::decode_wire_frame(b);
          if (!frame) return Decoded{std::nullopt, frame.error()};
          std::optional<api::BacktestEvent> event = api::into_backtest_event(std::move(*frame));
@@ -621,8 +622,8 @@ inline const std::vector<ReplyKind>& reply_kinds() {
          s.symbols.last_query = kQuery;
        },
        typed<std::vector<api::SymbolMeta>>,
-       [](const std::string& b) {
-         return with_arg<ApiMsg::SymbolSearchResults, std::vector<api::SymbolMeta>>(kQuery, b);
+       [](std::string b) {
+         return with_arg<ApiMsg::SymbolSearchResults, std::vector<api::SymbolMeta>>(kQuery, std::move(b));
        }},
       {"DailySamples",
        envelope(R"([{"date":"2025-12-11","open":25900.0,"high":26010.0,"low":25850.0,"close":25990.5,"volume":100000,)"
@@ -630,8 +631,8 @@ inline const std::vector<ReplyKind>& reply_kinds() {
                 R"("volume":120000,"vwap":26020.0}])",
                 2, R"(,"page":1,"limit":250)"),
        symbol_detail, typed<json::DataPage<api::DaySummary>>,
-       [](const std::string& b) {
-         auto r = read<json::DataPage<api::DaySummary>>(b);
+       [](std::string b) {
+         auto r = read<json::DataPage<api::DaySummary>>(std::move(b));
          std::string e = error_of(r);
          auto list = std::move(r).transform([](json::DataPage<api::DaySummary> p) { return std::move(p.data); });
          return Decoded{ApiMsg(ApiMsg::DailySamples{kSymbol, std::move(list)}), std::move(e)};
@@ -646,8 +647,8 @@ inline const std::vector<ReplyKind>& reply_kinds() {
          s.symbols.minute_mode = true;
        },
        typed<json::DataPage<api::Sample>>,
-       [](const std::string& b) {
-         auto r = read<json::DataPage<api::Sample>>(b);
+       [](std::string b) {
+         auto r = read<json::DataPage<api::Sample>>(std::move(b));
          std::string e = error_of(r);
          auto list = std::move(r).transform([](json::DataPage<api::Sample> p) {
            std::stable_sort(p.data.begin(), p.data.end(),
@@ -659,7 +660,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
       // Without a number "lp", so the page shows the data as it came.
       {"LiveQuote", R"({"exists":true,"trading_symbol":"NIFTY25DECFUT","data":{"volume":834221,"source":"feed"}})",
        symbol_detail, typed<api::LiveData>,
-       [](const std::string& b) { return made_with_arg<api::LiveData>(kSymbol, b, api::live_quote_message); }},
+       [](std::string b) { return made_with_arg<api::LiveData>(kSymbol, std::move(b), api::live_quote_message); }},
       {"SymbolSyncStarted", R"("sync started")", [](AppState& s) { page(s, Page::Symbols); }, typed<std::string>,
        action_text<ApiMsg::SymbolSyncStarted>},
       // ---- executions, events, news
@@ -672,16 +673,16 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        R"("order_updates":[{"order_id":"o-1","status":"COMPLETE"}],"is_live":false,)"
        R"("current_state":{"position":75,"note":"holding"},"final_summary":{"pnl":940.25,"note":"closed"}})",
        execution_detail, typed<api::ExecutionDetail>,
-       [](const std::string& b) { return made_with_arg<api::ExecutionDetail>(kExecution, b, api::execution_detail_message); }},
+       [](std::string b) { return made_with_arg<api::ExecutionDetail>(kExecution, std::move(b), api::execution_detail_message); }},
       {"SymbolSummary", R"({"trading_symbol":"NIFTY25DECFUT","trades":14,"win_rate":0.57,"verdict":"steady"})",
-       execution_detail, typed<V>, [](const std::string& b) { return made_with_arg<json::RawValue>(kSymbol, b, api::symbol_summary_message); }},
+       execution_detail, typed<V>, [](std::string b) { return made_with_arg<json::RawValue>(kSymbol, std::move(b), api::symbol_summary_message); }},
       {"Events",
        envelope(R"([{"symbol":"NIFTY25DECFUT","kind":"results","timestamp":1765670400,"note":"demo event"},)"
                 R"({"symbol":"INFY","kind":"dividend","timestamp":1765584000,"note":"demo event"}])",
                 2),
        [](AppState& s) { page(s, Page::Events); }, typed<json::DataTotal<V>>, plain<ApiMsg::Events, api::ListTotal<api::Event>>},
       {"EventsSynced", R"("events sync started")", [](AppState& s) { page(s, Page::Events); }, typed<std::string>,
-       [](const std::string& b) { return Decoded{ApiMsg(ApiMsg::EventsSynced{done(api::strip_quotes(b))}), {}}; }},
+       [](std::string b) { return Decoded{ApiMsg(ApiMsg::EventsSynced{done(api::strip_quotes(b))}), {}}; }},
       {"News",
        envelope(R"([{"url":"https://news.example/1","title":"NIFTY: demo headline 1","published_at":"2025-12-13T10:30:00Z",)"
                 R"("verification_status":"verified","type":"article","details":{"source":"demo wire"}}])",
@@ -703,11 +704,11 @@ inline const std::vector<ReplyKind>& reply_kinds() {
          s.training.selected_job = kJob;
        },
        typed<api::TrainingJobRecord>,
-       [](const std::string& b) { return with_arg<ApiMsg::TrainingJob, api::TrainingJobRecord>(kJob, b); }},
+       [](std::string b) { return with_arg<ApiMsg::TrainingJob, api::TrainingJobRecord>(kJob, std::move(b)); }},
       {"JobCreated", std::string(kJobRecord), [](AppState& s) { training(s, TrainingTab::Jobs); }, typed<V>,
        status_only<ApiMsg::JobCreated, json::RawValue>},
       {"JobCancelled", R"("cancelled")", [](AppState& s) { training(s, TrainingTab::Jobs); }, typed<std::string>,
-       [](const std::string& b) { return Decoded{ApiMsg(ApiMsg::JobCancelled{done(api::strip_quotes(b))}), {}}; }},
+       [](std::string b) { return Decoded{ApiMsg(ApiMsg::JobCancelled{done(api::strip_quotes(b))}), {}}; }},
       {"Models",
        R"([{"id":"mv-1","model_name":"direction-gbm","purpose":"direction","version":"1","status":"active",)"
        R"("artifact_path":"/models/direction-gbm/1.bin","dataset_id":"ds-1","training_job_id":"job-1",)"
@@ -718,7 +719,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        [](AppState& s) { training(s, TrainingTab::Jobs); }, typed<api::ModelCatalog>,
        plain<ApiMsg::ModelCatalogLoaded, api::ModelCatalog>},
       {"ModelActivated", R"("activated")", [](AppState& s) { training(s, TrainingTab::Models); }, typed<std::string>,
-       [](const std::string& b) { return Decoded{ApiMsg(ApiMsg::ModelActivated{done(api::strip_quotes(b))}), {}}; }},
+       [](std::string b) { return Decoded{ApiMsg(ApiMsg::ModelActivated{done(api::strip_quotes(b))}), {}}; }},
       // ---- brokers
       {"Brokers",
        R"([{"broker":"kite","accounts":[{"username":"ZX1234","is_default":true,"has_access_token":true}]},)"
@@ -733,15 +734,15 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        plain<ApiMsg::ShoonyaStatusLoaded, api::ShoonyaStatus>},
       {"KiteLoginUrl", R"({"broker":"kite","account":"ZX1234","login_url":"https://kite.example/connect/login?api_key=demo"})",
        [](AppState& s) { page(s, Page::Brokers); }, typed<api::LoginUrl>,
-       [](const std::string& b) {
-         base::Result<api::LoginUrl> r = read<api::LoginUrl>(b);
+       [](std::string b) {
+         base::Result<api::LoginUrl> r = read<api::LoginUrl>(std::move(b));
          std::string e = error_of(r);
          return Decoded{ApiMsg(ApiMsg::KiteLoginUrl{std::move(r).transform(&api::LoginUrl::login_url)}), std::move(e)};
        }},
       {"ShoonyaLoginUrl", R"({"broker":"shoonya","account":"FA9012","login_url":"https://shoonya.example/login?client=demo"})",
        [](AppState& s) { page(s, Page::Brokers); }, typed<api::LoginUrl>,
-       [](const std::string& b) {
-         base::Result<api::LoginUrl> r = read<api::LoginUrl>(b);
+       [](std::string b) {
+         base::Result<api::LoginUrl> r = read<api::LoginUrl>(std::move(b));
          std::string e = error_of(r);
          return Decoded{ApiMsg(ApiMsg::ShoonyaLoginUrl{std::move(r).transform(&api::LoginUrl::login_url)}), std::move(e)};
        }},

@@ -292,8 +292,8 @@ inline const std::vector<lf::ReplyKind>& form_kinds() {
          state::handle_result(s, ApiMsg::StrategyConfig{lf::kStrategy, std::move(config)});
        },
        [](const json::Value&) { return member_place("properties"); },
-       [](const std::string& b) {
-         base::Result<api::SchemaNode> r = k::read<api::SchemaNode>(b);
+       [](std::string b) {
+         base::Result<api::SchemaNode> r = k::read<api::SchemaNode>(std::move(b));
          std::string e = k::error_of(r);
          auto schema = std::move(r).transform([](api::SchemaNode n) { return std::optional(std::move(n)); });
          return lf::Decoded{ApiMsg(ApiMsg::StrategySchema{lf::kStrategy, std::move(schema)}), std::move(e)};
@@ -305,7 +305,7 @@ inline const std::vector<lf::ReplyKind>& form_kinds() {
          state::handle_result(s, ApiMsg::StrategySchema{lf::kStrategy, std::optional(k::read<api::SchemaNode>(listed_schema()).value())});
        },
        [](const json::Value&) { return member_place("custom_config"); },
-       [](const std::string& b) { return k::with_arg<ApiMsg::StrategyConfig, api::StrategyRuntimeConfig>(lf::kStrategy, b); }},
+       [](std::string b) { return k::with_arg<ApiMsg::StrategyConfig, api::StrategyRuntimeConfig>(lf::kStrategy, std::move(b)); }},
   };
   return kKinds;
 }
@@ -544,7 +544,7 @@ inline lf::Decoded decode(const ShapeCase& c, std::string body) {
   if (is_stream(*c.kind)) return read_stream(c, body);
   api::Reply<std::string> read = api::checked_body(c.place ? 200 : 500, std::move(body));
   if (!read) return {failed(*c.kind, read.error()), read.error()};
-  return c.kind->decode(*read);
+  return c.kind->decode(std::move(*read));
 }
 
 }  // namespace quarndesk::reply_shapes

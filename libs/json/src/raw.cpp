@@ -863,11 +863,13 @@ RawValue::RawValue(std::string text, bool keys_in_order)
 RawValue::RawValue(const RawValue& whole, size_t begin, size_t size)
     : text_(whole.text_), begin_(whole.begin_ + begin), size_(size), keys_in_order_(whole.keys_in_order_) {}
 
-base::Result<RawValue> RawValue::from_text(std::string_view text) {
-  Reader r(text);
-  RawValue v;
-  if (!Decode<RawValue>::read(r, v) || !r.finish()) return base::Err(r.error_text());
-  return v;
+RawValue::RawValue(std::shared_ptr<const std::string> text, size_t begin, size_t size, bool keys_in_order)
+    : text_(std::move(text)), begin_(begin), size_(size), keys_in_order_(keys_in_order) {}
+
+base::Result<RawValue> RawValue::from_text(std::string_view text) { return json::from_text<RawValue>(text); }
+
+base::Result<RawValue> RawValue::from_owned_text(std::string text) {
+  return json::from_owned_text<RawValue>(std::move(text));
 }
 
 RawValue RawValue::from_value(const Value& v) {
@@ -918,7 +920,15 @@ bool Decode<RawValue>::read(Reader& r, RawValue& out) {
   bool in_order = true;
   if (!r.check_value(in_order)) return false;
   const std::string_view text = r.text().substr(start, r.offset() - start);
-  out = text == "null" ? RawValue() : RawValue(std::string(text), in_order);
+  if (text == "null") {
+    out = RawValue();
+  } else if (r.owner() != nullptr && r.text().size() - text.size() <= text.size() / 4) {
+    // Most of a shared text (a reply that is this value and a few other members): kept as it
+    // is rather than copied, at most a quarter more than the value's own bytes.
+    out = RawValue(r.owner(), start, text.size(), in_order);
+  } else {
+    out = RawValue(std::string(text), in_order);
+  }
   return true;
 }
 

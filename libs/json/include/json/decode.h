@@ -11,10 +11,13 @@
 //
 //   base::Result<T> from_text(text)   the whole text must be exactly one T (white space around it
 //                                     allowed); errors carry " at line L column C".
+//   from_owned_text<T>(std::move(s))  the same of a text given away: a json::RawValue in it that
+//                                     is most of the text keeps the text rather than a copy
 
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -200,6 +203,15 @@ struct Decode<std::map<std::string, T>> {
 template <class T, class Codec = Decode<T>>
 base::Result<T> from_text(std::string_view text) {
   Reader r(text);
+  T value{};
+  if (!Codec::read(r, value) || !r.finish()) return base::Err(r.error_text());
+  return value;
+}
+
+// The same of a text handed over: what is read may share it (see Reader's shared text).
+template <class T, class Codec = Decode<T>>
+base::Result<T> from_owned_text(std::string text) {
+  Reader r(std::make_shared<const std::string>(std::move(text)));
   T value{};
   if (!Codec::read(r, value) || !r.finish()) return base::Err(r.error_text());
   return value;

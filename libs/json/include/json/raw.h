@@ -15,6 +15,7 @@
 //                                   exactly what Decode<Value> accepts, with the same errors
 //   Decode<std::vector<RawValue>>   a list whose elements share the list's one text
 //   RawValue::from_text(text)       a whole text checked and kept (white space around it dropped)
+//   RawValue::from_owned_text(s)    the same of a text given away, kept without a copy
 //   v.text()                        the value's text as it was read ("null" for a default value)
 //   v.kind()                        the kind its tree would have (numbers by their written form)
 //   v.find("lp")                    an object's member (the last of a repeated key), else nullopt
@@ -42,7 +43,9 @@
 // Nothing here builds a tree but to_value and ==, and nothing recurses, whatever the depth.
 //   - Reading (from_text, Decode<RawValue>) takes the kept copy of the text and nothing else
 //     (the reader's depth budget bounds its walk), and notes whether every object's keys come
-//     in order without repeats.
+//     in order without repeats. A reader over a shared text (from_owned_text, a reply's body
+//     read by json::from_owned_text) keeps no copy of a value that is most of that text: the
+//     value keeps the whole text, at most a quarter more than its own bytes.
 //   - kind, find, for_each_member and for_each_element walk the text; a member with escapes in
 //     its key has it decoded into one buffer reused for every member.
 //   - Writing and measuring take O(depth) for arrays and for objects whose keys are in order.
@@ -89,6 +92,9 @@ class RawValue {
 
   // The whole text as one value (white space around it allowed); errors as json::parse's.
   static base::Result<RawValue> from_text(std::string_view text);
+  // The same of a text handed over: the value keeps it (no copy) when white space around the
+  // value is at most a quarter of its size, as a value read from a shared text does.
+  static base::Result<RawValue> from_owned_text(std::string text);
   // A value of a tree, written compact: for tests and for code that builds a value to pass on.
   static RawValue from_value(const Value& v);
 
@@ -113,6 +119,8 @@ class RawValue {
   friend struct Decode<RawValue>;
   friend class RawAccess;  // the walks and printing of src/raw.cpp
   RawValue(std::string text, bool keys_in_order);
+  // The part [begin, begin + size) of a shared text.
+  RawValue(std::shared_ptr<const std::string> text, size_t begin, size_t size, bool keys_in_order);
   // The part [begin, begin + size) of another value's text.
   RawValue(const RawValue& whole, size_t begin, size_t size);
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ class Reader {
   static constexpr int kDepthBudget = 128;
 
   explicit Reader(std::string_view text) : text_(text) {}
+  // Over a text the reader shares with what it reads: a value that is most of the text may keep
+  // the text itself rather than a copy of its part (Decode<RawValue>).
+  explicit Reader(std::shared_ptr<const std::string> text) : text_(*text), owner_(std::move(text)) {}
 
   // ---- state ----
   bool failed() const { return failed_; }
@@ -43,6 +47,8 @@ class Reader {
   std::string error_text() const;                          // message + " at line L column C"
   size_t offset() const { return pos_; }
   std::string_view text() const { return text_; }
+  // The shared text the reader was made over, else null.
+  const std::shared_ptr<const std::string>& owner() const { return owner_; }
 
   // ---- tokens ----
   // Skips JSON white space; the next byte, or -1 at the end of the text.
@@ -122,6 +128,7 @@ class Reader {
   bool scan_number(bool skipping, Number* out);
 
   std::string_view text_;
+  std::shared_ptr<const std::string> owner_;
   size_t pos_ = 0;
   int depth_ = kDepthBudget;
   bool failed_ = false;

@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "json/decode.h"
 #include "json/raw.h"
 
 namespace {
@@ -105,6 +108,56 @@ TEST(RawValue, ListElementsShareTheListText) {
   }
   EXPECT_TRUE((*list)[1].is_null());
   EXPECT_EQ(json::to_compact((*list)[2].to_value()), R"({"a":[3],"b":2})");
+}
+
+// A value read from a text handed over keeps that text rather than a copy when it is most of it
+// (white space or other members around it at most a quarter of its own size), and a copy of
+// itself otherwise: what it holds is never more than a quarter over its own bytes.
+TEST(RawValue, AValueThatIsMostOfAnOwnedTextKeepsIt) {
+  const auto inside = [](std::string_view part, const char* begin, std::size_t size) {
+    return part.data() >= begin && part.data() + part.size() <= begin + size;
+  };
+  for (const std::size_t value_bytes : {std::size_t{40}, std::size_t{400}, std::size_t{4000}}) {
+    const std::string value = "[\"" + std::string(value_bytes - 4, 'v') + "\"]";
+    ASSERT_EQ(value.size(), value_bytes);
+    for (const std::size_t around : {std::size_t{0}, std::size_t{1}, value_bytes / 8, value_bytes / 4,
+                                     value_bytes / 4 + 1, value_bytes, 3 * value_bytes}) {
+      SCOPED_TRACE(std::to_string(value_bytes) + " bytes, " + std::to_string(around) + " around");
+      const std::string padded = std::string(around / 2, ' ') + value + std::string(around - around / 2, '\n');
+      // Alone in white space, and as a member beside a string member that takes `around`.
+      const std::string member = "{\"v\":" + value + ",\"s\":\"\"}";
+      const std::size_t member_rest = member.size() - value.size();
+      const std::string with_other = around >= member_rest
+                                         ? "{\"v\":" + value + ",\"s\":\"" + std::string(around - member_rest, 's') + "\"}"
+                                         : std::string();
+      {
+        std::string text = padded;
+        const char* const begin = text.data();
+        const std::size_t size = text.size();
+        const auto raw = json::RawValue::from_owned_text(std::move(text));
+        ASSERT_TRUE(raw.ok()) << raw.error();
+        EXPECT_EQ(raw->text(), value);
+        EXPECT_EQ(inside(raw->text(), begin, size), around <= value_bytes / 4);
+      }
+      if (!with_other.empty()) {
+        std::string text = with_other;
+        const char* const begin = text.data();
+        const std::size_t size = text.size();
+        const auto map = json::from_owned_text<std::map<std::string, json::RawValue>>(std::move(text));
+        ASSERT_TRUE(map.ok()) << map.error();
+        EXPECT_EQ(map->at("v").text(), value);
+        EXPECT_EQ(inside(map->at("v").text(), begin, size), around <= value_bytes / 4);
+        EXPECT_FALSE(inside(map->at("s").text(), begin, size));  // a small part is copied
+      }
+    }
+  }
+  // null is the default value, whatever it is read from.
+  EXPECT_TRUE(json::RawValue::from_owned_text(" null ")->is_null());
+  // The same refusals as a text read in place.
+  for (const std::string t : {"", "[1,]", "{\"a\"}", "[1] 2", "\"\\x\""}) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(json::RawValue::from_owned_text(t).error(), json::RawValue::from_text(t).error());
+  }
 }
 
 TEST(RawValue, FindsTheLastOfARepeatedKey) {
