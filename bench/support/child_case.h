@@ -13,8 +13,8 @@
 //   key_ms / filter_ms / sort_ms / save_ms   a frame with one key, one sort or a click on the
 //                configuration's save (Plan::extra)
 //   peak         peak RSS above the child's RSS once the body had arrived (VmHWM reset through
-//                /proc/self/clear_refs), in bytes; a save's worker is waited for, so its body
-//                counts
+//                /proc/self/clear_refs), in bytes, up to a save
+//   save_peak    the same once a save's worker has made and sent its body (waited for)
 // A case that aborts (std::bad_alloc, a signal) or outruns the time limit fails with "aborted:
 // ... in <stage>" / "over limit: more than N s in <stage>".
 //   QUARN_LONGTEXT_LIMIT=60      seconds one child may take before it is killed
@@ -234,10 +234,27 @@ inline void measure_in_child(const Plan& plan, int fd) {
   Driver d(std::move(s));
   for (int i = 0; i < 3; ++i) d.frame();
 
+  // The configuration form saved as it stands: the time of the frame of the click (its body is
+  // made by the request's worker, which this frame only starts). Signed in to a port where
+  // nothing listens, the worker's send fails after the frame; that is waited for (a few seconds
+  // at most), so that the peak counts the body the worker made and sent.
+  auto save_and_wait = [&] {
+    qs::AppState& app = d.runtime().app;
+    if (!app.connection) app.connection = quarndesk::api::Connection{app.results_tx, "http://127.0.0.1:9", "Basic eDp4", {}};
+    const double ms = d.timed([&] { return d.frame({Action::Strategies{qs::StrategiesAction::Save{}}}); });
+    for (int i = 0; i < 500 && app.strategies.detail && app.strategies.detail->saving; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      d.frame();
+    }
+    return ms;
+  };
   if (plan.warm_bytes > 0) {
     out.line("stage warming up");
     lf::Decoded warm = plan.decode(plan.body(plan.warm_bytes));
     if (warm.msg && !d.runtime().app.results_tx.send_now(std::move(*warm.msg))) d.frame();
+    // The request path warm as well (libcurl loaded, a worker run): a client that saves has
+    // signed in before.
+    if (plan.extra == Extra::Save && d.runtime().app.strategies.detail) save_and_wait();
   }
 
   out.line("stage building the reply");
@@ -279,6 +296,7 @@ inline void measure_in_child(const Plan& plan, int fd) {
   stage_peak("rebuilds");
   using gfx::window::NamedKey;
   namespace ev = gfx::window::ev;
+  std::optional<Memory> saving_from;
   if (plan.extra == Extra::Keystrokes) {
     out.line("stage keystrokes");
     if (!d.click(ui::element::element_id("config", "raw"))) {
@@ -293,17 +311,9 @@ inline void measure_in_child(const Plan& plan, int fd) {
     if (!d.runtime().app.strategies.detail) {
       out.line("note no strategy open to save");
     } else {
-      // Signed in to a port where nothing listens: the worker's send fails, after the frame.
-      qs::AppState& app = d.runtime().app;
-      if (!app.connection) app.connection = quarndesk::api::Connection{app.results_tx, "http://127.0.0.1:9", "Basic eDp4", {}};
-      out.number("save", d.timed([&] { return d.frame({Action::Strategies{qs::StrategiesAction::Save{}}}); }));
-      // The peak counts the body the worker makes: its failed send is waited for (a few seconds
-      // at most), so that the body was made and sent before the memory is read.
-      for (int i = 0; i < 500 && app.strategies.detail && app.strategies.detail->saving; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        d.frame();
-      }
-      if (app.strategies.detail && app.strategies.detail->saving) out.line("note the save had not ended when the memory was read");
+      saving_from = memory();
+      out.number("save", save_and_wait());
+      if (d.runtime().app.strategies.detail->saving) out.line("note the save had not ended when the memory was read");
     }
   } else if (plan.extra == Extra::FilterAndSort) {
     out.line("stage filter");
@@ -328,7 +338,15 @@ inline void measure_in_child(const Plan& plan, int fd) {
 
   stage_peak("extra");
   const Memory end = memory();
-  out.number("peak", (peak_reset ? end.hwm : std::max(end.hwm, end.rss)) - base.rss);
+  const auto peak_of = [&](const Memory& m) { return (peak_reset ? m.hwm : std::max(m.hwm, m.rss)) - base.rss; };
+  if (saving_from) {
+    // The form's peak up to the save, and the save's own (the body its worker made, beside
+    // everything the form holds).
+    out.number("peak", peak_of(*saving_from));
+    out.number("save_peak", peak_of(end));
+  } else {
+    out.number("peak", peak_of(end));
+  }
   if (!peak_reset) out.line("note the peak could not be reset (it may include earlier use)");
   out.line("done");
 }
@@ -339,7 +357,7 @@ struct Outcome {
   std::string failure;  // "aborted ..." / "over limit ..." / "error ..."
   std::string stage;
   std::vector<std::string> notes;
-  std::optional<double> decode_ms, apply_ms, peak_bytes;
+  std::optional<double> decode_ms, apply_ms, peak_bytes, save_peak_bytes;
   std::vector<double> rebuild_ms, key_ms, filter_ms, sort_ms, save_ms;
 };
 
@@ -365,6 +383,7 @@ inline void read_line(Outcome& o, std::string_view line) {
   else if (key == "sort") o.sort_ms.push_back(v);
   else if (key == "save") o.save_ms.push_back(v);
   else if (key == "peak") o.peak_bytes = v;
+  else if (key == "save_peak") o.save_peak_bytes = v;
   else if (key == "note" || key == "refused") o.notes.push_back(std::string(key) + ": " + rest);
   else if (key == "error") o.failure = "error: " + rest;
   else if (key == "done") o.finished = true;
@@ -497,6 +516,7 @@ inline void BM_Case(benchmark::State& st, const Plan& plan) {
     set("mem_MB", *o.peak_bytes / 1e6);
     set("mem_x_reply", *o.peak_bytes / static_cast<double>(plan.bytes));
   }
+  if (o.save_peak_bytes) set("save_mem_x_reply", *o.save_peak_bytes / static_cast<double>(plan.bytes));
   set("bytes", static_cast<double>(plan.bytes));
 }
 
@@ -555,6 +575,8 @@ inline void print_table() {
     part("filter", &Outcome::filter_ms);
     part("sort", &Outcome::sort_ms);
     part("save", &Outcome::save_ms);
+    if (const std::string peak = min_median(ok, [](const Outcome& o) { return o.save_peak_bytes; }, 1e-6); !peak.empty())
+      extra += "; save peak " + peak + " MB";
     std::string notes;
     for (const std::string& n : ok.front().notes) notes += "; " + n;
     if (!failure.empty()) notes += "; then " + failure;

@@ -201,8 +201,15 @@ base::Result<SavedConfig> custom_config_from_form(const ConfigForm& form) {
   // Every property a member as it was loaded: the text below would be the loaded object's own
   // members again, so the loaded value goes back as it is, without a copy.
   if (all_kept && std::find(kept.begin(), kept.end(), false) == kept.end()) return SavedConfig{made->loaded};
+  // Room for the loaded members and the fields written after them (a field's text, its name and
+  // a few bytes of punctuation; a number written in a longer form or a text with escapes may
+  // grow it once).
+  std::size_t room = made->loaded.text().size() + 2;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!kept[i]) room += fields.name(i).size() + field_at(form, i).text.size() + 32;
+  }
   std::string out = "{";
-  out.reserve(made->loaded.text().size() + 2);
+  out.reserve(room);
   json::for_each_member(made->loaded, [&](std::string_view key, const json::RawValue& value) {
     if (const std::optional<std::size_t> at = fields.find(key); at && !kept[*at]) return;
     member_key(out, key);
