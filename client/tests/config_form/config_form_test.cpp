@@ -775,6 +775,8 @@ const std::string kLoaded =
     R"("a\u0062":"x","ab":"y","b":18446744073709551616,"b":7})";
 const std::string kSchema =
     R"({"properties":{"id":{"type":"integer"},"pi":{"type":"number"},"z":{"type":"number"},"s":{"type":"string"}}})";
+// kLoaded with every property of kSchema.
+const std::string kLoadedAll = kLoaded.substr(0, kLoaded.size() - 1) + R"(,"s":""})";
 // kLoaded as a save writes it untouched: keys in byte order, the last of a repeated key, every
 // number as sent.
 std::string untouched(std::string_view extra = "") {
@@ -792,7 +794,6 @@ std::string untouched(std::string_view extra = "") {
 TEST(ConfigFormSaved, NumbersTheUserDidNotEditGoBackAsRead) {
   using namespace sent_text;
   const auto schema = schema_of(kSchema);
-  const std::string loaded_s = kLoaded.substr(0, kLoaded.size() - 1) + R"(,"s":""})";
   const struct {
     const char* name;
     bool raw_mode;
@@ -812,11 +813,11 @@ TEST(ConfigFormSaved, NumbersTheUserDidNotEditGoBackAsRead) {
        "    \"neg\": -0,\n    \"pi\": 3.14159265358979323846,\n    \"s\": \"\",\n    \"z\": 2000000000000000.0\n  }"},
       {"fields, an integer too long to edit", false, {{"id", "123456789012345678901234567891"}}, "",
        "error: field 'id': number too large to fit in target type"},
-      {"raw, edited", true, {}, "{\"aa\": 1e-3, " + loaded_s.substr(1), untouched("    \"aa\": 1e-3,\n")},
+      {"raw, edited", true, {}, "{\"aa\": 1e-3, " + kLoadedAll.substr(1), untouched("    \"aa\": 1e-3,\n")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigForm form = typed_form(loaded_s, schema, c.typed);
+    ConfigForm form = typed_form(kLoadedAll, schema, c.typed);
     ASSERT_FALSE(form.raw_mode);
     form.raw_mode = c.raw_mode;
     if (!c.raw.empty()) form.raw = c.raw;
@@ -830,16 +831,15 @@ TEST(ConfigFormSaved, NumbersTheUserDidNotEditGoBackAsRead) {
 TEST(ConfigFormSaved, AnUntouchedFormSavesTheLoadedValueItself) {
   using namespace sent_text;
   const auto schema = schema_of(kSchema);
-  const std::string loaded_s = kLoaded.substr(0, kLoaded.size() - 1) + R"(,"s":""})";
   const struct {
     const char* name;
     std::string loaded;
     Fields typed;
     bool same;
   } cases[] = {
-      {"untouched", loaded_s, {}, true},
-      {"typed back as they were", loaded_s, {{"id", "123456789012345678901234567890"}, {"s", ""}}, true},
-      {"one edited", loaded_s, {{"s", "x"}}, false},
+      {"untouched", kLoadedAll, {}, true},
+      {"typed back as they were", kLoadedAll, {{"id", "123456789012345678901234567890"}, {"s", ""}}, true},
+      {"one edited", kLoadedAll, {{"s", "x"}}, false},
       {"a property it lacks", kLoaded, {}, false},
   };
   for (const auto& c : cases) {
