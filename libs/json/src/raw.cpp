@@ -38,21 +38,18 @@ class Sink {
   bool full() const { return stops_ && count_ >= limit_; }
   size_t count() const { return count_; }
 
+  // The common case inline: room in the buffer and under the limit, or counting only. The rest
+  // (a flush, a cut at the limit, a put past the buffer's size) out of line.
   void put(std::string_view s) {
-    if (out_ && count_ < limit_) {
-      const size_t n = std::min(s.size(), limit_ - count_);
-      if (n > kBuffer - used_) {
-        flush();
-        if (n > kBuffer) {
-          out_->append(s.data(), n);
-          count_ += s.size();
-          return;
-        }
-      }
-      std::memcpy(buffer_ + used_, s.data(), n);
-      used_ += n;
+    if (out_ == nullptr || count_ >= limit_) {
+      count_ += s.size();
+    } else if (s.size() <= kBuffer - used_ && s.size() <= limit_ - count_) {
+      std::memcpy(buffer_ + used_, s.data(), s.size());
+      used_ += s.size();
+      count_ += s.size();
+    } else {
+      put_slow(s);
     }
-    count_ += s.size();
   }
   void put(char c) {
     if (out_ && count_ < limit_) {
@@ -62,20 +59,15 @@ class Sink {
     ++count_;
   }
   void spaces(size_t n) {
-    if (out_ && count_ < limit_) {
-      const size_t kept = std::min(n, limit_ - count_);
-      if (kept > kBuffer - used_) {
-        flush();
-        if (kept > kBuffer) {
-          out_->append(kept, ' ');
-          count_ += n;
-          return;
-        }
-      }
-      std::memset(buffer_ + used_, ' ', kept);
-      used_ += kept;
+    if (out_ == nullptr || count_ >= limit_) {
+      count_ += n;
+    } else if (n <= kBuffer - used_ && n <= limit_ - count_) {
+      std::memset(buffer_ + used_, ' ', n);
+      used_ += n;
+      count_ += n;
+    } else {
+      spaces_slow(n);
     }
-    count_ += n;
   }
 
  private:
@@ -84,6 +76,35 @@ class Sink {
   void flush() {
     if (used_ != 0) out_->append(buffer_, used_);
     used_ = 0;
+  }
+
+  [[gnu::noinline]] void put_slow(std::string_view s) {
+    const size_t n = std::min(s.size(), limit_ - count_);
+    if (n > kBuffer - used_) {
+      flush();
+      if (n > kBuffer) {
+        out_->append(s.data(), n);
+        count_ += s.size();
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, s.data(), n);
+    used_ += n;
+    count_ += s.size();
+  }
+  [[gnu::noinline]] void spaces_slow(size_t n) {
+    const size_t kept = std::min(n, limit_ - count_);
+    if (kept > kBuffer - used_) {
+      flush();
+      if (kept > kBuffer) {
+        out_->append(kept, ' ');
+        count_ += n;
+        return;
+      }
+    }
+    std::memset(buffer_ + used_, ' ', kept);
+    used_ += kept;
+    count_ += n;
   }
 
   std::string* out_ = nullptr;
@@ -476,58 +497,41 @@ class Plan {
     if (k >= n || out_of_order_[k] != object) return nullptr;
     return &runs_[k];
   }
-  const Off* keys() const { return keys_.get(); }
+  const Off* keys() const { return keys_.data(); }
   // The objects out of order, and the heap bytes held.
   size_t objects() const { return runs_.size(); }
   size_t held_bytes() const {
-    return keys_capacity_ * sizeof(Off) + runs_.capacity() * sizeof(Run) + out_of_order_.capacity() * sizeof(Off);
+    return keys_.capacity() * sizeof(Off) + runs_.capacity() * sizeof(Run) + out_of_order_.capacity() * sizeof(Off);
   }
-  // Gives back the room of the walks' scratch, and what the runs' vectors hold past their size,
-  // once the plan is made to be kept.
+  // Gives back the room of the walk's scratch, and what the keys' and runs' vectors hold past
+  // their size, once the plan is made to be kept.
   void keep() {
+    keys_.shrink_to_fit();
     runs_.shrink_to_fit();
     out_of_order_.shrink_to_fit();
     std::vector<Chunk>().swap(chunks_);
+    std::vector<Off>().swap(members_);
+    std::vector<Off>().swap(place_);
     std::vector<Off>().swap(around_);
     std::vector<Open>().swap(open_);
   }
 
-  // Plans the subtree of the object at t[at] in two walks: the first finds the objects out of
-  // order and counts their members, which gives each its room in keys_, sized once; the second
-  // puts the members of those alone into their rooms, and sorts each room in place when its
-  // object closes. An object in order takes nothing but its entry on the stack of open
-  // containers.
+  // Plans the subtree of the object at t[at] in one walk: the keys of the objects open wait on
+  // a stack (members_), and when an object closes out of order its part of the stack is sorted
+  // in place and its keys kept (appended to keys_); an object in order leaves nothing. The runs,
+  // found as their objects close, are then put in the order of their objects' offsets.
   // With `whole_object`, the object at t[at] is given its run even when it is in order (its
   // members by key for a member index, without another walk).
   void build(std::string_view t, size_t at, bool whole_object = false) {
     runs_.clear();
     out_of_order_.clear();
+    place_.clear();
+    keys_.clear();
+    members_.clear();
     whole_object_ = whole_object ? at : kNone;
-    end_ = walk(t, at, false);
-    if (!runs_.empty()) {
-      // Found as they closed, each run's `first` holding its object's offset: by offset, then
-      // the rooms one after another.
-      order_runs();
-      size_t total = 0, largest = 0;
-      for (size_t k = 0; k < runs_.size(); ++k) {
-        Run& r = runs_[k];
-        out_of_order_[k] = r.first;
-        r.first = static_cast<Off>(total);
-        total += r.count;
-        largest = std::max<size_t>(largest, r.count);
-      }
-      // Every room is filled by the second walk: not cleared first.
-      if (keys_capacity_ < total) {
-        keys_.reset();
-        keys_ = std::make_unique_for_overwrite<Off[]>(total);
-        keys_capacity_ = total;
-      }
-      // The sort's scratch, 4 bytes a member of the largest object out of order, is kept for
-      // the next plan only while it is small.
-      if (chunks_.size() < largest) chunks_.resize(largest);
-      walk(t, at, true);
-      if (chunks_.size() * sizeof(Chunk) > kKeptChunkBytes) std::vector<Chunk>().swap(chunks_);
-    }
+    end_ = walk(t, at);
+    if (runs_.size() > 1) order_runs();
+    if (chunks_.size() * sizeof(Chunk) > kKeptChunkBytes) std::vector<Chunk>().swap(chunks_);
     begin_ = at;
   }
 
@@ -536,34 +540,29 @@ class Plan {
   using Chunk = typename Order::Chunk;
 
   struct Open {
-    size_t at = 0;
+    Off at = 0;
     bool object = false;
     bool in_order = true;
-    bool collect = false;  // out of order: its members are put into keys_ from `fill` on
-    size_t runs_before = 0;  // the runs found when it opened
-    size_t run = 0;
-    size_t fill = 0;
-    size_t members = 0;
     bool key_escaped = false;
-    size_t key = 0, key_size = kNone;  // the previous key's raw text
+    Off runs_before = 0;  // the runs found when it opened
+    Off members = 0;      // where its keys begin in members_
+    Off key = 0, key_size = 0;  // the previous key's raw text (key_size: none before the first)
   };
+  static constexpr Off kNoKey = static_cast<Off>(~Off{0});
 
-  // Walks the value at t[at]: finding the objects out of order (their runs, each with its
-  // object's offset and member count), or with `collect`, putting the members of those into
-  // their rooms and ordering them. Returns the value's end.
-  size_t walk(std::string_view t, size_t at, bool collect) {
+  // Walks the value at t[at], finding the objects out of order and ordering their keys. Returns
+  // the value's end.
+  size_t walk(std::string_view t, size_t at) {
     open_.clear();
-    size_t next_out_of_order = 0;  // objects are opened in the order of their offsets
     size_t i = at;
     for (;;) {
       if (t[i] == '{' || t[i] == '[') {
-        Open o{i, t[i] == '{'};
-        o.runs_before = runs_.size();
-        if (collect && o.object && next_out_of_order < out_of_order_.size() && out_of_order_[next_out_of_order] == i) {
-          o.collect = true;
-          o.run = next_out_of_order++;
-          o.fill = runs_[o.run].first;
-        }
+        Open o;
+        o.at = static_cast<Off>(i);
+        o.object = t[i] == '{';
+        o.runs_before = static_cast<Off>(runs_.size());
+        o.members = static_cast<Off>(members_.size());
+        o.key_size = kNoKey;
         open_.push_back(o);
         ++i;
       } else {
@@ -582,17 +581,13 @@ class Plan {
         }
         if (o.object) {
           const RawKey key = raw_key(t, i);
-          if (o.collect) {
-            keys_[o.fill++] = Order::key_at(key, i);
-          } else if (!collect) {
-            ++o.members;
-            if (o.in_order && o.key_size != kNone &&
-                raw_text::compare_decoded(t.substr(o.key, o.key_size), o.key_escaped, key.text, key.escaped) >= 0) {
-              o.in_order = false;
-            }
+          members_.push_back(Order::key_at(key, i));
+          if (o.in_order && o.key_size != kNoKey &&
+              raw_text::compare_decoded(t.substr(o.key, o.key_size), o.key_escaped, key.text, key.escaped) >= 0) {
+            o.in_order = false;
           }
-          o.key = i + 1;
-          o.key_size = key.text.size();
+          o.key = static_cast<Off>(i + 1);
+          o.key_size = static_cast<Off>(key.text.size());
           o.key_escaped = key.escaped;
           i = member_value_at(t, key);
         }
@@ -605,27 +600,44 @@ class Plan {
     const Open o = open_.back();
     open_.pop_back();
     if (!o.object) return;
-    if ((!o.in_order || o.at == whole_object_) && !o.collect) {
-      runs_.push_back(Run{static_cast<Off>(o.at), static_cast<Off>(o.members), static_cast<Off>(end)});
-      out_of_order_.push_back(static_cast<Off>(o.runs_before));
+    if (o.in_order && o.at != whole_object_) {
+      members_.resize(o.members);
+      return;
     }
-    if (!o.collect) return;
-    Run& run = runs_[o.run];
-    Off* const first = keys_.get() + run.first;
-    run.count = static_cast<Off>(Order::sort_in_place(t, first, first + run.count, chunks_.data()) - first);
+    Off* const first = members_.data() + o.members;
+    const size_t count = members_.size() - o.members;
+    size_t kept = count;
+    if (o.in_order) {
+      // Each key once, in order: as they stand.
+      for (size_t k = 0; k < count; ++k) first[k] &= ~Order::kEscaped;
+    } else {
+      if (chunks_.size() < count) chunks_.resize(count);
+      kept = static_cast<size_t>(Order::sort_in_place(t, first, first + count, chunks_.data()) - first);
+    }
+    runs_.push_back(Run{static_cast<Off>(keys_.size()), static_cast<Off>(kept), static_cast<Off>(end)});
+    out_of_order_.push_back(o.at);
+    place_.push_back(o.runs_before);
+    if (open_.empty() && keys_.empty()) {
+      // The outermost object's keys, the only ones left: the stack becomes the keys.
+      members_.resize(o.members + kept);
+      keys_.swap(members_);
+    } else {
+      keys_.insert(keys_.end(), first, first + kept);
+      members_.resize(o.members);
+    }
   }
 
   // Puts the runs, found as their objects closed (one nested in another before it), in the
   // order of their objects' offsets, in linear time. An object's place is the number of runs
-  // found before it opened (out_of_order_ holds it) and of the objects out of order around it:
-  // those are counted walking the runs backwards with a stack of the ones around the current
-  // one (a run that starts after it is not around it, nor around any run before it). Then the
-  // runs are swapped into their places, cycle by cycle.
+  // found before it opened (place_ holds it) and of the objects out of order around it: those
+  // are counted walking the runs backwards with a stack of the ones around the current one (a
+  // run that starts after it is not around it, nor around any run before it). Then the runs are
+  // swapped into their places, cycle by cycle.
   void order_runs() {
-    std::vector<Off>& place = out_of_order_;
+    std::vector<Off>& place = place_;
     around_.clear();
     for (size_t k = runs_.size(); k-- > 0;) {
-      while (!around_.empty() && runs_[around_.back()].first > runs_[k].first) around_.pop_back();
+      while (!around_.empty() && out_of_order_[around_.back()] > out_of_order_[k]) around_.pop_back();
       place[k] = static_cast<Off>(place[k] + around_.size());
       around_.push_back(static_cast<Off>(k));
     }
@@ -633,6 +645,7 @@ class Plan {
       while (place[k] != k) {
         const size_t to = place[k];
         std::swap(runs_[k], runs_[to]);
+        std::swap(out_of_order_[k], out_of_order_[to]);
         std::swap(place[k], place[to]);
       }
     }
@@ -649,12 +662,13 @@ class Plan {
 
   size_t begin_ = 0, end_ = 0;
   size_t whole_object_ = kNone;  // the object given a run even in order
-  std::unique_ptr<Off[]> keys_;
-  size_t keys_capacity_ = 0;
+  std::vector<Off> keys_;
   std::vector<Chunk> chunks_;     // scratch of the sort
+  std::vector<Off> members_;      // scratch: the keys of the objects open, outermost first
+  std::vector<Off> place_;        // scratch of order_runs: the runs found before each opened
   std::vector<Off> around_;       // scratch of order_runs
   std::vector<Run> runs_;
-  std::vector<Off> out_of_order_;  // the runs' objects by offset (while found: the runs before each)
+  std::vector<Off> out_of_order_;  // the runs' objects by offset
   std::vector<Open> open_;
 };
 
