@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/numtext.h"
@@ -466,6 +470,77 @@ class MemberOrder {
   }
 };
 
+// An array of trivially copyable T grown by realloc: a large one grows (and shrinks) by moving
+// its pages, not by copying them into new ones, so an array built element by element to
+// megabytes costs its bytes once. Freed with the array.
+template <class T>
+class Grown {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  Grown() = default;
+  Grown(const Grown&) = delete;
+  Grown& operator=(const Grown&) = delete;
+  ~Grown() { std::free(data_); }
+
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T& back() { return data_[size_ - 1]; }
+
+  void clear() { size_ = 0; }
+  // Down only.
+  void shrink_size(size_t n) { size_ = n; }
+  void push_back(const T& v) {
+    if (size_ == capacity_) grow(size_ + 1);
+    data_[size_++] = v;
+  }
+  void pop_back() { --size_; }
+  // Appends [first, last), which lies in another array.
+  void append(const T* first, const T* last) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (capacity_ - size_ < n) grow(size_ + n);
+    if (n != 0) std::memcpy(data_ + size_, first, n * sizeof(T));
+    size_ += n;
+  }
+  void shrink_to_fit() { set_capacity(size_); }
+  void release() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+  void swap(Grown& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+ private:
+  void grow(size_t least) { set_capacity(std::max<size_t>({least, 2 * capacity_, 16})); }
+  void set_capacity(size_t n) {
+    if (n == capacity_) return;
+    if (n == 0) {
+      release();
+      return;
+    }
+    void* p = std::realloc(data_, n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    data_ = static_cast<T*>(p);
+    capacity_ = n;
+  }
+
+  T* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 // The out-of-order objects of one object's subtree (the object included, its text [begin,
 // end)): each object's members by key, one per key (the last of a repeated key), as offsets of
 // their keys' opening quotes. Off holds an offset into the value's text.
@@ -510,8 +585,8 @@ class Plan {
     runs_.shrink_to_fit();
     out_of_order_.shrink_to_fit();
     std::vector<Chunk>().swap(chunks_);
-    std::vector<Off>().swap(members_);
-    std::vector<Off>().swap(place_);
+    members_.release();
+    place_.release();
     std::vector<Off>().swap(around_);
     std::vector<Open>().swap(open_);
   }
@@ -601,7 +676,7 @@ class Plan {
     open_.pop_back();
     if (!o.object) return;
     if (o.in_order && o.at != whole_object_) {
-      members_.resize(o.members);
+      members_.shrink_size(o.members);
       return;
     }
     Off* const first = members_.data() + o.members;
@@ -619,11 +694,11 @@ class Plan {
     place_.push_back(o.runs_before);
     if (open_.empty() && keys_.empty()) {
       // The outermost object's keys, the only ones left: the stack becomes the keys.
-      members_.resize(o.members + kept);
+      members_.shrink_size(o.members + kept);
       keys_.swap(members_);
     } else {
-      keys_.insert(keys_.end(), first, first + kept);
-      members_.resize(o.members);
+      keys_.append(first, first + kept);
+      members_.shrink_size(o.members);
     }
   }
 
@@ -634,7 +709,7 @@ class Plan {
   // run that starts after it is not around it, nor around any run before it). Then the runs are
   // swapped into their places, cycle by cycle.
   void order_runs() {
-    std::vector<Off>& place = place_;
+    Grown<Off>& place = place_;
     around_.clear();
     for (size_t k = runs_.size(); k-- > 0;) {
       while (!around_.empty() && out_of_order_[around_.back()] > out_of_order_[k]) around_.pop_back();
@@ -662,13 +737,13 @@ class Plan {
 
   size_t begin_ = 0, end_ = 0;
   size_t whole_object_ = kNone;  // the object given a run even in order
-  std::vector<Off> keys_;
-  std::vector<Chunk> chunks_;     // scratch of the sort
-  std::vector<Off> members_;      // scratch: the keys of the objects open, outermost first
-  std::vector<Off> place_;        // scratch of order_runs: the runs found before each opened
-  std::vector<Off> around_;       // scratch of order_runs
-  std::vector<Run> runs_;
-  std::vector<Off> out_of_order_;  // the runs' objects by offset
+  Grown<Off> keys_;
+  std::vector<Chunk> chunks_;  // scratch of the sort
+  Grown<Off> members_;         // scratch: the keys of the objects open, outermost first
+  Grown<Off> place_;           // scratch of order_runs: the runs found before each opened
+  std::vector<Off> around_;    // scratch of order_runs
+  Grown<Run> runs_;
+  Grown<Off> out_of_order_;  // the runs' objects by offset
   std::vector<Open> open_;
 };
 
