@@ -44,25 +44,25 @@ class Sink {
 
   // The common case inline: room in the buffer and under the limit, or counting only. The rest
   // (a flush, a cut at the limit, a put past the buffer's size) out of line.
-  void put(std::string_view s) {
+  [[gnu::always_inline]] void put(std::string_view s) {
     if (out_ == nullptr || count_ >= limit_) {
       count_ += s.size();
     } else if (s.size() <= kBuffer - used_ && s.size() <= limit_ - count_) {
-      std::memcpy(buffer_ + used_, s.data(), s.size());
+      copy_short(buffer_ + used_, s.data(), s.size());
       used_ += s.size();
       count_ += s.size();
     } else {
       put_slow(s);
     }
   }
-  void put(char c) {
+  [[gnu::always_inline]] void put(char c) {
     if (out_ && count_ < limit_) {
       if (used_ == kBuffer) flush();
       buffer_[used_++] = c;
     }
     ++count_;
   }
-  void spaces(size_t n) {
+  [[gnu::always_inline]] void spaces(size_t n) {
     if (out_ == nullptr || count_ >= limit_) {
       count_ += n;
     } else if (n <= kBuffer - used_ && n <= limit_ - count_) {
@@ -76,6 +76,31 @@ class Sink {
 
  private:
   static constexpr size_t kBuffer = 4096;
+
+  // Most puts are a few bytes (a key, a comma, a colon, a number): copied without a call.
+  static void copy_short(char* to, const char* from, size_t n) {
+    if (n >= 4 && n <= 16) {
+      if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+      } else {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+      }
+    } else if (n > 0 && n < 4) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    } else if (n != 0) {
+      std::memcpy(to, from, n);
+    }
+  }
 
   void flush() {
     if (used_ != 0) out_->append(buffer_, used_);
