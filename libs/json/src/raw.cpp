@@ -598,6 +598,8 @@ class Plan {
     return &runs_[k];
   }
   const Off* keys() const { return keys_.data(); }
+  // What the pretty form adds to the compact text of the subtree walked, all the way down.
+  const PrettyAdds& pretty() const { return pretty_; }
   // The objects out of order, and the heap bytes held.
   size_t objects() const { return runs_.size(); }
   size_t held_bytes() const {
@@ -628,6 +630,7 @@ class Plan {
     place_.clear();
     keys_.clear();
     members_.clear();
+    pretty_ = PrettyAdds();
     whole_object_ = whole_object ? at : kNone;
     end_ = walk(t, at);
     if (runs_.size() > 1) order_runs();
@@ -647,6 +650,7 @@ class Plan {
     Off runs_before = 0;  // the runs found when it opened
     Off members = 0;      // where its keys begin in members_
     Off key = 0, key_size = 0;  // the previous key's raw text (key_size: none before the first)
+    Off elements = 0;     // an array's elements so far
   };
   static constexpr Off kNoKey = static_cast<Off>(~Off{0});
 
@@ -679,7 +683,9 @@ class Plan {
           close(t, i);
           continue;
         }
-        if (o.object) {
+        if (!o.object) {
+          ++o.elements;
+        } else {
           const RawKey key = raw_key(t, i);
           members_.push_back(Order::key_at(key, i));
           if (o.in_order && o.key_size != kNoKey &&
@@ -699,8 +705,12 @@ class Plan {
   void close(std::string_view t, size_t end) {
     const Open o = open_.back();
     open_.pop_back();
-    if (!o.object) return;
+    if (!o.object) {
+      add_pretty(o.elements, false);
+      return;
+    }
     if (o.in_order && o.at != whole_object_) {
+      add_pretty(members_.size() - o.members, true);
       members_.shrink_size(o.members);
       return;
     }
@@ -714,6 +724,7 @@ class Plan {
       if (chunks_.size() < count) chunks_.resize(count);
       kept = static_cast<size_t>(Order::sort_in_place(t, first, first + count, chunks_.data()) - first);
     }
+    add_pretty(kept, true);
     runs_.push_back(Run{static_cast<Off>(keys_.size()), static_cast<Off>(kept), static_cast<Off>(end)});
     out_of_order_.push_back(o.at);
     place_.push_back(o.runs_before);
@@ -725,6 +736,15 @@ class Plan {
       keys_.append(first, first + kept);
       members_.shrink_size(o.members);
     }
+  }
+
+  // A container just closed at the depth open_.size() with `elements` elements (a repeated key
+  // once): what it adds when pretty, as the printer counts it (PrettyLevels) with no indent.
+  void add_pretty(size_t elements, bool object) {
+    if (elements == 0) return;
+    const size_t depth = open_.size();
+    pretty_.bytes += elements * (1 + 2 * (depth + 1) + (object ? 1 : 0)) + 1 + 2 * depth;
+    pretty_.breaks += elements + 1;
   }
 
   // Puts the runs, found as their objects closed (one nested in another before it), in the
@@ -762,6 +782,7 @@ class Plan {
 
   size_t begin_ = 0, end_ = 0;
   size_t whole_object_ = kNone;  // the object given a run even in order
+  PrettyAdds pretty_;
   Grown<Off> keys_;
   std::vector<Chunk> chunks_;  // scratch of the sort
   Grown<Off> members_;         // scratch: the keys of the objects open, outermost first
@@ -964,6 +985,8 @@ KeyOrder::KeyOrder(const RawValue& v) {
   plan->plan.keep();
   plan_ = std::move(plan);
 }
+
+PrettyAdds KeyOrder::pretty_adds() const { return plan_ == nullptr ? PrettyAdds() : plan_->plan.pretty(); }
 
 size_t KeyOrder::held_bytes() const {
   return plan_ == nullptr ? 0 : sizeof(detail::KeyPlan) + plan_->plan.held_bytes();

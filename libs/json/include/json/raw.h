@@ -154,6 +154,13 @@ struct Decode<std::vector<RawValue>> {
 //   json::KeyOrder order(config);
 //   json::write_head_and_levels(out, config, max, numbers, &order);
 //   json::MemberIndex index(config, order);
+// What the pretty form (all levels, no indent of its own) adds to the compact text of a value:
+// the line feeds, indents and the space after each key's colon, and the line breaks.
+struct PrettyAdds {
+  size_t bytes = 0;
+  size_t breaks = 0;
+};
+
 class KeyOrder {
  public:
   KeyOrder() = default;  // none: each write orders the objects it meets
@@ -162,6 +169,10 @@ class KeyOrder {
   // Whether an order was made (v out of order and under 2 GiB), and the heap bytes it keeps.
   bool made() const { return plan_ != nullptr; }
   size_t held_bytes() const;
+  // Learnt in the same walk, when made: what the pretty form adds to the compact text (exactly
+  // PrettyLevels' bytes and breaks summed over every depth), so that a caller can tell that a
+  // pretty text cannot fit before it writes any. Nothing when not made.
+  PrettyAdds pretty_adds() const;
 
  private:
   friend class RawAccess;
