@@ -728,10 +728,16 @@ class Plan {
     runs_.push_back(Run{static_cast<Off>(keys_.size()), static_cast<Off>(kept), static_cast<Off>(end)});
     out_of_order_.push_back(o.at);
     place_.push_back(o.runs_before);
-    if (open_.empty() && keys_.empty()) {
-      // The outermost object's keys, the only ones left: the stack becomes the keys.
-      members_.shrink_size(o.members + kept);
+    if (keys_.empty() && o.members <= kept) {
+      // The first object out of order to close, with fewer keys of the objects around it below
+      // its own (none for the outermost object): those few are moved aside, and the stack
+      // becomes the keys, without a copy of a large object's keys beside it.
+      Grown<Off> around;
+      around.append(members_.data(), members_.data() + o.members);
+      if (kept != 0) std::memmove(members_.data(), first, kept * sizeof(Off));
+      members_.shrink_size(kept);
       keys_.swap(members_);
+      members_.swap(around);
     } else {
       keys_.append(first, first + kept);
       members_.shrink_size(o.members);
