@@ -146,7 +146,15 @@ ConfigText config_text(const json::RawValue& value, const json::KeyOrder& order)
   // text sent (numbers as read; an escape takes at least the bytes it stands for): so a pretty
   // text that fits has at most most_pretty_bytes, and what is written past it would be thrown
   // away.
-  const std::size_t limit = most_pretty_bytes(out.budget, sent);
+  std::size_t limit = most_pretty_bytes(out.budget, sent);
+  // The key order's walk learnt what the pretty form adds to the compact text: its bytes and
+  // exactly its line breaks. When those alone cannot fit (the pretty text takes the compact
+  // text's bytes besides, and fits counts at least as many lines: every break but the last adds
+  // three bytes or more), the walk below only measures: a head written would be thrown away.
+  if (order.made()) {
+    const json::PrettyAdds adds = order.pretty_adds();
+    if (editor_cost(adds.bytes, 1 + adds.breaks) > out.budget) limit = 0;
+  }
   out.text.reserve(sent > kConfigHeadBytes ? limit : std::min(limit, sent + sent / 8 + 64));
   const json::PrettyLevels levels = json::write_head_and_levels(out.text, value, limit, kNumbers, &order);
   const std::size_t compact = levels.compact;

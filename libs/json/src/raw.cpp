@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/numtext.h"
@@ -38,52 +42,98 @@ class Sink {
   bool full() const { return stops_ && count_ >= limit_; }
   size_t count() const { return count_; }
 
-  void put(std::string_view s) {
-    if (out_ && count_ < limit_) {
-      const size_t n = std::min(s.size(), limit_ - count_);
-      if (n > kBuffer - used_) {
-        flush();
-        if (n > kBuffer) {
-          out_->append(s.data(), n);
-          count_ += s.size();
-          return;
-        }
-      }
-      std::memcpy(buffer_ + used_, s.data(), n);
-      used_ += n;
+  // The common case inline: room in the buffer and under the limit, or counting only. The rest
+  // (a flush, a cut at the limit, a put past the buffer's size) out of line.
+  [[gnu::always_inline]] void put(std::string_view s) {
+    if (out_ == nullptr || count_ >= limit_) {
+      count_ += s.size();
+    } else if (s.size() <= kBuffer - used_ && s.size() <= limit_ - count_) {
+      copy_short(buffer_ + used_, s.data(), s.size());
+      used_ += s.size();
+      count_ += s.size();
+    } else {
+      put_slow(s);
     }
-    count_ += s.size();
   }
-  void put(char c) {
+  [[gnu::always_inline]] void put(char c) {
     if (out_ && count_ < limit_) {
       if (used_ == kBuffer) flush();
       buffer_[used_++] = c;
     }
     ++count_;
   }
-  void spaces(size_t n) {
-    if (out_ && count_ < limit_) {
-      const size_t kept = std::min(n, limit_ - count_);
-      if (kept > kBuffer - used_) {
-        flush();
-        if (kept > kBuffer) {
-          out_->append(kept, ' ');
-          count_ += n;
-          return;
-        }
-      }
-      std::memset(buffer_ + used_, ' ', kept);
-      used_ += kept;
+  [[gnu::always_inline]] void spaces(size_t n) {
+    if (out_ == nullptr || count_ >= limit_) {
+      count_ += n;
+    } else if (n <= kBuffer - used_ && n <= limit_ - count_) {
+      std::memset(buffer_ + used_, ' ', n);
+      used_ += n;
+      count_ += n;
+    } else {
+      spaces_slow(n);
     }
-    count_ += n;
   }
 
  private:
   static constexpr size_t kBuffer = 4096;
 
+  // Most puts are a few bytes (a key, a comma, a colon, a number): copied without a call.
+  static void copy_short(char* to, const char* from, size_t n) {
+    if (n >= 4 && n <= 16) {
+      if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+      } else {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+      }
+    } else if (n > 0 && n < 4) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    } else if (n != 0) {
+      std::memcpy(to, from, n);
+    }
+  }
+
   void flush() {
     if (used_ != 0) out_->append(buffer_, used_);
     used_ = 0;
+  }
+
+  [[gnu::noinline]] void put_slow(std::string_view s) {
+    const size_t n = std::min(s.size(), limit_ - count_);
+    if (n > kBuffer - used_) {
+      flush();
+      if (n > kBuffer) {
+        out_->append(s.data(), n);
+        count_ += s.size();
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, s.data(), n);
+    used_ += n;
+    count_ += s.size();
+  }
+  [[gnu::noinline]] void spaces_slow(size_t n) {
+    const size_t kept = std::min(n, limit_ - count_);
+    if (kept > kBuffer - used_) {
+      flush();
+      if (kept > kBuffer) {
+        out_->append(kept, ' ');
+        count_ += n;
+        return;
+      }
+    }
+    std::memset(buffer_ + used_, ' ', kept);
+    used_ += kept;
+    count_ += n;
   }
 
   std::string* out_ = nullptr;
@@ -445,6 +495,77 @@ class MemberOrder {
   }
 };
 
+// An array of trivially copyable T grown by realloc: a large one grows (and shrinks) by moving
+// its pages, not by copying them into new ones, so an array built element by element to
+// megabytes costs its bytes once. Freed with the array.
+template <class T>
+class Grown {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  Grown() = default;
+  Grown(const Grown&) = delete;
+  Grown& operator=(const Grown&) = delete;
+  ~Grown() { std::free(data_); }
+
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T& back() { return data_[size_ - 1]; }
+
+  void clear() { size_ = 0; }
+  // Down only.
+  void shrink_size(size_t n) { size_ = n; }
+  void push_back(const T& v) {
+    if (size_ == capacity_) grow(size_ + 1);
+    data_[size_++] = v;
+  }
+  void pop_back() { --size_; }
+  // Appends [first, last), which lies in another array.
+  void append(const T* first, const T* last) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (capacity_ - size_ < n) grow(size_ + n);
+    if (n != 0) std::memcpy(data_ + size_, first, n * sizeof(T));
+    size_ += n;
+  }
+  void shrink_to_fit() { set_capacity(size_); }
+  void release() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+  void swap(Grown& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+ private:
+  void grow(size_t least) { set_capacity(std::max<size_t>({least, 2 * capacity_, 16})); }
+  void set_capacity(size_t n) {
+    if (n == capacity_) return;
+    if (n == 0) {
+      release();
+      return;
+    }
+    void* p = std::realloc(data_, n * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    data_ = static_cast<T*>(p);
+    capacity_ = n;
+  }
+
+  T* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 // The out-of-order objects of one object's subtree (the object included, its text [begin,
 // end)): each object's members by key, one per key (the last of a repeated key), as offsets of
 // their keys' opening quotes. Off holds an offset into the value's text.
@@ -476,58 +597,44 @@ class Plan {
     if (k >= n || out_of_order_[k] != object) return nullptr;
     return &runs_[k];
   }
-  const Off* keys() const { return keys_.get(); }
+  const Off* keys() const { return keys_.data(); }
+  // What the pretty form adds to the compact text of the subtree walked, all the way down.
+  const PrettyAdds& pretty() const { return pretty_; }
   // The objects out of order, and the heap bytes held.
   size_t objects() const { return runs_.size(); }
   size_t held_bytes() const {
-    return keys_capacity_ * sizeof(Off) + runs_.capacity() * sizeof(Run) + out_of_order_.capacity() * sizeof(Off);
+    return keys_.capacity() * sizeof(Off) + runs_.capacity() * sizeof(Run) + out_of_order_.capacity() * sizeof(Off);
   }
-  // Gives back the room of the walks' scratch, and what the runs' vectors hold past their size,
-  // once the plan is made to be kept.
+  // Gives back the room of the walk's scratch, and what the keys' and runs' vectors hold past
+  // their size, once the plan is made to be kept.
   void keep() {
+    keys_.shrink_to_fit();
     runs_.shrink_to_fit();
     out_of_order_.shrink_to_fit();
     std::vector<Chunk>().swap(chunks_);
+    members_.release();
+    place_.release();
     std::vector<Off>().swap(around_);
     std::vector<Open>().swap(open_);
   }
 
-  // Plans the subtree of the object at t[at] in two walks: the first finds the objects out of
-  // order and counts their members, which gives each its room in keys_, sized once; the second
-  // puts the members of those alone into their rooms, and sorts each room in place when its
-  // object closes. An object in order takes nothing but its entry on the stack of open
-  // containers.
+  // Plans the subtree of the object at t[at] in one walk: the keys of the objects open wait on
+  // a stack (members_), and when an object closes out of order its part of the stack is sorted
+  // in place and its keys kept (appended to keys_); an object in order leaves nothing. The runs,
+  // found as their objects close, are then put in the order of their objects' offsets.
   // With `whole_object`, the object at t[at] is given its run even when it is in order (its
   // members by key for a member index, without another walk).
   void build(std::string_view t, size_t at, bool whole_object = false) {
     runs_.clear();
     out_of_order_.clear();
+    place_.clear();
+    keys_.clear();
+    members_.clear();
+    pretty_ = PrettyAdds();
     whole_object_ = whole_object ? at : kNone;
-    end_ = walk(t, at, false);
-    if (!runs_.empty()) {
-      // Found as they closed, each run's `first` holding its object's offset: by offset, then
-      // the rooms one after another.
-      order_runs();
-      size_t total = 0, largest = 0;
-      for (size_t k = 0; k < runs_.size(); ++k) {
-        Run& r = runs_[k];
-        out_of_order_[k] = r.first;
-        r.first = static_cast<Off>(total);
-        total += r.count;
-        largest = std::max<size_t>(largest, r.count);
-      }
-      // Every room is filled by the second walk: not cleared first.
-      if (keys_capacity_ < total) {
-        keys_.reset();
-        keys_ = std::make_unique_for_overwrite<Off[]>(total);
-        keys_capacity_ = total;
-      }
-      // The sort's scratch, 4 bytes a member of the largest object out of order, is kept for
-      // the next plan only while it is small.
-      if (chunks_.size() < largest) chunks_.resize(largest);
-      walk(t, at, true);
-      if (chunks_.size() * sizeof(Chunk) > kKeptChunkBytes) std::vector<Chunk>().swap(chunks_);
-    }
+    end_ = walk(t, at);
+    if (runs_.size() > 1) order_runs();
+    if (chunks_.size() * sizeof(Chunk) > kKeptChunkBytes) std::vector<Chunk>().swap(chunks_);
     begin_ = at;
   }
 
@@ -536,34 +643,30 @@ class Plan {
   using Chunk = typename Order::Chunk;
 
   struct Open {
-    size_t at = 0;
+    Off at = 0;
     bool object = false;
     bool in_order = true;
-    bool collect = false;  // out of order: its members are put into keys_ from `fill` on
-    size_t runs_before = 0;  // the runs found when it opened
-    size_t run = 0;
-    size_t fill = 0;
-    size_t members = 0;
     bool key_escaped = false;
-    size_t key = 0, key_size = kNone;  // the previous key's raw text
+    Off runs_before = 0;  // the runs found when it opened
+    Off members = 0;      // where its keys begin in members_
+    Off key = 0, key_size = 0;  // the previous key's raw text (key_size: none before the first)
+    Off elements = 0;     // an array's elements so far
   };
+  static constexpr Off kNoKey = static_cast<Off>(~Off{0});
 
-  // Walks the value at t[at]: finding the objects out of order (their runs, each with its
-  // object's offset and member count), or with `collect`, putting the members of those into
-  // their rooms and ordering them. Returns the value's end.
-  size_t walk(std::string_view t, size_t at, bool collect) {
+  // Walks the value at t[at], finding the objects out of order and ordering their keys. Returns
+  // the value's end.
+  size_t walk(std::string_view t, size_t at) {
     open_.clear();
-    size_t next_out_of_order = 0;  // objects are opened in the order of their offsets
     size_t i = at;
     for (;;) {
       if (t[i] == '{' || t[i] == '[') {
-        Open o{i, t[i] == '{'};
-        o.runs_before = runs_.size();
-        if (collect && o.object && next_out_of_order < out_of_order_.size() && out_of_order_[next_out_of_order] == i) {
-          o.collect = true;
-          o.run = next_out_of_order++;
-          o.fill = runs_[o.run].first;
-        }
+        Open o;
+        o.at = static_cast<Off>(i);
+        o.object = t[i] == '{';
+        o.runs_before = static_cast<Off>(runs_.size());
+        o.members = static_cast<Off>(members_.size());
+        o.key_size = kNoKey;
         open_.push_back(o);
         ++i;
       } else {
@@ -580,19 +683,17 @@ class Plan {
           close(t, i);
           continue;
         }
-        if (o.object) {
+        if (!o.object) {
+          ++o.elements;
+        } else {
           const RawKey key = raw_key(t, i);
-          if (o.collect) {
-            keys_[o.fill++] = Order::key_at(key, i);
-          } else if (!collect) {
-            ++o.members;
-            if (o.in_order && o.key_size != kNone &&
-                raw_text::compare_decoded(t.substr(o.key, o.key_size), o.key_escaped, key.text, key.escaped) >= 0) {
-              o.in_order = false;
-            }
+          members_.push_back(Order::key_at(key, i));
+          if (o.in_order && o.key_size != kNoKey &&
+              raw_text::compare_decoded(t.substr(o.key, o.key_size), o.key_escaped, key.text, key.escaped) >= 0) {
+            o.in_order = false;
           }
-          o.key = i + 1;
-          o.key_size = key.text.size();
+          o.key = static_cast<Off>(i + 1);
+          o.key_size = static_cast<Off>(key.text.size());
           o.key_escaped = key.escaped;
           i = member_value_at(t, key);
         }
@@ -604,28 +705,65 @@ class Plan {
   void close(std::string_view t, size_t end) {
     const Open o = open_.back();
     open_.pop_back();
-    if (!o.object) return;
-    if ((!o.in_order || o.at == whole_object_) && !o.collect) {
-      runs_.push_back(Run{static_cast<Off>(o.at), static_cast<Off>(o.members), static_cast<Off>(end)});
-      out_of_order_.push_back(static_cast<Off>(o.runs_before));
+    if (!o.object) {
+      add_pretty(o.elements, false);
+      return;
     }
-    if (!o.collect) return;
-    Run& run = runs_[o.run];
-    Off* const first = keys_.get() + run.first;
-    run.count = static_cast<Off>(Order::sort_in_place(t, first, first + run.count, chunks_.data()) - first);
+    if (o.in_order && o.at != whole_object_) {
+      add_pretty(members_.size() - o.members, true);
+      members_.shrink_size(o.members);
+      return;
+    }
+    Off* const first = members_.data() + o.members;
+    const size_t count = members_.size() - o.members;
+    size_t kept = count;
+    if (o.in_order) {
+      // Each key once, in order: as they stand.
+      for (size_t k = 0; k < count; ++k) first[k] &= ~Order::kEscaped;
+    } else {
+      if (chunks_.size() < count) chunks_.resize(count);
+      kept = static_cast<size_t>(Order::sort_in_place(t, first, first + count, chunks_.data()) - first);
+    }
+    add_pretty(kept, true);
+    runs_.push_back(Run{static_cast<Off>(keys_.size()), static_cast<Off>(kept), static_cast<Off>(end)});
+    out_of_order_.push_back(o.at);
+    place_.push_back(o.runs_before);
+    if (keys_.empty() && o.members <= kept) {
+      // The first object out of order to close, with fewer keys of the objects around it below
+      // its own (none for the outermost object): those few are moved aside, and the stack
+      // becomes the keys, without a copy of a large object's keys beside it.
+      Grown<Off> around;
+      around.append(members_.data(), members_.data() + o.members);
+      if (kept != 0) std::memmove(members_.data(), first, kept * sizeof(Off));
+      members_.shrink_size(kept);
+      keys_.swap(members_);
+      members_.swap(around);
+    } else {
+      keys_.append(first, first + kept);
+      members_.shrink_size(o.members);
+    }
+  }
+
+  // A container just closed at the depth open_.size() with `elements` elements (a repeated key
+  // once): what it adds when pretty, as the printer counts it (PrettyLevels) with no indent.
+  void add_pretty(size_t elements, bool object) {
+    if (elements == 0) return;
+    const size_t depth = open_.size();
+    pretty_.bytes += elements * (1 + 2 * (depth + 1) + (object ? 1 : 0)) + 1 + 2 * depth;
+    pretty_.breaks += elements + 1;
   }
 
   // Puts the runs, found as their objects closed (one nested in another before it), in the
   // order of their objects' offsets, in linear time. An object's place is the number of runs
-  // found before it opened (out_of_order_ holds it) and of the objects out of order around it:
-  // those are counted walking the runs backwards with a stack of the ones around the current
-  // one (a run that starts after it is not around it, nor around any run before it). Then the
-  // runs are swapped into their places, cycle by cycle.
+  // found before it opened (place_ holds it) and of the objects out of order around it: those
+  // are counted walking the runs backwards with a stack of the ones around the current one (a
+  // run that starts after it is not around it, nor around any run before it). Then the runs are
+  // swapped into their places, cycle by cycle.
   void order_runs() {
-    std::vector<Off>& place = out_of_order_;
+    Grown<Off>& place = place_;
     around_.clear();
     for (size_t k = runs_.size(); k-- > 0;) {
-      while (!around_.empty() && runs_[around_.back()].first > runs_[k].first) around_.pop_back();
+      while (!around_.empty() && out_of_order_[around_.back()] > out_of_order_[k]) around_.pop_back();
       place[k] = static_cast<Off>(place[k] + around_.size());
       around_.push_back(static_cast<Off>(k));
     }
@@ -633,6 +771,7 @@ class Plan {
       while (place[k] != k) {
         const size_t to = place[k];
         std::swap(runs_[k], runs_[to]);
+        std::swap(out_of_order_[k], out_of_order_[to]);
         std::swap(place[k], place[to]);
       }
     }
@@ -649,12 +788,14 @@ class Plan {
 
   size_t begin_ = 0, end_ = 0;
   size_t whole_object_ = kNone;  // the object given a run even in order
-  std::unique_ptr<Off[]> keys_;
-  size_t keys_capacity_ = 0;
-  std::vector<Chunk> chunks_;     // scratch of the sort
-  std::vector<Off> around_;       // scratch of order_runs
-  std::vector<Run> runs_;
-  std::vector<Off> out_of_order_;  // the runs' objects by offset (while found: the runs before each)
+  PrettyAdds pretty_;
+  Grown<Off> keys_;
+  std::vector<Chunk> chunks_;  // scratch of the sort
+  Grown<Off> members_;         // scratch: the keys of the objects open, outermost first
+  Grown<Off> place_;           // scratch of order_runs: the runs found before each opened
+  std::vector<Off> around_;    // scratch of order_runs
+  Grown<Run> runs_;
+  Grown<Off> out_of_order_;  // the runs' objects by offset
   std::vector<Open> open_;
 };
 
@@ -850,6 +991,8 @@ KeyOrder::KeyOrder(const RawValue& v) {
   plan->plan.keep();
   plan_ = std::move(plan);
 }
+
+PrettyAdds KeyOrder::pretty_adds() const { return plan_ == nullptr ? PrettyAdds() : plan_->plan.pretty(); }
 
 size_t KeyOrder::held_bytes() const {
   return plan_ == nullptr ? 0 : sizeof(detail::KeyPlan) + plan_->plan.held_bytes();

@@ -51,16 +51,17 @@
 //   - Writing and measuring take O(depth) for arrays and for objects whose keys are in order.
 //     An object out of order is written from an index of its members' offsets sorted by key.
 //     When the writing reaches the outermost object around it (one with only arrays above it)
-//     and the value is not known to be in order, one walk of that object finds which objects
-//     in it are out of order and counts their members (16 bytes each such object), and a
-//     second puts the offsets of those members into one index sized once (4 bytes a member)
-//     and sorts each object's part of it in place (by 4-byte chunks of the keys: scratch of
-//     4 bytes a member of the largest such object while the index is made, kept for the next
-//     only when small). The index is kept until the writing leaves that outermost object
-//     (twice all that in a text of 2 GiB or more): 4 bytes a member, which takes 5 bytes of
-//     text or more, and 16 an object, so a large object out of order takes under its own text
-//     beside it, and under 1.6 times while its index is made. A large array of objects takes
-//     the index of one element at a time.
+//     and the value is not known to be in order, one walk of that object puts the offsets of
+//     the keys of the objects open on a stack (4 bytes a member of those), and when an object
+//     out of order closes, sorts its part of the stack in place (by 4-byte chunks of the keys:
+//     scratch of 4 bytes a member of the largest such object, kept for the next only when
+//     small) and appends it to the index (16 bytes each such object beside it). The index is
+//     kept until the writing leaves that outermost object (twice all that in a text of 2 GiB
+//     or more): 4 bytes a member, which takes 5 bytes of text or more, and 16 an object, so a
+//     large object out of order takes under its own text beside it, and under 2.4 times while
+//     its index is made (the stack and the index, grown by doubling, and the scratch; an
+//     outermost object's stack becomes its index without a copy). A large array of objects
+//     takes the index of one element at a time.
 //   - write_head walks the text only up to what it writes, but an object out of order is
 //     walked whole before its first member is written; a long string is copied only up to
 //     the limit, its escapes read at most 64 KiB past it.
@@ -149,7 +150,7 @@ struct Decode<std::vector<RawValue>> {
 // The key order of every object out of order in a value, made once and handed to each write of
 // the value and to its MemberIndex, so that a value written twice (a pretty head measured, then
 // the form that fits) and indexed has its objects put in order once, not once a walk. Making it
-// walks the value twice, as a write does for each outermost object (see above), and it keeps for
+// walks the value once, as a write does each outermost object (see above), and it keeps for
 // the whole value what a write keeps for one such object at a time: 4 bytes a member of an
 // object out of order and 16 bytes such an object (so at most 12 bytes a member of those, each of
 // which takes 5 bytes of text or more, and nothing for objects in order), and as much for the
@@ -161,6 +162,13 @@ struct Decode<std::vector<RawValue>> {
 //   json::KeyOrder order(config);
 //   json::write_head_and_levels(out, config, max, numbers, &order);
 //   json::MemberIndex index(config, order);
+// What the pretty form (all levels, no indent of its own) adds to the compact text of a value:
+// the line feeds, indents and the space after each key's colon, and the line breaks.
+struct PrettyAdds {
+  size_t bytes = 0;
+  size_t breaks = 0;
+};
+
 class KeyOrder {
  public:
   KeyOrder() = default;  // none: each write orders the objects it meets
@@ -169,6 +177,10 @@ class KeyOrder {
   // Whether an order was made (v out of order and under 2 GiB), and the heap bytes it keeps.
   bool made() const { return plan_ != nullptr; }
   size_t held_bytes() const;
+  // Learnt in the same walk, when made: what the pretty form adds to the compact text (exactly
+  // PrettyLevels' bytes and breaks summed over every depth), so that a caller can tell that a
+  // pretty text cannot fit before it writes any. Nothing when not made.
+  PrettyAdds pretty_adds() const;
 
  private:
   friend class RawAccess;

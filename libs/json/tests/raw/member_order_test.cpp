@@ -273,4 +273,80 @@ TEST(KeyOrder, GivenWithAnotherValueItIsNotUsed) {
   }
 }
 
+// Objects of one to four members in every order of their keys, repeated and escaped keys among
+// them, alone, nested in one another and side by side in arrays: the order made in one walk
+// (each object's keys sorted as it closes, inside objects still open) writes every one as its
+// tree does, and indexes the value as a member index of its own does. What the order learns
+// of the pretty form is what the pretty text adds to the compact one, bytes and line breaks.
+TEST(KeyOrder, SmallObjectsInEveryOrderNestedAndSideBySide) {
+  const std::vector<std::vector<std::string>> key_sets = {
+      {"a"}, {"a", "b"}, {"a", "b", "c"}, {"a", "b", "c", "d"},
+      {"k", "k"}, {"k", "j", "k"}, {"\\u0062", "a", "b"}, {"x", "\\u0078", "w", "x"},
+  };
+  std::vector<std::string> objects;  // every order of every set
+  for (std::vector<std::string> keys : key_sets) {
+    std::sort(keys.begin(), keys.end());
+    do objects.push_back(object_of(keys));
+    while (std::next_permutation(keys.begin(), keys.end()));
+  }
+  std::vector<std::string> texts = objects;
+  // Each object with another nested in its last member, three deep, and in arrays.
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const std::string& outer = objects[i];
+    const std::string& inner = objects[(i * 7 + 3) % objects.size()];
+    const std::string& innermost = objects[(i * 13 + 5) % objects.size()];
+    const std::string nested_inner = inner.substr(0, inner.size() - 1) + ",\"n\":" + innermost + "}";
+    texts.push_back("{\"m\":" + nested_inner + ",\"q\":[" + inner + "," + innermost + ",[]],\"e\":{}," +
+                    outer.substr(1));
+    texts.push_back("[" + outer + "," + nested_inner + ",[" + innermost + "]]");
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const RawValue raw = RawValue::from_text(text).value();
+    const Value tree = raw.to_value();
+    const json::KeyOrder order(raw);
+    for (const json::Style style : {json::Style::Compact, json::Style::Pretty}) {
+      std::string written;
+      json::write(written, raw, style, json::kAllLevels, json::Numbers::AsTree, &order);
+      ASSERT_EQ(written, style == json::Style::Compact ? json::to_compact(tree) : json::to_pretty(tree));
+    }
+    if (raw.is_object()) {
+      ASSERT_TRUE(json::MemberIndex(raw, order) == json::MemberIndex(raw));
+    }
+    if (!order.made()) continue;
+    const std::string pretty = json::to_pretty(tree), compact = json::to_compact(tree);
+    EXPECT_EQ(order.pretty_adds().bytes, pretty.size() - compact.size());
+    EXPECT_EQ(order.pretty_adds().breaks, static_cast<size_t>(std::count(pretty.begin(), pretty.end(), '\n')));
+  }
+}
+
+// What a key order learns of the pretty form, on values deep and wide with repeated keys: the
+// bytes the pretty text adds to the compact one, and its line breaks; nothing when none is made.
+TEST(KeyOrder, LearnsWhatThePrettyFormAdds) {
+  std::string chain;
+  for (int d = 0; d < 40; ++d) chain += "{\"z\":" + std::to_string(d) + ",\"z\":[1,{}],\"n\":";
+  chain += "[]";
+  for (int d = 0; d < 40; ++d) chain += ",\"a\":true}";
+  KeyGen gen(11);
+  const std::vector<std::string> stems = gen.stems();
+  std::vector<std::string> keys;
+  for (int k = 0; k < 300; ++k) keys.push_back(gen.key(stems));
+  for (const std::string& text : {chain, "[" + chain + "," + chain + "]", object_of(keys), "[" + object_of(keys) + "]",
+                                  std::string(R"({"a":[1,2],"b":{}})")}) {
+    SCOPED_TRACE(text.substr(0, 200));
+    const RawValue raw = RawValue::from_text(text).value();
+    const Value tree = raw.to_value();
+    const json::KeyOrder order(raw);
+    const json::PrettyAdds adds = order.pretty_adds();
+    if (!order.made()) {
+      EXPECT_EQ(adds.bytes, 0u);
+      EXPECT_EQ(adds.breaks, 0u);
+      continue;
+    }
+    const std::string pretty = json::to_pretty(tree), compact = json::to_compact(tree);
+    EXPECT_EQ(adds.bytes, pretty.size() - compact.size());
+    EXPECT_EQ(adds.breaks, static_cast<size_t>(std::count(pretty.begin(), pretty.end(), '\n')));
+  }
+}
+
 }  // namespace
