@@ -128,7 +128,6 @@ class Reader {
   bool scan_number(bool skipping, Number* out);
 
   std::string_view text_;
-  std::shared_ptr<const std::string> owner_;
   size_t pos_ = 0;
   int depth_ = kDepthBudget;
   bool failed_ = false;
@@ -137,6 +136,7 @@ class Reader {
   std::string scratch_;
   std::string key_scratch_;
   std::string skip_stack_;
+  std::shared_ptr<const std::string> owner_;  // after the members the reading touches
 };
 
 // The decoded text of a string's body (the text between its quotes, as a Reader accepted it)
