@@ -25,6 +25,14 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
+// What a container of `elements` elements (a repeated key once) that closes `indent` levels in
+// adds to the compact text when it is pretty: each element on a line of its own (a line feed
+// and the indent one level deeper), a key followed by ": " instead of ":", and the closing
+// bracket on a line indented as the opening one; nothing when it is empty.
+constexpr size_t pretty_container_bytes(size_t elements, bool object, size_t indent) {
+  return elements == 0 ? 0 : elements * (1 + 2 * (indent + 1) + (object ? 1 : 0)) + 1 + 2 * indent;
+}
+
 // Where printed bytes go: counted, and appended up to a limit. Once the limit is reached the
 // printer stops walking, unless the sink counts past it. The printer puts a few bytes at a time
 // (a comma, a line break, a key): they gather in a buffer of the sink's own, appended to `out`
@@ -748,8 +756,7 @@ class Plan {
   // once): what it adds when pretty, as the printer counts it (PrettyLevels) with no indent.
   void add_pretty(size_t elements, bool object) {
     if (elements == 0) return;
-    const size_t depth = open_.size();
-    pretty_.bytes += elements * (1 + 2 * (depth + 1) + (object ? 1 : 0)) + 1 + 2 * depth;
+    pretty_.bytes += pretty_container_bytes(elements, object, open_.size());
     pretty_.breaks += elements + 1;
   }
 
@@ -909,17 +916,14 @@ class Printer {
     }
   }
 
-  // The container just closed, at the depth stack_.size(), pretty: each of its elements on a line
-  // of its own (a line feed and the indent of the depth below), a key followed by ": " instead
-  // of ":", and its closing bracket on a line indented as its opening line.
+  // The container just closed, at the depth stack_.size(), not empty: what it adds pretty.
   void add_level(const Frame& f) {
     const size_t depth = stack_.size();
     if (levels_of_->bytes.size() <= depth) {
       levels_of_->bytes.resize(depth + 1);
       levels_of_->breaks.resize(depth + 1);
     }
-    const size_t element_line = 1 + 2 * (indent_ + depth + 1), closing_line = 1 + 2 * (indent_ + depth);
-    levels_of_->bytes[depth] += f.elements * (element_line + (f.object ? 1 : 0)) + closing_line;
+    levels_of_->bytes[depth] += pretty_container_bytes(f.elements, f.object, indent_ + depth);
     levels_of_->breaks[depth] += f.elements + 1;
   }
 
@@ -999,7 +1003,7 @@ size_t KeyOrder::held_bytes() const {
 }
 
 RawValue::RawValue(std::string text, bool keys_in_order)
-    : text_(std::make_shared<const std::string>(std::move(text))), keys_in_order_(keys_in_order) {
+    : RawValue(std::make_shared<const std::string>(std::move(text)), 0, 0, keys_in_order) {
   size_ = text_->size();
 }
 

@@ -199,22 +199,26 @@ struct Decode<std::map<std::string, T>> {
   }
 };
 
+// Reads the reader's whole text as exactly one T.
+template <class T, class Codec = Decode<T>>
+base::Result<T> read_whole(Reader& r) {
+  T value{};
+  if (!Codec::read(r, value) || !r.finish()) return base::Err(r.error_text());
+  return value;
+}
+
 // Reads the whole text as exactly one T.
 template <class T, class Codec = Decode<T>>
 base::Result<T> from_text(std::string_view text) {
   Reader r(text);
-  T value{};
-  if (!Codec::read(r, value) || !r.finish()) return base::Err(r.error_text());
-  return value;
+  return read_whole<T, Codec>(r);
 }
 
 // The same of a text handed over: what is read may share it (see Reader's shared text).
 template <class T, class Codec = Decode<T>>
 base::Result<T> from_owned_text(std::string text) {
   Reader r(std::make_shared<const std::string>(std::move(text)));
-  T value{};
-  if (!Codec::read(r, value) || !r.finish()) return base::Err(r.error_text());
-  return value;
+  return read_whole<T, Codec>(r);
 }
 
 // The value tree is read out of line: inlined into callers, GCC 12 warns (wrongly) that the

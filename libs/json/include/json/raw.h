@@ -147,6 +147,13 @@ struct Decode<std::vector<RawValue>> {
   static bool read(Reader& r, std::vector<RawValue>& out);
 };
 
+// What the pretty form (all levels, no indent of its own) adds to the compact text of a value:
+// the line feeds, indents and the space after each key's colon, and the line breaks.
+struct PrettyAdds {
+  size_t bytes = 0;
+  size_t breaks = 0;
+};
+
 // The key order of every object out of order in a value, made once and handed to each write of
 // the value and to its MemberIndex, so that a value written twice (a pretty head measured, then
 // the form that fits) and indexed has its objects put in order once, not once a walk. Making it
@@ -162,13 +169,6 @@ struct Decode<std::vector<RawValue>> {
 //   json::KeyOrder order(config);
 //   json::write_head_and_levels(out, config, max, numbers, &order);
 //   json::MemberIndex index(config, order);
-// What the pretty form (all levels, no indent of its own) adds to the compact text of a value:
-// the line feeds, indents and the space after each key's colon, and the line breaks.
-struct PrettyAdds {
-  size_t bytes = 0;
-  size_t breaks = 0;
-};
-
 class KeyOrder {
  public:
   KeyOrder() = default;  // none: each write orders the objects it meets
