@@ -30,12 +30,16 @@ install_packages() {
   fi
 }
 
-# configure_build DIR TYPE [cmake args...]
+# configure_build DIR TYPE [cmake args...]: configures DIR unless it was configured with the same
+# arguments already (a folder configured before with other options is configured again).
 configure_build() {
   local dir="$1" type="$2"; shift 2
   local launcher=()
   command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@" >/dev/null
+  local args=(-DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@")
+  local stamp="$dir/.configured-with"
+  if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$stamp" 2>/dev/null)" != "${args[*]}" ]; then
+    cmake -S "$ROOT" -B "$dir" -G Ninja "${args[@]}" >/dev/null
+    printf '%s' "${args[*]}" >"$stamp"
   fi
 }

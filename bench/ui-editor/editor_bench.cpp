@@ -11,14 +11,12 @@
 //       growing by one), 4 Home, 5 a paste of 40 characters (the text event a paste becomes),
 //       6 Enter (refused by the one-line field: dispatch only), 7 Command+C copying a selection
 //       of 64 characters (to an in-memory clipboard)
-//   Apply/<shape>/<bytes>/<font>/<printed>
-//                                 the frame that applies a configuration reply: the update
-//                                 takes it from the results channel, builds the form around
-//                                 the printed value and the page is built with it
+//   Apply/<shape>/<bytes>/<font>  the frame that applies a configuration reply: the update
+//                                 takes it from the results channel (made by the worker that
+//                                 read it: the value printed and its members' field texts),
+//                                 builds the form around it and the page is built with it
 //       shape 0: one long string member (what a runaway server field gives); 1: many short
 //       members, one a line
-//       printed 1: printed by the worker that read the reply, as the client does; 0: printed
-//       in the frame (a reply without the worker's print), for comparison
 //   font 0: the cell font; 1: the program's proportional interface font.
 //
 //   Shape/<what>/<shape>/<bytes>/<mode>
@@ -203,10 +201,7 @@ void BM_Apply(benchmark::State& st) {
   const bool many = st.range(0) == 1;
   const auto bytes = static_cast<std::size_t>(st.range(1));
   const bool proportional = st.range(2) == 1;
-  const bool by_worker = st.range(3) == 1;
-  label(st, many ? (by_worker ? "many members" : "many members, printed in the frame")
-                 : (by_worker ? "one long string" : "one long string, printed in the frame"),
-        proportional);
+  label(st, many ? "many members" : "one long string", proportional);
   // Replies alternate between two values of one size, so each is news to the editor.
   json::Value values[2] = {config_value(bytes, many), config_value(bytes, many)};
   (*values[1].as_object())["label"] = std::string("bench, again");
@@ -217,9 +212,8 @@ void BM_Apply(benchmark::State& st) {
   for (auto _ : st) {
     st.PauseTiming();
     const std::size_t which = turn++ % 2;
-    // Printed as the message is made, as on the worker; dropped to have the frame print it.
+    // Made as on the worker: the message's constructor prints the value and its fields.
     api::ApiMsg::StrategyConfig reply{kName, config_of(values[which])};
-    if (!by_worker) reply.printed = {};
     if (f.rt.app.results_tx.send_now(api::ApiMsg{std::move(reply)})) {
       st.SkipWithError("results channel full");
       break;
@@ -345,11 +339,9 @@ void key_args(benchmark::internal::Benchmark* b) {
   }
 }
 void apply_args(benchmark::internal::Benchmark* b) {
-  for (const int printed : {1, 0}) {
-    for (const int font : {0, 1}) {
-      for (const int shape : {0, 1}) {
-        for (const int bytes : kSizes) b->Args({shape, bytes, font, printed});
-      }
+  for (const int font : {0, 1}) {
+    for (const int shape : {0, 1}) {
+      for (const int bytes : kSizes) b->Args({shape, bytes, font});
     }
   }
 }
