@@ -177,13 +177,25 @@ class RecordList {
   // when it outgrows the room again; never the doubling of a growing string, whose new block
   // would be held beside the old one and the record being packed, each as large as the record.
   bool push_back(const R& record, size_t more = 0) {
+    return push_back(record, [more](size_t) { return more; });
+  }
+  // The same, `more(packed)` asked only when the record outgrows the room, with the bytes packed
+  // once it is in.
+  template <class More>
+    requires std::is_invocable_r_v<size_t, More, size_t>
+  bool push_back(const R& record, More&& more) {
     Packed& p = own();
     const size_t start = p.bytes.size();
     const size_t size = ListLayout<R>::size(record);
     if (size > kMaxBytes - start) return false;
     if (size > p.bytes.capacity() - start) {
-      const size_t room = std::max(start + size + std::min(more, kMaxBytes), start + start / 2);
-      p.bytes.reserve(std::min(room, kMaxBytes));
+      const size_t room = std::max(start + size + std::min<size_t>(more(start + size), kMaxBytes), start + start / 2);
+      // A fresh block of exactly that room: a string's own reserve would double a room asked
+      // for that is under twice the one it has.
+      std::string grown;
+      grown.reserve(std::min(room, kMaxBytes));
+      grown.append(p.bytes);
+      p.bytes.swap(grown);
     }
     ListLayout<R>::pack(record, p.bytes);
     p.starts.push_back(static_cast<uint32_t>(start));
@@ -292,13 +304,14 @@ struct json::Decode<quarndesk::api::RecordList<R>> {
     const size_t count = r.count_elements_left(min_text<Decode<R>>());
     out = {};
     // The bytes are given room when the first record is packed: its own size and what the
-    // records after it take at least, or what is left of the text after it when that is more,
-    // which the packed records take about (quotes, commas and keys less). Records that pack
-    // larger than their text (fixed-width numbers of one digit, a value shown in a cell that
-    // keeps its text beside it) are given room of what they pack into then, not the text's
-    // guess beforehand that they would outgrow.
+    // records after it will take, the most of three guesses: the fewest bytes they pack into,
+    // what is left of the text, and that text packed as the records so far packed theirs (a
+    // separator each). Records that pack larger than their text (fixed-width numbers of one
+    // digit, a value shown in a cell that keeps its text beside it) are so given room of what
+    // they pack into then, not the text's guess beforehand that they would outgrow.
     out.reserve(count, 0);
     constexpr size_t kLeast = quarndesk::api::ListLayout<R>::least();
+    const size_t list_start = r.offset();
     R record{};
     size_t read = 0;
     bool first = true, has = false;
@@ -307,8 +320,13 @@ struct json::Decode<quarndesk::api::RecordList<R>> {
       if (!has) break;
       if (!Decode<R>::read(r, record)) return false;
       ++read;
-      const size_t left = count > read ? count - read : 0;
-      const size_t more = std::max(r.text().size() - r.offset(), left * kLeast);
+      const auto more = [&](size_t packed) {
+        const size_t at = r.offset(), rest = r.text().size() - at, text = at - list_start + read;
+        const size_t left = count > read ? count - read : 0;
+        const double as_so_far = static_cast<double>(rest) * static_cast<double>(packed) / static_cast<double>(text);
+        constexpr auto kMost = static_cast<double>(quarndesk::api::RecordList<R>::kMaxBytes);
+        return std::max({rest, left * kLeast, static_cast<size_t>(std::min(as_so_far, kMost))});
+      };
       if (!out.push_back(record, more)) return r.fail("a list of records of more than 4 GiB");
     }
     record = R{};  // not held beside the list while it is copied into its exact room

@@ -98,7 +98,8 @@ TEST(RecordLists, ReadBackEveryRecordExactly) {
   reads_as_vector<SymbolMeta>(
       R"([{"trading_symbol":"NIFTY25DECFUT","symbol":"NIFTY","exchange":"NFO","instrument":"FUTIDX","lot_size":75,)"
       R"("tick_size":0.05,"option_type":"FUT","strike_price":26000.0,"description":"d\u00e9","expiry_date":"x",)"
-      R"("lp":-0.0},["","","","",0],{"trading_symbol":"","symbol":"","exchange":"","instrument":"","lot_size":-1,)"
+      R"("lp":-0.0},["","","","",0,0,null,null,null,null,null],["","","","",0,0,"",0,"","",0],)"
+      R"({"trading_symbol":"","symbol":"","exchange":"","instrument":"","lot_size":-1,)"
       R"("lp":null}])");
   reads_as_vector<DaySummary>(
       R"([{"date":"2025-12-11","open":1.5,"high":-0.0,"low":5e-324,"close":1e308,"volume":-9223372036854775808,)"
@@ -118,8 +119,19 @@ TEST(RecordLists, RecordsThatPackLargerThanTheirTextGetTheirRoomOnce) {
   const auto list = json::from_text<RecordList<DaySummary>>(text);
   ASSERT_TRUE(list.ok()) << list.error();
   ASSERT_EQ(list->size(), 20000u);
-  // 49 bytes a day (an empty date's length and six numbers) and 4 for where it starts.
-  EXPECT_EQ(list->held_bytes(), 20000u * (49 + 4));
+  // 49 bytes a day (an empty date's length and six numbers) and 4 for where it starts, and no
+  // more than the text's guess of a few bytes beyond them.
+  EXPECT_GE(list->held_bytes(), 20000u * (49 + 4));
+  EXPECT_LE(list->held_bytes(), 20000u * (49 + 4) + 64);
+
+  // Records that pack a little larger than the fewest bytes they can (a present vwap) grow
+  // their room once, by what the records so far packed: never held twice over.
+  std::string minutes = "[";
+  for (int i = 0; i < 20000; ++i) minutes += std::string(i ? "," : "") + R"([0,"",0,0,0,0,0,0])";
+  minutes += "]";
+  const auto bars = json::from_text<RecordList<Sample>>(minutes);
+  ASSERT_TRUE(bars.ok()) << bars.error();
+  EXPECT_LE(bars->held_bytes(), 20000u * (58 + 4) + 64);
 }
 
 // Minute bars are put in time order, stably; a list in order already is the list itself (shared,

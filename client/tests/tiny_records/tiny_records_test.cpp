@@ -183,7 +183,10 @@ const std::vector<ListCase>& cases() {
       {"minute bars array without vwap", R"([0,"",0,0,0,0,null,0])", minute_bars, with_total, minutes},
       {"symbol search object", R"({"trading_symbol":"","symbol":"","exchange":"","instrument":"","lot_size":0})",
        searched, bare, search, table_of<state::SymbolsAction::Table>, 4},
-      {"symbol search array", R"(["","","","",0])", searched, bare, search, table_of<state::SymbolsAction::Table>, 4},
+      {"symbol search array", R"(["","","","",0,0,"",0,"","",0])", searched, bare, search,
+       table_of<state::SymbolsAction::Table>, 4},
+      {"symbol search array of nulls", R"(["","","","",0,0,null,null,null,null,null])", searched, bare, search,
+       table_of<state::SymbolsAction::Table>, 4},
       {"backtest variants number", "0", backtest, bare, plain<ApiMsg::ConfigVariants, json::RawList>},
       {"backtest variants object", "{}", backtest, bare, plain<ApiMsg::ConfigVariants, json::RawList>},
   };
