@@ -137,6 +137,15 @@ void Page_OursTyped(benchmark::State& state) {
   }
   set_bytes(state, page_text());
 }
+// The page as the client holds minute bars: packed (api::RecordList), not a record a bar.
+void Page_OursPacked(benchmark::State& state) {
+  for (auto _ : state) {
+    auto r = json::from_text<quarndesk::api::ListPage<Sample>>(page_text());
+    if (!r) state.SkipWithError(r.error().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  set_bytes(state, page_text());
+}
 void Page_OursTree(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(json::parse(page_text()));
   set_bytes(state, page_text());
@@ -185,6 +194,7 @@ void List_NlohmannDomToRecords(benchmark::State& state) {
 }
 
 BENCHMARK(Page_OursTyped);
+BENCHMARK(Page_OursPacked);
 BENCHMARK(Page_OursTree);
 BENCHMARK(Page_NlohmannDom);
 BENCHMARK(Page_NlohmannDomToRecords);

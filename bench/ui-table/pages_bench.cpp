@@ -170,7 +170,7 @@ api::ApiMsg reply(Case c, const std::string& text) {
         list[i].instrument = "EQ";
         list[i].lp = 100.0 + static_cast<double>(i);
       }
-      return api::ApiMsg{api::ApiMsg::SymbolSearchResults{"", std::move(list)}};
+      return api::ApiMsg{api::ApiMsg::SymbolSearchResults{"", api::RecordList<api::SymbolMeta>(list)}};
     }
   }
   return api::ApiMsg{api::ApiMsg::StrategyNames{json::StringList{}}};

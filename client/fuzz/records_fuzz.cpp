@@ -13,6 +13,7 @@
 #include "api/records.h"
 #include "base/fatal.h"
 #include "json/decode.h"
+#include "json/raw.h"
 #include "json/write.h"
 
 namespace {
@@ -33,7 +34,10 @@ using Replies = std::tuple<
     Type<json::DataTotal<Webpage>>, Type<std::vector<DatasetRecord>>, Type<std::vector<TrainingJobRecord>>,
     Type<TrainingJobRecord>, Type<std::vector<ModelVersionRecord>>, Type<ModelCatalog>,
     Type<std::vector<BrokerAccounts>>, Type<KiteStatus>, Type<ShoonyaStatus>, Type<LoginUrl>, Type<std::string>,
-    Type<std::vector<json::Value>>, Type<std::vector<json::PathValueOption>>>;
+    Type<std::vector<json::Value>>, Type<std::vector<json::PathValueOption>>,
+    // As the client holds them: packed lists, and the variants as one text.
+    Type<RecordList<SymbolMeta>>, Type<ListPage<DaySummary>>, Type<ListPage<Sample>>, Type<json::RawList>,
+    Type<RecordList<DatasetRecord>>>;
 
 void check_error(const std::string& error) {
   if (error.find(" at line ") == std::string::npos) base::fatal("records_fuzz: an error without its place");

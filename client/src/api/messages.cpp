@@ -31,14 +31,14 @@ ApiMsg::StrategyState strategy_state_message(std::string strategy, Res<json::Raw
   return m;
 }
 
-ApiMsg::DailySamples::DailySamples(std::string symbol_, Res<std::vector<DaySummary>> result_)
+ApiMsg::DailySamples::DailySamples(std::string symbol_, Res<RecordList<DaySummary>> result_)
     : symbol(std::move(symbol_)), result(std::move(result_)) {
-  if (result) bars = std::make_shared<const views::chart::ChartBars>(views::chart::samples_of(*result));
+  if (result) bars = std::make_shared<const views::chart::ChartBars>(*result);
 }
 
-ApiMsg::MinuteSamples::MinuteSamples(std::string symbol_, Res<std::vector<Sample>> result_)
+ApiMsg::MinuteSamples::MinuteSamples(std::string symbol_, Res<RecordList<Sample>> result_)
     : symbol(std::move(symbol_)), result(std::move(result_)) {
-  if (result) bars = std::make_shared<const views::chart::ChartBars>(views::chart::samples_of(*result));
+  if (result) bars = std::make_shared<const views::chart::ChartBars>(*result);
 }
 
 ApiMsg::LiveQuote live_quote_message(std::string symbol, Res<LiveData> result) {

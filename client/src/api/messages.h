@@ -131,24 +131,24 @@ struct ApiMsg {
   struct AllStrategiesStopped { Reply<std::string> result; };
   struct StrategyDeleted { std::string strategy; Done result; };
   // Each variant kept as the server wrote it: sent back unchanged when a sweep starts.
-  struct ConfigVariants { Res<std::vector<json::RawValue>> result; };
+  struct ConfigVariants { Res<json::RawList> result; };
   // `generation` is the number the sweep was started with, so events of a superseded sweep can
   // be told apart and dropped.
   struct BacktestFrame { BacktestEvent event; uint64_t generation = 0; };
-  struct SymbolSearchResults { std::string query; Res<std::vector<SymbolMeta>> result; };
+  struct SymbolSearchResults { std::string query; Res<RecordList<SymbolMeta>> result; };
   // bars: the samples as the price chart draws them (views/chart/chart_bars.h), made with the
-  // message so the frame that applies a reply of many samples does not walk them; none for an
-  // error.
+  // message so the frame that applies a reply of many samples does not walk them, and sharing
+  // the list with the slot it fills; none for an error.
   struct DailySamples {
-    DailySamples(std::string symbol, Res<std::vector<DaySummary>> result);
+    DailySamples(std::string symbol, Res<RecordList<DaySummary>> result);
     std::string symbol;
-    Res<std::vector<DaySummary>> result;
+    Res<RecordList<DaySummary>> result;
     std::shared_ptr<const views::chart::ChartBars> bars;
   };
   struct MinuteSamples {
-    MinuteSamples(std::string symbol, Res<std::vector<Sample>> result);
+    MinuteSamples(std::string symbol, Res<RecordList<Sample>> result);
     std::string symbol;
-    Res<std::vector<Sample>> result;
+    Res<RecordList<Sample>> result;
     std::shared_ptr<const views::chart::ChartBars> bars;
   };
   // The symbols page shows the last traded price when the data has one ("lp", a number), else

@@ -9,7 +9,8 @@
 // optional numbers as they are. So a view reads like its record, and a page reads its fields
 // where the list holds them.
 //
-//   ListedOverview, ListedExecution, ListedWebpage, ListedDataset, ListedJob, ListedModel
+//   ListedOverview, ListedExecution, ListedSymbol, ListedDay, ListedSample, ListedWebpage,
+//   ListedDataset, ListedJob, ListedModel
 //   ListedEvent                the four cells of an event (api::Event)
 //   FieldLayout<R, View>       the layout of a record declared with json::Record<R>: its fields
 //                              packed in declaration order (each by the kind of its member)
@@ -109,6 +110,7 @@ struct Part;
 template <>
 struct Part<std::string> {
   using View = std::string_view;
+  static constexpr size_t kLeast = 1;  // the length of an empty text
   static void put(std::string& out, const std::string& v) { packed::put_text(out, v); }
   static size_t size(const std::string& v) { return packed::size_of_text(v); }
   static View take(std::string_view& in) { return packed::take_text(in); }
@@ -119,6 +121,7 @@ template <class T>
   requires std::is_arithmetic_v<T>
 struct Part<T> {
   using View = T;
+  static constexpr size_t kLeast = sizeof(T);
   static void put(std::string& out, T v) { packed::put_number(out, v); }
   static size_t size(T) { return sizeof(T); }
   static View take(std::string_view& in) { return packed::take_number<T>(in); }
@@ -128,6 +131,7 @@ struct Part<T> {
 template <class T>
 struct Part<std::optional<T>> {
   using View = std::optional<typename Part<T>::View>;
+  static constexpr size_t kLeast = 1;  // the flag of an absent one
   static void put(std::string& out, const std::optional<T>& v) {
     packed::put_flag(out, v.has_value());
     if (v) Part<T>::put(out, *v);
@@ -147,6 +151,7 @@ struct Part<std::optional<T>> {
 template <>
 struct Part<json::RawValue> {
   using View = std::string_view;
+  static constexpr size_t kLeast = 1;
   static void put(std::string& out, const json::RawValue& v) { packed::put_text(out, v.text()); }
   static size_t size(const json::RawValue& v) { return packed::size_of_text(v.text()); }
   static View take(std::string_view& in) { return packed::take_text(in); }
@@ -156,6 +161,7 @@ struct Part<json::RawValue> {
 template <>
 struct Part<ShownValue> {
   using View = ShownText;
+  static constexpr size_t kLeast = 2;  // the value's length and the flag
   // A string sent without escapes is shown as the bytes between its quotes: its text is not
   // kept twice, a flag says to take it from the value.
   static void put(std::string& out, const ShownValue& v) {
@@ -186,6 +192,7 @@ struct Part<ShownValue> {
 template <>
 struct Part<json::StringList> {
   using View = PackedStrings;
+  static constexpr size_t kLeast = 2;  // the part's length and the count
   // Written in place, its length counted first: the names are not copied once more on the way.
   static void put(std::string& out, const json::StringList& v) {
     packed::put_size(out, part_length(v));
@@ -216,6 +223,12 @@ struct ListedFields;
 template <class R>
 struct FieldLayout {
   using View = typename ListedFields<R>::View;
+
+  // The fewest bytes a record packs into: every text empty, every optional field absent.
+  static constexpr size_t least() {
+    return std::apply([](const auto&... f) { return (size_t{0} + ... + Part<member_t<decltype(f)>>::kLeast); },
+                      json::Record<R>::fields);
+  }
 
   static void pack(const R& r, std::string& out) {
     std::apply([&](const auto&... f) { (Part<member_t<decltype(f)>>::put(out, r.*(f.member)), ...); },
@@ -316,6 +329,76 @@ struct ListedFields<StrategyExecution> {
 };
 template <>
 struct ListLayout<StrategyExecution> : FieldLayout<StrategyExecution> {};
+
+// ---- symbols and bars
+
+struct ListedSymbol {
+  std::string_view trading_symbol;
+  std::string_view symbol;
+  std::string_view exchange;
+  std::string_view instrument;
+  int64_t lot_size = 0;
+  double tick_size = 0.0;
+  std::optional<std::string_view> option_type;
+  std::optional<double> strike_price;
+  std::optional<std::string_view> description;
+  std::optional<std::string_view> expiry_date;
+  std::optional<double> lp;
+};
+
+template <>
+struct ListedFields<SymbolMeta> {
+  using View = ListedSymbol;
+  static constexpr auto fields =
+      std::tuple(&View::trading_symbol, &View::symbol, &View::exchange, &View::instrument, &View::lot_size,
+                 &View::tick_size, &View::option_type, &View::strike_price, &View::description, &View::expiry_date,
+                 &View::lp);
+};
+template <>
+struct ListLayout<SymbolMeta> : FieldLayout<SymbolMeta> {};
+
+struct ListedDay {
+  std::string_view date;
+  double open = 0.0;
+  double high = 0.0;
+  double low = 0.0;
+  double close = 0.0;
+  int64_t volume = 0;
+  double vwap = 0.0;
+};
+
+template <>
+struct ListedFields<DaySummary> {
+  using View = ListedDay;
+  static constexpr auto fields =
+      std::tuple(&View::date, &View::open, &View::high, &View::low, &View::close, &View::volume, &View::vwap);
+};
+template <>
+struct ListLayout<DaySummary> : FieldLayout<DaySummary> {};
+
+struct ListedSample {
+  int64_t timestamp = 0;
+  std::string_view trading_symbol;
+  double open = 0.0;
+  double high = 0.0;
+  double low = 0.0;
+  double close = 0.0;
+  std::optional<double> vwap;
+  uint64_t volume = 0;
+};
+
+template <>
+struct ListedFields<Sample> {
+  using View = ListedSample;
+  static constexpr auto fields = std::tuple(&View::timestamp, &View::trading_symbol, &View::open, &View::high,
+                                            &View::low, &View::close, &View::vwap, &View::volume);
+};
+template <>
+struct ListLayout<Sample> : FieldLayout<Sample> {};
+
+// The minute bars in time order, as the chart draws them: stable (bars of one minute keep their
+// order), and the list as it came when it is in order already (no copy).
+RecordList<Sample> in_time_order(RecordList<Sample> minutes);
 
 // ---- news
 
@@ -427,6 +510,7 @@ class ListedEvent {
 template <>
 struct ListLayout<Event> {
   using View = ListedEvent;
+  static constexpr size_t least() { return 1; }
   static void pack(const Event& e, std::string& out) {
     const std::string_view columns[3] = {e.date(), e.symbol(), e.kind()};
     char present = 0;

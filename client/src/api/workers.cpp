@@ -206,11 +206,7 @@ void init_backtest(const ApiContext& ctx, std::string strategy, std::string date
       backtest_init_body({std::move(strategy), std::move(date), capital, std::move(custom_config)}));
   start(ctx, [body](const Target& t) {
           return ApiMsg(M{send_json<json::RawValue>(t, Method::Post, "/api/strats/backtest/init", *body)
-                              .transform([](json::RawValue v) {
-                                std::vector<json::RawValue> one;
-                                one.push_back(std::move(v));
-                                return one;
-                              })});
+                              .transform([](json::RawValue v) { return json::RawList({std::move(v)}); })});
         }, fails<M>());
 }
 
@@ -218,7 +214,7 @@ void expand_config_variants(const ApiContext& ctx, json::Value base_config, std:
   using M = ApiMsg::ConfigVariants;
   auto body = std::make_shared<std::string>(cartesian_body({std::move(base_config), std::move(options)}));
   start(ctx, [body](const Target& t) {
-          return ApiMsg(M{send_json<std::vector<json::RawValue>>(t, Method::Post, "/api/strats/config_cartesian_product", *body)});
+          return ApiMsg(M{send_json<json::RawList>(t, Method::Post, "/api/strats/config_cartesian_product", *body)});
         }, fails<M>());
 }
 
@@ -247,7 +243,7 @@ void run_backtest_stream(const ApiContext& ctx, std::string date, std::optional<
 void search_symbols(const ApiContext& ctx, std::string query) {
   using M = ApiMsg::SymbolSearchResults;
   start(ctx, [s = query](const Target& t) {
-          return ApiMsg(M{s, get_json<std::vector<SymbolMeta>>(t, with("/api/symbols/search?q=", s))});
+          return ApiMsg(M{s, get_json<RecordList<SymbolMeta>>(t, with("/api/symbols/search?q=", s))});
         }, fails_with<M>(query));
 }
 
@@ -258,7 +254,7 @@ void fetch_daily_samples(const ApiContext& ctx, std::string symbol, DailySource 
                                                       : "/api/nse/daily-samples";
   RequestPath path = RequestPath(base).text("?symbol=").value(symbol).text("&limit=250");
   start(ctx, [s = symbol, path](const Target& t) {
-          return ApiMsg(M{s, get_json<json::DataPage<DaySummary>>(t, path).transform(rows_of)});
+          return ApiMsg(M{s, get_json<ListPage<DaySummary>>(t, path).transform(rows_of)});
         }, fails_with<M>(symbol));
 }
 
@@ -268,12 +264,8 @@ void fetch_minute_samples(const ApiContext& ctx, std::string symbol, MinuteBroke
                          .text(broker == MinuteBroker::Kite ? "&broker=kite" : "&broker=shoonya")
                          .text("&limit=500");
   start(ctx, [s = symbol, path](const Target& t) {
-          auto list = get_json<json::DataPage<Sample>>(t, path).transform(rows_of);
-          if (list) {
-            std::stable_sort(list->begin(), list->end(),
-                             [](const Sample& a, const Sample& b) { return a.timestamp < b.timestamp; });
-          }
-          return ApiMsg(M{s, std::move(list)});
+          // The reply's text is let go before the bars are put in order.
+          return ApiMsg(M{s, get_json<ListPage<Sample>>(t, path).transform(rows_of).transform(in_time_order)});
         }, fails_with<M>(symbol));
 }
 

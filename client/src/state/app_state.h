@@ -165,7 +165,7 @@ struct BacktestState {
   std::string path_value_options;
   std::string data_source;  // blank means none
   std::optional<std::string> strategy;
-  Loadable<std::vector<json::RawValue>> variants;  // as the server sent them, sent back so
+  Loadable<json::RawList> variants;  // as the server sent them, sent back so
   std::vector<BacktestRunRow> runs;  // the current sweep's finished runs, in arrival order
   std::optional<std::string> error;
   uint64_t completed = 0;
@@ -192,9 +192,9 @@ struct SlotBars {
 };
 
 struct SymbolsState {
-  Loadable<std::vector<api::SymbolMeta>> results;
-  Loadable<std::vector<api::DaySummary>> daily;
-  Loadable<std::vector<api::Sample>> minute;
+  Loadable<api::RecordList<api::SymbolMeta>> results;
+  Loadable<api::RecordList<api::DaySummary>> daily;
+  Loadable<api::RecordList<api::Sample>> minute;
   SlotBars daily_chart;   // of `daily`
   SlotBars minute_chart;  // of `minute`
   std::string query;

@@ -221,7 +221,7 @@ void run_symbol_search(AppState& s) {
     // No search is under way any more: a late reply of the last one is dropped, not shown
     // under the blank search text.
     s.symbols.last_query.clear();
-    s.symbols.results = Loadable<std::vector<api::SymbolMeta>>::loaded({});
+    s.symbols.results = Loadable<api::RecordList<api::SymbolMeta>>::loaded({});
     return;
   }
   s.symbols.last_query = query;

@@ -30,7 +30,7 @@ class BacktestActions : public ActionsTest {
     state.backtest.strategy = "momentum-nifty";
     std::vector<json::RawValue> variants;
     for (size_t i = 0; i < n; ++i) variants.push_back(raw(R"({"band":)" + std::to_string(i + 1) + "}"));
-    state.backtest.variants = Loadable<std::vector<json::RawValue>>::loaded(std::move(variants));
+    state.backtest.variants = Loadable<json::RawList>::loaded(std::move(variants));
   }
   // One row as left by an earlier sweep.
   void earlier_row() {
@@ -92,7 +92,7 @@ TEST_F(BacktestActions, GenerateRefusesTextsThatAreNotTheExpectedJson) {
     state.backtest.base_config = c.base;
     state.backtest.path_value_options = c.options;
     state.backtest.error.reset();
-    state.backtest.variants = Loadable<std::vector<json::RawValue>>::loaded({raw("1")});
+    state.backtest.variants = Loadable<json::RawList>::loaded({raw("1")});
     EXPECT_EQ(requests_of(BacktestAction{bt::GenerateVariants{}}), Names{});
     ASSERT_TRUE(state.backtest.error);
     EXPECT_TRUE(state.backtest.error->starts_with(c.prefix)) << *state.backtest.error;
@@ -111,7 +111,7 @@ TEST_F(BacktestActions, GenerateSendsTheBaseAndOptionsAndEmptiesTheVariants) {
   state.backtest.base_config = "\n {\"band\": 2.0, \"a\": [true]}  ";
   state.backtest.path_value_options = R"([["band", [1, 2.5]], ["a.0", [false]]])";
   state.backtest.error = "generate variants first";
-  state.backtest.variants = Loadable<std::vector<json::RawValue>>::failed("HTTP 500: boom");
+  state.backtest.variants = Loadable<json::RawList>::failed("HTTP 500: boom");
   act(BacktestAction{bt::GenerateVariants{}});
   EXPECT_FALSE(state.backtest.error);
   EXPECT_TRUE(state.backtest.variants.is_empty());
@@ -128,7 +128,7 @@ TEST_F(BacktestActions, GenerateSendsTheBaseAndOptionsAndEmptiesTheVariants) {
 TEST_F(BacktestActions, GenerateSignedOutDoesNothingAtAll) {
   sign_out();
   state.backtest.base_config = "not json";
-  state.backtest.variants = Loadable<std::vector<json::RawValue>>::loaded({});
+  state.backtest.variants = Loadable<json::RawList>::loaded({});
   act(BacktestAction{bt::GenerateVariants{}});
   EXPECT_FALSE(state.backtest.error);
   EXPECT_TRUE(state.backtest.variants.is_loaded());
@@ -138,18 +138,18 @@ TEST_F(BacktestActions, RunChecksBeforeItStartsAnything) {
   struct Case {
     const char* name;
     const char* strategy;  // null: never edited
-    Loadable<std::vector<json::RawValue>> variants;
+    Loadable<json::RawList> variants;
     const char* capital;
     const char* error;
   };
-  const auto loaded = Loadable<std::vector<json::RawValue>>::loaded({raw("{}")});
+  const auto loaded = Loadable<json::RawList>::loaded({raw("{}")});
   const Case cases[] = {
       {"no_strategy", nullptr, loaded, "", "choose a strategy first"},
       {"emptied_strategy", "", loaded, "", "choose a strategy first"},
       {"blank_strategy", " \t ", loaded, "", "choose a strategy first"},
       {"no_strategy_wins_over_no_variants", nullptr, {}, "abc", "choose a strategy first"},
       {"variants_not_requested", "momentum-nifty", {}, "", "generate variants first"},
-      {"variants_failed", "momentum-nifty", Loadable<std::vector<json::RawValue>>::failed("HTTP 500: x"), "", "generate variants first"},
+      {"variants_failed", "momentum-nifty", Loadable<json::RawList>::failed("HTTP 500: x"), "", "generate variants first"},
       {"capital_a_word", "momentum-nifty", loaded, "abc", "capital must be a number"},
       {"capital_with_trailing_letters", "momentum-nifty", loaded, "2500x", "capital must be a number"},
       {"capital_comma_decimal", "momentum-nifty", loaded, "2500,5", "capital must be a number"},

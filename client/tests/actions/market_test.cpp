@@ -57,17 +57,17 @@ TEST_F(SymbolsActions, QueryEditOnlyArmsTheDebouncedSearch) {
 TEST_F(SymbolsActions, OpeningAResultRowChoosesThatSymbol) {
   struct Case {
     const char* name;
-    Loadable<std::vector<api::SymbolMeta>> results;
+    Loadable<api::RecordList<api::SymbolMeta>> results;
     size_t row;
     std::optional<std::string> selected;
     Names requests;
   };
-  const auto two = Loadable<std::vector<api::SymbolMeta>>::loaded({symbol("INFY"), symbol("M&M")});
+  const auto two = Loadable<api::RecordList<api::SymbolMeta>>::loaded({symbol("INFY"), symbol("M&M")});
   const Case cases[] = {
       {"second_row", two, 1, "M&M", {"DailySamples", "LiveQuote"}},
       {"past_the_end", two, 2, std::nullopt, {}},
       {"results_not_loaded", {}, 0, std::nullopt, {}},
-      {"results_failed", Loadable<std::vector<api::SymbolMeta>>::failed("HTTP 500: x"), 0, std::nullopt, {}},
+      {"results_failed", Loadable<api::RecordList<api::SymbolMeta>>::failed("HTTP 500: x"), 0, std::nullopt, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,8 +118,8 @@ TEST_F(SymbolsActions, ChartChangesReloadTheChartOfTheSelectedSymbol) {
     state.symbols = state::SymbolsState{};
     if (c.selected) state.symbols.selected = "INFY";
     state.symbols.minute_mode = c.minute_mode;
-    state.symbols.daily = Loadable<std::vector<api::DaySummary>>::loaded({});
-    state.symbols.minute = Loadable<std::vector<api::Sample>>::loaded({});
+    state.symbols.daily = Loadable<api::RecordList<api::DaySummary>>::loaded({});
+    state.symbols.minute = Loadable<api::RecordList<api::Sample>>::loaded({});
     state.symbols.live = Loadable<api::LiveData>::failed("kept");
     EXPECT_EQ(requests_of(c.action), c.requests);
     EXPECT_EQ(state.symbols.minute_mode, c.minute_mode_after);
@@ -176,7 +176,7 @@ TEST_F(SymbolsActions, SyncSignedOutLeavesNoFlagBehind) {
 
 TEST_F(SymbolsActions, ClearSelectionKeepsTheChart) {
   state.symbols.selected = "INFY";
-  state.symbols.daily = Loadable<std::vector<api::DaySummary>>::loaded({});
+  state.symbols.daily = Loadable<api::RecordList<api::DaySummary>>::loaded({});
   EXPECT_EQ(requests_of(SymbolsAction{sy::ClearSelection{}}), Names{});
   EXPECT_FALSE(state.symbols.selected);
   EXPECT_TRUE(state.symbols.daily.is_loaded());

@@ -46,8 +46,8 @@ std::vector<RefreshCase> refresh_cases() {
       {"symbols_daily_of_the_selection", Page::Symbols,
        [](state::AppState& s) {
          s.symbols.selected = "INFY";
-         s.symbols.daily = loaded<std::vector<api::DaySummary>>();
-         s.symbols.minute = loaded<std::vector<api::Sample>>();
+         s.symbols.daily = loaded<api::RecordList<api::DaySummary>>();
+         s.symbols.minute = loaded<api::RecordList<api::Sample>>();
          s.symbols.live = loaded<api::LiveData>();
        },
        {"DailySamples", "LiveQuote"},
@@ -58,8 +58,8 @@ std::vector<RefreshCase> refresh_cases() {
        [](state::AppState& s) {
          s.symbols.selected = "INFY";
          s.symbols.minute_mode = true;
-         s.symbols.daily = loaded<std::vector<api::DaySummary>>();
-         s.symbols.minute = loaded<std::vector<api::Sample>>();
+         s.symbols.daily = loaded<api::RecordList<api::DaySummary>>();
+         s.symbols.minute = loaded<api::RecordList<api::Sample>>();
        },
        {"MinuteSamples", "LiveQuote"},
        [](const state::AppState& s) { return s.symbols.minute.is_empty() && s.symbols.daily.is_loaded(); }},

@@ -71,7 +71,7 @@ TEST_F(WorkerTest, MinuteSamplesAreSortedStablyDailySamplesKeepTheServerOrder) {
   auto& m = std::get<ApiMsg::MinuteSamples>(msg.v);
   ASSERT_TRUE(m.result.ok()) << m.result.error();
   std::vector<std::string> order;
-  for (auto& s : *m.result) order.push_back(s.trading_symbol);
+  for (const ListedSample s : *m.result) order.emplace_back(s.trading_symbol);
   EXPECT_EQ(order, (std::vector<std::string>{"a1", "a2", "b", "c"}));
 
   auto day = [](const char* date) {

@@ -43,7 +43,7 @@ TEST(PriceChart, FiveScaleLinesShowBesideTheFiveLabelsAt1080p) {
     state::AppState s = test::signed_in();
     s.page = state::Page::Symbols;
     s.symbols.selected = "INFY";
-    s.symbols.daily = state::Loadable<std::vector<api::DaySummary>>::loaded(
+    s.symbols.daily = state::Loadable<api::RecordList<api::DaySummary>>::loaded(
         {day(1510.0, 1580.0, c.volume), day(1490.0, 1560.0, c.volume), day(1530.0, 1610.0, c.volume)});
     ClientWindow win(std::move(s), cells, cell);
     win.settle();

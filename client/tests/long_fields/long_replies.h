@@ -581,17 +581,13 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        }},
       // ---- backtests
       {"ConfigVariants", R"([{"entry":{"lookback":20},"mode":"paper"}])", [](AppState& s) { page(s, Page::Backtest); },
-       typed<std::vector<V>>, plain<ApiMsg::ConfigVariants, std::vector<json::RawValue>>},
+       typed<std::vector<V>>, plain<ApiMsg::ConfigVariants, json::RawList>},
       {"ConfigVariants (init)", R"({"status":"initialised","config":{"entry":{"lookback":20}}})",
        [](AppState& s) { page(s, Page::Backtest); }, typed<V>,
        [](std::string b) {
          base::Result<json::RawValue> r = read<json::RawValue>(std::move(b));
          std::string e = error_of(r);
-         auto one = std::move(r).transform([](json::RawValue v) {
-           std::vector<json::RawValue> list;
-           list.push_back(std::move(v));
-           return list;
-         });
+         auto one = std::move(r).transform([](json::RawValue v) { return json::RawList({std::move(v)}); });
          return Decoded{ApiMsg(ApiMsg::ConfigVariants{std::move(one)}), std::move(e)};
        }},
       {"BacktestFrame",
@@ -623,7 +619,7 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        },
        typed<std::vector<api::SymbolMeta>>,
        [](std::string b) {
-         return with_arg<ApiMsg::SymbolSearchResults, std::vector<api::SymbolMeta>>(kQuery, std::move(b));
+         return with_arg<ApiMsg::SymbolSearchResults, api::RecordList<api::SymbolMeta>>(kQuery, std::move(b));
        }},
       {"DailySamples",
        envelope(R"([{"date":"2025-12-11","open":25900.0,"high":26010.0,"low":25850.0,"close":25990.5,"volume":100000,)"
@@ -632,9 +628,9 @@ inline const std::vector<ReplyKind>& reply_kinds() {
                 2, R"(,"page":1,"limit":250)"),
        symbol_detail, typed<json::DataPage<api::DaySummary>>,
        [](std::string b) {
-         auto r = read<json::DataPage<api::DaySummary>>(std::move(b));
+         auto r = read<api::ListPage<api::DaySummary>>(std::move(b));
          std::string e = error_of(r);
-         auto list = std::move(r).transform([](json::DataPage<api::DaySummary> p) { return std::move(p.data); });
+         auto list = std::move(r).transform([](api::ListPage<api::DaySummary> p) { return std::move(p.data); });
          return Decoded{ApiMsg(ApiMsg::DailySamples{kSymbol, std::move(list)}), std::move(e)};
        }},
       {"MinuteSamples",
@@ -648,13 +644,9 @@ inline const std::vector<ReplyKind>& reply_kinds() {
        },
        typed<json::DataPage<api::Sample>>,
        [](std::string b) {
-         auto r = read<json::DataPage<api::Sample>>(std::move(b));
+         auto r = read<api::ListPage<api::Sample>>(std::move(b));
          std::string e = error_of(r);
-         auto list = std::move(r).transform([](json::DataPage<api::Sample> p) {
-           std::stable_sort(p.data.begin(), p.data.end(),
-                            [](const api::Sample& x, const api::Sample& y) { return x.timestamp < y.timestamp; });
-           return std::move(p.data);
-         });
+         auto list = std::move(r).transform([](api::ListPage<api::Sample> p) { return api::in_time_order(std::move(p.data)); });
          return Decoded{ApiMsg(ApiMsg::MinuteSamples{kSymbol, std::move(list)}), std::move(e)};
        }},
       // Without a number "lp", so the page shows the data as it came.

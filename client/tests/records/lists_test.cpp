@@ -95,6 +95,61 @@ TEST(RecordLists, ReadBackEveryRecordExactly) {
       R"(["","",0,"",0,"","","",null,0,null],)"
       // a shown string with escapes keeps its own cell text; one without is read from the value
       R"(["e","",0,"","a\"b\n\u00e9","","","",null,0,null],["q","",0,"","","","","",null,0,null]])");
+  reads_as_vector<SymbolMeta>(
+      R"([{"trading_symbol":"NIFTY25DECFUT","symbol":"NIFTY","exchange":"NFO","instrument":"FUTIDX","lot_size":75,)"
+      R"("tick_size":0.05,"option_type":"FUT","strike_price":26000.0,"description":"d\u00e9","expiry_date":"x",)"
+      R"("lp":-0.0},["","","","",0,0,null,null,null,null,null],["","","","",0,0,"",0,"","",0],)"
+      R"({"trading_symbol":"","symbol":"","exchange":"","instrument":"","lot_size":-1,)"
+      R"("lp":null}])");
+  reads_as_vector<DaySummary>(
+      R"([{"date":"2025-12-11","open":1.5,"high":-0.0,"low":5e-324,"close":1e308,"volume":-9223372036854775808,)"
+      R"("vwap":0},["",0,0,0,0,0,0]])");
+  reads_as_vector<Sample>(
+      R"([{"timestamp":-1,"trading_symbol":"NIFTY","open":1.5,"high":2,"low":1,"close":1.25,"vwap":1.1,)"
+      R"("volume":18446744073709551615},[0,"",0,0,0,0,null,0],[0,"",0,0,0,0,0,0]])");
+}
+
+// A list with more records to come than its text says at first (bars of one-digit numbers pack
+// into more bytes than their text) is given room of what they pack into, once: its room is the
+// records' own at the end, without a copy to give back what it did not take.
+TEST(RecordLists, RecordsThatPackLargerThanTheirTextGetTheirRoomOnce) {
+  std::string text = "[";
+  for (int i = 0; i < 20000; ++i) text += std::string(i ? "," : "") + R"(["",0,0,0,0,0,0])";
+  text += "]";
+  const auto list = json::from_text<RecordList<DaySummary>>(text);
+  ASSERT_TRUE(list.ok()) << list.error();
+  ASSERT_EQ(list->size(), 20000u);
+  // 49 bytes a day (an empty date's length and six numbers) and 4 for where it starts, and no
+  // more than the text's guess of a few bytes beyond them.
+  EXPECT_GE(list->held_bytes(), 20000u * (49 + 4));
+  EXPECT_LE(list->held_bytes(), 20000u * (49 + 4) + 64);
+
+  // Records that pack a little larger than the fewest bytes they can (a present vwap) grow
+  // their room once, by what the records so far packed: never held twice over.
+  std::string minutes = "[";
+  for (int i = 0; i < 20000; ++i) minutes += std::string(i ? "," : "") + R"([0,"",0,0,0,0,0,0])";
+  minutes += "]";
+  const auto bars = json::from_text<RecordList<Sample>>(minutes);
+  ASSERT_TRUE(bars.ok()) << bars.error();
+  EXPECT_LE(bars->held_bytes(), 20000u * (58 + 4) + 64);
+}
+
+// Minute bars are put in time order, stably; a list in order already is the list itself (shared,
+// not copied).
+TEST(RecordLists, MinuteBarsInTimeOrder) {
+  const auto bar = [](int64_t t, std::string symbol) { return Sample{t, std::move(symbol), 1, 2, 0.5, 1.5, std::nullopt, 7}; };
+  const RecordList<Sample> shuffled{bar(3, "c"), bar(1, "a1"), bar(2, "b"), bar(1, "a2"), bar(-5, "z"), bar(3, "c2")};
+  const RecordList<Sample> ordered = in_time_order(shuffled);
+  std::vector<std::string> symbols;
+  for (const ListedSample m : ordered) symbols.emplace_back(m.trading_symbol);
+  EXPECT_EQ(symbols, (std::vector<std::string>{"z", "a1", "a2", "b", "c", "c2"}));
+  EXPECT_EQ(ordered.held_bytes(), shuffled.held_bytes()) << "the copy takes exactly the records' room";
+  EXPECT_TRUE(same_record(ordered.record(0), bar(-5, "z")));
+
+  const RecordList<Sample> again = in_time_order(ordered);
+  EXPECT_TRUE(again == ordered);
+  EXPECT_EQ(&again[0].trading_symbol.front(), &ordered[0].trading_symbol.front()) << "in order: shared, not copied";
+  EXPECT_TRUE(in_time_order(RecordList<Sample>()).empty());
 }
 
 // Texts and values whose lengths take one, two and three bytes packed, and a shown value that

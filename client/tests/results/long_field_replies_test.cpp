@@ -146,7 +146,7 @@ const std::vector<ListReply>& replies() {
        [] {
          std::vector<api::SymbolMeta> list(kRecords);
          for (size_t i = 0; i < kRecords; ++i) list[i].trading_symbol = field(i);
-         return api::ApiMsg{api::ApiMsg::SymbolSearchResults{"", std::move(list)}};
+         return api::ApiMsg{api::ApiMsg::SymbolSearchResults{"", api::RecordList<api::SymbolMeta>(list)}};
        },
        [](TableMsg m) { return Action{state::SymbolsAction::Table{std::move(m)}}; }},
   };

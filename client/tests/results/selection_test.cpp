@@ -26,9 +26,9 @@ std::vector<OpenCase> open_cases() {
   const auto symbol = [](AppState& s) { select_symbol(s, "INFY"); };
   const auto execution = [](AppState& s) { select_execution(s, "e1", "INFY"); };
   return {
-      {"daily", symbol, [](std::string t) { return ApiMsg::DailySamples{std::move(t), std::vector<api::DaySummary>(2)}; },
+      {"daily", symbol, [](std::string t) { return ApiMsg::DailySamples{std::move(t), api::RecordList<api::DaySummary>(std::vector<api::DaySummary>(2))}; },
        "TCS", [](const AppState& s) { return slot_of(s.symbols.daily); }},
-      {"minute", symbol, [](std::string t) { return ApiMsg::MinuteSamples{std::move(t), std::vector<api::Sample>(2)}; },
+      {"minute", symbol, [](std::string t) { return ApiMsg::MinuteSamples{std::move(t), api::RecordList<api::Sample>(std::vector<api::Sample>(2))}; },
        "TCS", [](const AppState& s) { return slot_of(s.symbols.minute); }},
       {"live", symbol, [](std::string t) { return ApiMsg::LiveQuote{std::move(t), api::LiveData{}}; }, "TCS",
        [](const AppState& s) { return slot_of(s.symbols.live); }},
@@ -74,10 +74,10 @@ TEST(SelectionReplies, OpeningAnExecutionEmptiesTheSummaryOfTheLastOne) {
 
   // Opening another symbol of the same kind of list leaves nothing of the first one's bars.
   select_symbol(s, "INFY");
-  handle_result(s, ApiMsg::DailySamples{"INFY", std::vector<api::DaySummary>(1)});
+  handle_result(s, ApiMsg::DailySamples{"INFY", api::RecordList<api::DaySummary>(std::vector<api::DaySummary>(1))});
   select_symbol(s, "TCS");
   EXPECT_EQ(slot_of(s.symbols.daily), "empty");
-  handle_result(s, ApiMsg::DailySamples{"INFY", std::vector<api::DaySummary>(1)});
+  handle_result(s, ApiMsg::DailySamples{"INFY", api::RecordList<api::DaySummary>(std::vector<api::DaySummary>(1))});
   EXPECT_EQ(slot_of(s.symbols.daily), "empty");
 }
 

@@ -155,7 +155,7 @@ TEST(SearchReplies, OnlyTheLastQueryStartedFillsTheResults) {
     SCOPED_TRACE(c.echo);
     AppState s = default_app_state();
     s.symbols.last_query = "abc";
-    handle_result(s, ApiMsg::SymbolSearchResults{c.echo, std::vector<api::SymbolMeta>(2)});
+    handle_result(s, ApiMsg::SymbolSearchResults{c.echo, api::RecordList<api::SymbolMeta>(std::vector<api::SymbolMeta>(2))});
     EXPECT_EQ(testing::slot_of(s.symbols.results), c.expected);
   }
   // A failure for the current query shows as the failed search.

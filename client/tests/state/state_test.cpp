@@ -315,14 +315,14 @@ TEST_F(Symbols, ABlankSearchGivesNoResultsAtOnceAndNoRequest) {
     ASSERT_TRUE(state.symbols.results.is_loaded());
     EXPECT_TRUE(state.symbols.results.value()->empty());
     EXPECT_EQ(state.symbols.last_query, "");
-    handle_result(state, api::ApiMsg::SymbolSearchResults{"before", std::vector<api::SymbolMeta>(2)});
+    handle_result(state, api::ApiMsg::SymbolSearchResults{"before", api::RecordList<api::SymbolMeta>(std::vector<api::SymbolMeta>(2))});
     ASSERT_TRUE(state.symbols.results.is_loaded());
     EXPECT_TRUE(state.symbols.results.value()->empty()) << "the earlier search's reply was shown";
   }
 }
 
 TEST_F(Symbols, ASearchRemembersTheUntrimmedQueryAndSendsIt) {
-  state.symbols.results = loaded<std::vector<api::SymbolMeta>>();
+  state.symbols.results = loaded<api::RecordList<api::SymbolMeta>>();
   state.symbols.query = " inf ";
   run_symbol_search(state);
   EXPECT_EQ(state.symbols.last_query, " inf ");
@@ -362,8 +362,8 @@ TEST_F(Symbols, ChoosingASymbolAsksForTheChartOfTheModeThenTheLiveData) {
     SCOPED_TRACE(c.name);
     state.symbols.minute_mode = c.minute_mode;
     state.symbols.minute_broker = api::MinuteBroker::Shoonya;
-    state.symbols.daily = loaded<std::vector<api::DaySummary>>();
-    state.symbols.minute = loaded<std::vector<api::Sample>>();
+    state.symbols.daily = loaded<api::RecordList<api::DaySummary>>();
+    state.symbols.minute = loaded<api::RecordList<api::Sample>>();
     state.symbols.live = loaded<api::LiveData>();
     EXPECT_EQ(started_by([&] { select_symbol(state, "SBIN"); }), c.started);
     EXPECT_EQ(state.symbols.selected, "SBIN");

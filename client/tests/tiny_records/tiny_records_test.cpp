@@ -30,6 +30,7 @@
 #include "gfx/frame_source.h"
 #include "long_fields/long_replies.h"
 #include "long_fields/memory_guard.h"
+#include "json/raw.h"
 #include "state/action.h"
 #include "state/state.h"
 #include "ui_components/table.h"
@@ -81,6 +82,34 @@ std::optional<ApiMsg> active(const std::string& body) {
   return ApiMsg(api::active_strategies_message(std::move(r->data)));
 }
 
+constexpr const char* kSymbol = "X";
+constexpr const char* kQuery = "q";
+
+void symbol(state::AppState& s, bool minutes) {
+  s.page = state::Page::Symbols;
+  state::select_symbol(s, kSymbol);  // no connection: nothing is requested
+  s.symbols.minute_mode = minutes;
+}
+
+std::optional<ApiMsg> daily(const std::string& body) {
+  base::Result<api::ListPage<api::DaySummary>> r = api::decode_reply_text<api::ListPage<api::DaySummary>>(body);
+  if (!r) return std::nullopt;
+  return ApiMsg(ApiMsg::DailySamples{kSymbol, std::move(r->data)});
+}
+
+// As the worker has them: in time order.
+std::optional<ApiMsg> minutes(const std::string& body) {
+  base::Result<api::ListPage<api::Sample>> r = api::decode_reply_text<api::ListPage<api::Sample>>(body);
+  if (!r) return std::nullopt;
+  return ApiMsg(ApiMsg::MinuteSamples{kSymbol, api::in_time_order(std::move(r->data))});
+}
+
+std::optional<ApiMsg> search(const std::string& body) {
+  base::Result<api::RecordList<api::SymbolMeta>> r = api::decode_reply_text<api::RecordList<api::SymbolMeta>>(body);
+  if (!r) return std::nullopt;
+  return ApiMsg(ApiMsg::SymbolSearchResults{kQuery, std::move(r)});
+}
+
 template <class A>
 std::optional<Action> table_of(TableMsg m) {
   return Action{A{std::move(m)}};
@@ -102,6 +131,14 @@ const std::vector<ListCase>& cases() {
   static const auto datasets = [](state::AppState& s) { training(s, state::TrainingTab::Datasets); };
   static const auto jobs = [](state::AppState& s) { training(s, state::TrainingTab::Jobs); };
   static const auto models = [](state::AppState& s) { training(s, state::TrainingTab::Models); };
+  static const auto days = [](state::AppState& s) { symbol(s, false); };
+  static const auto minute_bars = [](state::AppState& s) { symbol(s, true); };
+  static const auto searched = [](state::AppState& s) {
+    s.page = state::Page::Symbols;
+    s.symbols.query = kQuery;
+    s.symbols.last_query = kQuery;
+  };
+  static const auto backtest = [](state::AppState& s) { page(s, state::Page::Backtest); };
   static const std::vector<ListCase> kCases = {
       {"events number", "0", events, with_total, plain<ApiMsg::Events, api::ListTotal<api::Event>>, table_of<E::Table>, 4},
       {"events object", "{}", events, with_total, plain<ApiMsg::Events, api::ListTotal<api::Event>>, table_of<E::Table>, 4},
@@ -137,6 +174,21 @@ const std::vector<ListCase>& cases() {
        models, bare, plain<ApiMsg::Models, api::RecordList<api::ModelVersionRecord>>, table_of<T::ModelsTable>, 4},
       {"models array", R"(["","",0,"",0,"","","",0,0,null])", models, bare,
        plain<ApiMsg::Models, api::RecordList<api::ModelVersionRecord>>, table_of<T::ModelsTable>, 4},
+      {"daily bars object", R"({"date":"","open":0,"high":0,"low":0,"close":0,"volume":0,"vwap":0})", days, with_total,
+       daily},
+      {"daily bars array", R"(["",0,0,0,0,0,0])", days, with_total, daily},
+      {"minute bars object", R"({"timestamp":0,"trading_symbol":"","open":0,"high":0,"low":0,"close":0,"volume":0})",
+       minute_bars, with_total, minutes},
+      {"minute bars array", R"([0,"",0,0,0,0,0,0])", minute_bars, with_total, minutes},
+      {"minute bars array without vwap", R"([0,"",0,0,0,0,null,0])", minute_bars, with_total, minutes},
+      {"symbol search object", R"({"trading_symbol":"","symbol":"","exchange":"","instrument":"","lot_size":0})",
+       searched, bare, search, table_of<state::SymbolsAction::Table>, 4},
+      {"symbol search array", R"(["","","","",0,0,"",0,"","",0])", searched, bare, search,
+       table_of<state::SymbolsAction::Table>, 4},
+      {"symbol search array of nulls", R"(["","","","",0,0,null,null,null,null,null])", searched, bare, search,
+       table_of<state::SymbolsAction::Table>, 4},
+      {"backtest variants number", "0", backtest, bare, plain<ApiMsg::ConfigVariants, json::RawList>},
+      {"backtest variants object", "{}", backtest, bare, plain<ApiMsg::ConfigVariants, json::RawList>},
   };
   return kCases;
 }

@@ -131,10 +131,10 @@ TEST_F(DebouncedSearch, ABlankQueryGivesNoResultsWithoutARequest) {
 TEST_F(DebouncedSearch, AReplyForAnEarlierQueryIsDroppedInTheFrameItArrives) {
   edit("abc", 0.0f);
   frame(0.25f);
-  queue(state, ApiMsg::SymbolSearchResults{"ab", std::vector<api::SymbolMeta>(4)});
+  queue(state, ApiMsg::SymbolSearchResults{"ab", api::RecordList<api::SymbolMeta>(std::vector<api::SymbolMeta>(4))});
   update(state, 0.3f);
   EXPECT_TRUE(state.symbols.results.is_empty());
-  queue(state, ApiMsg::SymbolSearchResults{"abc", std::vector<api::SymbolMeta>(1)});
+  queue(state, ApiMsg::SymbolSearchResults{"abc", api::RecordList<api::SymbolMeta>(std::vector<api::SymbolMeta>(1))});
   update(state, 0.35f);
   ASSERT_TRUE(state.symbols.results.is_loaded());
   EXPECT_EQ(state.symbols.results.value()->size(), 1u);

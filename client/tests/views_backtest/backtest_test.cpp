@@ -50,7 +50,7 @@ AppState streaming() {
   bt.date = "2024-01-02";
   bt.base_config = R"({"period":10})";
   bt.path_value_options = R"([["period",[10,20,30]]])";
-  bt.variants = Loadable<std::vector<json::RawValue>>::loaded({json::RawValue(), json::RawValue(), json::RawValue()});
+  bt.variants = Loadable<json::RawList>::loaded({json::RawValue(), json::RawValue(), json::RawValue()});
   bt.runs = {run("hurst", 1250.5, std::nullopt), run("hurst", std::nullopt, std::string("no data for 2024-01-02"))};
   bt.completed = 2;
   bt.total = 3;
@@ -120,16 +120,16 @@ TEST(BacktestPage, EveryInputRaisesItsEdit) {
 TEST(BacktestPage, ButtonsFollowVariantsAndStreaming) {
   struct Case {
     const char* name;
-    Loadable<std::vector<json::RawValue>> variants;
+    Loadable<json::RawList> variants;
     bool running;
     bool run_disabled;
     const char* run_label;
     std::optional<std::string> ready;
   };
-  const auto two = Loadable<std::vector<json::RawValue>>::loaded({json::RawValue(), json::RawValue()});
+  const auto two = Loadable<json::RawList>::loaded({json::RawValue(), json::RawValue()});
   const Case cases[] = {
       {"pending", {}, false, true, "run cartesian sweep", std::nullopt},
-      {"failed", Loadable<std::vector<json::RawValue>>::failed("HTTP 400: bad"), false, true, "run cartesian sweep",
+      {"failed", Loadable<json::RawList>::failed("HTTP 400: bad"), false, true, "run cartesian sweep",
        std::nullopt},
       {"ready", two, false, false, "run cartesian sweep", "2 config combinations ready"},
       {"streaming", two, true, true, "streaming...", "2 config combinations ready"},

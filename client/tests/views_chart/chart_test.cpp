@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "api/records_list.h"
 #include "api/records_market.h"
 #include "ui/runtime/theme.h"
 #include "views/chart/price_chart.h"
@@ -309,6 +310,33 @@ TEST(ChartBars, FittedBarsFillTheRoomWithConsecutiveGroupsOfEvenSize) {
       ASSERT_TRUE(same_bar(bars.combined(a, e), folded(samples, a, e))) << "[" << a << ", " << e << ") of " << n;
     }
   }
+}
+
+// The bars of a reply's list (read from its records when drawn) are the bars of its records:
+// each bar, every run and every fitted group, daily (a signed volume) and minute bars alike.
+TEST(ChartBars, BarsOfAListAreTheBarsOfItsRecords) {
+  std::mt19937 rng(7);
+  std::vector<DaySummary> days;
+  std::vector<Sample> minutes;
+  for (const ChartSample& b : series(1000, 11, true)) {
+    const auto volume = static_cast<std::int64_t>(rng() % 2000) - 1000;
+    days.push_back({"d", b.open, b.high, b.low, b.close, volume, 0.0});
+    minutes.push_back({0, "S", b.open, b.high, b.low, b.close, std::nullopt, rng() % 1000});
+  }
+  const auto same_bars = [&](const ChartBars& list, const ChartBars& made) {
+    ASSERT_EQ(list.size(), made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) ASSERT_TRUE(same_bar(list.bar(i), made.bar(i))) << i;
+    for (const std::size_t room : {1u, 7u, 333u, 999u, 1000u, 5000u}) {
+      const std::vector<ChartSample> a = list.fitted(room), b = made.fitted(room);
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t k = 0; k < a.size(); ++k) ASSERT_TRUE(same_bar(a[k], b[k])) << "room " << room << ", bar " << k;
+    }
+    for (std::size_t a = 0; a < made.size(); a += 37) {
+      ASSERT_TRUE(same_bar(list.combined(a, made.size()), made.combined(a, made.size()))) << a;
+    }
+  };
+  same_bars(ChartBars(quarndesk::api::RecordList<DaySummary>(days)), ChartBars(samples_of(days)));
+  same_bars(ChartBars(quarndesk::api::RecordList<Sample>(minutes)), ChartBars(samples_of(minutes)));
 }
 
 // Small cases written out: where n divides evenly every group has the same size.

@@ -28,8 +28,8 @@ using ui::element::element_id;
 using Sym = state::SymbolsAction;
 using api::DailySource;
 using api::MinuteBroker;
-using Days = Loadable<std::vector<api::DaySummary>>;
-using Minutes = Loadable<std::vector<api::Sample>>;
+using Days = Loadable<api::RecordList<api::DaySummary>>;
+using Minutes = Loadable<api::RecordList<api::Sample>>;
 using Live = Loadable<api::LiveData>;
 
 // The page body alone, built in its own arena.
@@ -81,7 +81,7 @@ TEST(SymbolsCells, LpHasTwoDecimalsOrIsEmpty) {
 // Before any search nothing is on its way: the page shows what a blank search shows, never the
 // loading block of a search nobody started. The loading block is for a search under way.
 TEST(SymbolsSearch, ResultsAreaFollowsTheSearch) {
-  using Results = Loadable<std::vector<api::SymbolMeta>>;
+  using Results = Loadable<api::RecordList<api::SymbolMeta>>;
   struct Case {
     const char* name;
     Results results;
@@ -128,7 +128,7 @@ TEST(SymbolsSearch, ResultsAreaFollowsTheSearch) {
 
 TEST(SymbolsSearch, TableMessagesAreWrapped) {
   AppState s = on_symbols();
-  s.symbols.results = Loadable<std::vector<api::SymbolMeta>>::loaded({meta("INFY", 1), meta("TCS", 2)});
+  s.symbols.results = Loadable<api::RecordList<api::SymbolMeta>>::loaded({meta("INFY", 1), meta("TCS", 2)});
   SymbolsPage p(s);
   const auto* row = test::find(*p.root, element_id("symbols", "row", 1));
   ASSERT_NE(row, nullptr);
@@ -257,7 +257,7 @@ TEST(SymbolsChosen, RepliesForTheSymbolLeftNeverShow) {
   s.symbols.daily = Days::loaded({api::DaySummary{"d", 1, 2, 0.5, 1.5, 10, 1}});
   s.symbols.live = live(true, R"({"lp":3})");
   state::select_symbol(s, "INFY");
-  state::handle_result(s, api::ApiMsg::DailySamples{"TCS", std::vector<api::DaySummary>{{"d", 1, 2, 0.5, 1.5, 10, 1}}});
+  state::handle_result(s, api::ApiMsg::DailySamples{"TCS", api::RecordList<api::DaySummary>{{"d", 1, 2, 0.5, 1.5, 10, 1}}});
   state::handle_result(s, api::ApiMsg::LiveQuote{"TCS", api::LiveData{true, "TCS", *json::RawValue::from_text(R"({"lp":3})")}});
   ViewFrame f(s, 120, 40);
   EXPECT_TRUE(test::has_text(*f.root, "INFY"));
@@ -308,7 +308,7 @@ TEST(SymbolsChosen, TheChartDrawsThroughTheBarsItsReplyBrought) {
   EXPECT_EQ(s.symbols.daily_chart.bars, nullptr) << "content put in directly keeps no bars";
 
   // Bars other than the samples' own show which of the two the chart draws.
-  api::ApiMsg::DailySamples reply{"INFY", rising_days(300, 50, 60)};
+  api::ApiMsg::DailySamples reply{"INFY", api::RecordList<api::DaySummary>(rising_days(300, 50, 60))};
   reply.bars = std::make_shared<const views::chart::ChartBars>(views::chart::samples_of(rising_days(4, 70, 80)));
   const auto* brought = reply.bars.get();
   state::handle_result(s, std::move(reply));
@@ -338,7 +338,7 @@ TEST(SymbolsChosen, AChartOfManyBarsDrawsWhatItsCanvasHoldsAndItsWholeRange) {
   std::vector<api::DaySummary> days = rising_days(50000, 100, 200);
   days[31337].high = 250;
   days[4].low = 5;
-  state::handle_result(s, api::ApiMsg::DailySamples{"INFY", std::move(days)});
+  state::handle_result(s, api::ApiMsg::DailySamples{"INFY", api::RecordList<api::DaySummary>(days)});
   const ChartShown shown = chart_shown(s);
   EXPECT_EQ(shown.top, "250.0");
   EXPECT_EQ(shown.bottom, "5.0");
@@ -368,7 +368,7 @@ TEST(SymbolsScreens, ChartAndSearch) {
   minute.symbols.live = live(false, "{}");
   AppState search = on_symbols();
   search.symbols.query = "inf";
-  search.symbols.results = Loadable<std::vector<api::SymbolMeta>>::loaded(
+  search.symbols.results = Loadable<api::RecordList<api::SymbolMeta>>::loaded(
       {meta("INFY", 1523.4), meta("INFIBEAM", 24.05), meta("INFRAEQ", std::nullopt)});
   const test::Shot shots[] = {{std::move(chart), 120, "views_symbols_chart.png", "last traded price"},
                               {std::move(minute), 120, "views_symbols_minute.png", "loading chart..."},

@@ -1091,6 +1091,41 @@ bool Decode<std::vector<RawValue>>::read(Reader& r, std::vector<RawValue>& out) 
   return true;
 }
 
+bool Decode<RawList>::read(Reader& r, RawList& out) {
+  if (r.peek() != '[') return r.enter_array(expecting());  // fails as any list read does
+  RawValue whole;
+  if (!Decode<RawValue>::read(r, whole)) return false;
+  const std::string_view t = whole.text();
+  if (t.size() > std::numeric_limits<uint32_t>::max()) return r.fail("a list of values of more than 4 GiB");
+  size_t count = 0;
+  walk_elements(t, [&](size_t, size_t) { ++count; });
+  out = RawList();
+  out.spans_.reserve(count);
+  walk_elements(t, [&](size_t begin, size_t end) {
+    out.spans_.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(end - begin)});
+  });
+  out.whole_ = std::move(whole);
+  return true;
+}
+
+RawList::RawList(const std::vector<RawValue>& values) {
+  std::string text = "[";
+  for (const RawValue& v : values) {
+    if (text.size() > 1) text += ',';
+    text += v.text();
+  }
+  text += ']';
+  *this = from_text<RawList>(text).value_or(RawList());  // each value's text was checked
+}
+
+bool operator==(const RawList& a, const RawList& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
 void for_each_member(const RawValue& v, const std::function<void(std::string_view key, const RawValue& value)>& fn) {
   if (!v.is_object()) return;
   std::string decoded;  // a key with escapes

@@ -564,12 +564,14 @@ bool Reader::skip_string() {
 
 // ---------------------------------------------------------------- typed leaves
 
-std::size_t Reader::count_elements_left() const {
+std::size_t Reader::count_elements_left(std::size_t element_bytes) const {
   const char* d = text_.data();
   const std::size_t n = text_.size();
+  // n elements that read take n * element_bytes, n - 1 commas and the closing bracket.
+  const std::size_t most = std::max<std::size_t>((n - std::min(pos_, n)) / (std::max<std::size_t>(element_bytes, 1) + 1), 1);
   std::size_t count = 1, open = 0;
   bool escaped = false;
-  for (std::size_t i = pos_; i < n; ++i) {
+  for (std::size_t i = pos_; i < n && count < most; ++i) {
     switch (d[i]) {
       case '"': i = raw_text::string_end(text_, i + 1, escaped); break;
       case '[': case '{': ++open; break;
@@ -581,7 +583,7 @@ std::size_t Reader::count_elements_left() const {
       default: break;
     }
   }
-  return count;
+  return std::min(count, most);
 }
 
 bool Reader::read_string(std::string& out, std::string_view expecting) {

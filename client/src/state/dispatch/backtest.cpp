@@ -41,12 +41,12 @@ base::Result<double> read_sweep_capital(std::string_view text) {
 
 // Starts the stream of the sweep that the backtest state now describes: one configuration per
 // loaded variant, the state's cancel flag and generation. Called after the run was reset.
-void start_sweep(const api::ApiContext& ctx, const BacktestState& bt, const std::vector<json::RawValue>& variants,
+void start_sweep(const api::ApiContext& ctx, const BacktestState& bt, const json::RawList& variants,
                  const std::string& strategy, double capital) {
   // Every variant is a whole configuration already: nothing is left to vary per path.
   std::vector<api::CartesianConfig> configs;
   configs.reserve(variants.size());
-  for (const json::RawValue& variant : variants) configs.push_back(api::CartesianConfig{strategy, capital, variant, {}});
+  for (const json::RawValue variant : variants) configs.push_back(api::CartesianConfig{strategy, capital, variant, {}});
   api::run_backtest_stream(ctx, bt.date, unless_blank(bt.data_source), std::move(configs),
                            bt.cancel ? *bt.cancel : api::make_cancel_flag(), bt.generation);
 }

@@ -38,7 +38,7 @@ bool symbols(AppState& state, SymbolsAction action) {
                    auto opened = ui_components::table::update(state.symbols_table, std::move(a.msg));
                    const auto* results = s.results.value();
                    if (opened && results && *opened < results->size()) {
-                     select_symbol(state, (*results)[*opened].trading_symbol);
+                     select_symbol(state, std::string((*results)[*opened].trading_symbol));
                    }
                  },
                  [&](symbols::Select& a) { select_symbol(state, std::move(a.symbol)); },

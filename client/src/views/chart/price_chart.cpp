@@ -62,13 +62,8 @@ std::size_t bar_room(float plot_w, const std::optional<gfx::Vec2>& cell_pixels) 
 void price_chart_paint(const PriceChart& chart, gfx::Scene& scene, float w, float h) {
   if (!chart.bars || chart.bars->size() == 0) return;
   const float plot_w = std::max(w - 6.0f, 1.0f);
-  // More bars than pixel columns are combined: drawn is one bar for each column.
-  std::span<const ChartSample> samples = chart.bars->samples();
-  std::vector<ChartSample> fitted;
-  if (const std::size_t room = bar_room(plot_w, scene.cell_pixels); chart.bars->size() > room) {
-    fitted = chart.bars->fitted(room);
-    samples = fitted;
-  }
+  // More bars than pixel columns are combined: drawn is one bar for each column, at most.
+  const std::vector<ChartSample> samples = chart.bars->fitted(bar_room(plot_w, scene.cell_pixels));
   const auto usable_volume = [](const ChartSample& s) {
     return s.volume && std::isfinite(*s.volume) ? s.volume : std::nullopt;
   };

@@ -26,7 +26,8 @@ using api::MinuteBroker;
 
 namespace {
 
-using M = api::SymbolMeta;
+// The results' table reads each cell from the list where it holds the record.
+using M = api::ListedSymbol;
 
 const table::RecordTable<M>& symbol_table() {
   using W = table::ColumnWidth;
@@ -43,7 +44,10 @@ const table::RecordTable<M>& symbol_table() {
 
 }  // namespace
 
-std::vector<std::string> row_cells(const api::SymbolMeta& m) { return symbol_table().cells(m); }
+std::vector<std::string> row_cells(const api::SymbolMeta& m) {
+  const api::RecordList<api::SymbolMeta> one{m};
+  return symbol_table().cells(one[0]);
+}
 
 namespace {
 
@@ -51,7 +55,7 @@ El muted(Arena& arena, const Theme& theme, std::string_view text) {
   return el::text<Action>(arena, text).fg(theme.text_muted);
 }
 
-El results_table(Arena& arena, const state::AppState& s, const Theme& theme, const std::vector<M>& list) {
+El results_table(Arena& arena, const state::AppState& s, const Theme& theme, const api::RecordList<api::SymbolMeta>& list) {
   const table::RecordTable<M>& t = symbol_table();
   return table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, s.symbols_table,
                      t.rows(list, s.symbols.results.version()))
@@ -79,16 +83,16 @@ El search_layout(Arena& arena, const state::AppState& s, const Theme& theme) {
 // The chart of the current mode's bars. A failed request shows its error rather than a chart
 // that loads for ever. The bars come with the reply (made once for the slot's content, where it
 // was read) and are shared with every frame's chart; a slot filled some other way has them made
-// here, for this frame.
+// here, for this frame (sharing the slot's list).
 template <class T>
-El chart_content(Arena& arena, const Theme& theme, const state::Loadable<std::vector<T>>& slot,
+El chart_content(Arena& arena, const Theme& theme, const state::Loadable<api::RecordList<T>>& slot,
                  const state::SlotBars& made) {
-  const std::vector<T>* bars = slot.value();
+  const api::RecordList<T>* bars = slot.value();
   if (const std::string* error = slot.error()) return failed_state(arena, theme, *error);
   if (!bars) return loading_state(arena, theme, "loading chart...");
   if (bars->empty()) return empty_state(arena, theme, "no data", "no samples for this symbol/source");
   if (const auto* shared = made.bars_for(slot.version())) return chart::price_chart(arena, *shared, theme);
-  return chart::price_chart(arena, chart::samples_of(std::span<const T>(*bars)), theme);
+  return chart::price_chart(arena, std::make_shared<const chart::ChartBars>(*bars), theme);
 }
 
 // The last traded price when the live data carries a number "lp", else the data as it came.

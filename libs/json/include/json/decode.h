@@ -2,6 +2,11 @@
 // Typed decoding: Decode<T>::read(reader, out) reads one T at the reader's position, straight
 // from the tokens. Decode<T>::expecting() names T in invalid-type errors.
 //
+// Each kind may say the fewest bytes of text a value of it takes when it reads
+// (Codec::min_text(); json::min_text<Codec>() gives it, 1 when the kind does not say): a list's
+// count from its text is bounded by it, so a malformed list gets no room beyond what a list of
+// its text that reads could need.
+//
 // Kinds provided here:
 //   std::string "a string"   bool "a boolean"   uint32_t "u32"   uint64_t "u64"   UsizeCodec "usize"
 //   int64_t "i64"   double "f64" (integers convert)   json::Value (anything, null included)
@@ -14,6 +19,9 @@
 //   from_owned_text<T>(std::move(s))  the same of a text given away: a json::RawValue in it that
 //                                     is most of the text keeps the text rather than a copy
 
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -33,15 +41,27 @@ namespace json {
 template <class T>
 struct Decode;
 
+// The fewest bytes of text a value read by Codec takes when it reads without error.
+template <class Codec>
+constexpr std::size_t min_text() {
+  if constexpr (requires { { Codec::min_text() } -> std::convertible_to<std::size_t>; }) {
+    return Codec::min_text();
+  } else {
+    return 1;  // any JSON value takes a byte
+  }
+}
+
 template <>
 struct Decode<std::string> {
   static std::string expecting() { return "a string"; }
+  static constexpr std::size_t min_text() { return 2; }  // ""
   static bool read(Reader& r, std::string& out) { return r.read_string(out); }
 };
 
 template <>
 struct Decode<bool> {
   static std::string expecting() { return "a boolean"; }
+  static constexpr std::size_t min_text() { return 4; }  // true
   static bool read(Reader& r, bool& out) { return r.read_bool(out); }
 };
 
@@ -127,6 +147,7 @@ struct Decode<double> {
 template <class T>
 struct Decode<std::optional<T>> {
   static std::string expecting() { return "option"; }
+  static constexpr std::size_t min_text() { return std::min<std::size_t>(4, json::min_text<Decode<T>>()); }  // null
   static bool read(Reader& r, std::optional<T>& out) {
     bool was_null = false;
     if (!r.take_null(was_null)) return false;
@@ -144,8 +165,10 @@ struct Decode<std::optional<T>> {
 // walk. A list that passes what the chunks hold has the rest of its elements counted from the
 // text (a quick count that checks nothing: the reading that follows checks the text, and
 // succeeds only where the count is exact), is given its room, and reads the rest straight into
-// it. A list that fails part-way leaves `out` empty; a value that is not a list leaves it as it
-// was.
+// it. The count is at most what the rest of the text holds of elements of Codec's min_text, so
+// a malformed list (a flood of commas, numbers where records belong) asks for no more room
+// than a list of its length that reads. A list that fails part-way leaves `out` empty; a
+// value that is not a list leaves it as it was.
 template <class T, class Codec = Decode<T>>
 bool read_list(Reader& r, std::vector<T>& out) {
   if (!r.enter_array("a sequence")) return false;
@@ -163,7 +186,7 @@ bool read_list(Reader& r, std::vector<T>& out) {
       return true;
     }
     if (!counted && chunks.full()) {
-      list.reserve(chunks.size() + r.count_elements_left());
+      list.reserve(chunks.size() + r.count_elements_left(min_text<Codec>()));
       chunks.move_to(list);
       counted = true;
     }
@@ -176,12 +199,14 @@ bool read_list(Reader& r, std::vector<T>& out) {
 template <class T>
 struct Decode<std::vector<T>> {
   static std::string expecting() { return "a sequence"; }
+  static constexpr std::size_t min_text() { return 2; }  // []
   static bool read(Reader& r, std::vector<T>& out) { return read_list(r, out); }
 };
 
 template <class T>
 struct Decode<std::map<std::string, T>> {
   static std::string expecting() { return "a map"; }
+  static constexpr std::size_t min_text() { return 2; }  // {}
   static bool read(Reader& r, std::map<std::string, T>& out) {
     if (!r.enter_object("a map")) return false;
     out.clear();

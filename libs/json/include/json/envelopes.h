@@ -52,6 +52,7 @@ struct PathValueOption {
 template <>
 struct Decode<PathValueOption> {
   static std::string expecting() { return "a tuple of size 2"; }
+  static constexpr size_t min_text() { return 7; }  // ["",[]]
   static bool read(Reader& r, PathValueOption& out) {
     if (!r.enter_array("a tuple of size 2")) return false;
     bool first = true, has = false;

@@ -14,6 +14,7 @@
 //   json::Decode<RawValue>          a record field of any JSON value, null included; it accepts
 //                                   exactly what Decode<Value> accepts, with the same errors
 //   Decode<std::vector<RawValue>>   a list whose elements share the list's one text
+//   RawList                         a list of values held as that one text and 8 bytes a value
 //   RawValue::from_text(text)       a whole text checked and kept (white space around it dropped)
 //   RawValue::from_owned_text(s)    the same of a text given away, kept without a copy
 //   v.text()                        the value's text as it was read ("null" for a default value)
@@ -70,12 +71,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/index_iterator.h"
 #include "base/result.h"
 #include "json/decode.h"
 #include "json/value.h"
@@ -119,6 +122,7 @@ class RawValue {
  private:
   friend struct Decode<RawValue>;
   friend class RawAccess;  // the walks and printing of src/raw.cpp
+  friend class RawList;
   RawValue(std::string text, bool keys_in_order);
   // The part [begin, begin + size) of a shared text.
   RawValue(std::shared_ptr<const std::string> text, size_t begin, size_t size, bool keys_in_order);
@@ -144,7 +148,55 @@ struct Decode<RawValue> {
 template <>
 struct Decode<std::vector<RawValue>> {
   static std::string expecting() { return "a sequence"; }
+  static constexpr size_t min_text() { return 2; }  // []
   static bool read(Reader& r, std::vector<RawValue>& out);
+};
+
+// A list of JSON values held as the list's one text and, for each value, where it lies in it:
+// 8 bytes a value beside the text, where a std::vector<RawValue> takes 40 (a long list of small
+// values, such as a sweep's configurations, held 20 times the text of its numbers). The values
+// it gives share the text, as those of Decode<std::vector<RawValue>> do, and are the same values.
+//
+//   json::Decode<RawList>     what Decode<std::vector<RawValue>> accepts, with the same errors;
+//                             a list of 4 GiB of text or more fails "a list of values of more
+//                             than 4 GiB"
+//   RawList(values)           a list made of values in code: their texts written as one list
+//   list.size(), list[i]      the i-th value (sharing the text); for (RawValue v : list)
+class RawList {
+ public:
+  using Iterator = base::IndexIterator<RawList, RawValue>;
+
+  RawList() = default;
+  RawList(const std::vector<RawValue>& values);  // NOLINT(google-explicit-constructor): values made in code
+  RawList(std::initializer_list<RawValue> values) : RawList(std::vector<RawValue>(values)) {}
+
+  size_t size() const { return spans_.size(); }
+  bool empty() const { return spans_.empty(); }
+  // i < size().
+  RawValue operator[](size_t i) const { return RawValue(whole_, spans_[i].begin, spans_[i].size); }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+  // The heap bytes the list holds beside its text.
+  size_t held_bytes() const { return spans_.capacity() * sizeof(Span); }
+
+  // The same values, in the same order.
+  friend bool operator==(const RawList& a, const RawList& b);
+
+ private:
+  friend struct Decode<RawList>;
+  struct Span {
+    uint32_t begin = 0;  // in whole_'s text
+    uint32_t size = 0;
+  };
+  RawValue whole_;  // the list
+  std::vector<Span> spans_;
+};
+
+template <>
+struct Decode<RawList> {
+  static std::string expecting() { return "a sequence"; }
+  static constexpr size_t min_text() { return 2; }  // []
+  static bool read(Reader& r, RawList& out);
 };
 
 // What the pretty form (all levels, no indent of its own) adds to the compact text of a value:

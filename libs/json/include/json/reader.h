@@ -69,8 +69,11 @@ class Reader {
   // Inside an array, at an element (next_element gave has=true): the elements from this one to
   // the array's end, counted by its commas outside strings and nested containers. It checks
   // nothing (a quick walk of bytes and string ends that leaves this reader where it is): on
-  // text that reads without error the count is exact, on other text it is some number.
-  std::size_t count_elements_left() const;
+  // text that reads without error the count is exact, on other text it is some number, but
+  // never more than the rest of the text holds of elements that each take `element_bytes` or
+  // more and a comma (a flood of commas is not taken for as many elements: room made from the
+  // count stays within what a list that reads could need).
+  std::size_t count_elements_left(std::size_t element_bytes = 1) const;
 
   // Typed leaves. On a value of another kind they fail "invalid type: {found}, expected {exp}".
   bool read_string(std::string& out, std::string_view expecting = "a string");

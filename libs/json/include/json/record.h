@@ -25,6 +25,7 @@
 // A field's kind follows its member type (json/decode.h); a codec can be named instead, e.g.
 // json::required<json::UsizeCodec>("count", &T::count).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,47 @@ std::string expecting_struct() { return "struct " + std::string(Record<R>::name)
 template <class R>
 std::string expecting_with_len() {
   return "struct " + std::string(Record<R>::name) + " with " + std::to_string(field_count<R>()) + " elements";
+}
+
+// The fewest bytes of text a field's value takes: an optional one may be null, and one held by
+// pointer (a record that contains itself) is taken at a byte rather than measured through itself.
+template <class R, class M, Need N, class C>
+constexpr size_t value_min_text(const Field<R, M, N, C>&) {
+  if constexpr (N != Need::Optional) {
+    return min_text<C>();
+  } else if constexpr (requires(M m) { m.emplace(); }) {
+    return std::min<size_t>(4, min_text<C>());  // null
+  } else {
+    return 1;
+  }
+}
+
+template <class R, class M, Need N, class C>
+constexpr Need need_of(const Field<R, M, N, C>&) { return N; }
+
+// The fewest bytes of text a record takes: in the object form its required members ("key":
+// and the value; a key's text is never shorter than the key), in the array form every position
+// up to the last one without a default; each with the commas between them and the brackets.
+template <class R, size_t... I>
+constexpr size_t record_min_text(std::index_sequence<I...>) {
+  constexpr auto& fields = Record<R>::fields;
+  constexpr size_t n = sizeof...(I);
+  const size_t values[] = {value_min_text(std::get<I>(fields))..., 0};
+  const Need needs[] = {need_of(std::get<I>(fields))..., Need::Defaulted};
+  const std::string_view keys[] = {std::get<I>(fields).key..., {}};
+  size_t object = 2, members = 0, positions = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (needs[i] == Need::Required) {
+      object += keys[i].size() + 3 + values[i];
+      ++members;
+    }
+    if (needs[i] != Need::Defaulted) positions = i + 1;
+  }
+  if (members > 1) object += members - 1;
+  size_t array = 2;
+  for (size_t i = 0; i < positions; ++i) array += values[i];
+  if (positions > 1) array += positions - 1;
+  return std::min(object, array);
 }
 
 template <class R, class M, Need N, class C>
@@ -197,6 +239,9 @@ bool read_array(Reader& r, R& out, std::index_sequence<I...>) {
 template <IsRecord R>
 struct Decode<R> {
   static std::string expecting() { return detail::expecting_struct<R>(); }
+  static constexpr size_t min_text() {
+    return detail::record_min_text<R>(std::make_index_sequence<detail::field_count<R>()>());
+  }
   static bool read(Reader& r, R& out) {
     constexpr auto seq = std::make_index_sequence<detail::field_count<R>()>();
     const int c = r.peek();

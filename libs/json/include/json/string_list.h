@@ -73,6 +73,7 @@ class StringList {
 template <>
 struct Decode<StringList> {
   static std::string expecting() { return "a sequence"; }
+  static constexpr std::size_t min_text() { return 2; }  // []
   static bool read(Reader& r, StringList& out);
 };
 

@@ -391,11 +391,19 @@ void expect_reads_as_tree(const std::string& text, size_t all_heads_up_to, TextG
   const auto raws = json::from_text<std::vector<RawValue>>(text);
   const auto values = json::from_text<std::vector<Value>>(text);
   ASSERT_EQ(raws.ok(), values.ok()) << (values.ok() ? raws.error() : values.error());
+  // Held as one text with where each value lies: the same elements, or the same error.
+  const auto list = json::from_text<json::RawList>(text);
+  ASSERT_EQ(list.ok(), values.ok()) << (values.ok() ? list.error() : values.error());
   if (!values.ok()) {
     ASSERT_EQ(raws.error(), values.error());
+    ASSERT_EQ(list.error(), values.error());
   } else {
     ASSERT_EQ(raws->size(), values->size());
-    for (size_t i = 0; i < values->size(); ++i) ASSERT_EQ((*raws)[i].to_value(), (*values)[i]) << i;
+    ASSERT_EQ(list->size(), values->size());
+    for (size_t i = 0; i < values->size(); ++i) {
+      ASSERT_EQ((*raws)[i].to_value(), (*values)[i]) << i;
+      ASSERT_EQ((*list)[i].text(), (*raws)[i].text()) << i;
+    }
   }
   if (!tree.ok()) {
     ASSERT_EQ(raw.error(), tree.error());

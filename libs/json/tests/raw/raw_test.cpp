@@ -110,6 +110,36 @@ TEST(RawValue, ListElementsShareTheListText) {
   EXPECT_EQ(json::to_compact((*list)[2].to_value()), R"({"a":[3],"b":2})");
 }
 
+// A list held as one text gives the values a std::vector of them holds, each a part of that
+// text, at 8 bytes a value beside it; one made in code holds the values given.
+TEST(RawValue, AListOfValuesIsItsTextAndWhereEachLies) {
+  const std::string text = R"([1, null ,{"b":2,"a":[3]},"x", [] ])";
+  const auto list = json::from_text<json::RawList>(text);
+  ASSERT_TRUE(list.ok()) << list.error();
+  ASSERT_EQ(list->size(), 5u);
+  const char* const texts[] = {"1", "null", R"({"b":2,"a":[3]})", R"("x")", "[]"};
+  std::size_t i = 0;
+  for (const json::RawValue v : *list) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(v.text(), texts[i]);
+    EXPECT_EQ(v.text().data(), (*list)[0].text().data() + (text.find(texts[i]) - 1)) << "a part of the list's text";
+    ++i;
+  }
+  EXPECT_TRUE((*list)[1].is_null());
+  EXPECT_EQ(json::to_compact((*list)[2].to_value()), R"({"a":[3],"b":2})");
+  EXPECT_EQ(list->held_bytes(), 5 * 8u);
+
+  const json::RawList made{*json::RawValue::from_text("[1, 2]"), json::RawValue(), *json::RawValue::from_text(R"("y")")};
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[0].text(), "[1, 2]") << "each value's text as it is";
+  EXPECT_TRUE(made[1].is_null());
+  EXPECT_TRUE(made == (json::RawList{*json::RawValue::from_text("[1,2]"), json::RawValue(), *json::RawValue::from_text(R"("y")")}))
+      << "the same values";
+  EXPECT_FALSE(made == json::RawList{});
+  EXPECT_TRUE(json::from_text<json::RawList>("[]")->empty());
+  EXPECT_EQ(json::from_text<json::RawList>("{}").error(), json::from_text<std::vector<json::RawValue>>("{}").error());
+}
+
 // A value read from a text handed over keeps that text rather than a copy when it is most of it
 // (white space or other members around it at most a quarter of its own size), and a copy of
 // itself otherwise: what it holds is never more than a quarter over its own bytes.
