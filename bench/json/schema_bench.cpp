@@ -13,15 +13,18 @@
 //
 // An untimed pass over every case comes first. Then each round reads every deep case and its
 // shape's case nested once, one after the other, the one first that went second in the round
-// before; a round's ratio is deep over once. Printed per case: the min and median time ratio,
-// the median times, and the peak heap above the body (the most held at once while reading and
-// making the message, the body already held) with its ratio over the case nested once.
+// before; a round's ratio is deep over once. Printed per case: the min and median time ratios,
+// on the wall clock and in the time the thread ran (the figure to read on a machine that others
+// load: it leaves out the waits for a core), the median times, and the peak heap above the body
+// (the most held at once while reading and making the message, the body already held) with its
+// ratio over the case nested once.
 //
 //   taskset -c 5 build/bench/benches/json_schema_bench [rounds=7] [mebibytes=10]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -49,19 +52,30 @@ std::size_t worker(std::string body) {
   return m.fields->size();
 }
 
+// The time this thread has run, in seconds: on a machine loaded by others, the time the reading
+// took without the time it waited for a core.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 struct Measure {
-  double seconds = 0;
+  double seconds = 0;  // on the wall clock
+  double cpu = 0;      // run by this thread
   std::size_t peak = 0;
 };
 
 Measure measure(const std::string& text) {
   std::string body = text;
   bench_support::HeapPeak heap;
+  const double cpu = cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   volatile std::size_t sink = worker(std::move(body));
   (void)sink;
   Measure m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.cpu = cpu_seconds() - cpu;
   m.peak = heap.bytes();
   return m;
 }
@@ -97,38 +111,44 @@ int main(int argc, char** argv) {
   }
   std::vector<std::size_t> peak(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) peak[i] = measure(cases[i].text).peak;
-  std::vector<std::vector<double>> ratio(cases.size()), mine(cases.size());
+  std::vector<std::vector<double>> ratio(cases.size()), cpu_ratio(cases.size()), wall(cases.size()), cpu(cases.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const Case& c = cases[i];
       if (c.once == i) continue;
-      double deep, once;
+      Measure deep, once;
       if ((round + static_cast<int>(i)) % 2 == 0) {
-        deep = measure(c.text).seconds;
-        once = measure(cases[c.once].text).seconds;
+        deep = measure(c.text);
+        once = measure(cases[c.once].text);
       } else {
-        once = measure(cases[c.once].text).seconds;
-        deep = measure(c.text).seconds;
+        once = measure(cases[c.once].text);
+        deep = measure(c.text);
       }
-      mine[i].push_back(deep);
-      mine[c.once].push_back(once);
-      ratio[i].push_back(deep / once);
+      wall[i].push_back(deep.seconds);
+      wall[c.once].push_back(once.seconds);
+      cpu[i].push_back(deep.cpu);
+      cpu[c.once].push_back(once.cpu);
+      ratio[i].push_back(deep.seconds / once.seconds);
+      cpu_ratio[i].push_back(deep.cpu / once.cpu);
     }
   }
   std::printf("a schema reply of %d MiB read as the worker reads it, against the same shape nested once; %d rounds\n",
               mebibytes, rounds);
-  std::printf("%-12s %9s %9s %9s %9s %9s\n", "shape/depth", "time min", "median", "ms", "peak MB", "peak x");
+  std::printf("%-12s %19s %19s %9s %9s %9s %9s\n", "", "wall time x", "cpu time x", "wall ms", "cpu ms", "", "");
+  std::printf("%-12s %9s %9s %9s %9s %9s %9s %9s %9s\n", "shape/depth", "min", "median", "min", "median", "median",
+              "median", "peak MB", "peak x");
+  const auto min_of = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     const double peak_x = static_cast<double>(peak[i]) / static_cast<double>(peak[c.once]);
     if (c.once == i) {
-      std::printf("%-12s %9s %9s %9.1f %9.1f %9.2f\n", c.name.c_str(), "-", "-", 1e3 * median(mine[i]), peak[i] / 1e6,
-                  peak_x);
+      std::printf("%-12s %9s %9s %9s %9s", c.name.c_str(), "-", "-", "-", "-");
     } else {
-      std::printf("%-12s %9.3f %9.3f %9.1f %9.1f %9.2f\n", c.name.c_str(),
-                  *std::min_element(ratio[i].begin(), ratio[i].end()), median(ratio[i]), 1e3 * median(mine[i]),
-                  peak[i] / 1e6, peak_x);
+      std::printf("%-12s %9.3f %9.3f %9.3f %9.3f", c.name.c_str(), min_of(ratio[i]), median(ratio[i]), min_of(cpu_ratio[i]),
+                  median(cpu_ratio[i]));
     }
+    std::printf(" %9.1f %9.1f %9.1f %9.2f\n", 1e3 * median(wall[i]), 1e3 * median(cpu[i]), static_cast<double>(peak[i]) / 1e6,
+                peak_x);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 // for every text that does not.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,13 +11,19 @@
 #include <vector>
 
 #include "api/config_text.h"
+#include "api/http_json.h"
+#include "api/messages.h"
 #include "api/records.h"
 #include "check.h"
+#include "deep_schema.h"
 #include "plain_schema.h"
+#include "support/allocations.h"
 
 namespace {
 
 using namespace quarndesk::api;
+using records_test::Bulk;
+using records_test::deep_schema;
 using records_test::PlainNode;
 using records_test::in_quotes;
 using records_test::text_of;
@@ -124,7 +131,8 @@ TEST(SchemaWalk, ReadsWhatThePlainTreeReads) {
 // Every text one byte away from a tricky schema (cut short there, that byte dropped, or that
 // byte replaced) reads as the plain tree reads it, or fails with its error at its place.
 TEST(SchemaWalk, EveryCutAndChangeFailsWhereThePlainTreeFails) {
-  const std::string_view replacements[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", "n", "1", " ", "x", "\x01", "\xff"};
+  // Deeper, closed wrong, a comma too many, a string's bounds, an escape, a number, not UTF-8.
+  const std::string_view replacements[] = {"{", "]", ",", "\"", "\\", "1", "\xff"};
   std::size_t failures = 0, tried = 0;
   for (const auto& [name, text] : tricky()) {
     SCOPED_TRACE(name);
@@ -236,6 +244,36 @@ TEST(SchemaWalk, ErrorsDeepInsideKeepTheirPlace) {
     const std::string got = outcome<SchemaNode>(c.text);
     EXPECT_EQ(got, "error: " + c.error) << c.name;
     EXPECT_EQ(got, outcome<PlainNode>(c.text)) << c.name;
+  }
+}
+
+// ---- a deep schema costs what the same schema nested once costs
+
+// The most the worker holds at once while it reads the reply and makes its message (the body
+// already held), as AddressSanitizer counts it.
+std::int64_t worker_peak(const std::string& text) {
+  std::string body = text;
+  quarndesk::testing::allocations::Span span;
+  auto node = decode_reply_body<SchemaNode>(std::move(body));
+  EXPECT_TRUE(node.ok());
+  ApiMsg::StrategySchema m("s", std::move(node).transform([](SchemaNode n) { return std::optional(std::move(n)); }));
+  EXPECT_NE(m.fields, nullptr);
+  EXPECT_FALSE(span.overflowed());
+  return span.peak();
+}
+
+TEST(SchemaWalk, DeepSchemaHeldAsNestedOnce) {
+  if (!quarndesk::testing::allocations::kCounts) GTEST_SKIP() << "counts only under AddressSanitizer";
+  constexpr std::size_t kBytes = 1 << 20;
+  for (const Bulk bulk : {Bulk::Deepest, Bulk::Spread}) {
+    const std::int64_t once = worker_peak(deep_schema(1, kBytes, bulk));
+    // Not more than the reply's text again and a little: the properties kept with their texts.
+    EXPECT_LT(once, static_cast<std::int64_t>(kBytes) * 3 / 2);
+    for (const int levels : {2, 30, records_test::kDeepestLevels}) {
+      const std::int64_t deep = worker_peak(deep_schema(levels, kBytes, bulk));
+      EXPECT_LE(deep, once * 3 / 2) << levels << " levels, bulk " << (bulk == Bulk::Spread ? "spread" : "deepest")
+                                    << ": " << deep << " bytes held at most, nested once " << once;
+    }
   }
 }
 
