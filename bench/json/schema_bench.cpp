@@ -3,10 +3,10 @@
 // beside the same reply nested once, in the same run.
 //
 //   shapes (client/tests/records/deep_schema.h):
-//     chain  each level a node of a few small properties beside "next", the next level; the
+//     chain  each level a node of a few small properties beside "sub", the next level; the
 //            deepest level's properties hold the bulk (leaf properties of a string each)
 //     wide   the bulk spread evenly: every level's properties hold their share of the leaves
-//            beside "next"
+//            beside "sub"
 //   depths: 1 (the peer), 2, 10, 30, 60 and 63, the deepest the reader's budget lets a chain of
 //     properties reach with a leaf node in the last (a level takes two units: the map and the
 //     node)
@@ -18,6 +18,11 @@
 // load: it leaves out the waits for a core), the median times, and the peak heap above the body
 // (the most held at once while reading and making the message, the body already held) with its
 // ratio over the case nested once.
+//
+// Where the heap gives pages back to the system and takes fresh ones (faulted in again) depends
+// on where each case's blocks happen to lie, and moves a case by up to about 1.5x either way;
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000:glibc.malloc.mmap_threshold=1000000000
+// keeps every page, and leaves the reading alone in the figures.
 //
 //   taskset -c 5 build/bench/benches/json_schema_bench [rounds=7] [mebibytes=10]
 #include <algorithm>

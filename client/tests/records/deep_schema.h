@@ -4,14 +4,16 @@
 // only.
 //
 //   deep_schema(levels, bytes, Bulk::Deepest)   a chain: each level a node of a few small
-//                                               properties beside "next", the next level; the
+//                                               properties beside "sub", the next level; the
 //                                               deepest level's properties hold the bulk
 //   deep_schema(levels, bytes, Bulk::Spread)    the bulk spread evenly: every level's properties
-//                                               hold their share of it beside "next"
+//                                               hold their share of it beside "sub"
 //
-// The bulk is leaf properties p0000001, p0000002, ... of a string each. A level takes two units
-// of the reader's depth budget (the map and the node), so 63 levels is the deepest a chain with
-// a leaf in its last level reads: the leaf's object is the 127th open.
+// The bulk is leaf properties p0000001, p0000002, ... of a string each. Every level's names
+// stand in byte order ("sub" last), as at the level nested once: the levels differ in depth
+// alone, not in a sort of their names. A level takes two units of the reader's depth budget
+// (the map and the node), so 63 levels is the deepest a chain with a leaf in its last level
+// reads: the leaf's object is the 127th open.
 
 #include <algorithm>
 #include <cstddef>
@@ -49,7 +51,7 @@ inline std::string deep_schema(int levels, std::size_t bytes, Bulk bulk) {
       out += ',';
     }
     if (level < levels) {
-      out += R"("next":)";
+      out += R"("sub":)";
     } else {
       append_leaf(out, number);
     }
