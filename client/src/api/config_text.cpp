@@ -357,7 +357,8 @@ SchemaFields SchemaFields::of(const SchemaNode& schema) {
   out.types_.reserve(out.names_.size());
   bool nested = false;
   for (std::size_t i = 0; i < out.names_.size(); ++i) {
-    const std::string type = effective_type(out.names_.node(i));
+    // The type alone: the child's own properties are not made.
+    const std::string type = effective_type(out.names_.type(i));
     nested = nested || type == "object" || type == "array";
     if (!nested) ++out.fields_;
     out.types_.push_back(type_of(type));
@@ -365,9 +366,11 @@ SchemaFields SchemaFields::of(const SchemaNode& schema) {
   return out;
 }
 
-std::string effective_type(const SchemaNode& property) {
-  return property.type ? property.type->effective_type() : std::string("string");
+std::string effective_type(const std::optional<SchemaTypeVal>& type) {
+  return type ? type->effective_type() : std::string("string");
 }
+
+std::string effective_type(const SchemaNode& property) { return effective_type(property.type); }
 
 // ---- all of it
 

@@ -190,7 +190,8 @@ class SchemaFields {
   bool properties_ = false;
 };
 
-// The type a property's field reads its text by, by name.
+// The type a property's field reads its text by, by name: of its type, "string" for none.
+std::string effective_type(const std::optional<SchemaTypeVal>& type);
 std::string effective_type(const SchemaNode& property);
 
 // Everything the editor takes of a configuration reply, made at once by the worker that read it

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace quarndesk::api {
 
@@ -34,6 +36,126 @@ std::string_view take_piece(std::string_view bytes, std::size_t& at) {
   return piece;
 }
 
+// The bytes a piece of `n` bytes takes packed: its length, then itself.
+std::size_t piece_size(std::size_t n) {
+  std::size_t length = 1;
+  for (std::size_t rest = n; rest >= 0x80; rest >>= 7) ++length;
+  return length + n;
+}
+
+// A value read for its faults alone and let go where it was read.
+struct Dropped {};
+
+// A node read for its faults alone, exactly as a SchemaNode is read (the same keys, kinds and
+// requirements under the same name, so every fault is found at the same place and named the
+// same), holding nothing but its type. Its properties and items are walked the same way: a node
+// below the properties being kept costs no memory however deep it stands, and its text is read
+// once, where a node read whole at every level would read each level's text again at every
+// level above it.
+struct CheckedNode {
+  std::optional<SchemaTypeVal> type;
+  std::optional<Dropped> title;
+  std::optional<Dropped> description;
+  std::optional<Dropped> properties;
+  Dropped required;
+  std::optional<Dropped> items;
+  Dropped enum_values;
+};
+
+// A value of T read by Codec, and let go.
+template <class T, class Codec = json::Decode<T>>
+struct Drop {
+  static std::string expecting() { return Codec::expecting(); }
+  static bool read(json::Reader& r, Dropped&) {
+    T value{};
+    return Codec::read(r, value);
+  }
+};
+
+// A "properties" object below the one being kept: its faults and what it would take packed.
+struct WalkProperties {
+  static std::string expecting() { return "a map"; }
+  static bool read(json::Reader& r, Dropped&);
+};
+
+}  // namespace
+}  // namespace quarndesk::api
+
+template <>
+struct json::Record<quarndesk::api::CheckedNode> {
+  using T = quarndesk::api::CheckedNode;
+  using Text = quarndesk::api::Drop<std::string>;
+  using List = quarndesk::api::Drop<json::StringList>;
+  static constexpr std::string_view name = Record<quarndesk::api::SchemaNode>::name;
+  static constexpr auto fields = std::tuple(
+      optional("type", &T::type),
+      optional<Text>("title", &T::title),
+      optional<Text>("description", &T::description),
+      optional<quarndesk::api::WalkProperties>("properties", &T::properties),
+      defaulted<List>("required", &T::required),
+      optional<quarndesk::api::Drop<T>>("items", &T::items),
+      defaulted<List>("enum", &T::enum_values));
+};
+
+namespace quarndesk::api {
+namespace {
+
+// The node read for its faults reads as SchemaNode reads: its fields stand in the same order
+// under the same keys with the same requirements.
+template <class R, class M, json::Need N, class C>
+constexpr json::Need need_of(const json::Field<R, M, N, C>&) {
+  return N;
+}
+template <std::size_t... I>
+constexpr bool reads_as_node(std::index_sequence<I...>) {
+  using Checked = json::Record<CheckedNode>;
+  using Node = json::Record<SchemaNode>;
+  return ((std::get<I>(Checked::fields).key == std::get<I>(Node::fields).key &&
+           need_of(std::get<I>(Checked::fields)) == need_of(std::get<I>(Node::fields))) && ...);
+}
+static_assert(std::tuple_size_v<decltype(json::Record<CheckedNode>::fields)> ==
+                  std::tuple_size_v<decltype(json::Record<SchemaNode>::fields)> &&
+              reads_as_node(std::make_index_sequence<std::tuple_size_v<decltype(json::Record<SchemaNode>::fields)>>()));
+
+// Reads a "properties" object at the reader, each child where it stands as a CheckedNode,
+// handing `sink` each name (before its child is read: the name's view lasts until the next
+// string) and each child's text. An object whose packing would pass what the offsets of its
+// order reach fails where it ends, kept or only walked, as it would fail when read whole.
+template <class Sink>
+bool read_properties(json::Reader& r, Sink& sink) {
+  if (!r.enter_object("a map")) return false;
+  std::size_t packed = 0;
+  bool first = true, has = false;
+  std::string_view key;
+  for (;;) {
+    if (!r.next_key(first, has, key)) return false;
+    if (!has) break;
+    packed += piece_size(key.size());
+    sink.name(key);
+    if (!r.colon()) return false;
+    r.peek();  // to the child's first byte
+    const std::size_t begin = r.offset();
+    CheckedNode child;
+    if (!json::Decode<CheckedNode>::read(r, child)) return false;
+    const std::string_view text = r.text().substr(begin, r.offset() - begin);
+    packed += piece_size(text.size());
+    sink.text(text);
+  }
+  if (packed > std::numeric_limits<uint32_t>::max()) return r.fail("properties too long to hold");
+  return true;
+}
+
+// Takes nothing: the object is only walked.
+struct NoSink {
+  void name(std::string_view) {}
+  void text(std::string_view) {}
+};
+
+bool WalkProperties::read(json::Reader& r, Dropped&) {
+  NoSink none;
+  return read_properties(r, none);
+}
+
 }  // namespace
 
 SchemaProperties::SchemaProperties() {
@@ -55,6 +177,10 @@ std::string_view SchemaProperties::text(std::size_t i) const {
 SchemaNode SchemaProperties::node(std::size_t i) const {
   // The text was read as a node where it stood, so it reads again.
   return json::from_text<SchemaNode>(text(i)).value();
+}
+
+std::optional<SchemaTypeVal> SchemaProperties::type(std::size_t i) const {
+  return json::from_text<CheckedNode>(text(i)).value().type;
 }
 
 std::optional<std::size_t> SchemaProperties::find(std::string_view wanted) const {
@@ -117,7 +243,6 @@ bool json::Decode<quarndesk::api::SchemaTypeVal>::read(Reader& r, quarndesk::api
 }
 
 bool json::Decode<quarndesk::api::SchemaProperties>::read(Reader& r, quarndesk::api::SchemaProperties& out) {
-  using quarndesk::api::put_length;
   using quarndesk::api::SchemaProperties;
   using quarndesk::api::take_piece;
   auto packed = std::make_shared<SchemaProperties::Packed>();
@@ -126,47 +251,42 @@ bool json::Decode<quarndesk::api::SchemaProperties>::read(Reader& r, quarndesk::
     // The packed properties take no more than the object's text (a name's length where its
     // quotes stood, a child's length where the colon and the comma stood): a first look at
     // where the object ends gives them their room at once, so a long one is not held two or
-    // three times over while it grows. Where the look fails, the reading below says why.
+    // three times over while it grows. Where the look fails, the reading below says why. Only
+    // the properties kept look ahead: those below them are walked once, with the reading.
     Reader ahead(r.text().substr(r.offset()));
     bool keys_in_order = true;
     if (ahead.check_value(keys_in_order)) bytes.reserve(ahead.offset() + 8);
   }
-  if (!r.enter_object("a map")) return false;
-  std::size_t count = 0;
-  bool in_order = true;  // every name above the one before it
-  std::size_t last_name = 0, last_name_size = 0;
-  bool first = true, has = false;
-  std::string_view key;
-  for (;;) {
-    if (!r.next_key(first, has, key)) return false;
-    if (!has) break;
-    put_length(bytes, key.size());
-    const std::size_t name_at = bytes.size();
-    bytes += key;
-    if (count > 0 && in_order) in_order = std::string_view(bytes).substr(last_name, last_name_size) < key;
-    last_name = name_at;
-    last_name_size = key.size();
-    if (!r.colon()) return false;
-    r.peek();  // to the child's first byte
-    const std::size_t begin = r.offset();
-    // Read whole where it stands, so an error at any depth of it is the schema's, and let go.
-    quarndesk::api::SchemaNode child;
-    if (!Decode<quarndesk::api::SchemaNode>::read(r, child)) return false;
-    const std::string_view text = r.text().substr(begin, r.offset() - begin);
-    put_length(bytes, text.size());
-    bytes += text;
-    ++count;
-  }
-  if (bytes.size() > std::numeric_limits<uint32_t>::max()) return r.fail("properties too long to hold");
+  // Per property in text order: its name, then its child's text.
+  struct Packer {
+    std::string& bytes;
+    std::size_t count = 0;
+    bool in_order = true;  // every name above the one before it
+    std::size_t last_name = 0, last_name_size = 0;
+    void name(std::string_view key) {
+      quarndesk::api::put_length(bytes, key.size());
+      const std::size_t name_at = bytes.size();
+      bytes += key;
+      if (count > 0 && in_order) in_order = std::string_view(bytes).substr(last_name, last_name_size) < key;
+      last_name = name_at;
+      last_name_size = key.size();
+    }
+    void text(std::string_view t) {
+      quarndesk::api::put_length(bytes, t.size());
+      bytes += t;
+      ++count;
+    }
+  } packer{bytes};
+  if (!quarndesk::api::read_properties(r, packer)) return false;
 
   std::vector<uint32_t>& order = packed->order;
-  order.reserve(count);
+  order.reserve(packer.count);
   for (std::size_t at = 0; at < bytes.size();) {
     order.push_back(static_cast<uint32_t>(at));
     take_piece(bytes, at);
     take_piece(bytes, at);
   }
-  if (!in_order) {
+  if (!packer.in_order) {
     // By name, a name given twice in text order, and of those only the last kept.
     const auto name_at = [&](uint32_t at) {
       std::size_t a = at;

@@ -28,10 +28,11 @@ struct SchemaTypeVal {
 struct SchemaNode;
 
 // A node's "properties": its child nodes by property name, in byte order of the names, a name
-// given twice keeping the later node. Each child is held as the text it came in (read and
-// checked whole when the schema was read, at its depth) beside its name, all in one buffer:
-// a schema of many small properties holds about its own size, not a tree of them. The
-// properties never change once read, so copies share them.
+// given twice keeping the later node. Each child is held as the text it came in (checked whole
+// when the schema was read, at its depth) beside its name, all in one buffer: a schema of many
+// small properties holds about its own size, not a tree of them, and a schema nested deep holds
+// its text once, at the properties of the node read (each child's own properties are made when
+// the child is read from its text). The properties never change once read, so copies share them.
 class SchemaProperties {
  public:
   using mapped_type = SchemaNode;  // a map of nodes by name
@@ -43,6 +44,8 @@ class SchemaProperties {
   std::string_view text(std::size_t i) const;
   // The i-th child node, read again from its text.
   SchemaNode node(std::size_t i) const;
+  // The i-th child's type, read from its text without making the rest of the child.
+  std::optional<SchemaTypeVal> type(std::size_t i) const;
   // The position of the property `name`, or nullopt.
   std::optional<std::size_t> find(std::string_view name) const;
   bool operator==(const SchemaProperties& other) const;
@@ -80,7 +83,8 @@ struct json::Decode<quarndesk::api::SchemaTypeVal> {
   static bool read(Reader& r, quarndesk::api::SchemaTypeVal& out);
 };
 
-// "properties": each child is read in place, as deep as it stands, and kept as its text.
+// "properties": each child is read in place, as deep as it stands, and kept as its text; what
+// stands below the children is read for its faults alone, in the same walk of the text.
 template <>
 struct json::Decode<quarndesk::api::SchemaProperties> {
   static std::string expecting() { return "a map"; }
