@@ -465,6 +465,29 @@ TEST(ConfigEditorText, DeepAndDenseShapesAreNotPrettyAllTheWay) {
   EXPECT_EQ(value_of(n.text), value_of(dense));
 }
 
+// A large value under a key given again is dropped (the last of a repeated key is the value):
+// it costs the editor's text nothing, and a configuration whose shown value is small is shown
+// pretty, however large and deep what its repeated keys drop.
+TEST(ConfigEditorText, WhatARepeatedKeyDropsCostsTheTextNothing) {
+  std::string zeros = "[0";
+  for (int i = 0; i < 400'000; ++i) zeros += ",0";
+  zeros += "]";
+  const std::string cases[] = {
+      R"({"big":)" + zeros + R"(,"big":1})",
+      R"({"a":{"big":[)" + zeros + R"(,{"x":)" + zeros + R"(}],"big":{}},"b":[1,2]})",
+      R"([{"k":{"deep":)" + zeros + R"(},"k":[]},{"k":)" + zeros + R"(,"j":0,"k":{"z":true}}])",
+  };
+  for (const std::string& custom : cases) {
+    SCOPED_TRACE(custom.substr(0, 40));
+    const json::Value tree = value_of(custom);
+    const ConfigText t = quarndesk::api::config_text(raw_of(custom));
+    EXPECT_EQ(t.form, ConfigText::Form::Pretty);
+    EXPECT_EQ(t.text, json::to_pretty(tree));
+    const StrategyRuntimeConfig config{"s", 1.0, raw_of(custom)};
+    EXPECT_EQ(quarndesk::api::made_config(config, nullptr).printed.text, json::to_pretty(tree));
+  }
+}
+
 // An untouched form saves a value equal to the loaded one for every shape, in raw mode and in
 // field mode (a schema that lists the label, and the shape's bulk when it is one scalar);
 // an edited raw text saves exactly what was edited; a text too large to edit saves the loaded
