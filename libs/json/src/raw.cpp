@@ -1288,15 +1288,32 @@ void write(std::string& out, const RawValue& v, Style style, size_t pretty_level
   print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers, nullptr, order);
 }
 
-void Writer::raw(const RawValue& v, Numbers numbers) {
+void Writer::raw(const RawValue& v, Numbers numbers) { raw(v, numbers, style_); }
+
+void Writer::raw(const RawValue& v, Numbers numbers, Style style) {
   before_value();
   Sink sink(&out_, kNone, false);
-  print(sink, v, RawAccess::keys_in_order(v), style_, kAllLevels, has_elements_.size(), numbers);
+  print(sink, v, RawAccess::keys_in_order(v), style, kAllLevels, has_elements_.size(), numbers);
 }
 
-void Writer::raw_verbatim(const RawValue& v) {
+void Writer::raw_tokens(const RawValue& v) {
   before_value();
-  out_ += v.text();
+  const std::string_view t = v.text();
+  // Runs between white space and strings are copied as they stand, and each string whole (white
+  // space inside it is its text).
+  for (size_t i = 0; i < t.size();) {
+    size_t j = i;
+    while (j < t.size() && t[j] != '"' && !raw_text::is_ws(t[j])) ++j;
+    out_.append(t.substr(i, j - i));
+    if (j == t.size()) break;
+    if (t[j] == '"') {
+      bool escaped = false;
+      i = string_end(t, j + 1, escaped) + 1;
+      out_.append(t.substr(j, i - j));
+    } else {
+      i = skip_ws(t, j);
+    }
+  }
 }
 
 }  // namespace json
