@@ -68,15 +68,22 @@ void decode(std::string_view body) {
     SchemaNode copy = r->clone();
     walk(copy, 0);
   } else if constexpr (std::is_same_v<T, StrategyRuntimeConfig>) {
-    // Saved as read: the body is the record again (a non-finite capital is refused instead).
-    auto saved = config_body(*r);
-    if (saved) {
-      auto again = json::from_text<StrategyRuntimeConfig>(*saved);
-      if (!again || again->status != r->status || again->capital != r->capital ||
-          !(again->custom_config == r->custom_config))
-        base::fatal("records_fuzz: a saved configuration does not read back");
-    } else if (saved.error() != kCapitalNotNumber) {
-      base::fatal("records_fuzz: a configuration refused for another reason");
+    // Saved as read, as the value and as its tokens: the body is the record again (a
+    // non-finite capital is refused instead), and no longer than the reply but for the record's
+    // own layout and a capital spelled out: 50 bytes over the shortest reply, ["",0,null], and
+    // 14 more for a capital such as 1e15 (1000000000000000.0).
+    constexpr std::size_t kSavedGrowth = 64;
+    for (const CustomConfigText form : {CustomConfigText::Value, CustomConfigText::AsLoaded}) {
+      auto saved = config_body(*r, form);
+      if (saved) {
+        if (saved->size() > body.size() + kSavedGrowth) base::fatal("records_fuzz: a saved configuration outgrew its reply");
+        auto again = json::from_text<StrategyRuntimeConfig>(*saved);
+        if (!again || again->status != r->status || again->capital != r->capital ||
+            !(again->custom_config == r->custom_config))
+          base::fatal("records_fuzz: a saved configuration does not read back");
+      } else if (saved.error() != kCapitalNotNumber) {
+        base::fatal("records_fuzz: a configuration refused for another reason");
+      }
     }
   } else if constexpr (std::is_same_v<T, json::Value>) {
     reads_back<json::Value>(json_body(*r), *r);

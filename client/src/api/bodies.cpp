@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "api/config_text.h"
-
 namespace quarndesk::api {
 namespace {
 
@@ -23,25 +21,13 @@ std::string json_body(const json::Value& body) {
 
 base::Result<std::string> config_body(const StrategyRuntimeConfig& config, CustomConfigText custom) {
   if (!std::isfinite(config.capital)) return base::Err(kCapitalNotNumber);
-  constexpr json::Numbers kAsRead = json::Numbers::AsRead;
-  const bool value = config.custom_config && custom == CustomConfigText::Value;
-  // Pretty within the editor's budget; a value that indents to many times its size (deep
-  // nesting) goes compact, as the editor shows it. Its size is counted only as far as the budget.
-  const std::size_t budget = value ? editor_budget(config.custom_config->text().size()) : 0;
-  const std::size_t pretty_size =
-      value ? json::written_size_within(*config.custom_config, json::Style::Pretty, budget, json::kAllLevels, kAsRead)
-            : 0;
-  const bool pretty = !value || pretty_size <= budget;
   // Room for the whole body at once: grown by doubling, a body of megabytes would be held one
-  // and a half times over while a new block takes the old one's bytes. Pretty, the value sits
-  // one level in: a quarter more leaves room for its deeper indent unless its lines are of a few
-  // bytes (then the body grows once). Compact or as loaded it is never longer than its text.
-  const std::size_t value_room = !config.custom_config ? 0
-                                 : value && pretty     ? pretty_size + pretty_size / 4
-                                                       : config.custom_config->text().size();
+  // and a half times over while a new block takes the old one's bytes. custom_config written
+  // compact is never longer than the text it was read from.
+  const std::size_t value_room = config.custom_config ? config.custom_config->text().size() : 4;
   std::string out;
   out.reserve(value_room + config.status.size() + 128);
-  json::Writer w(out, pretty ? json::Style::Pretty : json::Style::Compact);
+  json::Writer w(out, json::Style::Pretty);
   w.begin_object();
   w.key("status");
   w.string(config.status);
@@ -49,8 +35,8 @@ base::Result<std::string> config_body(const StrategyRuntimeConfig& config, Custo
   w.f64(config.capital);
   w.key("custom_config");
   if (!config.custom_config) w.null();
-  else if (value) w.raw(*config.custom_config, kAsRead);
-  else w.raw_verbatim(*config.custom_config);
+  else if (custom == CustomConfigText::Value) w.raw(*config.custom_config, json::Numbers::AsRead, json::Style::Compact);
+  else w.raw_tokens(*config.custom_config);
   w.end_object();
   return out;
 }

@@ -3,9 +3,11 @@
 // in the record's own order, members of a JSON value's objects in key order. Send them with the
 // content type "application/json; charset=utf-8" (kJsonContentType of the HTTP layer).
 //
-// The configuration save body is compact instead when its value would indent to more than the
-// editor's budget (api/config_text.h): pretty, a value nested a hundred deep takes a hundred
-// times its size. Its custom_config keeps every number as it was read (CustomConfigText).
+// The configuration save body writes its custom_config compact, inside the record's pretty
+// layout, every number as it was read (CustomConfigText): never longer than the text it was
+// loaded in, so a configuration that loaded within the reply cap saves within a server's body
+// cap of the same size (pretty, a list of small numbers takes half as much again, a value
+// nested a hundred deep a hundred times its size).
 //
 // A non-finite capital is refused ("capital must be a number") rather than written as null: the
 // server would store null while the client reported the save as done.
@@ -63,17 +65,18 @@ inline constexpr const char* kCapitalNotNumber = "capital must be a number";
 
 // A JSON value as a body (creating datasets and training jobs).
 std::string json_body(const json::Value& body);
-// How a save body writes custom_config.
+// How a save body writes custom_config, compact (no white space outside strings) either way.
 enum class CustomConfigText : uint8_t {
   // As a JSON value: members by key in byte order, the last of a repeated key, strings in the
   // writer's forms, and every number as the token it was read from (json::Numbers::AsRead), so
   // a long integer or fraction the user did not edit loses no digit.
   Value,
-  // The value's text exactly as it was read: a configuration too large to edit goes back as it
-  // was loaded.
+  // The value's tokens exactly as they were read, in their order, repeated keys kept: a
+  // configuration too large to edit goes back as it was loaded, without its white space.
   AsLoaded,
 };
-// The strategy configuration save body: status, capital, custom_config (null when absent).
+// The strategy configuration save body: status, capital, custom_config (null when absent), one
+// member a line.
 base::Result<std::string> config_body(const StrategyRuntimeConfig& config,
                                       CustomConfigText custom = CustomConfigText::Value);
 base::Result<std::string> backtest_init_body(const BacktestInitRequest& request);

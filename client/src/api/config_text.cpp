@@ -143,15 +143,16 @@ ConfigText config_text(const json::RawValue& value, const json::KeyOrder& order)
   out.budget = editor_budget(sent);
   // One walk writes the pretty text as far as it can fit and measures it to every depth. Every
   // line break adds at least three bytes to the compact text, which is never longer than the
-  // text sent (numbers as read; an escape takes at least the bytes it stands for): so a pretty
-  // text that fits has at most most_pretty_bytes, and what is written past it would be thrown
-  // away.
+  // text sent (numbers as read; an escape takes at least the bytes it stands for; the reader
+  // takes only UTF-8): so a pretty text that fits has at most most_pretty_bytes (fits below
+  // counts lines from the compact size, at least as many as from the size sent), and what is
+  // written past it would be thrown away.
   std::size_t limit = most_pretty_bytes(out.budget, sent);
-  // The key order's walk learnt what the pretty form adds to the compact text: its bytes and
-  // exactly its line breaks. When those alone cannot fit (the pretty text takes the compact
-  // text's bytes besides, and fits counts at least as many lines: every break but the last adds
-  // three bytes or more), the walk below only measures: a head written would be thrown away.
-  if (order.made()) {
+  // The key order learnt what the pretty form adds to the compact text: exactly its bytes and
+  // its line breaks. When those alone cannot fit (the pretty text takes the compact text's
+  // bytes besides, and fits counts at least as many lines: every break but the last adds three
+  // bytes or more), the walk below only measures: a head written would be thrown away.
+  if (order.of(value)) {
     const json::PrettyAdds adds = order.pretty_adds();
     if (editor_cost(adds.bytes, 1 + adds.breaks) > out.budget) limit = 0;
   }
@@ -161,13 +162,8 @@ ConfigText config_text(const json::RawValue& value, const json::KeyOrder& order)
   out.whole_bytes = compact;
   auto fits = [&](std::size_t pretty) { return editor_cost(pretty, most_lines(pretty, compact)) <= out.budget; };
 
+  // A pretty text that fits is within the limit (see above), so the head written is all of it.
   const std::size_t pretty = levels.size(json::kAllLevels);
-  if (fits(pretty) && pretty > limit) {
-    // Not reached: a compact text longer than the text sent (written again whole).
-    out.text.clear();
-    out.text.reserve(pretty);
-    json::write(out.text, value, json::Style::Pretty, json::kAllLevels, kNumbers, &order);
-  }
   if (fits(pretty)) {
     give_back_room(out.text);
     return out;

@@ -21,7 +21,7 @@
 // sent, as every number is written as the token it was read (json::Numbers::AsRead) and every
 // escape takes at least the bytes it stands for. A value whose compact text is past the budget
 // all the same (one not read from a reply: a byte that is not UTF-8 is written as a three-byte
-// U+FFFD) is shown as its head, and a save sends its text as it was loaded.
+// U+FFFD) is shown as its head, and a save sends its tokens as they were loaded.
 
 #include <cstddef>
 #include <cstdint>

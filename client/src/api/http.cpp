@@ -370,6 +370,9 @@ base::Result<Response> send(const Agent& agent, Request req, const StopCheck& st
       return base::Err("too many redirects (more than " + std::to_string(agent.max_redirects) + ")");
     auto next = check_url(*location, &url);
     if (!next) return base::Err("redirect rejected: " + next.error());
+    // Never down from TLS to clear text: what was sent over TLS (the path's names, a body with a
+    // password or a configuration's secrets on a 307 or 308) would go to the network as it is.
+    if (scheme == "https" && next->scheme == "http") return base::Err(std::string(kHttpsToHttpRefused));
     url = next->url;
     scheme = next->scheme;
     // 303 always, and 301/302 after a POST, continue as a GET without body (what browsers

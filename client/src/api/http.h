@@ -125,9 +125,14 @@ class Response {
   std::unique_ptr<Impl> impl_;
 };
 
-// Sends the request and waits for the head of the final response, following redirects. Any
-// status comes back as a response. The error says why no response came; a URL over
-// kMaxUrlBytes (http_path.h) is not sent at all.
+// The error of a send() told to follow a redirect from an https URL to an http one: refused,
+// whatever the method and the status, so that nothing sent over TLS goes on in clear.
+inline constexpr std::string_view kHttpsToHttpRefused = "redirect from https to http refused";
+
+// Sends the request and waits for the head of the final response, following redirects (at most
+// max_redirects, to http or https, never from https to http). Any status comes back as a
+// response. The error says why no response came; a URL over kMaxUrlBytes (http_path.h) is not
+// sent at all.
 base::Result<Response> send(const Agent& agent, Request request, const StopCheck& stop = {});
 
 }  // namespace quarndesk::api

@@ -107,8 +107,8 @@ ConfigForm with_schema(const ConfigForm& form, std::shared_ptr<const api::Schema
 
 // ---- saving
 
-// What a save sends as custom_config: a value (written with its numbers as read), or the text
-// of a configuration too large to edit as it was loaded.
+// What a save sends as custom_config, compact: a value (written with its numbers as read), or
+// the tokens of a configuration too large to edit as they were loaded.
 struct SavedConfig {
   json::RawValue value;
   api::CustomConfigText text = api::CustomConfigText::Value;
@@ -116,7 +116,7 @@ struct SavedConfig {
 // Turns the edited form back into the custom_config to save, or the error text.
 //
 // Raw mode (or a form without fields) reads the raw text; an untouched raw text gives the
-// configuration as it was loaded, and one refused as too large to edit its text as loaded.
+// configuration as it was loaded, and one refused as too large to edit its tokens as loaded.
 // Field mode starts from the loaded object: only the schema's properties are overwritten, so
 // keys the schema does not list survive a save (written from their text as loaded, never
 // through a tree), and a property whose field was not edited (no text typed, or the text typed

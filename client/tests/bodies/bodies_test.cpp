@@ -6,13 +6,30 @@
 #include <cmath>
 #include <string>
 
-#include "api/config_text.h"
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "json/decode.h"
 #include "json/write.h"
+#include "support/config_shapes.h"
 
 namespace {
 
 using namespace quarndesk::api;
+using quarndesk::testing::ConfigShape;
+using quarndesk::testing::kConfigShapes;
+
+// A compact text of a tree with its numbers as the configuration shapes send them: the only one
+// a tree spells otherwise in them is 1e15.
+std::string numbers_as_sent(const std::string& printed) {
+  const std::string_view spelled = "1000000000000000.0";
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = 0; (at = printed.find(spelled, from)) != std::string::npos; from = at + spelled.size())
+    out.append(printed, from, at - from).append("1e15");
+  return out.append(printed, from, std::string::npos);
+}
 
 TEST(Bodies, ConfigBody) {
   struct Case { const char* name; StrategyRuntimeConfig config; std::string text; };
@@ -23,9 +40,8 @@ TEST(Bodies, ConfigBody) {
   const Case cases[] = {
       {"no custom settings", {"running", 250000.0, std::nullopt},
        "{\n  \"status\": \"running\",\n  \"capital\": 250000.0,\n  \"custom_config\": null\n}"},
-      {"settings one level deeper in key order", {"s", 1e6, json::RawValue::from_value(custom)},
-       "{\n  \"status\": \"s\",\n  \"capital\": 1000000.0,\n  \"custom_config\": {\n    \"alpha\": 0.5,\n"
-       "    \"names\": [],\n    \"window\": 20\n  }\n}"},
+      {"settings compact in key order", {"s", 1e6, json::RawValue::from_value(custom)},
+       "{\n  \"status\": \"s\",\n  \"capital\": 1000000.0,\n  \"custom_config\": {\"alpha\":0.5,\"names\":[],\"window\":20}\n}"},
       {"status with tab and non-ascii", {"a\tb \xC3\xA9", 2.5, json::RawValue::from_value(json::Value::object())},
        "{\n  \"status\": \"a\\tb \xC3\xA9\",\n  \"capital\": 2.5,\n  \"custom_config\": {}\n}"},
   };
@@ -36,24 +52,24 @@ TEST(Bodies, ConfigBody) {
   }
 }
 
-// custom_config as the server sent it is written in key order with the last of a repeated key
-// and strings in the writer's forms, but every number as the token it was read: no digit of a
-// long integer or fraction is lost, and nothing is spelled out longer than it came.
+// custom_config as the server sent it is written compact in key order with the last of a
+// repeated key and strings in the writer's forms, but every number as the token it was read: no
+// digit of a long integer or fraction is lost, and nothing is spelled out longer than it came.
 TEST(Bodies, ConfigBodyKeepsEveryNumberAsRead) {
   struct Case {
     const char* name;
     const char* custom;  // as the server sent it
-    const char* saved;   // custom_config's text in the body, one level deep
+    const char* saved;   // custom_config's text in the body
   } const cases[] = {
       {"an integer past 64 bits", R"({"id":123456789012345678901234567890})",
-       "{\n    \"id\": 123456789012345678901234567890\n  }"},
-      {"2^64", R"({"id":18446744073709551616})", "{\n    \"id\": 18446744073709551616\n  }"},
-      {"a fraction past a double", R"({"pi":3.14159265358979323846})", "{\n    \"pi\": 3.14159265358979323846\n  }"},
-      {"exponents and negative zero", R"([1e15,-0,1E+2,2.50e-3,-0.0])", "[\n    1e15,\n    -0,\n    1E+2,\n    2.50e-3,\n    -0.0\n  ]"},
+       R"({"id":123456789012345678901234567890})"},
+      {"2^64", R"({"id":18446744073709551616})", R"({"id":18446744073709551616})"},
+      {"a fraction past a double", R"({"pi":3.14159265358979323846})", R"({"pi":3.14159265358979323846})"},
+      {"exponents and negative zero", R"([1e15,-0,1E+2,2.50e-3,-0.0])", R"([1e15,-0,1E+2,2.50e-3,-0.0])"},
       {"keys out of order, repeated and escaped", R"({"b":1,"\u0061":2.0,"b":3e0,"a\/":"\u00e9"})",
-       "{\n    \"a\": 2.0,\n    \"a/\": \"\xC3\xA9\",\n    \"b\": 3e0\n  }"},
-      {"nested", R"({"z":{"y":[18446744073709551616,{"x":1e300}]}})",
-       "{\n    \"z\": {\n      \"y\": [\n        18446744073709551616,\n        {\n          \"x\": 1e300\n        }\n      ]\n    }\n  }"},
+       "{\"a\":2.0,\"a/\":\"\xC3\xA9\",\"b\":3e0}"},
+      {"nested, with white space", "{ \"z\" : {\"y\":\n\t[18446744073709551616, {\"x\": 1e300} ] } }",
+       R"({"z":{"y":[18446744073709551616,{"x":1e300}]}})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,21 +81,13 @@ TEST(Bodies, ConfigBodyKeepsEveryNumberAsRead) {
   }
 }
 
-// The body is pretty while custom_config's pretty text stays within the editor's budget for
-// it, and compact past it, as the editor shows it: a value that indents to many times its size
-// is not sent so. At the bound exactly, one byte past it, and far past it (deep nesting).
-TEST(Bodies, ConfigBodyIsPrettyWithinTheEditorsBudget) {
-  // A list of a string and many zeros: its pretty text grows byte for byte with the string.
-  auto list = [](std::size_t string_bytes) {
-    std::string text = "[\"" + std::string(string_bytes, 's') + "\"";
-    for (int i = 0; i < 200'000; ++i) text += ",0";
-    return text + "]";
-  };
-  const std::size_t base = json::to_pretty(json::parse(list(0)).value()).size();
-  const std::size_t budget = editor_budget(list(0).size());
-  ASSERT_LT(base, budget);
-  const std::size_t at_bound = budget - base;
-  ASSERT_EQ(json::to_pretty(json::parse(list(at_bound)).value()).size(), budget);
+// custom_config is compact at every size and depth, inside the record's pretty layout: the
+// record's members one a line, custom_config's text the compact text of its tree (its numbers
+// as sent) and never longer than the text it was loaded in, as the value or as its tokens. A
+// configuration that loaded within the reply cap saves within a server's body cap of the same
+// size (a pretty one took half as much again for a list of small numbers, a hundred times for
+// copies of a value nested a hundred deep).
+TEST(Bodies, ConfigBodyCustomConfigIsCompactAndNoLongerThanLoaded) {
   std::string deep;
   for (int i = 0; i < 120; ++i) deep += "[";
   deep += "0";
@@ -87,47 +95,44 @@ TEST(Bodies, ConfigBodyIsPrettyWithinTheEditorsBudget) {
   std::string deep_list = "[" + deep;
   for (int i = 0; i < 3000; ++i) deep_list += "," + deep;
   deep_list += "]";
-  const struct {
-    const char* name;
-    std::string custom;
-    bool pretty;
-  } cases[] = {
-      {"pretty text at the budget", list(at_bound), true},
-      {"pretty text a byte past it", list(at_bound + 1), false},
-      {"a small value", "[0,0]", true},
-      {"deeply nested copies", deep_list, false},
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"a small value", "[0,0]"},
+      {"white space between tokens", " { \"b\" : [ 1 , 2 ] ,\n\t\"a\" : \" x \" }\r\n"},
+      {"deeply nested copies", deep_list},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const json::Value tree = json::parse(c.custom).value();
-    auto body = config_body({"s", 1.0, json::RawValue::from_text(c.custom).value()});
-    ASSERT_TRUE(body.ok());
-    // The record's own members are written in the order status, capital, custom_config.
-    const std::string inner = c.pretty ? json::to_pretty(tree) : json::to_compact(tree);
-    std::string expected = c.pretty ? "{\n  \"status\": \"s\",\n  \"capital\": 1.0,\n  \"custom_config\": "
-                                    : "{\"status\":\"s\",\"capital\":1.0,\"custom_config\":";
-    if (c.pretty) {
-      // Nested one level in: every line after the first indented two spaces more.
-      for (const char ch : inner) {
-        expected += ch;
-        if (ch == '\n') expected += "  ";
+  for (const ConfigShape& shape : kConfigShapes) cases.emplace_back(shape.name, shape.make(200'000));
+  const std::string record = "{\n  \"status\": \"s\",\n  \"capital\": 1.0,\n  \"custom_config\": ";
+  for (const auto& [name, custom] : cases) {
+    SCOPED_TRACE(name);
+    const json::RawValue loaded = json::RawValue::from_text(custom).value();
+    const json::Value tree = loaded.to_value();
+    for (const CustomConfigText form : {CustomConfigText::Value, CustomConfigText::AsLoaded}) {
+      SCOPED_TRACE(form == CustomConfigText::Value ? "as a value" : "as its tokens");
+      auto body = config_body({"s", 1.0, loaded}, form);
+      ASSERT_TRUE(body.ok());
+      ASSERT_TRUE(body->starts_with(record) && body->ends_with("\n}")) << body->substr(0, 200);
+      const std::string_view saved = std::string_view(*body).substr(record.size(), body->size() - record.size() - 2);
+      EXPECT_LE(saved.size(), loaded.text().size());
+      EXPECT_EQ(saved.find_first_of("\n\t\r"), std::string_view::npos);
+      if (form == CustomConfigText::Value) {
+        EXPECT_TRUE(saved == numbers_as_sent(json::to_compact(tree))) << saved.substr(0, 200);
+      } else {
+        EXPECT_EQ(json::parse(saved).value(), tree);
       }
-      expected += "\n}";
-    } else {
-      expected += inner + "}";
     }
-    EXPECT_TRUE(*body == expected) << body->substr(0, 200);
   }
 }
 
-// A configuration sent back as it was loaded: its text exactly, inside the pretty record.
+// A configuration sent back as it was loaded: its tokens exactly, in their order with repeated
+// keys and escapes as they came, without the white space between them, inside the pretty record.
 TEST(Bodies, ConfigBodyAsLoaded) {
-  const std::string text = "{\"b\": 1e15,\n\t\"a\":[ -0 ],\"b\":2, \"c\": \"\\u0041\"}";
+  const std::string text = "{\"b\": 1e15,\n\t\"a\":[ -0 ],\"b\":2, \"c\": \" \\u0041 \\\" \"}";
   const auto custom = json::RawValue::from_text(" " + text + "\n");
   ASSERT_TRUE(custom.ok());
   auto body = config_body({"s", 2.0, *custom}, CustomConfigText::AsLoaded);
   ASSERT_TRUE(body.ok());
-  EXPECT_EQ(*body, "{\n  \"status\": \"s\",\n  \"capital\": 2.0,\n  \"custom_config\": " + text + "\n}");
+  EXPECT_EQ(*body, "{\n  \"status\": \"s\",\n  \"capital\": 2.0,\n  \"custom_config\": "
+                   "{\"b\":1e15,\"a\":[-0],\"b\":2,\"c\":\" \\u0041 \\\" \"}\n}");
   body = config_body({"s", 2.0, std::nullopt}, CustomConfigText::AsLoaded);
   ASSERT_TRUE(body.ok());
   EXPECT_EQ(*body, "{\n  \"status\": \"s\",\n  \"capital\": 2.0,\n  \"custom_config\": null\n}");

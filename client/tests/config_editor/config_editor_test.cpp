@@ -16,6 +16,7 @@
 #include "endpoints/fixture.h"
 #include "fake_server/server.h"
 #include "api/config_text.h"
+#include "api/http_request.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "json/decode.h"
@@ -420,6 +421,72 @@ TEST_F(WorkerTest, TheWorkerPrintsTheConfigurationAsTheFormDoes) {
     ASSERT_TRUE(m.result) << m.result.error();
     ASSERT_TRUE(m.made);
     EXPECT_EQ(m.made->printed.text, config_form_from_config(*m.result, nullptr).raw);
+  }
+}
+
+// Configurations of about 9 MB, loaded within the 10 MiB reply cap (compact, a little white
+// space and keys out of order as a server may send them), saved untouched as the save action
+// saves them (the form built by the reply's handler, its body made by the save's worker) to a
+// server that refuses bodies over the same bound: custom_config goes compact, never longer than
+// it came, where its pretty text would have been refused.
+TEST_F(WorkerTest, ANineMegabyteConfigurationSavesWithinTheServersBodyCap) {
+  constexpr std::size_t kBytes = 9'000'000;
+  std::string numbers = "[";
+  for (std::size_t i = 0; numbers.size() < kBytes; ++i) numbers += (i ? "," : "") + std::to_string(i * 7919 % 10'000'000);
+  numbers += "]";
+  // Members of about 100 KB: nested objects and lists by the thousand, few members.
+  std::string objects = "{";
+  for (std::size_t m = 0; objects.size() < kBytes; ++m) {
+    objects += (m ? ", " : "") + std::string("\"s") + std::to_string(m) + "\": [";
+    for (std::size_t i = 0; i < 1500; ++i) {
+      const std::string n = std::to_string(m * 1500 + i);
+      objects += (i ? ", " : "") + std::string("{\"w\": ") + n + ", \"b\": [1, {\"z\": [], \"y\": " + n + "}], \"a\": {}}";
+    }
+    objects += "]";
+  }
+  objects += "}";
+  const struct {
+    const char* name;
+    std::string custom;
+  } cases[] = {{"a list of numbers", numbers}, {"nested objects", objects}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string reply = quarndesk::testing::config_reply(c.custom);
+    ASSERT_LE(reply.size(), api::kMaxReplyBytes);
+    const json::RawValue loaded = json::RawValue::from_text(c.custom).value();
+    // The body as it used to go: pretty all the way down, over the server's bound.
+    ASSERT_GT(json::written_size(json::RawValue::from_text(reply).value(), json::Style::Pretty), api::kMaxReplyBytes);
+    server->clear_scripts();
+    server->clear_log();
+    server->script("GET", "/api/strats/config", fake_server::Script::reply(200, reply));
+    // Taken as the demo takes it, without making a tree of it: the server's bound is what counts.
+    server->script("PUT", "/api/strats/config", fake_server::Script::reply(200, "\"config saved\""));
+
+    api::fetch_strategy_config(ctx, "alpha");
+    AppState s = alpha_open();
+    handle_result(s, next(std::chrono::minutes(5)));
+    ASSERT_TRUE(s.strategies.detail->config.is_loaded());
+    const ConfigForm form = s.strategies.detail->form;
+    ASSERT_TRUE(untouched(form));
+    api::save_strategy_config(ctx, "alpha", [form] { return config_save_body(form); });
+    const api::ApiMsg saved = next(std::chrono::minutes(5));
+    ASSERT_TRUE(std::holds_alternative<api::ApiMsg::ConfigSaved>(saved.v));
+    EXPECT_EQ(api::testing::error_of(saved), "");
+
+    const auto log = server->requests();
+    ASSERT_EQ(log.size(), 2u);
+    ASSERT_EQ(log[1].method, "PUT");
+    const std::string& body = log[1].body;
+    EXPECT_LE(body.size(), reply.size() + 16);
+    const std::string key = "\n  \"custom_config\": ";
+    const std::size_t at = body.find(key);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_TRUE(body.ends_with("\n}"));
+    const std::string_view sent = std::string_view(body).substr(at + key.size(), body.size() - 2 - at - key.size());
+    EXPECT_LE(sent.size(), loaded.text().size());
+    std::string expected;
+    json::write(expected, loaded, json::Style::Compact, json::kAllLevels, json::Numbers::AsRead);
+    EXPECT_TRUE(sent == expected) << sent.substr(0, 120);
   }
 }
 

@@ -465,6 +465,29 @@ TEST(ConfigEditorText, DeepAndDenseShapesAreNotPrettyAllTheWay) {
   EXPECT_EQ(value_of(n.text), value_of(dense));
 }
 
+// A large value under a key given again is dropped (the last of a repeated key is the value):
+// it costs the editor's text nothing, and a configuration whose shown value is small is shown
+// pretty, however large and deep what its repeated keys drop.
+TEST(ConfigEditorText, WhatARepeatedKeyDropsCostsTheTextNothing) {
+  std::string zeros = "[0";
+  for (int i = 0; i < 400'000; ++i) zeros += ",0";
+  zeros += "]";
+  const std::string cases[] = {
+      R"({"big":)" + zeros + R"(,"big":1})",
+      R"({"a":{"big":[)" + zeros + R"(,{"x":)" + zeros + R"(}],"big":{}},"b":[1,2]})",
+      R"([{"k":{"deep":)" + zeros + R"(},"k":[]},{"k":)" + zeros + R"(,"j":0,"k":{"z":true}}])",
+  };
+  for (const std::string& custom : cases) {
+    SCOPED_TRACE(custom.substr(0, 40));
+    const json::Value tree = value_of(custom);
+    const ConfigText t = quarndesk::api::config_text(raw_of(custom));
+    EXPECT_EQ(t.form, ConfigText::Form::Pretty);
+    EXPECT_EQ(t.text, json::to_pretty(tree));
+    const StrategyRuntimeConfig config{"s", 1.0, raw_of(custom)};
+    EXPECT_EQ(quarndesk::api::made_config(config, nullptr).printed.text, json::to_pretty(tree));
+  }
+}
+
 // An untouched form saves a value equal to the loaded one for every shape, in raw mode and in
 // field mode (a schema that lists the label, and the shape's bulk when it is one scalar);
 // an edited raw text saves exactly what was edited; a text too large to edit saves the loaded
@@ -758,7 +781,8 @@ namespace sent_text {
 
 using quarndesk::state::config_save_body;
 
-// The custom_config a save's body carries, as text (one level deep in the record), or "error: ...".
+// The custom_config a save's body carries, as text (compact, on its line of the record), or
+// "error: ...".
 std::string sent_custom(const ConfigForm& form) {
   auto body = config_save_body(form);
   if (!body) return "error: " + body.error();
@@ -777,12 +801,12 @@ const std::string kSchema =
     R"({"properties":{"id":{"type":"integer"},"pi":{"type":"number"},"z":{"type":"number"},"s":{"type":"string"}}})";
 // kLoaded with every property of kSchema.
 const std::string kLoadedAll = kLoaded.substr(0, kLoaded.size() - 1) + R"(,"s":""})";
-// kLoaded as a save writes it untouched: keys in byte order, the last of a repeated key, every
-// number as sent.
+// kLoaded as a save writes it untouched: compact, keys in byte order, the last of a repeated
+// key, every number as sent.
 std::string untouched(std::string_view extra = "") {
-  return "{\n" + std::string(extra) +
-         "    \"ab\": \"y\",\n    \"b\": 7,\n    \"e\": 2.50E-3,\n    \"id\": 123456789012345678901234567890,\n"
-         "    \"neg\": -0,\n    \"pi\": 3.14159265358979323846,\n    \"s\": \"\",\n    \"z\": 1e15\n  }";
+  return "{" + std::string(extra) +
+         R"("ab":"y","b":7,"e":2.50E-3,"id":123456789012345678901234567890,"neg":-0,"pi":3.14159265358979323846,)"
+         R"("s":"","z":1e15})";
 }
 
 }  // namespace sent_text
@@ -806,14 +830,12 @@ TEST(ConfigFormSaved, NumbersTheUserDidNotEditGoBackAsRead) {
       {"fields, typed back as they were", false,
        {{"id", "123456789012345678901234567890"}, {"z", "1e15"}, {"pi", "3.14159265358979323846"}}, "", untouched()},
       {"fields, one edited", false, {{"pi", " 2.5 "}}, "",
-       "{\n    \"ab\": \"y\",\n    \"b\": 7,\n    \"e\": 2.50E-3,\n    \"id\": 123456789012345678901234567890,\n"
-       "    \"neg\": -0,\n    \"pi\": 2.5,\n    \"s\": \"\",\n    \"z\": 1e15\n  }"},
+       R"({"ab":"y","b":7,"e":2.50E-3,"id":123456789012345678901234567890,"neg":-0,"pi":2.5,"s":"","z":1e15})"},
       {"fields, a number edited is written as a float", false, {{"z", "2e15"}, {"id", "5"}}, "",
-       "{\n    \"ab\": \"y\",\n    \"b\": 7,\n    \"e\": 2.50E-3,\n    \"id\": 5,\n"
-       "    \"neg\": -0,\n    \"pi\": 3.14159265358979323846,\n    \"s\": \"\",\n    \"z\": 2000000000000000.0\n  }"},
+       R"({"ab":"y","b":7,"e":2.50E-3,"id":5,"neg":-0,"pi":3.14159265358979323846,"s":"","z":2000000000000000.0})"},
       {"fields, an integer too long to edit", false, {{"id", "123456789012345678901234567891"}}, "",
        "error: field 'id': number too large to fit in target type"},
-      {"raw, edited", true, {}, "{\"aa\": 1e-3, " + kLoadedAll.substr(1), untouched("    \"aa\": 1e-3,\n")},
+      {"raw, edited", true, {}, "{\"aa\": 1e-3, " + kLoadedAll.substr(1), untouched(R"("aa":1e-3,)")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -852,9 +874,9 @@ TEST(ConfigFormSaved, AnUntouchedFormSavesTheLoadedValueItself) {
   }
 }
 
-// A configuration too large to edit (its printed text refused) goes back as the text it was
-// loaded in, byte for byte, white space, order and repeats included, unless the user replaced
-// its text; what the form made of it never reaches the body.
+// A configuration too large to edit (its printed text refused) goes back as the tokens it was
+// loaded in, order and repeats included, without the white space between them, unless the user
+// replaced its text; what the form made of it never reaches the body.
 TEST(ConfigFormSaved, AConfigurationTooLargeToEditGoesBackAsLoaded) {
   using namespace sent_text;
   const std::string text = "{\"b\": 1e15,\n\t\"a\":[ -0 ],\"b\":2}";
@@ -868,9 +890,9 @@ TEST(ConfigFormSaved, AConfigurationTooLargeToEditGoesBackAsLoaded) {
   ASSERT_TRUE(made.printed.refused);
   ConfigForm form =
       quarndesk::state::config_form(SharedText("s"), 1.0, std::make_shared<const quarndesk::api::MadeConfig>(made), nullptr);
-  EXPECT_EQ(sent_custom(form), text);
+  EXPECT_EQ(sent_custom(form), R"({"b":1e15,"a":[-0],"b":2})");
   form.raw = "{\"c\": 1e15}";  // a text typed in its place is sent as typed
-  EXPECT_EQ(sent_custom(form), "{\n    \"c\": 1e15\n  }");
+  EXPECT_EQ(sent_custom(form), R"({"c":1e15})");
 }
 
 // ---- the fields' budget ----

@@ -69,9 +69,9 @@ class WorkerTest : public ::testing::Test {
     quarndesk::testing::wait_for_threads(threads_before);
   }
 
-  // The next message; fails the test after a minute without one.
-  ApiMsg next() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // The next message; fails the test after a minute (or `within`) without one.
+  ApiMsg next(std::chrono::seconds within = std::chrono::seconds(60)) {
+    auto until = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < until) {
       if (auto m = results->try_receive()) return std::move(*m);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -308,6 +308,35 @@ TEST_F(FakeServer, PagesCountFromOne) {
   }
 }
 
+// The server takes a body of at most the client's reply cap (what loaded within it saves within
+// it) and refuses a longer one before reading it, with a reply the client reads whole while
+// it is still sending.
+TEST_F(FakeServer, ABodyOverTheReplyCapIsRefusedWithItsReason) {
+  server->script("PUT", "/api/body", Script::reply(200, "\"taken\""));
+  const struct {
+    const char* name;
+    size_t bytes;
+    const char* expected;
+  } cases[] = {
+      {"at the cap", kMaxReplyBytes, "\"taken\""},
+      {"a byte over", kMaxReplyBytes + 1, "HTTP 413: request body too large"},
+      {"a megabyte over", kMaxReplyBytes + (1u << 20), "HTTP 413: request body too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clear_log();
+    auto r = fetch_reply_body(target, Method::Put, "/api/body", filler(c.bytes));
+    EXPECT_EQ(r ? *r : std::string(r.error()), c.expected);
+    const auto log = server->requests();
+    if (c.bytes <= kMaxReplyBytes) {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].body.size(), c.bytes);
+    } else {
+      EXPECT_TRUE(log.empty()) << "a refused body is not kept";
+    }
+  }
+}
+
 TEST_F(FakeServer, ListensOnLoopbackOnly) {
   EXPECT_EQ(server->base_url(), "http://127.0.0.1:" + std::to_string(server->port()));
   fake_server::Options same;

@@ -606,8 +606,11 @@ class Plan {
     return &runs_[k];
   }
   const Off* keys() const { return keys_.data(); }
-  // What the pretty form adds to the compact text of the subtree walked, all the way down.
+  // What the pretty form adds to the compact text of the subtree walked, all the way down, with
+  // the containers inside the values a repeated key drops (dropped() tells whether there were
+  // any: those values are walked but never written).
   const PrettyAdds& pretty() const { return pretty_; }
+  bool dropped() const { return dropped_; }
   // The objects out of order, and the heap bytes held.
   size_t objects() const { return runs_.size(); }
   size_t held_bytes() const {
@@ -639,6 +642,7 @@ class Plan {
     keys_.clear();
     members_.clear();
     pretty_ = PrettyAdds();
+    dropped_ = false;
     whole_object_ = whole_object ? at : kNone;
     end_ = walk(t, at);
     if (runs_.size() > 1) order_runs();
@@ -731,6 +735,7 @@ class Plan {
     } else {
       if (chunks_.size() < count) chunks_.resize(count);
       kept = static_cast<size_t>(Order::sort_in_place(t, first, first + count, chunks_.data()) - first);
+      dropped_ = dropped_ || kept < count;
     }
     add_pretty(kept, true);
     runs_.push_back(Run{static_cast<Off>(keys_.size()), static_cast<Off>(kept), static_cast<Off>(end)});
@@ -753,7 +758,9 @@ class Plan {
   }
 
   // A container just closed at the depth open_.size() with `elements` elements (a repeated key
-  // once): what it adds when pretty, as the printer counts it (PrettyLevels) with no indent.
+  // once): what it adds when pretty, as the printer counts it (PrettyLevels) with no indent. A
+  // container inside a value that a repeated key drops is counted too: which members an object
+  // drops is known only once it closes, after the containers in them.
   void add_pretty(size_t elements, bool object) {
     if (elements == 0) return;
     pretty_.bytes += pretty_container_bytes(elements, object, open_.size());
@@ -796,6 +803,7 @@ class Plan {
   size_t begin_ = 0, end_ = 0;
   size_t whole_object_ = kNone;  // the object given a run even in order
   PrettyAdds pretty_;
+  bool dropped_ = false;  // an object out of order had a repeated key
   Grown<Off> keys_;
   std::vector<Chunk> chunks_;  // scratch of the sort
   Grown<Off> members_;         // scratch: the keys of the objects open, outermost first
@@ -950,6 +958,7 @@ namespace detail {
 struct KeyPlan {
   RawValue value;
   Plan<uint32_t> plan;
+  PrettyAdds pretty;  // what the pretty form of the value adds to its compact text
 };
 }  // namespace detail
 
@@ -993,10 +1002,24 @@ KeyOrder::KeyOrder(const RawValue& v) {
   plan->value = v;
   plan->plan.build(t, 0, true);
   plan->plan.keep();
+  plan->pretty = plan->plan.pretty();
+  if (plan->plan.dropped()) {
+    // The walk counted the containers in values a repeated key drops: the pretty form is
+    // counted again as the printer writes it, from the order just made (one more walk, only
+    // for a value with a repeated key, and O(depth) beside it).
+    PrettyLevels levels;
+    Sink count;
+    Printer<uint32_t>(t, false, Style::Pretty, kAllLevels, 0, Numbers::AsRead, count, &levels, &plan->plan).print();
+    plan->pretty = PrettyAdds();
+    for (const size_t added : levels.bytes) plan->pretty.bytes += added;
+    for (const size_t added : levels.breaks) plan->pretty.breaks += added;
+  }
   plan_ = std::move(plan);
 }
 
-PrettyAdds KeyOrder::pretty_adds() const { return plan_ == nullptr ? PrettyAdds() : plan_->plan.pretty(); }
+bool KeyOrder::of(const RawValue& v) const { return RawAccess::plan_for(this, v) != nullptr; }
+
+PrettyAdds KeyOrder::pretty_adds() const { return plan_ == nullptr ? PrettyAdds() : plan_->pretty; }
 
 size_t KeyOrder::held_bytes() const {
   return plan_ == nullptr ? 0 : sizeof(detail::KeyPlan) + plan_->plan.held_bytes();
@@ -1300,15 +1323,32 @@ void write(std::string& out, const RawValue& v, Style style, size_t pretty_level
   print(sink, v, RawAccess::keys_in_order(v), style, pretty_levels, 0, numbers, nullptr, order);
 }
 
-void Writer::raw(const RawValue& v, Numbers numbers) {
+void Writer::raw(const RawValue& v, Numbers numbers) { raw(v, numbers, style_); }
+
+void Writer::raw(const RawValue& v, Numbers numbers, Style style) {
   before_value();
   Sink sink(&out_, kNone, false);
-  print(sink, v, RawAccess::keys_in_order(v), style_, kAllLevels, has_elements_.size(), numbers);
+  print(sink, v, RawAccess::keys_in_order(v), style, kAllLevels, has_elements_.size(), numbers);
 }
 
-void Writer::raw_verbatim(const RawValue& v) {
+void Writer::raw_tokens(const RawValue& v) {
   before_value();
-  out_ += v.text();
+  const std::string_view t = v.text();
+  // Runs between white space and strings are copied as they stand, and each string whole (white
+  // space inside it is its text).
+  for (size_t i = 0; i < t.size();) {
+    size_t j = i;
+    while (j < t.size() && t[j] != '"' && !raw_text::is_ws(t[j])) ++j;
+    out_.append(t.substr(i, j - i));
+    if (j == t.size()) break;
+    if (t[j] == '"') {
+      bool escaped = false;
+      i = string_end(t, j + 1, escaped) + 1;
+      out_.append(t.substr(j, i - j));
+    } else {
+      i = skip_ws(t, j);
+    }
+  }
 }
 
 }  // namespace json

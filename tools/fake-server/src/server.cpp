@@ -28,9 +28,10 @@ namespace fake_server {
 namespace {
 
 // Limits on what a client may send, so a broken client cannot make the server hold unbounded
-// memory.
+// memory. A body has the bound the client reads replies with (10 MiB): what it loaded within
+// its cap must save within the server's.
 constexpr size_t kMaxHead = 64 * 1024;
-constexpr size_t kMaxBody = 32 * 1024 * 1024;
+constexpr size_t kMaxBody = 10 * 1024 * 1024;
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -304,6 +305,11 @@ struct Server::Impl {
 
 namespace {
 
+// A reply of the server's own (no pauses in it) written whole: head, blank line and body.
+void write_reply(Conn& conn, const Script& reply) {
+  for (const Script::Step& step : reply.steps()) conn.write_all(step.bytes);
+}
+
 // Reads one request head and body. Empty optional: the client went away or sent garbage (an
 // error reply has then been written already when possible).
 std::optional<LoggedRequest> read_request(Conn& conn, bool tls) {
@@ -314,7 +320,7 @@ std::optional<LoggedRequest> read_request(Conn& conn, bool tls) {
     head_end = buf.find("\r\n\r\n");
     if (head_end != std::string::npos) break;
     if (buf.size() > kMaxHead) {
-      conn.write_all(Script::reply(431, "request head too large", "text/plain").steps()[0].bytes);
+      write_reply(conn, Script::reply(431, "request head too large", "text/plain"));
       return std::nullopt;
     }
     size_t n = conn.read(tmp, sizeof tmp);
@@ -355,12 +361,19 @@ std::optional<LoggedRequest> read_request(Conn& conn, bool tls) {
   if (auto cl = req.header("Content-Length")) {
     length = std::strtoull(cl->c_str(), nullptr, 10);
     if (length > kMaxBody) {
-      conn.write_all(Script::reply(413, "request body too large", "text/plain").steps()[0].bytes);
+      // Refused before it is read; the rest is read and dropped (its bytes never held), so that
+      // the client is not cut off while it still sends and reads the reply.
+      write_reply(conn, Script::reply(413, "request body too large", "text/plain"));
+      size_t left = length - std::min(length, buf.size() - (head_end + 4));
+      while (left > 0) {
+        const size_t n = conn.read(tmp, std::min(sizeof tmp, left));
+        if (n == 0) break;
+        left -= n;
+      }
       return std::nullopt;
     }
   } else if (req.header("Transfer-Encoding")) {
-    Script r = Script::reply(501, "chunked request bodies are not supported", "text/plain");
-    for (auto& s : r.steps()) conn.write_all(s.bytes);
+    write_reply(conn, Script::reply(501, "chunked request bodies are not supported", "text/plain"));
     return std::nullopt;
   }
   if (auto expect = req.header("Expect"); expect && iequals(*expect, "100-continue"))

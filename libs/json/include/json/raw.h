@@ -209,7 +209,8 @@ struct PrettyAdds {
 // The key order of every object out of order in a value, made once and handed to each write of
 // the value and to its MemberIndex, so that a value written twice (a pretty head measured, then
 // the form that fits) and indexed has its objects put in order once, not once a walk. Making it
-// walks the value once, as a write does each outermost object (see above), and it keeps for
+// walks the value once, as a write does each outermost object (see above; a value with a
+// repeated key is then measured once more, see pretty_adds), and it keeps for
 // the whole value what a write keeps for one such object at a time: 4 bytes a member of an
 // object out of order and 16 bytes such an object (so at most 12 bytes a member of those, each of
 // which takes 5 bytes of text or more, and nothing for objects in order), and as much for the
@@ -228,10 +229,14 @@ class KeyOrder {
 
   // Whether an order was made (v out of order and under 2 GiB), and the heap bytes it keeps.
   bool made() const { return plan_ != nullptr; }
+  // Whether it was made for v (the same text, not a copy or a part of it).
+  bool of(const RawValue& v) const;
   size_t held_bytes() const;
-  // Learnt in the same walk, when made: what the pretty form adds to the compact text (exactly
-  // PrettyLevels' bytes and breaks summed over every depth), so that a caller can tell that a
-  // pretty text cannot fit before it writes any. Nothing when not made.
+  // What the pretty form of the value adds to its compact text, exactly PrettyLevels' bytes and
+  // breaks summed over every depth, so that a caller can tell that a pretty text cannot fit
+  // before it writes any. Learnt in the same walk; a value with a repeated key is counted once
+  // more as it is written (the walk cannot tell which of its containers lie in the values
+  // dropped until their object closes). Nothing when not made.
   PrettyAdds pretty_adds() const;
 
  private:

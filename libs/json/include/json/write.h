@@ -65,9 +65,12 @@ class Writer {
   void value(const Value& v);
   // A raw value, written as value() writes its tree (json/raw.h), its numbers as `numbers` says.
   void raw(const RawValue& v, Numbers numbers = Numbers::AsTree);
-  // A raw value's text exactly as it was read, its white space, member order and repeated keys
-  // kept: JSON that goes back as it came (it was checked when it was read).
-  void raw_verbatim(const RawValue& v);
+  // The same in `style` whatever the writer's own: a compact value inside a pretty record.
+  void raw(const RawValue& v, Numbers numbers, Style style);
+  // A raw value's tokens exactly as they were read, in their order (member order and repeated
+  // keys kept), without the white space between them: JSON that goes back as it came, compact,
+  // never longer than its text (it was checked when it was read).
+  void raw_tokens(const RawValue& v);
 
  private:
   void before_value();

@@ -261,8 +261,10 @@ TEST(KeyOrder, GivenWithAnotherValueItIsNotUsed) {
   const RawValue copy_of_a = RawValue::from_text(a.text()).value();
   const RawValue part_of_a = *a.find("a");
   const json::KeyOrder order(a);
+  EXPECT_TRUE(order.of(a));
   for (const RawValue* v : {&b, &copy_of_a, &part_of_a}) {
     SCOPED_TRACE(v->text());
+    EXPECT_FALSE(order.of(*v));
     const Value tree = v->to_value();
     for (const json::Style style : {json::Style::Compact, json::Style::Pretty}) {
       std::string written;
@@ -346,6 +348,56 @@ TEST(KeyOrder, LearnsWhatThePrettyFormAdds) {
     const std::string pretty = json::to_pretty(tree), compact = json::to_compact(tree);
     EXPECT_EQ(adds.bytes, pretty.size() - compact.size());
     EXPECT_EQ(adds.breaks, static_cast<size_t>(std::count(pretty.begin(), pretty.end(), '\n')));
+  }
+}
+
+// The values a repeated key drops are never written, and so add nothing to the pretty form:
+// containers in them (nested, empty, deep, themselves holding repeated keys, in objects sorted by
+// their keys' chunks) do not count, whichever of the key's values is kept.
+TEST(KeyOrder, WhatTheValuesARepeatedKeyDropsAddsNothing) {
+  std::string deep;
+  for (int d = 0; d < 60; ++d) deep += "[{\"q\":";
+  deep += "0";
+  for (int d = 0; d < 60; ++d) deep += "}]";
+  // Each level's dropped value holds the next level, whose own dropped value holds the next.
+  std::string dropped_chain = "0";
+  for (int d = 0; d < 30; ++d) dropped_chain = "{\"k\":{\"x\":" + dropped_chain + ",\"y\":[1,2]},\"k\":[" + std::to_string(d) + "]}";
+  // Many members, some of them repeated with containers, out of order.
+  std::string many = "{";
+  for (int i = 0; i < 200; ++i) {
+    const std::string key = "\"m" + std::to_string((i * 37) % 120) + "\":";
+    many += (i ? "," : "") + key + (i % 3 == 0 ? "{\"a\":[" + std::to_string(i) + ",[]]}" : i % 3 == 1 ? "[]" : "[[1],{}]");
+  }
+  many += "}";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"an array dropped for a number", R"({"a":[1,2,3],"a":1})"},
+      {"an object dropped for an empty array", R"({"a":{"x":[1,{"y":2}]},"b":0,"a":[]})"},
+      {"empty containers dropped", R"({"a":{},"a":[],"b":{},"b":{"c":1}})"},
+      {"three values, the last kept", R"({"a":[1],"a":{"b":1,"c":[2]},"a":[2,3]})"},
+      {"an escaped repeat", R"({"\u0061":[1,[2,[3]]],"a":5,"b":{"\u0063":{},"c":[]}})"},
+      {"a deep value dropped", "{\"k\":" + deep + ",\"k\":0}"},
+      {"a deep value kept over a deep one dropped", "{\"k\":" + deep + ",\"j\":1,\"k\":" + deep + "}"},
+      {"dropped values holding repeats", R"({"a":{"b":[1],"b":2,"c":{"d":[1],"d":{}}},"a":{"b":[1,2],"b":3}})"},
+      {"a chain of drops", dropped_chain},
+      {"repeats in objects of an array", R"([{"a":[1,2],"a":3},{"a":{"q":1},"a":{"r":[]}},[{"z":{},"z":[[]]}]])"},
+      {"many members", many},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RawValue raw = RawValue::from_text(c.text).value();
+    const Value tree = raw.to_value();
+    const json::KeyOrder order(raw);
+    ASSERT_TRUE(order.made());
+    ASSERT_TRUE(order.of(raw));
+    const std::string pretty = json::to_pretty(tree), compact = json::to_compact(tree);
+    std::string written;
+    json::write(written, raw, json::Style::Pretty, json::kAllLevels, json::Numbers::AsTree, &order);
+    ASSERT_EQ(written, pretty);
+    EXPECT_EQ(order.pretty_adds().bytes, pretty.size() - compact.size());
+    EXPECT_EQ(order.pretty_adds().breaks, static_cast<size_t>(std::count(pretty.begin(), pretty.end(), '\n')));
   }
 }
 

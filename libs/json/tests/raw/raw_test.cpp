@@ -267,17 +267,45 @@ TEST(RawValue, NumbersAsRead) {
   }
 }
 
-// A raw value written verbatim is its text as it was read, inside the writer's layout.
-TEST(RawValue, WrittenVerbatim) {
-  const auto raw = json::RawValue::from_text(" {\"b\": 1e15,\n \"a\":[ -0 ],\"b\":2} ");
-  ASSERT_TRUE(raw.ok());
+// A raw value written as its tokens is its text as it was read without the white space
+// between its tokens (white space in strings is their text), member order and repeated keys
+// kept, inside the writer's layout; written as a value in another style, it takes that style.
+TEST(RawValue, WrittenAsItsTokensOrInAStyleOfItsOwn) {
+  const struct {
+    const char* text;
+    const char* tokens;
+  } cases[] = {
+      {" {\"b\": 1e15,\n \"a\":[ -0 ],\"b\":2} ", R"({"b":1e15,"a":[-0],"b":2})"},
+      {"{ \"s\" : \" a \\\" b \\\\\" ,\t\"t\":\r\n[ \"x y\" , 1.50 , \"\\u0020\" ] }",
+       R"({"s":" a \" b \\","t":["x y",1.50,"\u0020"]})"},
+      {"  \" spaced \"  ", R"(" spaced ")"},
+      {"[ [ ] , { } , true , null ]", "[[],{},true,null]"},
+      {"-12.5e+3", "-12.5e+3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto raw = json::RawValue::from_text(c.text);
+    ASSERT_TRUE(raw.ok()) << raw.error();
+    std::string out;
+    json::Writer w(out, json::Style::Pretty);
+    w.begin_object();
+    w.key("k");
+    w.raw_tokens(*raw);
+    w.end_object();
+    EXPECT_EQ(out, "{\n  \"k\": " + std::string(c.tokens) + "\n}");
+    EXPECT_LE(std::string_view(c.tokens).size(), raw->text().size());
+  }
+  const auto raw = json::RawValue::from_text(R"({"b": [1e15, {"y": 1, "x": 2}], "a": "t"})").value();
   std::string out;
   json::Writer w(out, json::Style::Pretty);
   w.begin_object();
-  w.key("k");
-  w.raw_verbatim(*raw);
+  w.key("compact");
+  w.raw(raw, json::Numbers::AsRead, json::Style::Compact);
+  w.key("pretty");
+  w.raw(raw, json::Numbers::AsRead);
   w.end_object();
-  EXPECT_EQ(out, "{\n  \"k\": {\"b\": 1e15,\n \"a\":[ -0 ],\"b\":2}\n}");
+  EXPECT_EQ(out, "{\n  \"compact\": {\"a\":\"t\",\"b\":[1e15,{\"x\":2,\"y\":1}]},\n  \"pretty\": {\n    \"a\": \"t\",\n"
+                 "    \"b\": [\n      1e15,\n      {\n        \"x\": 2,\n        \"y\": 1\n      }\n    ]\n  }\n}");
 }
 
 TEST(RawValue, PrettyToADepth) {
