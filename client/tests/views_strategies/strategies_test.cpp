@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/font.h"
 #include "json/decode.h"
 #include "json/write.h"
 #include "state/config_form.h"
@@ -121,6 +122,37 @@ TEST(StrategiesList, TableColumnsFollowTheWidth) {
   for (const auto& [width, narrow] : std::vector<std::pair<float, bool>>{{59.0f, true}, {100.0f, false}}) {
     test::ViewFrame f(demo_list(), width, 30);
     EXPECT_EQ(test::has_text(*f.root, "symbols"), !narrow) << width;
+  }
+}
+
+// The view keeps what it measured of the names in the state; a new list or another font is
+// measured anew, so the row it chooses is the one a state with nothing kept gets.
+TEST(StrategiesList, NamesAreMeasuredAnewForANewListOrFont) {
+  const struct Step {
+    const char* name;
+    std::vector<const char*> names;  // empty: the list stays
+    bool ui_font;
+    bool wide;  // the row a 20-cell name column gives (21 characters take 21 cells of the cell font)
+  } steps[] = {
+      {"short names", {"hurst", "orb"}, false, true},
+      {"a new list with a longer name", {"hurst", "momentum_nifty_bank_x"}, false, false},
+      {"the UI font, narrower", {}, true, true},
+      {"the cell font again", {}, false, false},
+      {"short names again", {"orb"}, false, true},
+  };
+  constexpr float kWidth = 84.0f;  // the wide row leaves the name 20 cells
+  AppState s = listed({});
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (!step.names.empty()) {
+      std::vector<api::StrategyOverview> list;
+      for (const char* name : step.names) list.push_back(overview(name, "running", 1.0));
+      s.strategies.overview = Loadable<api::RecordList<api::StrategyOverview>>::loaded(std::move(list));
+    }
+    s.ui_font = step.ui_font ? gfx::font::primary_font() : std::nullopt;
+    EXPECT_EQ(StrategiesPage(s, kWidth).has("type"), step.wide) << "with what the step before kept";
+    s.strategies.names_measured = {};
+    EXPECT_EQ(StrategiesPage(s, kWidth).has("type"), step.wide) << "with nothing kept";
   }
 }
 

@@ -75,19 +75,31 @@ float name_room(std::string_view name, gfx::FontId font) {
   return width;
 }
 
-// Whether the wide row fits the names of `list` in a table `width` cells wide, drawn in `font`.
-bool wide_row_fits(const api::RecordList<api::StrategyOverview>& list, const table::TableState& state, float width,
+// The widest name_room of the overview's names: measured once for a version of the list and a
+// font, and kept in the state for the frames after, so a frame reads only the rows it shows.
+float widest_name(const state::StrategiesState& st, const api::RecordList<api::StrategyOverview>& list,
+                  gfx::FontId font) {
+  state::NamesMeasured& measured = st.names_measured;
+  if (measured.version != st.overview.version() || measured.font != font) {
+    float widest = 0.0f;
+    for (const O& o : list) widest = std::max(widest, name_room(o.name, font));
+    measured = {st.overview.version(), font, widest};
+  }
+  return measured.widest;
+}
+
+// Whether the wide row fits the names of the overview, and the name column's title, in a table
+// `width` cells wide, drawn in `font`.
+bool wide_row_fits(const state::AppState& s, const api::RecordList<api::StrategyOverview>& list, float width,
                    gfx::FontId font, float row_height) {
   const table::TableConfig& wide = strategy_table(false).config();
   // The bar's strip counts whenever the whole list overflows the body: under a filter that
   // leaves too few rows for the bar, the wide row may wait for one cell more than it needs.
-  const float room = table::flex_room(wide, width, table::body_bar_shows(state.scroll, list.size(), row_height));
-  const std::string title = table::header_title(wide, state, 0);
-  if (ui::layout::measure_width(title, ui::layout::font_with_bold(font, true)) > room) return false;
-  for (const O& o : list) {
-    if (name_room(o.name, font) > room) return false;
-  }
-  return true;
+  const float room =
+      table::flex_room(wide, width, table::body_bar_shows(s.strategies_table.scroll, list.size(), row_height));
+  const std::string title = table::header_title(wide, s.strategies_table, 0);
+  return ui::layout::measure_width(title, ui::layout::font_with_bold(font, true)) <= room &&
+         widest_name(s.strategies, list, font) <= room;
 }
 
 }  // namespace
@@ -115,8 +127,7 @@ namespace {
 El strategies_list(Arena& arena, const state::AppState& s, const Theme& theme, float width,
                    const api::RecordList<api::StrategyOverview>& list) {
   const table::ViewContext cx{arena, is_touch()};
-  const bool wide =
-      wide_row_fits(list, s.strategies_table, width, s.ui_font.value_or(gfx::FontId{0}), cx.row_height());
+  const bool wide = wide_row_fits(s, list, width, s.ui_font.value_or(gfx::FontId{0}), cx.row_height());
   const table::RecordTable<O>& t = strategy_table(!wide);
   return table::view(t.config(), cx, theme, s.strategies_table, t.rows(list, s.strategies.overview.version()))
       .map([](table::TableMsg msg) -> Action { return StrategiesAction::Table{std::move(msg)}; });
