@@ -131,8 +131,18 @@ struct StrategyDetail {
   uint64_t confirm_asked = 0;  // the number of its stop or delete question (AppState::questions_asked)
 };
 
+// What the strategies view measured of the overview's names (views/strategies/view.cpp), kept for
+// the frames after while the overview's version and the font stay: a frame reads no name again.
+// The view writes it through a const state; nothing the state's value means depends on it.
+struct NamesMeasured {
+  uint64_t version = 0;  // the overview's; 0, which no slot has: nothing measured
+  gfx::FontId font = 0;
+  float widest = 0.0f;  // the cells the widest name asks of the table's name column
+};
+
 struct StrategiesState {
   Loadable<api::RecordList<api::StrategyOverview>> overview;
+  mutable NamesMeasured names_measured;
   Loadable<json::StringList> names;
   std::optional<StrategyDetail> detail;
   std::optional<std::string> selected;

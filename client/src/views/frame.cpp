@@ -141,10 +141,11 @@ El window_buttons(Arena& arena, const Theme& theme, float h) {
   });
 }
 
-El page_view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
+El page_view(Arena& arena, const state::AppState& s, const Theme& theme, float width) {
+  const bool narrow = width < kNarrowWidth;
   switch (s.page) {
     case Page::Dashboard: return dashboard::view(arena, s, theme);
-    case Page::Strategies: return strategies::view(arena, s, theme, narrow);
+    case Page::Strategies: return strategies::view(arena, s, theme, width - 2.0f * kContentPadding);
     case Page::Backtest: return backtest::view(arena, s, theme);
     case Page::Symbols: return symbols::view(arena, s, theme);
     case Page::Executions: return executions::view(arena, s, theme);
@@ -170,8 +171,11 @@ El main_frame(Arena& arena, const state::AppState& s, float width, const Theme& 
                 .height(SizeSpec::flex(1))
                 .transition(0.18f)
                 .slide_from({6.0f * static_cast<float>(s.slide), 0.0f})
-                .child(page_view(arena, s, theme, narrow).width(SizeSpec::flex(1)));
-  El content = el::column<Action>(arena).padding(Padding::all(1)).height(SizeSpec::flex(1)).child(std::move(body));
+                .child(page_view(arena, s, theme, width).width(SizeSpec::flex(1)));
+  El content = el::column<Action>(arena)
+                   .padding(Padding::all(kContentPadding))
+                   .height(SizeSpec::flex(1))
+                   .child(std::move(body));
 
   El bar = el::row<Action>(arena)
                .height(SizeSpec::fixed(h))

@@ -11,7 +11,7 @@
 //   page_scroll(content)          the page's vertical scroll container "page-scroll"
 //   refresh_button(action)        the header's circular-arrow button "refresh"
 //   main_frame(state, width)      top bar, divider and the current page's body
-//   page_view(state, narrow)      the current page's own view
+//   page_view(state, width)       the current page's own view in a window `width` cells wide
 
 #include <array>
 #include <cstdint>
@@ -37,6 +37,8 @@ inline constexpr std::string_view kSunIcon =
 inline constexpr std::string_view kMoonIcon = "M21 12.79A9 9 0 1111.21 3 7 7 0 0021 12.79z";
 inline constexpr std::string_view kInfoIcon = "M12 2A10 10 0 1012 22 10 10 0 0012 2zM12 16v-4M12 8h.01";
 inline constexpr float kNarrowWidth = 60.0f;
+// Cells between the window's edges and the page's body, on every side.
+inline constexpr float kContentPadding = 1.0f;
 
 struct TabItem {
   Action press;
@@ -70,7 +72,7 @@ El theme_button(Arena& arena, const Theme& theme, bool light, float h);
 // The window's own minimise, maximise and close buttons as actions.
 El window_buttons(Arena& arena, const Theme& theme, float h);
 
-El page_view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow);
+El page_view(Arena& arena, const state::AppState& s, const Theme& theme, float width);
 El main_frame(Arena& arena, const state::AppState& s, float width, const Theme& theme);
 
 }  // namespace quarndesk::views

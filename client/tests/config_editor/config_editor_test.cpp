@@ -214,7 +214,7 @@ TEST_F(ConfigEditor, EveryShapeOpensWithinItsBudgetAndSavesAsLoaded) {
       EXPECT_LE(form.raw.size(), 2 * custom.size());
       if (!fields) {
         ui::element::Arena arena;
-        const auto root = views::strategies::view(arena, state, ui::runtime::dark_theme(), false);
+        const auto root = views::strategies::view(arena, state, ui::runtime::dark_theme(), 118.0f);
         EXPECT_NE(test::find(root, ui::element::element_id("config", "raw")), nullptr);
         const bool reason_shown = std::ranges::any_of(test::texts(root), [](const std::string& t) {
           return t.starts_with("custom_config is too large to edit as text: ");
@@ -271,7 +271,7 @@ TEST_F(ConfigEditor, AFormOfManyFieldsBuildsTheFieldsInViewAndKeepsTheFocusedOne
 
   auto built = [&] {
     ui::element::Arena arena;
-    return inputs_in(views::strategies::view(arena, state, ui::runtime::dark_theme(), false));
+    return inputs_in(views::strategies::view(arena, state, ui::runtime::dark_theme(), 118.0f));
   };
   for (int i = 0; i < 3; ++i) input({});  // the box reports what it shows
   EXPECT_LE(built(), 2u + 30u) << "the status, the capital and the fields in view";
@@ -354,7 +354,7 @@ TEST(ConfigEditorText, PrintedOnceAndSharedWithTheInput) {
 
   auto raw_input = [&](const AppState& state) -> ui::edit::SharedText {
     ui::element::Arena arena;
-    const auto root = views::strategies::view(arena, state, ui::runtime::dark_theme(), false);
+    const auto root = views::strategies::view(arena, state, ui::runtime::dark_theme(), 118.0f);
     const auto* input = test::find(root, ui::element::element_id("config", "raw"));
     if (!input) return {};
     return std::get<ui::element::TextInputPayload>(input->node().kind).shared;

@@ -16,7 +16,8 @@
 // the four ways back to a question whose "yes" was left (two reloads, "back" by clicks and by
 // keys), none of which may stop anything. A third, in windows of 480 x 300 and 400 x 250 pixels,
 // takes the keys to a "yes" below the fold or scrolled out of sight and clicks where "yes" has
-// just appeared, none of which may send anything, then stops and deletes on purpose.
+// just appeared, none of which may send anything, then stops and deletes on purpose. A fourth
+// widens the window step by step over the strategies table: every name shows whole.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -364,6 +365,7 @@ class WindowSession : public ::testing::Test {
         }
       }
       gfx::SharedScene scene = s_.runtime->frame(in);
+      s_.scene = scene;
       s_.note_toasts();
       gfx::window::push_window_command(in.commands, gfx::window::WindowCommand::continuous_redraw(true));
       return scene;
@@ -404,6 +406,7 @@ class WindowSession : public ::testing::Test {
   std::string failure;
   std::vector<uint32_t> shot;
   uint32_t shot_w = 0, shot_h = 0;
+  gfx::SharedScene scene;  // the frame on screen
 };
 
 TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
@@ -904,6 +907,50 @@ TEST_F(WindowSession, InSmallWindowsAYesOutOfSightOrJustShownSendsNothing) {
   ASSERT_EQ(deletes.size(), 1u);
   EXPECT_EQ(deletes[0].param("strategy"), strategy);
   EXPECT_EQ(served("POST", "/api/strats/stopall"), 0u);
+}
+
+// The strategies table in windows from 600 to 960 pixels wide, where its wide row once left the
+// names a few cells or none: every strategy's name is drawn whole at each width; the wide row
+// shows at 960 pixels and not where its other columns leave the name nothing.
+TEST_F(WindowSession, TheStrategiesTableDrawsEveryNameWholeAtEveryWidth) {
+  ASSERT_TRUE(x.ok()) << "no X display";
+  ASSERT_TRUE(x.redirected()) << "the X server has no Composite extension";
+  const state::AppState& s = runtime->app;
+  const ElementId capital_title = element_id("strategies", "sort", size_t{6});
+
+  std::vector<Step> steps;
+  sign_in(steps);
+  steps.push_back(press_keys("ctrl+2", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(wait("the table shown", [&] {
+    return s.page == state::Page::Strategies && s.strategies.overview.is_loaded() &&
+           record(element_id("strategies", "row", size_t{0}));
+  }));
+  struct Width {
+    int px;
+    std::optional<bool> wide;  // the row it must show, where the names alone do not decide it
+  };
+  for (const Width w : {Width{600, false}, Width{640, false}, Width{680, std::nullopt}, Width{720, std::nullopt},
+                        Width{800, std::nullopt}, Width{960, true}}) {
+    const std::string at = std::to_string(w.px) + " px";
+    resize(steps, w.px, 400);
+    auto frames = std::make_shared<int>(0);
+    steps.push_back(wait(at + ": every name drawn whole", [&, w, at, frames] {
+      if (++*frames < 10 || !scene) return false;  // the page laid out anew at the new width
+      if (w.wide && (record(capital_title) != nullptr) != *w.wide)
+        failure = at + ": the " + (*w.wide ? "wide" : "narrow") + " row expected";
+      for (const auto& o : *s.strategies.overview.value()) {
+        const bool whole = std::ranges::any_of(scene->commands, [&](const gfx::SceneCmd& c) {
+          const auto* t = std::get_if<gfx::scene::cmd::Text>(&c);
+          return t && t->text == o.name;
+        });
+        if (!whole) failure = at + ": the name " + std::string(o.name) + " is not drawn whole";
+      }
+      return true;
+    }));
+  }
+
+  run(std::move(steps));
+  ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done);
 }
 
 }  // namespace

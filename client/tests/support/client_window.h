@@ -8,6 +8,7 @@
 //   w.frame({events...})               one frame; w.settle() frames until entry animations end
 //   w.type("/mom")  w.key(NamedKey::Down)  w.ctrl(U'6')  w.click(id)
 //   w.record(id)                       the frame's hit record of an element, or null
+//   w.resize(cells)                    the window's new size in cells, from the next frame on
 //   w.app()                            the application state inside the runtime
 //
 // Header only: a .cpp in this folder would make it a test program of its own.
@@ -76,6 +77,8 @@ class ClientWindow {
     }
     return nullptr;
   }
+
+  void resize(gfx::Vec2 cells) { cells_ = cells; }
 
   state::AppState& app() { return runtime_.app; }
   ClientRuntime& runtime() { return runtime_; }

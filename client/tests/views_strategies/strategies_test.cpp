@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/font.h"
 #include "json/decode.h"
 #include "json/write.h"
 #include "state/config_form.h"
@@ -85,9 +86,15 @@ AppState detail(std::optional<api::SchemaNode> schema, const char* custom = R"({
   return s;
 }
 
+// The page's widths in cells: the body of a 120-cell window, and one narrower than the wide row.
+constexpr float kWide = 118.0f;
+constexpr float kNarrow = 54.0f;
+
 struct StrategiesPage : test::Tree {
-  StrategiesPage(const AppState& s, bool narrow)
-      : Tree([&](ui::element::Arena& a) { return views::strategies::view(a, s, ui::runtime::dark_theme(), narrow); }) {}
+  StrategiesPage(const AppState& s, float width)
+      : Tree([&](ui::element::Arena& a) { return views::strategies::view(a, s, ui::runtime::dark_theme(), width); }) {}
+  // The page takes its width, no longer a narrow flag: a flag would read as a width of 0 or 1.
+  StrategiesPage(const AppState& s, bool narrow) = delete;
 };
 
 TEST(StrategiesCells, WideAndNarrowRows) {
@@ -103,7 +110,7 @@ TEST(StrategiesCells, WideAndNarrowRows) {
 
 TEST(StrategiesList, TableColumnsFollowTheWidth) {
   for (const bool narrow : {false, true}) {
-    StrategiesPage p(demo_list(), narrow);
+    StrategiesPage p(demo_list(), narrow ? kNarrow : kWide);
     for (const char* title : {"name", "status", "active"}) EXPECT_TRUE(p.has(title)) << title;
     for (const char* title : {"type", "total", "symbols", "capital"}) EXPECT_EQ(p.has(title), !narrow) << title;
     EXPECT_EQ(p.has("1.2M"), !narrow);
@@ -118,8 +125,39 @@ TEST(StrategiesList, TableColumnsFollowTheWidth) {
   }
 }
 
+// The view keeps what it measured of the names in the state; a new list or another font is
+// measured anew, so the row it chooses is the one a state with nothing kept gets.
+TEST(StrategiesList, NamesAreMeasuredAnewForANewListOrFont) {
+  const struct Step {
+    const char* name;
+    std::vector<const char*> names;  // empty: the list stays
+    bool ui_font;
+    bool wide;  // the row a 20-cell name column gives (21 characters take 21 cells of the cell font)
+  } steps[] = {
+      {"short names", {"hurst", "orb"}, false, true},
+      {"a new list with a longer name", {"hurst", "momentum_nifty_bank_x"}, false, false},
+      {"the UI font, narrower", {}, true, true},
+      {"the cell font again", {}, false, false},
+      {"short names again", {"orb"}, false, true},
+  };
+  constexpr float kWidth = 84.0f;  // the wide row leaves the name 20 cells
+  AppState s = listed({});
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (!step.names.empty()) {
+      std::vector<api::StrategyOverview> list;
+      for (const char* name : step.names) list.push_back(overview(name, "running", 1.0));
+      s.strategies.overview = Loadable<api::RecordList<api::StrategyOverview>>::loaded(std::move(list));
+    }
+    s.ui_font = step.ui_font ? gfx::font::primary_font() : std::nullopt;
+    EXPECT_EQ(StrategiesPage(s, kWidth).has("type"), step.wide) << "with what the step before kept";
+    s.strategies.names_measured = {};
+    EXPECT_EQ(StrategiesPage(s, kWidth).has("type"), step.wide) << "with nothing kept";
+  }
+}
+
 TEST(StrategiesList, TableMessagesAreWrapped) {
-  StrategiesPage p(demo_list(), false);
+  StrategiesPage p(demo_list(), kWide);
   const auto* row = test::find(*p.root, element_id("strategies", "row", 1));
   ASSERT_NE(row, nullptr);
   const auto pressed = test::press(row);
@@ -136,14 +174,14 @@ TEST(StrategiesList, TableMessagesAreWrapped) {
 
 TEST(StrategiesList, LoadingFailedAndEmpty) {
   AppState loading = test::signed_in();
-  StrategiesPage l(loading, false);
+  StrategiesPage l(loading, kWide);
   EXPECT_TRUE(l.has("loading..."));
   AppState failed = test::signed_in();
   failed.strategies.overview = Loadable<api::RecordList<api::StrategyOverview>>::failed("HTTP 502: gateway");
-  StrategiesPage f(failed, false);
+  StrategiesPage f(failed, kWide);
   EXPECT_TRUE(f.has("HTTP 502: gateway"));
   EXPECT_EQ(test::press(f.find("refresh")), Action(S::Refresh{}));
-  StrategiesPage e(listed({}), false);
+  StrategiesPage e(listed({}), kWide);
   EXPECT_TRUE(e.has("no strategies"));
   EXPECT_TRUE(e.has("none configured on the server"));
   EXPECT_EQ(e.find("strategies", "query"), nullptr);
@@ -152,7 +190,7 @@ TEST(StrategiesList, LoadingFailedAndEmpty) {
 TEST(StrategiesList, StopAllConfirmationSitsBetweenHeaderAndTable) {
   AppState s = demo_list();
   s.strategies.confirm_stop_all = true;
-  StrategiesPage p(s, false);
+  StrategiesPage p(s, kWide);
   const auto t = p.texts();
   const auto at = [&](std::string_view text) { return std::find(t.begin(), t.end(), text) - t.begin(); };
   ASSERT_LT(at("stop every running strategy?"), static_cast<long>(t.size()));
@@ -160,7 +198,7 @@ TEST(StrategiesList, StopAllConfirmationSitsBetweenHeaderAndTable) {
   EXPECT_LT(at("stop every running strategy?"), at("hurst-nifty"));
   EXPECT_EQ(test::press(p.find("confirm-yes")), Action(S::AnswerStopAll{true}));
   EXPECT_EQ(test::press(p.find("confirm-no")), Action(S::AnswerStopAll{false}));
-  StrategiesPage none(demo_list(), false);
+  StrategiesPage none(demo_list(), kWide);
   EXPECT_EQ(none.find("confirm-yes"), nullptr);
 }
 
@@ -179,12 +217,12 @@ TEST(StrategyDetail, HeaderButtonsAndConfirmations) {
   for (const Case& c : cases) {
     AppState s = detail(schema_of({{"band", "number"}, {"mode", "string"}, {"period", "integer"}}));
     s.strategies.detail->confirm = c.confirm;
-    StrategiesPage p(s, false);
+    StrategiesPage p(s, kWide);
     EXPECT_TRUE(p.has(c.question));
     EXPECT_EQ(test::press(p.find("confirm-yes")), c.yes);
     EXPECT_EQ(test::press(p.find("confirm-no")), c.no);
   }
-  StrategiesPage p(detail(std::nullopt), true);
+  StrategiesPage p(detail(std::nullopt), kNarrow);
   EXPECT_TRUE(p.has("hurst-nifty"));
   EXPECT_EQ(p.find("confirm-yes"), nullptr);
   // Each header button has an id of its own, so focus kept for it never lands on a button of
@@ -203,7 +241,7 @@ TEST(StrategyDetail, HeaderButtonsAndConfirmations) {
 
 TEST(StrategyDetail, RuntimeStateAndSymbols) {
   AppState s = detail(std::nullopt);
-  StrategiesPage loaded(s, false);
+  StrategiesPage loaded(s, kWide);
   EXPECT_TRUE(loaded.has("{\n  \"last\": \"2024-01-02\",\n  \"position\": 3\n}") ||
               loaded.has("{\n  \"position\": 3,\n  \"last\": \"2024-01-02\"\n}"));
   EXPECT_TRUE(loaded.has("NIFTY24JANFUT"));
@@ -212,13 +250,13 @@ TEST(StrategyDetail, RuntimeStateAndSymbols) {
   auto& d = *s.strategies.detail;
   d.state = {};
   d.trading_symbols = {};
-  StrategiesPage loading(s, false);
+  StrategiesPage loading(s, kWide);
   const auto t = loading.texts();
   EXPECT_EQ(std::count(t.begin(), t.end(), "loading..."), 2);
 
   d.state = Loadable<json::RawValue>::failed("HTTP 404: no state");
   d.trading_symbols = Loadable<json::StringList>::loaded({});
-  StrategiesPage other(s, false);
+  StrategiesPage other(s, kWide);
   EXPECT_TRUE(other.has("HTTP 404: no state"));  // a failure is not left loading for ever
   EXPECT_TRUE(other.has("none"));
 }
@@ -236,7 +274,7 @@ TEST(StrategyDetail, EveryFormFieldHasItsOwnIdAndEditsItsOwnProperty) {
     std::map<std::string, std::string> types;
     for (const std::string& n : names) types[n] = "string";
     AppState s = detail(schema_of(types), "{}");
-    StrategiesPage p(s, false);
+    StrategiesPage p(s, kWide);
     std::set<ui::element::ElementId> ids;
     std::size_t position = 0;
     for (const auto& [key, text] : state::field_texts(s.strategies.detail->form)) {
@@ -259,7 +297,7 @@ TEST(StrategyDetail, EveryFormFieldHasItsOwnIdAndEditsItsOwnProperty) {
 }
 
 TEST(StrategyDetail, FormModeShowsFieldsInKeyOrderAndEdits) {
-  StrategiesPage p(detail(schema_of({{"period", "integer"}, {"band", "number"}, {"mode", "string"}})), false);
+  StrategiesPage p(detail(schema_of({{"period", "integer"}, {"band", "number"}, {"mode", "string"}})), kWide);
   const auto t = p.texts();
   const auto at = [&](std::string_view text) { return std::find(t.begin(), t.end(), text) - t.begin(); };
   EXPECT_LT(at("band"), at("mode"));
@@ -308,7 +346,7 @@ TEST(StrategyDetail, RawModeAndWhenTheFormIsOffered) {
       d.form.raw_mode = true;
     }
     ASSERT_TRUE(d.form.raw_mode);
-    StrategiesPage p(s, false);
+    StrategiesPage p(s, kWide);
     EXPECT_TRUE(p.has("custom_config (raw json)"));
     EXPECT_EQ(p.edit("config", "raw", "{}"), Action(S::SetRaw{"{}"}));
     EXPECT_EQ(p.find("config-field", "period"), nullptr);
@@ -325,7 +363,7 @@ TEST(StrategyDetail, SavingAndErrors) {
   auto& d = *s.strategies.detail;
   d.saving = true;
   d.form.error = "field 'period': expected an integer";
-  StrategiesPage p(s, false);
+  StrategiesPage p(s, kWide);
   EXPECT_TRUE(p.has("saving..."));
   EXPECT_FALSE(p.has("config"));
   EXPECT_TRUE(p.find("save-config")->node().style->disabled);
@@ -348,7 +386,7 @@ TEST(StrategiesPage, Screenshots) {
                               {std::move(form), 120, "views_strategies_detail_form.png", "hurst-nifty"},
                               {std::move(raw), 120, "views_strategies_detail_raw.png", "hurst-nifty"}};
   test::expect_screenshots(shots, 36, test::ShowsIn::Anywhere,
-                           [](const AppState& s, float width) { return StrategiesPage(s, width < 60); });
+                           [](const AppState& s, float width) { return StrategiesPage(s, width); });
 }
 
 }  // namespace

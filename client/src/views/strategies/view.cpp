@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 
 #include "state/config_form.h"
+#include "ui/layout/text.h"
 #include "ui_components/list_window.h"
 #include "ui_components/table_records.h"
 #include "ui_components/table_view.h"
@@ -28,7 +29,8 @@ namespace {
 using O = api::ListedOverview;
 using W = table::ColumnWidth;
 
-// The columns both widths share.
+// The columns both rows share. The name is the one flex column of either: it takes what the others
+// leave.
 const table::RecordColumn<O> kName{"name", W::flex(1), [](const O& o) -> std::string_view { return o.name; }};
 const table::RecordColumn<O> kStatus{"status", W::fixed(10), [](const O& o) -> std::string_view { return o.status ? std::string_view(*o.status) : std::string_view(); }};
 const table::RecordColumn<O> kActive{"active", W::fixed(8),
@@ -48,6 +50,56 @@ const table::RecordTable<O>& strategy_table(bool narrow) {
         [](const O& o) { return o.capital ? state::format_compact_number(*o.capital) : std::string(); }}},
       table::Suggestions::On);
   return narrow ? kNarrow : kWide;
+}
+
+// The wide row keeps the type, the counts and the capital beside the name only while its name
+// column shows every name of the list whole, and the column's title; otherwise the narrow row gives
+// the name that room. A name longer than kNameChars characters counts as its first kNameChars and
+// the "…" after them: one runaway name neither takes those columns off every row nor shows less
+// than that of itself in the wide row. The whole list counts, not the rows in view, so the columns
+// stay put while the table scrolls.
+constexpr std::size_t kNameChars = 24;
+constexpr std::string_view kEllipsis = "\u2026";
+
+// The cells the name column needs for `name`: its width, or, past kNameChars characters, that of
+// its first kNameChars and the "…", summed as a drawn text measures itself. Reads no more of it.
+float name_room(std::string_view name, gfx::FontId font) {
+  float width = -0.0f;
+  std::size_t chars = 0;
+  for (std::size_t at = 0; at < name.size(); ++chars) {
+    if (chars == kNameChars) return width + ui::layout::measure_width(kEllipsis, font);
+    const base::Utf8Step step = base::utf8_next(name, at);
+    width += ui::layout::char_width(step.scalar, font);
+    at += step.length;
+  }
+  return width;
+}
+
+// The widest name_room of the overview's names: measured once for a version of the list and a
+// font, and kept in the state for the frames after, so a frame reads only the rows it shows.
+float widest_name(const state::StrategiesState& st, const api::RecordList<api::StrategyOverview>& list,
+                  gfx::FontId font) {
+  state::NamesMeasured& measured = st.names_measured;
+  if (measured.version != st.overview.version() || measured.font != font) {
+    float widest = 0.0f;
+    for (const O& o : list) widest = std::max(widest, name_room(o.name, font));
+    measured = {st.overview.version(), font, widest};
+  }
+  return measured.widest;
+}
+
+// Whether the wide row fits the names of the overview, and the name column's title, in a table
+// `width` cells wide, drawn in `font`.
+bool wide_row_fits(const state::AppState& s, const api::RecordList<api::StrategyOverview>& list, float width,
+                   gfx::FontId font, float row_height) {
+  const table::TableConfig& wide = strategy_table(false).config();
+  // The bar's strip counts whenever the whole list overflows the body: under a filter that
+  // leaves too few rows for the bar, the wide row may wait for one cell more than it needs.
+  const float room =
+      table::flex_room(wide, width, table::body_bar_shows(s.strategies_table.scroll, list.size(), row_height));
+  const std::string title = table::header_title(wide, s.strategies_table, 0);
+  return ui::layout::measure_width(title, ui::layout::font_with_bold(font, true)) <= room &&
+         widest_name(s.strategies, list, font) <= room;
 }
 
 }  // namespace
@@ -72,15 +124,16 @@ bool form_offered(const state::StrategyDetail& d) {
 
 namespace {
 
-El strategies_list(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow,
+El strategies_list(Arena& arena, const state::AppState& s, const Theme& theme, float width,
                    const api::RecordList<api::StrategyOverview>& list) {
-  const table::RecordTable<O>& t = strategy_table(narrow);
-  return table::view(t.config(), table::ViewContext{arena, is_touch()}, theme, s.strategies_table,
-                     t.rows(list, s.strategies.overview.version()))
+  const table::ViewContext cx{arena, is_touch()};
+  const bool wide = wide_row_fits(s, list, width, s.ui_font.value_or(gfx::FontId{0}), cx.row_height());
+  const table::RecordTable<O>& t = strategy_table(!wide);
+  return table::view(t.config(), cx, theme, s.strategies_table, t.rows(list, s.strategies.overview.version()))
       .map([](table::TableMsg msg) -> Action { return StrategiesAction::Table{std::move(msg)}; });
 }
 
-El list_view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
+El list_view(Arena& arena, const state::AppState& s, const Theme& theme, float width) {
   El header = text_field_row(
       arena, theme, "strategies", refresh_button(arena, theme, StrategiesAction::Refresh{}),
       el::button<Action>(arena, "stop all", StrategiesAction::AskStopAll{}).id("stop-all"));
@@ -94,7 +147,7 @@ El list_view(Arena& arena, const state::AppState& s, const Theme& theme, bool na
   if (auto pending = page_slot_state(arena, theme, s.strategies.overview)) return std::move(page).child(std::move(pending));
   const auto& list = *s.strategies.overview.value();
   if (list.empty()) return std::move(page).child(empty_state(arena, theme, "no strategies", "none configured on the server"));
-  return std::move(page).child(strategies_list(arena, s, theme, narrow, list));
+  return std::move(page).child(strategies_list(arena, s, theme, width, list));
 }
 
 // The page's cards share the row between them.
@@ -317,9 +370,9 @@ El detail_view(Arena& arena, const Theme& theme, const state::StrategyDetail& d)
 
 }  // namespace
 
-El view(Arena& arena, const state::AppState& s, const Theme& theme, bool narrow) {
+El view(Arena& arena, const state::AppState& s, const Theme& theme, float width) {
   if (s.strategies.detail) return detail_view(arena, theme, *s.strategies.detail);
-  return list_view(arena, s, theme, narrow);
+  return list_view(arena, s, theme, width);
 }
 
 }  // namespace quarndesk::views::strategies

@@ -31,6 +31,7 @@
 //                              drawn. A NaN or negative offset reads as 0; conversions saturate.
 //   body_bar_shows(scroll, n, row_height)  whether the body's rows overflow the view of the
 //                              last scroll report, so its vertical bar shows
+//   flex_room(config, width, bar)  the cells a row leaves its flex columns
 //   effective_selection, nav_keys, row_press, keep_visible_y, header_title, counter_text
 
 #include <algorithm>
@@ -68,6 +69,8 @@ struct ColumnWidth {
   float value = 1;
   static ColumnWidth fixed(float cells) { return {Kind::Fixed, cells}; }
   static ColumnWidth flex(float weight) { return {Kind::Flex, weight}; }
+  // The cells or the weight as the table lays them out: NaN and negatives take no room.
+  float usable() const { return value == value && value > 0 ? value : 0.0f; }
   bool operator==(const ColumnWidth&) const = default;
 };
 
@@ -285,6 +288,8 @@ std::shared_ptr<const std::vector<Completion>> state_completions(const TableConf
 inline constexpr size_t kRowsBeforeFirstScroll = 64;
 inline constexpr float kRowHeight = 1.0f;
 inline constexpr float kTouchRowHeight = 1.5f;
+// Cells between two columns, in the header and in every row.
+inline constexpr float kColumnGap = 1.0f;
 
 struct RowWindow {
   size_t first = 0;
@@ -301,6 +306,10 @@ RowWindow body_window(const std::optional<ScrollGeometry>& scroll, size_t n, flo
 // of the first layout comes before anything is drawn). While it shows, the header and the rows
 // leave the bar's strip free.
 bool body_bar_shows(const std::optional<ScrollGeometry>& scroll, size_t n, float row_height);
+// The cells the flex columns of a row share, by weight, in a table `width` cells wide: what its
+// fixed columns, the gaps between all its columns and, while the body's bar shows (`bar`), the
+// bar's strip leave; 0 when they leave nothing.
+float flex_room(const TableConfig& config, float width, bool bar);
 // The selection clamped to the shown list: min(selected, n - 1); none for an empty list.
 std::optional<size_t> effective_selection(const TableState& state, size_t n);
 

@@ -20,8 +20,7 @@ using ui::element::SizeSpec;
 using ui::runtime::Theme;
 
 SizeSpec column_size(const ColumnWidth& w) {
-  const float v = w.value == w.value && w.value > 0 ? w.value : 0.0f;  // NaN and negatives take no room
-  return w.kind == ColumnWidth::Kind::Fixed ? SizeSpec::fixed(v) : SizeSpec::flex(v);
+  return w.kind == ColumnWidth::Kind::Fixed ? SizeSpec::fixed(w.usable()) : SizeSpec::flex(w.usable());
 }
 
 TableElement gap_spacer(Arena& a, float height) {
@@ -154,7 +153,7 @@ TableElement row(const TableConfig& config, const ViewContext& cx, const Theme& 
   TableMsg press = opens ? TableMsg{Open{data_index}} : TableMsg{Select{position}};
   TableElement r = ui::element::row<TableMsg>(cx.arena)
                        .height(SizeSpec::fixed(cx.row_height()))
-                       .gap(1)
+                       .gap(kColumnGap)
                        .id2_indexed(config.name, "row", data_index)
                        .on_press(std::move(press))
                        .children(row_cells(config, cx, theme, rows, data_index, selected));
@@ -189,7 +188,7 @@ TableElement view(const TableConfig& config, const ViewContext& cx, const Theme&
 
   TableElement header = ui::element::row<TableMsg>(a)
                             .height(SizeSpec::fixed(h))
-                            .gap(1)
+                            .gap(kColumnGap)
                             .children(header_cells(config, cx, theme, state));
   if (bar) header = std::move(header).padding(beside_bar);
 

@@ -37,6 +37,18 @@ bool body_bar_shows(const std::optional<ScrollGeometry>& scroll, size_t n, float
   return static_cast<float>(n) * usable_height(row_height) > scroll->visible_h;
 }
 
+float flex_room(const TableConfig& config, float width, bool bar) {
+  // Summed as layout sums a row's children: the gaps first, then each fixed column in order.
+  const size_t n = config.columns.size();
+  float used = n == 0 ? 0.0f : kColumnGap * static_cast<float>(n - 1);
+  for (const TableColumn& c : config.columns) {
+    if (c.width.kind == ColumnWidth::Kind::Fixed) used += c.width.usable();
+  }
+  const float inner = width - (bar ? ui::element::kScrollBarStrip : 0.0f);
+  const float room = inner - used;
+  return room > 0.0f ? room : 0.0f;
+}
+
 std::optional<size_t> effective_selection(const TableState& state, size_t n) {
   if (!state.selected || n == 0) return std::nullopt;
   return std::min(*state.selected, n - 1);

@@ -195,6 +195,46 @@ TEST(TableWindow, KeepVisibleAsksForTheSelectedRowInDrawnCells) {
   }
 }
 
+// flex_room is the width layout gives the flex columns, shared by weight: checked against the
+// laid-out header with and without the bar's strip, at widths that are not whole and widths the
+// fixed columns overflow, with fixed widths that take no room (NaN, negative).
+TEST(TableView, FlexRoomIsWhatTheLayoutLeavesTheFlexColumns) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const TableConfig mixed{{{"a", ColumnWidth::fixed(8)},
+                           {"b", ColumnWidth::flex(1)},
+                           {"c", ColumnWidth::fixed(nan)},
+                           {"d", ColumnWidth::flex(3)},
+                           {"e", ColumnWidth::fixed(-4)},
+                           {"f", ColumnWidth::fixed(6.5f)}},
+                          "trades"};
+  const auto rows = numbered(50);
+  for (const TableConfig& c : {config(), mixed}) {
+    float weights = 0.0f;
+    for (const TableColumn& column : c.columns) {
+      if (column.width.kind == ColumnWidth::Kind::Flex) weights += column.width.usable();
+    }
+    for (const float width : {60.0f, 33.3f, 20.0f, 12.0f}) {
+      for (const bool bar : {false, true}) {
+        SCOPED_TRACE(std::to_string(c.columns.size()) + " columns, width " + std::to_string(width) +
+                     (bar ? ", bar" : ""));
+        TableState s;
+        if (bar) s.scroll = ScrollGeometry{0, 0, width, 50, width, 10};  // 50 rows over 10 cells
+        ASSERT_EQ(body_bar_shows(s.scroll, rows.size(), kRowHeight), bar);
+        TableFrame f;
+        f.show(c, s, rows, width, 30);
+        const float room = flex_room(c, width, bar);
+        EXPECT_GE(room, 0.0f);
+        const auto& header = f.box.children[1];
+        ASSERT_EQ(header.children.size(), c.columns.size());
+        for (size_t k = 0; k < c.columns.size(); ++k) {
+          const ColumnWidth& w = c.columns[k].width;
+          if (w.kind == ColumnWidth::Kind::Flex) EXPECT_FLOAT_EQ(header.children[k].rect.w, w.usable() * room / weights) << k;
+        }
+      }
+    }
+  }
+}
+
 TEST(TableView, ToolbarHeaderAndRowsReadBackFromTheScene) {
   std::vector<Row> rows = {{"01-02", "ACME", "buy"}, {"01-03", "BOLT"}, {"01-04", "CORE", "sell"}};
   TableState s;
