@@ -8,7 +8,7 @@
 //                          it does nothing)
 //   pointer_up(ctx, p)     the capturer's Release; else the gesture ends as a click (press
 //                          message, focus, caret; nothing at all on a guarded element pressed
-//                          before it stood still on screen for kGuardDelay, focus.h), a click
+//                          before it counted presses, focus.h), a click
 //                          outside (dismiss), a drop, the end of a text or painted-text
 //                          selection, or a fling
 //   pointer_move(ctx, p)   the capturer's Drag; a held scroll bar; a gesture past one cell becomes
@@ -155,8 +155,8 @@ void pointer_down(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   if (const HitRecord<Msg>* t = ctx.first_under(
           p, [](const HitRecord<Msg>& r) { return r.in_focus_order || r.press.has_value() || r.blocks_pointer; })) {
     g.target = t->id;
-    // A guarded target that has not stood still on screen long enough when pressed stays inert
-    // for this whole click, whenever the release comes.
+    // A guarded target that did not count presses yet when pressed stays inert for this whole
+    // click, whenever the release comes.
     g.target_unarmed = !press_counts(s, t->id, s.input_time);
   }
   const HitRecord<Msg>* target_record = g.target ? ctx.record_with(*g.target) : nullptr;
