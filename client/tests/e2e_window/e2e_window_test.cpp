@@ -839,6 +839,16 @@ TEST_F(WindowSession, InSmallWindowsAYesOutOfSightOrJustShownSendsNothing) {
   std::vector<Step> steps;
   sign_in(steps);
   resize(steps, 480, 300);
+  // The sign-in's toast lies over the bottom of so small a window, where the dashboard's question
+  // comes to stand: while it does, no key reaches that "yes". It is closed first.
+  auto toast_x = [&]() -> const Record* {
+    return s.toasts.toasts.empty() ? nullptr : record(element_id("toast-x", s.toasts.toasts.front().id));
+  };
+  steps.push_back(Step{"close the sign-in's toast", [&, toast_x] { return s.toasts.toasts.empty() || settled(toast_x()); },
+                       [&, toast_x] {
+                         if (toast_x()) click(toast_x());
+                       }});
+  steps.push_back(wait("the toast closed", [&] { return s.toasts.toasts.empty(); }));
 
   // ---- dashboard: a running strategy's stop, then Tab or Down, and Enter at once
   for (const auto& [name, sym] : {std::pair<std::string, SDL_Keycode>{"tab", SDLK_TAB}, {"down", SDLK_DOWN}}) {
