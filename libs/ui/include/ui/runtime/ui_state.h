@@ -73,7 +73,8 @@ struct TokenOrigin {
 };
 
 struct Gesture {
-  std::optional<ElementId> target{};   // topmost reachable record in the focus order or with a press
+  std::optional<ElementId> target{};   // topmost reachable record in the focus order, with a press, or
+                                       // blocking the pointer
   bool target_unarmed = false;         // the target is guarded and refused presses when pressed (focus.h)
   bool text_drag = false;              // the target is a text input
   std::optional<std::uint64_t> payload{};
