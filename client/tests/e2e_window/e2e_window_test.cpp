@@ -16,7 +16,11 @@
 // the four ways back to a question whose "yes" was left (two reloads, "back" by clicks and by
 // keys), none of which may stop anything. A third, in windows of 480 x 300 and 400 x 250 pixels,
 // takes the keys to a "yes" below the fold or scrolled out of sight and clicks where "yes" has
-// just appeared, none of which may send anything, then stops and deletes on purpose.
+// just appeared, none of which may send anything, then stops and deletes on purpose. A fourth
+// and a fifth take the ways a question comes to stand where another's "yes" was, or comes back
+// into view: replaced in place (two dashboard rows; a strategy's stop and delete), shown again by
+// a page switch or "back", uncovered by the help overlay or a toast; a click or key 0.1 to 0.3 s
+// after sends nothing, and a "yes" pressed once the question could be read sends once.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -965,10 +969,11 @@ TEST_F(WindowSession, InSmallWindowsAYesOutOfSightOrJustShownSendsNothing) {
 // A question replaced in place, as a trader met it: on the dashboard one running strategy's stop
 // read, then the other's asked where it stood, by a click (and the first's again, then
 // Shift+Tab); in a strategy, its delete read and its stop asked by the keys (Shift+Tab to "stop",
-// Enter, Shift+Tab onto "yes"), and its stop read and its delete asked by a click. A click on
-// "yes" or Enter 0.1 to 0.3 s after the new question showed sends nothing; once it could be read,
-// the same "yes" sends once: the dashboard's stop and the strategy's stop by Enter, its delete by
-// a click.
+// Enter, Shift+Tab onto "yes"), and its stop read and its delete asked by a click; in a second
+// strategy, its stop read and its delete asked by the keys. A click on "yes" or Enter 0.1 to 0.3 s
+// after the new question showed sends nothing; once it could be read, the same "yes" sends once:
+// the dashboard's stop and the strategy's stop by Enter, its delete by a click, the second's
+// delete by Enter.
 TEST_F(WindowSession, AQuestionReplacedInPlaceTakesNoPressAtOnce) {
   ASSERT_TRUE(x.ok()) << "no X display";
   ASSERT_TRUE(x.redirected()) << "the X server has no Composite extension";
@@ -1082,6 +1087,30 @@ TEST_F(WindowSession, AQuestionReplacedInPlaceTakesNoPressAtOnce) {
   steps.push_back(read("strategy: the delete question read"));
   steps.push_back(click_id("strategy: yes on purpose", yes));
   steps.push_back(wait("strategy: deleted", [&] { return served("DELETE", "/api/strats") == 1 && !s.strategies.detail; }));
+  steps.push_back(count_sent("strategy: the delete counted", sent));
+
+  // ---- the second strategy: its stop read, then "delete" by the keys (Shift+Tab to "delete",
+  // Enter, Shift+Tab onto "yes") and Enter 0.2 s after
+  steps.push_back(clicks_until("second: open it", row_of(1), [&, rows] {
+    return s.strategies.detail && s.strategies.detail->name == (*rows)[1];
+  }));
+  steps.push_back(click_press("second: ask to stop", ask_stop, [&] { return s.strategies.detail->config.is_loaded(); }));
+  steps.push_back(wait("second: the stop question shows", [&] { return pending(state::PendingConfirm::Stop) && focus_is(no); }));
+  steps.push_back(read("second: the stop question read"));
+  steps.push_back(keys_until("second: shift+tab to delete", SDLK_TAB, KMOD_LSHIFT, [&] { return focused_press() == ask_delete; }));
+  steps.push_back(press_keys("second: enter on delete", SDLK_RETURN, KMOD_NONE, [&, asked] {
+    *asked = s.questions_asked;
+    return true;
+  }));
+  steps.push_back(press_keys("second: shift+tab onto yes", SDLK_TAB, KMOD_LSHIFT, [&, asked] {
+    return pending(state::PendingConfirm::Delete) && s.questions_asked == *asked + 1 && focus_is(no);
+  }));
+  steps.push_back(after("second: enter 0.2 s after", 12, [] { key(SDLK_RETURN, KMOD_NONE); }));
+  steps.push_back(quiet("second: the enter is handled"));
+  steps.push_back(nothing_sent("second, stop then delete by the keys", sent));
+  steps.push_back(read("second: the delete question read"));
+  steps.push_back(press_keys("second: enter on yes on purpose", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
+  steps.push_back(wait("second: deleted", [&] { return served("DELETE", "/api/strats") == 2 && !s.strategies.detail; }));
 
   run(std::move(steps));
   ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done)
@@ -1092,20 +1121,23 @@ TEST_F(WindowSession, AQuestionReplacedInPlaceTakesNoPressAtOnce) {
   EXPECT_NE(stops[0].param("strategy"), (*rows)[2]) << "the dashboard's stop was for a running strategy";
   EXPECT_EQ(stops[1].param("strategy"), (*rows)[2]);
   auto deletes = requests_to("DELETE", "/api/strats");
-  ASSERT_EQ(deletes.size(), 1u);
+  ASSERT_EQ(deletes.size(), 2u);
   EXPECT_EQ(deletes[0].param("strategy"), (*rows)[2]);
+  EXPECT_EQ(deletes[1].param("strategy"), (*rows)[1]);
   EXPECT_EQ(served("POST", "/api/strats/stopall"), 0u);
 }
 
-// A question shown again where another stood, or uncovered, as a trader met it: stop all read, a
-// strategy opened and its stop read, then "back" (stop all comes back where the strategy's
-// question stood), by a click and by the keys; stop all read under the help overlay, then a
+// A question shown again where another stood, or uncovered, as a trader met it: stop all and the
+// dashboard's stop both read, each shown again by a page switch (a click on the strategies page,
+// the keys on the dashboard); stop all read, a strategy opened and its stop read, then "back"
+// (stop all comes back where the strategy's question stood), by a click and by the keys; stop
+// all read under the help overlay, then a
 // double click on the overlay's backdrop where "yes" stands, and the overlay closed by F1 before
 // Shift+Tab and Enter; in a window of 480 x 300 pixels, a strategy's start refused with a long
 // error whose toast lies over the page, its stop asked by the keys under the toast, a click on the
 // toast where "yes" stands, the toast closed, a click on "yes" 0.15 s after. None sends anything;
-// once each question could be read, stop all goes out by Enter and by a click, and the stop by a
-// click.
+// once each question could be read, the dashboard's stop goes out by Enter, stop all by Enter and
+// by a click, and the strategy's stop by a click.
 TEST_F(WindowSession, AQuestionShownAgainOrUncoveredTakesNoPressAtOnce) {
   ASSERT_TRUE(x.ok()) << "no X display";
   ASSERT_TRUE(x.redirected()) << "the X server has no Composite extension";
@@ -1129,6 +1161,40 @@ TEST_F(WindowSession, AQuestionShownAgainOrUncoveredTakesNoPressAtOnce) {
 
   std::vector<Step> steps;
   sign_in(steps);
+
+  // ---- a page switch: stop all read, the dashboard's stop read, then each shown again by Ctrl+2
+  // and Ctrl+1 where the other stood: a click where "yes" stands 0.15 s after, and Shift+Tab onto
+  // "yes" with Enter 0.2 s after
+  auto dashboard_asks = [&] { return s.page == state::Page::Dashboard && s.dashboard.confirm_stop && focus_is(no); };
+  steps.push_back(press_keys("page: ctrl+2", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(click_id("page: stop all", stop_all, [&] { return list_shown() && !s.strategies.confirm_stop_all; }));
+  steps.push_back(wait("page: stop all shows", stop_all_shows));
+  steps.push_back(read("page: stop all read"));
+  steps.push_back(press_keys("page: ctrl+1", SDLK_1, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(click_step("page: the dashboard's stop", [&]() -> const Record* {
+    const auto* active = s.dashboard.active.value();
+    return s.page == state::Page::Dashboard && active && !active->empty() ? record(element_id("stop", active->front().name))
+                                                                          : nullptr;
+  }));
+  steps.push_back(wait("page: the dashboard's question shows", dashboard_asks));
+  steps.push_back(read("page: the dashboard's question read"));
+  steps.push_back(press_keys("page: ctrl+2 again", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(wait("page: stop all shows again", stop_all_shows));
+  steps.push_back(after("page: a click where yes stands 0.15 s after", 9, [this] { click_where_yes_stands(); }));
+  steps.push_back(quiet("page: the click is handled"));
+  steps.push_back(nothing_sent("page switch, a click"));
+  steps.push_back(press_keys("page: ctrl+1 again", SDLK_1, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(press_keys("page: shift+tab onto yes", SDLK_TAB, KMOD_LSHIFT, dashboard_asks));
+  steps.push_back(after("page: enter 0.2 s after", 12, [] { key(SDLK_RETURN, KMOD_NONE); }));
+  steps.push_back(quiet("page: the enter is handled"));
+  steps.push_back(nothing_sent("page switch, the keys"));
+  steps.push_back(read("page: the dashboard's question read again"));
+  steps.push_back(press_keys("page: enter on yes on purpose", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
+  // The stop, once answered, closes the stop-all question as well.
+  steps.push_back(wait("page: stopped", [&] {
+    return served("POST", "/api/strats/stop") == 1 && !s.dashboard.confirm_stop && !s.strategies.confirm_stop_all;
+  }));
+  steps.push_back(count_sent("page: the stop counted", sent));
   steps.push_back(press_keys("ctrl+2", SDLK_2, KMOD_LCTRL, [] { return true; }));
 
   // ---- back: stop all read, a strategy's stop read, "back", a click where "yes" stands 0.15 s after
@@ -1146,14 +1212,14 @@ TEST_F(WindowSession, AQuestionShownAgainOrUncoveredTakesNoPressAtOnce) {
   steps.push_back(wait("back: stop all shows again", stop_all_shows));
   steps.push_back(after("back: a click where yes stands 0.15 s after", 7, [this] { click_where_yes_stands(); }));
   steps.push_back(quiet("back: the click is handled"));
-  steps.push_back(nothing_sent("back, a click"));
+  steps.push_back(nothing_sent("back, a click", sent));
   // Again, with Shift+Tab onto "yes" at once and Enter 0.2 s after.
   open_and_ask_stop("back again");
   steps.push_back(click_press("back again: back", back));
   steps.push_back(press_keys("back again: shift+tab onto yes", SDLK_TAB, KMOD_LSHIFT, stop_all_shows));
   steps.push_back(after("back again: enter 0.2 s after", 12, [] { key(SDLK_RETURN, KMOD_NONE); }));
   steps.push_back(quiet("back again: the enter is handled"));
-  steps.push_back(nothing_sent("back, the keys"));
+  steps.push_back(nothing_sent("back, the keys", sent));
   steps.push_back(read("back again: stop all read"));
   steps.push_back(press_keys("back again: enter on yes on purpose", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
   steps.push_back(wait("back again: all stopped", [&] {
@@ -1217,13 +1283,13 @@ TEST_F(WindowSession, AQuestionShownAgainOrUncoveredTakesNoPressAtOnce) {
   steps.push_back(nothing_sent("toast, a click once it closed", sent));
   steps.push_back(read("toast: the question read"));
   steps.push_back(click_id("toast: yes on purpose", yes));
-  steps.push_back(wait("toast: stopped", [&] { return served("POST", "/api/strats/stop") == 1; }));
+  steps.push_back(wait("toast: stopped", [&] { return served("POST", "/api/strats/stop") == 2; }));
 
   run(std::move(steps));
   ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done)
                                << "\ntoasts: " << ::testing::PrintToString(toasts_seen);
   EXPECT_EQ(served("POST", "/api/strats/stopall"), 2u);
-  EXPECT_EQ(served("POST", "/api/strats/stop"), 1u);
+  EXPECT_EQ(served("POST", "/api/strats/stop"), 2u);
   EXPECT_EQ(served("DELETE", "/api/strats"), 0u);
 }
 
