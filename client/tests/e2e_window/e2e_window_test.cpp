@@ -965,7 +965,6 @@ TEST_F(WindowSession, InSmallWindowsAYesOutOfSightOrJustShownSendsNothing) {
   EXPECT_EQ(served("POST", "/api/strats/stopall"), 0u);
 }
 
-
 // A question replaced in place, as a trader met it: on the dashboard one running strategy's stop
 // read, then the other's asked where it stood, by a click (and the first's again, then
 // Shift+Tab); in a strategy, its delete read and its stop asked by the keys (Shift+Tab to "stop",
@@ -1131,13 +1130,13 @@ TEST_F(WindowSession, AQuestionReplacedInPlaceTakesNoPressAtOnce) {
 // dashboard's stop both read, each shown again by a page switch (a click on the strategies page,
 // the keys on the dashboard); stop all read, a strategy opened and its stop read, then "back"
 // (stop all comes back where the strategy's question stood), by a click and by the keys; stop
-// all read under the help overlay, then a
-// double click on the overlay's backdrop where "yes" stands, and the overlay closed by F1 before
-// Shift+Tab and Enter; in a window of 480 x 300 pixels, a strategy's start refused with a long
-// error whose toast lies over the page, its stop asked by the keys under the toast, a click on the
-// toast where "yes" stands, the toast closed, a click on "yes" 0.15 s after. None sends anything;
-// once each question could be read, the dashboard's stop goes out by Enter, stop all by Enter and
-// by a click, and the strategy's stop by a click.
+// all read under the help overlay, then a double click on the overlay's backdrop where "yes"
+// stands, and the overlay closed by F1 before Shift+Tab and Enter; in a window of 480 x 300
+// pixels, a strategy's start refused with a long error whose toast lies over the page, its stop
+// asked by the keys under the toast, a click on the toast where "yes" stands, the toast closed, a
+// click on "yes" 0.15 s after. None sends anything; once each question could be read, the
+// dashboard's stop goes out by Enter, stop all by Enter and by a click, and the strategy's stop
+// by a click.
 TEST_F(WindowSession, AQuestionShownAgainOrUncoveredTakesNoPressAtOnce) {
   ASSERT_TRUE(x.ok()) << "no X display";
   ASSERT_TRUE(x.redirected()) << "the X server has no Composite extension";

@@ -189,7 +189,6 @@ TEST(ToastView, AnErrorsCutComesWithItsTextNeverFromHowItEnds) {
   }
 }
 
-
 // A click on a toast's card, its text included, where the page beneath has something to press:
 // nothing beneath takes it and no message at all is dispatched; the card's close button still
 // closes the toast.
