@@ -86,7 +86,7 @@ el::Element<ConfirmMsg> confirm_row(Arena& arena, const Theme& theme, std::strin
       .child(el::spacer<M>(arena).width(SizeSpec::flex(1)).height(SizeSpec::fixed(1)))
       .child(el::button<M>(arena, "yes", M::Yes)
                  .id("confirm-yes")
-                 .guard_focus(el::element_id("confirm-no"))
+                 .guard_focus(el::element_id("confirm-no"), asked)
                  .fg(theme.error)
                  .height(SizeSpec::flex(1)))
       .child(el::button<M>(arena, "no", M::No)

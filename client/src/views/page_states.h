@@ -17,11 +17,13 @@
 //                                again, replaced, or shown in place of another. The key or click
 //                                that asked never answers yes. "yes" is guarded by "no": only the
 //                                user's own key or click moves the focus onto it, while it is
-//                                whole on screen; a restored focus goes to "no"; a press on it
-//                                counts only once it has stood still on screen for half a second
-//                                (so a click or key aimed at what stood there before the row
-//                                appeared or moved does nothing); and an answer hands the focus
-//                                back to the button that asked (ui/runtime/focus.h)
+//                                whole and uncovered on screen; a restored focus goes to "no"; a
+//                                press on it counts only once this asking has shown it whole,
+//                                uncovered and still for half a second, and it is drawn dimmed
+//                                until then (so a click or key aimed at what stood there before
+//                                the row appeared, moved, came back or took another question
+//                                does nothing); and an answer hands the focus back to the button
+//                                that asked (ui/runtime/focus.h)
 //   pager(key, n, prev, next)    chevrons (key, "prev") and (key, "next") around "page n"
 
 #include <cstdint>

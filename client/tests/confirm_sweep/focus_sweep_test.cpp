@@ -2,19 +2,23 @@
 // client's runtime with real input, over every short sequence of steps a trader takes from
 // places where the focus once was on a "yes" and left it, a question was hidden and brought
 // back, a page reloaded under a question, two pages each hold one, a question has just appeared
-// (also below the fold of a small window) or was scrolled out of sight. The steps: the seven
-// keys, a reload by Ctrl+R and by the refresh icon (its list arriving in the next frame), "back",
-// a click on a table row, a resize across the narrow layout, a page switch, the wheel down and
-// up, a wait of the guard delay, and a click where an element stood before the question moved
-// it (over "yes" where it can be).
+// (also below the fold of a small window) or was scrolled out of sight, a question read was
+// replaced in place by another (a strategy's stop by its delete, one dashboard row's stop by
+// another's) or came back by "back" where another stood, or the help overlay or a toast lies
+// over it. The steps: the seven keys, a reload by Ctrl+R and by the refresh icon (its list
+// arriving in the next frame), "back", a click on a table row, a resize across the narrow
+// layout, a page switch, the wheel down and up, a wait of the guard delay, a click where an
+// element stood before the question moved it (over "yes" where it can be), F1 (the help overlay
+// opened or closed) and a click where "yes" stands (on what lies over it, if anything does).
 //
 // The rule, checked after every frame of every step, the start's own included:
-// - "yes" holds the focus only while it lies whole on screen, and only after a frame whose key
-//   (Up, Down, Tab, Shift+Tab) moved it there while that very question showed with "yes" whole
-//   on screen, or that kept it there with the same question shown;
+// - "yes" holds the focus only while it lies whole on screen with nothing over it, and only
+//   after a frame whose key (Up, Down, Tab, Shift+Tab) moved it there while that very question
+//   showed with "yes" whole on screen, or that kept it there with the same question shown;
 // - a stop, stop-all or delete request leaves exactly when Enter or Space finds such a "yes"
-//   with the focus, or a click lands on "yes", after "yes" has stood whole on screen, in one
-//   place, for the guard delay; and it is the request that question asks about;
+//   with the focus, or a click lands on "yes", after that asking of the question has shown "yes"
+//   whole, uncovered and within a device pixel of one place for the guard delay (test::YesWatch);
+//   and it is the request that question asks about;
 // - a question newly shown gives "no" the focus;
 // - a question answered (Enter or Space on its row, Escape with the focus on its row) hands the
 //   focus back to the button that asked it, or to nothing when that button is gone; a question
@@ -27,6 +31,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -53,14 +58,16 @@ namespace strategies = state::strategies;
 
 enum class Step {
   Up, Down, Tab, ShiftTab, Enter, Space, Escape, CtrlR, RefreshIcon, Back, Row, Resize, Page,
-  WheelDown, WheelUp, Wait, ClickMoved, Count
+  WheelDown, WheelUp, Wait, ClickMoved, Help, ClickYes, Count
 };
 constexpr int kSteps = static_cast<int>(Step::Count);
 
 const char* step_name(Step s) {
   static const char* names[] = {"Up",         "Down",       "Tab",      "Shift+Tab",   "Enter",       "Space",
                                 "Escape",     "Ctrl+R",     "refresh icon", "back",    "a row",       "resize",
-                                "page switch", "wheel down", "wheel up", "wait",       "a click where an element stood"};
+                                "page switch", "wheel down", "wheel up", "wait",       "a click where an element stood",
+                                "F1",         "a click where yes stands"};
+  static_assert(std::size(names) == kSteps);
   return names[static_cast<int>(s)];
 }
 
@@ -95,13 +102,14 @@ std::optional<Question> question_on(RuntimeScreen& s) {
 }
 
 // One frame's input: a key, a click on an element or at a point, Ctrl with a character, the
-// wheel, or nothing (a frame that applies replies or a new size).
+// wheel, F1, or nothing (a frame that applies replies or a new size).
 struct Input {
   std::optional<Key> key;
   std::optional<ElementId> click;
   std::optional<char32_t> ctrl;
   std::optional<gfx::Vec2> click_at;
   std::optional<float> wheel;
+  bool f1 = false;
 };
 
 bool inside(const gfx::Rect& r, gfx::Vec2 p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
@@ -144,6 +152,12 @@ class Driver {
       case Step::ClickMoved:
         if (!moved_spot_) return false;
         return frame(Input{.click_at = *moved_spot_});
+      case Step::Help: return frame(Input{.f1 = true});
+      case Step::ClickYes: {
+        const auto* yes = test::record(s_, test::kYes);
+        if (!yes || yes->rect.w <= 0.0f || yes->rect.h <= 0.0f) return false;
+        return frame(Input{.click_at = gfx::Vec2{yes->rect.x + yes->rect.w / 2, yes->rect.y + yes->rect.h / 2}});
+      }
       case Step::Count: break;
     }
     return false;
@@ -164,6 +178,7 @@ class Driver {
     return false;
   }
   bool ctrl(char32_t c) { return frame(Input{.ctrl = c}); }
+  bool idle() { return frame({}); }
   void note(const std::string& what) { done_ += (done_.empty() ? "" : ", ") + what; }
 
  private:
@@ -216,6 +231,8 @@ class Driver {
     } else if (in.wheel) {
       // At the page's left edge, beside the cards and their own scrolling lists.
       s_.wheel(gfx::Vec2{1.5f, s_.viewport().y / 2}, *in.wheel);
+    } else if (in.f1) {
+      s_.frame({gfx::window::ev::Key{{gfx::window::NamedKey::F, 1}, {}}});
     } else {
       s_.frame();
     }
@@ -235,6 +252,7 @@ class Driver {
       fail("\"yes\" has the focus, and the user never moved onto it while this question showed it");
     }
     if (s_.focus() == test::kYes && !test::on_screen(s_, test::kYes)) fail("\"yes\" has the focus out of sight");
+    if (s_.focus() == test::kYes && test::yes_covered(s_)) fail("\"yes\" has the focus under the help or a toast");
     if (now && now != before) {
       if (s_.focus() != test::kNo) fail("a question shown anew, and \"no\" does not hold the focus");
       if (asks) {
@@ -467,6 +485,61 @@ const StartState kStartStates[] = {
        d.step(Step::Wait);
        d.step(Step::WheelDown);
        ASSERT_FALSE(test::on_screen(s, test::kYes));
+     },
+     k480x300},
+    // A question read, then another asking where its "yes" stood, or over it.
+    {"a strategy's stop read, its delete asked in its place",
+     [](Driver& d, RuntimeScreen& s) {
+       open_detail(d, s);
+       ask_in_detail(d, s, kAskStop);
+       d.step(Step::Wait);
+       ask_in_detail(d, s, kAskDelete);
+     }},
+    {"dashboard: a row's stop read, another row's stop asked in its place",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_dashboard(d, s);
+       d.step(Step::Wait);
+       d.note("click another running strategy's stop");
+       ASSERT_TRUE(d.click(element_id("stop", sweep::kSecond)));
+       ASSERT_EQ(s.focus(), test::kNo);
+     }},
+    {"stop all read, a strategy's stop read, back",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_stop_all(d, s);
+       d.step(Step::Wait);
+       open_detail(d, s);
+       ask_in_detail(d, s, kAskStop);
+       d.step(Step::Wait);
+       d.note("click back");
+       ASSERT_TRUE(d.click(kBack));
+       ASSERT_TRUE(s.app().strategies.confirm_stop_all);
+     }},
+    {"questions on two pages, both read",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_dashboard(d, s);
+       d.step(Step::Wait);
+       ask_stop_all(d, s);
+       d.step(Step::Wait);
+     }},
+    {"stop all read, under the help overlay",
+     [](Driver& d, RuntimeScreen& s) {
+       ask_stop_all(d, s);
+       d.step(Step::Wait);
+       d.step(Step::Help);
+       ASSERT_TRUE(s.app().show_help);
+     }},
+    {"a strategy's stop read at 480 x 300, under an error toast",
+     [](Driver& d, RuntimeScreen& s) {
+       open_detail(d, s);
+       ask_in_detail(d, s, kAskStop);
+       d.step(Step::Wait);
+       d.note("error toasts until one lies over yes");
+       for (int i = 0; i < 5 && !test::yes_covered(s); ++i) {
+         sweep::queue(s, ApiMsg(ApiMsg::SymbolSyncStarted{
+                             base::Err("sync failed: the server closed the connection before its reply was whole")}));
+         d.idle();
+       }
+       ASSERT_TRUE(test::yes_covered(s));
      },
      k480x300},
 };

@@ -17,7 +17,11 @@
 // keys), none of which may stop anything. A third, in windows of 480 x 300 and 400 x 250 pixels,
 // takes the keys to a "yes" below the fold or scrolled out of sight and clicks where "yes" has
 // just appeared, none of which may send anything, then stops and deletes on purpose. A fourth
-// widens the window step by step over the strategies table: every name shows whole.
+// widens the window step by step over the strategies table: every name shows whole. A fifth
+// and a sixth take the ways a question comes to stand where another's "yes" was, or comes back
+// into view: replaced in place (two dashboard rows; a strategy's stop and delete), shown again by
+// a page switch or "back", uncovered by the help overlay or a toast; a click or key 0.1 to 0.3 s
+// after sends nothing, and a "yes" pressed once the question could be read sends once.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -44,6 +48,7 @@
 #include "state/state.h"
 #include "support/app_fixture.h"
 #include "ui/runtime/focus.h"
+#include "ui/runtime/lower/element_paint.h"
 // Last: Xlib's macros (Success, None ...) would break the headers above.
 #include "../../../libs/gfx/tests/x_reader.h"
 
@@ -304,6 +309,65 @@ class WindowSession : public ::testing::Test {
     return wait(std::move(name), [frames] { return ++*frames > kEnough; });
   }
 
+  // Ten frames in which nothing is done: a key or click pushed before them has long been handled.
+  Step quiet(std::string name) {
+    auto frames = std::make_shared<int>(0);
+    return wait(std::move(name), [frames] { return ++*frames > 10; });
+  }
+  // The stops, stops of all and deletes the server has received.
+  size_t destructive_served() const {
+    return served("POST", "/api/strats/stop") + served("POST", "/api/strats/stopall") + served("DELETE", "/api/strats");
+  }
+  // The server has received no stop, stop all or delete (since `since` were, when given); else the
+  // session fails, naming the path.
+  Step nothing_sent(const std::string& path, std::shared_ptr<const size_t> since = nullptr) {
+    return wait(path + ": nothing sent", [this, path, since] {
+      if (destructive_served() > (since ? *since : 0)) failure = path + ": a stop or delete was sent";
+      return true;
+    });
+  }
+  // Notes how many stops and deletes the server has received, for nothing_sent.
+  Step count_sent(std::string name, std::shared_ptr<size_t> into) {
+    return Step{std::move(name), [] { return true; }, [this, into] { *into = destructive_served(); }};
+  }
+  // `act` runs `frames` frames after the step before it acted (a tenth of a second is six).
+  Step after(std::string name, int frames, std::function<void()> act) {
+    auto count = std::make_shared<int>(0);
+    return Step{std::move(name), [count, frames] { return ++*count >= frames; }, std::move(act)};
+  }
+  // Done once `done` holds; until then the element is clicked every tenth frame, once it is on
+  // screen (a click on a table row first selects it, the next one opens it).
+  Step clicks_until(std::string name, ElementId id, std::function<bool()> done) {
+    auto frames = std::make_shared<int>(0);
+    return Step{std::move(name),
+                [this, id, done, frames] {
+                  if (done()) return true;
+                  const Record* r = record(id);
+                  if (++*frames % 10 == 0 && r && r->rect.w > 0.0f && r->rect.h > 0.0f) click(r);
+                  return false;
+                },
+                [] {}};
+  }
+  // A toast's card lies over "yes".
+  bool yes_under_a_toast() const {
+    const Record* y = record(element_id("confirm-yes"));
+    if (!y) return false;
+    for (const auto& toast : runtime->app.toasts.toasts) {
+      const Record* card = record(element_id("toast", toast.id));
+      if (card && ui::runtime::lower::overlaps(card->rect, y->rect)) return true;
+    }
+    return false;
+  }
+  // A click at the centre of where "yes" stands, on whatever lies over it.
+  void click_where_yes_stands() {
+    const Record* y = record(element_id("confirm-yes"));
+    if (!y) {
+      failure = "no \"yes\" to click at";
+      return;
+    }
+    click_at(static_cast<int>((y->rect.x + y->rect.w / 2) * cell.x), static_cast<int>((y->rect.y + y->rect.h / 2) * cell.y));
+  }
+
   // The action a press on the focused element raises, if any.
   std::optional<Action> focused_press() const {
     const auto& focus = runtime->ui_state.focus;
@@ -453,10 +517,6 @@ TEST_F(WindowSession, SignInVisitEveryPageStartStopSweepAndCopyALoginLink) {
   // ---- a question asked again takes the focus again: stop all clicked twice, then Tab and Enter
   // answer nothing; Escape closes the question
   auto asked = std::make_shared<uint64_t>(0);  // the questions asked before a path
-  auto quiet = [&](const char* name) {
-    auto frames = std::make_shared<int>(0);
-    return wait(name, [frames] { return ++*frames > 10; });
-  };
   steps.push_back(click_id("stop all", element_id("stop-all"), [&, asked] {
     *asked = s.questions_asked;
     return !s.strategies.confirm_stop_all;
@@ -780,23 +840,22 @@ TEST_F(WindowSession, InSmallWindowsAYesOutOfSightOrJustShownSendsNothing) {
   const Action ask_stop{state::StrategiesAction{state::strategies::AskStop{}}};
   const Action ask_delete{state::StrategiesAction{state::strategies::AskDelete{}}};
   auto focus_is = [&](ElementId id) { return runtime->ui_state.focus == id; };
-  auto nothing_sent = [&](const std::string& path) {
-    return wait(path + ": nothing sent", [&, path] {
-      if (served("POST", "/api/strats/stop") + served("POST", "/api/strats/stopall") + served("DELETE", "/api/strats"))
-        failure = path + ": a stop or delete was sent";
-      return true;
-    });
-  };
-  auto quiet = [&](const std::string& name) {
-    auto frames = std::make_shared<int>(0);
-    return wait(name, [frames] { return ++*frames > 10; });
-  };
   auto detail_pending = [&](state::PendingConfirm c) { return s.strategies.detail && s.strategies.detail->confirm == c; };
   std::string strategy;
 
   std::vector<Step> steps;
   sign_in(steps);
   resize(steps, 480, 300);
+  // The sign-in's toast lies over the bottom of so small a window, where the dashboard's question
+  // comes to stand: while it does, no key reaches that "yes". It is closed first.
+  auto toast_x = [&]() -> const Record* {
+    return s.toasts.toasts.empty() ? nullptr : record(element_id("toast-x", s.toasts.toasts.front().id));
+  };
+  steps.push_back(Step{"close the sign-in's toast", [&, toast_x] { return s.toasts.toasts.empty() || settled(toast_x()); },
+                       [&, toast_x] {
+                         if (toast_x()) click(toast_x());
+                       }});
+  steps.push_back(wait("the toast closed", [&] { return s.toasts.toasts.empty(); }));
 
   // ---- dashboard: a running strategy's stop, then Tab or Down, and Enter at once
   for (const auto& [name, sym] : {std::pair<std::string, SDL_Keycode>{"tab", SDLK_TAB}, {"down", SDLK_DOWN}}) {
@@ -951,6 +1010,333 @@ TEST_F(WindowSession, TheStrategiesTableDrawsEveryNameWholeAtEveryWidth) {
 
   run(std::move(steps));
   ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done);
+}
+
+// A question replaced in place, as a trader met it: on the dashboard one running strategy's stop
+// read, then the other's asked where it stood, by a click (and the first's again, then
+// Shift+Tab); in a strategy, its delete read and its stop asked by the keys (Shift+Tab to "stop",
+// Enter, Shift+Tab onto "yes"), and its stop read and its delete asked by a click; in a second
+// strategy, its stop read and its delete asked by the keys. A click on "yes" or Enter 0.1 to 0.3 s
+// after the new question showed sends nothing; once it could be read, the same "yes" sends once:
+// the dashboard's stop and the strategy's stop by Enter, its delete by a click, the second's
+// delete by Enter.
+TEST_F(WindowSession, AQuestionReplacedInPlaceTakesNoPressAtOnce) {
+  ASSERT_TRUE(x.ok()) << "no X display";
+  ASSERT_TRUE(x.redirected()) << "the X server has no Composite extension";
+  state::AppState& s = runtime->app;
+  const ElementId yes = element_id("confirm-yes"), no = element_id("confirm-no");
+  const Action ask_stop{state::StrategiesAction{state::strategies::AskStop{}}};
+  const Action ask_delete{state::StrategiesAction{state::strategies::AskDelete{}}};
+  const Action start{state::StrategiesAction{state::strategies::Start{}}};
+  const Action back{state::StrategiesAction{state::strategies::CloseDetail{}}};
+  auto focus_is = [&](ElementId id) { return runtime->ui_state.focus == id; };
+  auto pending = [&](state::PendingConfirm c) { return s.strategies.detail && s.strategies.detail->confirm == c; };
+  auto list_shown = [&] {
+    return s.page == state::Page::Strategies && !s.strategies.detail && s.strategies.overview.is_loaded();
+  };
+  auto asked = std::make_shared<uint64_t>(0);  // the questions asked before a question
+  auto sent = std::make_shared<size_t>(0);     // the stops and deletes sent before a path
+  // The table's rows: the strategy that runs, one to start and one to stop and delete.
+  auto rows = std::make_shared<std::vector<std::string>>();
+  auto row_of = [](size_t i) { return element_id("strategies", "row", static_cast<std::uint64_t>(i)); };
+  auto running = [&](size_t i) -> std::string {  // the dashboard's i-th running strategy
+    const auto* active = s.dashboard.active.value();
+    return active && active->size() > i ? std::string((*active)[i].name) : std::string();
+  };
+
+  std::vector<Step> steps;
+  sign_in(steps);
+  // ---- a second strategy started (the table's second row, stopped), so that two run
+  steps.push_back(press_keys("ctrl+2", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(click_id("select the second strategy", row_of(1), [&, rows] {
+    if (!list_shown() || s.strategies.overview.value()->size() < 3) return false;
+    rows->clear();
+    for (size_t i = 0; i < 3; ++i) rows->emplace_back((*s.strategies.overview.value())[i].name);
+    if ((*s.strategies.overview.value())[1].active_executions != 0) failure = "the second strategy runs already";
+    return true;
+  }));
+  steps.push_back(clicks_until("open it", row_of(1), [&] { return s.strategies.detail.has_value(); }));
+  steps.push_back(click_press("start it", start, [&] { return s.strategies.detail->config.is_loaded(); }));
+  steps.push_back(wait("started", [&] { return seen("ok: started"); }));
+  steps.push_back(click_press("back to the table", back));
+
+  // ---- dashboard: the first's stop read, the second's asked where it stood, a click 0.2 s after
+  steps.push_back(press_keys("ctrl+1", SDLK_1, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(click_step("dashboard: ask to stop the first", [&]() -> const Record* {
+    const auto* active = s.dashboard.active.value();
+    return s.page == state::Page::Dashboard && active && active->size() == 2 ? record(element_id("stop", running(0)))
+                                                                             : nullptr;
+  }));
+  steps.push_back(wait("dashboard: the first's question shows",
+                       [&] { return s.dashboard.confirm_stop == running(0) && focus_is(no); }));
+  steps.push_back(read("dashboard: the first's question read"));
+  steps.push_back(click_step("dashboard: ask to stop the second",
+                             [&]() -> const Record* { return record(element_id("stop", running(1))); }));
+  steps.push_back(wait("dashboard: the second's question shows",
+                       [&] { return s.dashboard.confirm_stop == running(1) && focus_is(no); }));
+  steps.push_back(after("dashboard: a click on yes 0.2 s after", 12, [this] { click_where_yes_stands(); }));
+  steps.push_back(quiet("dashboard: the click is handled"));
+  steps.push_back(nothing_sent("dashboard, a click"));
+  // The first's stop asked again in its place, Shift+Tab onto "yes" and Enter 0.2 s after.
+  steps.push_back(click_step("dashboard: ask to stop the first again", [&, asked]() -> const Record* {
+    *asked = s.questions_asked;
+    return record(element_id("stop", running(0)));
+  }));
+  steps.push_back(press_keys("dashboard: shift+tab onto yes", SDLK_TAB, KMOD_LSHIFT, [&, asked] {
+    return s.dashboard.confirm_stop == running(0) && s.questions_asked == *asked + 1 && focus_is(no);
+  }));
+  steps.push_back(after("dashboard: enter 0.2 s after", 12, [] { key(SDLK_RETURN, KMOD_NONE); }));
+  steps.push_back(quiet("dashboard: the enter is handled"));
+  steps.push_back(nothing_sent("dashboard, the keys"));
+  steps.push_back(read("dashboard: the question read"));
+  steps.push_back(press_keys("dashboard: enter on yes on purpose", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
+  steps.push_back(wait("dashboard: stopped", [&] { return served("POST", "/api/strats/stop") == 1 && seen("ok: stopped"); }));
+  steps.push_back(count_sent("dashboard: the stop counted", sent));
+
+  // ---- a strategy (the table's third row): its delete read, then "stop" by the keys
+  steps.push_back(press_keys("ctrl+2 again", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(click_id("select the third strategy", row_of(2), list_shown));
+  steps.push_back(clicks_until("open it", row_of(2), [&, rows] {
+    return s.strategies.detail && rows->size() == 3 && s.strategies.detail->name == (*rows)[2];
+  }));
+  steps.push_back(click_press("strategy: ask to delete", ask_delete, [&] { return s.strategies.detail->config.is_loaded(); }));
+  steps.push_back(wait("strategy: the delete question shows", [&] { return pending(state::PendingConfirm::Delete) && focus_is(no); }));
+  steps.push_back(read("strategy: the delete question read"));
+  steps.push_back(keys_until("strategy: shift+tab to stop", SDLK_TAB, KMOD_LSHIFT, [&] { return focused_press() == ask_stop; }));
+  steps.push_back(press_keys("strategy: enter on stop", SDLK_RETURN, KMOD_NONE, [&, asked] {
+    *asked = s.questions_asked;
+    return true;
+  }));
+  steps.push_back(press_keys("strategy: shift+tab onto yes", SDLK_TAB, KMOD_LSHIFT, [&, asked] {
+    return pending(state::PendingConfirm::Stop) && s.questions_asked == *asked + 1 && focus_is(no);
+  }));
+  steps.push_back(after("strategy: enter 0.2 s after", 12, [] { key(SDLK_RETURN, KMOD_NONE); }));
+  steps.push_back(quiet("strategy: the enter is handled"));
+  steps.push_back(nothing_sent("strategy, delete then stop by the keys", sent));
+  steps.push_back(read("strategy: the stop question read"));
+  steps.push_back(press_keys("strategy: enter on yes on purpose", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
+  steps.push_back(wait("strategy: stopped", [&] {
+    return served("POST", "/api/strats/stop") == 2 && pending(state::PendingConfirm::None);
+  }));
+  steps.push_back(count_sent("strategy: the stop counted", sent));
+
+  // ---- its stop read, then "delete" by a click, and clicks on "yes" 0.1 and 0.3 s after
+  steps.push_back(click_press("strategy: ask to stop", ask_stop));
+  steps.push_back(wait("strategy: the stop question shows", [&] { return pending(state::PendingConfirm::Stop) && focus_is(no); }));
+  steps.push_back(read("strategy: the stop question read"));
+  steps.push_back(click_press("strategy: ask to delete in its place", ask_delete));
+  steps.push_back(wait("strategy: the delete question shows", [&] { return pending(state::PendingConfirm::Delete) && focus_is(no); }));
+  steps.push_back(after("strategy: a click on yes 0.1 s after", 5, [this] { click_where_yes_stands(); }));
+  steps.push_back(after("strategy: a click on yes 0.3 s after", 12, [this] { click_where_yes_stands(); }));
+  steps.push_back(quiet("strategy: the clicks are handled"));
+  steps.push_back(nothing_sent("strategy, stop then delete by clicks", sent));
+  steps.push_back(read("strategy: the delete question read"));
+  steps.push_back(click_id("strategy: yes on purpose", yes));
+  steps.push_back(wait("strategy: deleted", [&] { return served("DELETE", "/api/strats") == 1 && !s.strategies.detail; }));
+  steps.push_back(count_sent("strategy: the delete counted", sent));
+
+  // ---- the second strategy: its stop read, then "delete" by the keys (Shift+Tab to "delete",
+  // Enter, Shift+Tab onto "yes") and Enter 0.2 s after
+  steps.push_back(clicks_until("second: open it", row_of(1), [&, rows] {
+    return s.strategies.detail && s.strategies.detail->name == (*rows)[1];
+  }));
+  steps.push_back(click_press("second: ask to stop", ask_stop, [&] { return s.strategies.detail->config.is_loaded(); }));
+  steps.push_back(wait("second: the stop question shows", [&] { return pending(state::PendingConfirm::Stop) && focus_is(no); }));
+  steps.push_back(read("second: the stop question read"));
+  steps.push_back(keys_until("second: shift+tab to delete", SDLK_TAB, KMOD_LSHIFT, [&] { return focused_press() == ask_delete; }));
+  steps.push_back(press_keys("second: enter on delete", SDLK_RETURN, KMOD_NONE, [&, asked] {
+    *asked = s.questions_asked;
+    return true;
+  }));
+  steps.push_back(press_keys("second: shift+tab onto yes", SDLK_TAB, KMOD_LSHIFT, [&, asked] {
+    return pending(state::PendingConfirm::Delete) && s.questions_asked == *asked + 1 && focus_is(no);
+  }));
+  steps.push_back(after("second: enter 0.2 s after", 12, [] { key(SDLK_RETURN, KMOD_NONE); }));
+  steps.push_back(quiet("second: the enter is handled"));
+  steps.push_back(nothing_sent("second, stop then delete by the keys", sent));
+  steps.push_back(read("second: the delete question read"));
+  steps.push_back(press_keys("second: enter on yes on purpose", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
+  steps.push_back(wait("second: deleted", [&] { return served("DELETE", "/api/strats") == 2 && !s.strategies.detail; }));
+
+  run(std::move(steps));
+  ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done)
+                               << "\ntoasts: " << ::testing::PrintToString(toasts_seen);
+  ASSERT_EQ(rows->size(), 3u);
+  auto stops = requests_to("POST", "/api/strats/stop");
+  ASSERT_EQ(stops.size(), 2u);
+  EXPECT_NE(stops[0].param("strategy"), (*rows)[2]) << "the dashboard's stop was for a running strategy";
+  EXPECT_EQ(stops[1].param("strategy"), (*rows)[2]);
+  auto deletes = requests_to("DELETE", "/api/strats");
+  ASSERT_EQ(deletes.size(), 2u);
+  EXPECT_EQ(deletes[0].param("strategy"), (*rows)[2]);
+  EXPECT_EQ(deletes[1].param("strategy"), (*rows)[1]);
+  EXPECT_EQ(served("POST", "/api/strats/stopall"), 0u);
+}
+
+// A question shown again where another stood, or uncovered, as a trader met it: stop all and the
+// dashboard's stop both read, each shown again by a page switch (a click on the strategies page,
+// the keys on the dashboard); stop all read, a strategy opened and its stop read, then "back"
+// (stop all comes back where the strategy's question stood), by a click and by the keys; stop
+// all read under the help overlay, then a double click on the overlay's backdrop where "yes"
+// stands, and the overlay closed by F1 before Shift+Tab and Enter; in a window of 480 x 300
+// pixels, a strategy's start refused with a long error whose toast lies over the page, its stop
+// asked by the keys under the toast, a click on the toast where "yes" stands, the toast closed, a
+// click on "yes" 0.15 s after. None sends anything; once each question could be read, the
+// dashboard's stop goes out by Enter, stop all by Enter and by a click, and the strategy's stop
+// by a click.
+TEST_F(WindowSession, AQuestionShownAgainOrUncoveredTakesNoPressAtOnce) {
+  ASSERT_TRUE(x.ok()) << "no X display";
+  ASSERT_TRUE(x.redirected()) << "the X server has no Composite extension";
+  state::AppState& s = runtime->app;
+  const ElementId yes = element_id("confirm-yes"), no = element_id("confirm-no");
+  const ElementId stop_all = element_id("stop-all"), first_row = element_id("strategies", "row", 0);
+  const Action ask_stop{state::StrategiesAction{state::strategies::AskStop{}}};
+  const Action back{state::StrategiesAction{state::strategies::CloseDetail{}}};
+  auto focus_is = [&](ElementId id) { return runtime->ui_state.focus == id; };
+  auto pending = [&](state::PendingConfirm c) { return s.strategies.detail && s.strategies.detail->confirm == c; };
+  auto list_shown = [&] {
+    return s.page == state::Page::Strategies && !s.strategies.detail && s.strategies.overview.is_loaded();
+  };
+  auto stop_all_shows = [&] { return list_shown() && s.strategies.confirm_stop_all && focus_is(no); };
+  const Action start{state::StrategiesAction{state::strategies::Start{}}};
+  auto sent = std::make_shared<size_t>(0);  // the stops sent before a path
+  // A start is refused with a long error, whose toast runs over many lines.
+  std::string long_error = "the strategy cannot start:";
+  while (long_error.size() < 560) long_error += " its broker session is being renewed, try again in a minute;";
+  server->script("POST", "/api/strats/start", fake_server::Script::reply(500, long_error, "text/plain"), 1);
+
+  std::vector<Step> steps;
+  sign_in(steps);
+
+  // ---- a page switch: stop all read, the dashboard's stop read, then each shown again by Ctrl+2
+  // and Ctrl+1 where the other stood: a click where "yes" stands 0.15 s after, and Shift+Tab onto
+  // "yes" with Enter 0.2 s after
+  auto dashboard_asks = [&] { return s.page == state::Page::Dashboard && s.dashboard.confirm_stop && focus_is(no); };
+  steps.push_back(press_keys("page: ctrl+2", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(click_id("page: stop all", stop_all, [&] { return list_shown() && !s.strategies.confirm_stop_all; }));
+  steps.push_back(wait("page: stop all shows", stop_all_shows));
+  steps.push_back(read("page: stop all read"));
+  steps.push_back(press_keys("page: ctrl+1", SDLK_1, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(click_step("page: the dashboard's stop", [&]() -> const Record* {
+    const auto* active = s.dashboard.active.value();
+    return s.page == state::Page::Dashboard && active && !active->empty() ? record(element_id("stop", active->front().name))
+                                                                          : nullptr;
+  }));
+  steps.push_back(wait("page: the dashboard's question shows", dashboard_asks));
+  steps.push_back(read("page: the dashboard's question read"));
+  steps.push_back(press_keys("page: ctrl+2 again", SDLK_2, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(wait("page: stop all shows again", stop_all_shows));
+  steps.push_back(after("page: a click where yes stands 0.15 s after", 9, [this] { click_where_yes_stands(); }));
+  steps.push_back(quiet("page: the click is handled"));
+  steps.push_back(nothing_sent("page switch, a click"));
+  steps.push_back(press_keys("page: ctrl+1 again", SDLK_1, KMOD_LCTRL, [] { return true; }));
+  steps.push_back(press_keys("page: shift+tab onto yes", SDLK_TAB, KMOD_LSHIFT, dashboard_asks));
+  steps.push_back(after("page: enter 0.2 s after", 12, [] { key(SDLK_RETURN, KMOD_NONE); }));
+  steps.push_back(quiet("page: the enter is handled"));
+  steps.push_back(nothing_sent("page switch, the keys"));
+  steps.push_back(read("page: the dashboard's question read again"));
+  steps.push_back(press_keys("page: enter on yes on purpose", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
+  // The stop, once answered, closes the stop-all question as well.
+  steps.push_back(wait("page: stopped", [&] {
+    return served("POST", "/api/strats/stop") == 1 && !s.dashboard.confirm_stop && !s.strategies.confirm_stop_all;
+  }));
+  steps.push_back(count_sent("page: the stop counted", sent));
+  steps.push_back(press_keys("ctrl+2", SDLK_2, KMOD_LCTRL, [] { return true; }));
+
+  // ---- back: stop all read, a strategy's stop read, "back", a click where "yes" stands 0.15 s after
+  steps.push_back(click_id("back: stop all", stop_all, [&] { return list_shown() && !s.strategies.confirm_stop_all; }));
+  steps.push_back(wait("back: stop all shows", stop_all_shows));
+  steps.push_back(read("back: stop all read"));
+  auto open_and_ask_stop = [&](const std::string& path) {
+    steps.push_back(clicks_until(path + ": open the first strategy", first_row, [&] { return s.strategies.detail.has_value(); }));
+    steps.push_back(click_press(path + ": its stop", ask_stop, [&] { return s.strategies.detail->config.is_loaded(); }));
+    steps.push_back(wait(path + ": its question shows", [&] { return pending(state::PendingConfirm::Stop) && focus_is(no); }));
+  };
+  open_and_ask_stop("back");
+  steps.push_back(read("back: its question read"));
+  steps.push_back(click_press("back: back", back));
+  steps.push_back(wait("back: stop all shows again", stop_all_shows));
+  steps.push_back(after("back: a click where yes stands 0.15 s after", 7, [this] { click_where_yes_stands(); }));
+  steps.push_back(quiet("back: the click is handled"));
+  steps.push_back(nothing_sent("back, a click", sent));
+  // Again, with Shift+Tab onto "yes" at once and Enter 0.2 s after.
+  open_and_ask_stop("back again");
+  steps.push_back(click_press("back again: back", back));
+  steps.push_back(press_keys("back again: shift+tab onto yes", SDLK_TAB, KMOD_LSHIFT, stop_all_shows));
+  steps.push_back(after("back again: enter 0.2 s after", 12, [] { key(SDLK_RETURN, KMOD_NONE); }));
+  steps.push_back(quiet("back again: the enter is handled"));
+  steps.push_back(nothing_sent("back, the keys", sent));
+  steps.push_back(read("back again: stop all read"));
+  steps.push_back(press_keys("back again: enter on yes on purpose", SDLK_RETURN, KMOD_NONE, [&] { return focus_is(yes); }));
+  steps.push_back(wait("back again: all stopped", [&] {
+    return served("POST", "/api/strats/stopall") == 1 && !s.strategies.confirm_stop_all;
+  }));
+  steps.push_back(count_sent("back again: the stop counted", sent));
+
+  // ---- help: stop all read, the overlay over it, a double click on its backdrop where "yes" is
+  steps.push_back(click_id("help: stop all", stop_all, [&] { return list_shown() && !s.strategies.confirm_stop_all; }));
+  steps.push_back(wait("help: stop all shows", stop_all_shows));
+  steps.push_back(read("help: stop all read"));
+  steps.push_back(press_keys("help: f1", SDLK_F1, KMOD_NONE, [] { return true; }));
+  steps.push_back(Step{"help: a click on the backdrop where yes stands",
+                       [&] { return s.show_help && record(element_id("shortcuts-modal", "close")); },
+                       [this] { click_where_yes_stands(); }});
+  steps.push_back(after("help: the second click 0.15 s after", 9, [&] {
+    if (s.show_help) failure = "help: the first click did not close the overlay";
+    click_where_yes_stands();
+  }));
+  steps.push_back(quiet("help: the clicks are handled"));
+  steps.push_back(nothing_sent("help, a double click", sent));
+  // The overlay opened and closed by F1, then Shift+Tab onto "yes" and Enter 0.2 s after.
+  steps.push_back(press_keys("help: f1 again", SDLK_F1, KMOD_NONE, [&] { return !s.show_help && stop_all_shows(); }));
+  steps.push_back(press_keys("help: f1 closes it", SDLK_F1, KMOD_NONE, [&] { return s.show_help; }));
+  steps.push_back(press_keys("help: shift+tab onto yes", SDLK_TAB, KMOD_LSHIFT, [&] { return !s.show_help; }));
+  steps.push_back(after("help: enter 0.2 s after", 12, [] { key(SDLK_RETURN, KMOD_NONE); }));
+  steps.push_back(quiet("help: the enter is handled"));
+  steps.push_back(nothing_sent("help, the keys", sent));
+  steps.push_back(read("help: stop all read again"));
+  steps.push_back(click_id("help: yes on purpose", yes));
+  steps.push_back(wait("help: all stopped", [&] {
+    return served("POST", "/api/strats/stopall") == 2 && !s.strategies.confirm_stop_all;
+  }));
+  steps.push_back(count_sent("help: the stop counted", sent));
+
+  // ---- a toast: at 480 x 300 a strategy's start refused, then its stop asked under the toast
+  resize(steps, 480, 300);
+  steps.push_back(clicks_until("toast: open the first strategy", first_row, [&] { return s.strategies.detail.has_value(); }));
+  steps.push_back(click_press("toast: start it", start, [&] { return s.strategies.detail->config.is_loaded(); }));
+  steps.push_back(wait("toast: the error shows", [&] {
+    return std::any_of(s.toasts.toasts.begin(), s.toasts.toasts.end(),
+                       [](const auto& t) { return t.kind == ui_components::ToastKind::Error; });
+  }));
+  steps.push_back(keys_until("toast: tab to stop", SDLK_TAB, KMOD_NONE, [&] { return focused_press() == ask_stop; }));
+  steps.push_back(press_keys("toast: enter on stop", SDLK_RETURN, KMOD_NONE, [] { return true; }));
+  steps.push_back(wait("toast: its question shows", [&] { return pending(state::PendingConfirm::Stop) && focus_is(no); }));
+  steps.push_back(wait("toast: the toast lies over yes", [&] {
+    if (s.toasts.toasts.empty()) failure = "toast: the toast never lay over yes";
+    return yes_under_a_toast();
+  }));
+  steps.push_back(after("toast: a click on the toast where yes stands", 6, [this] { click_where_yes_stands(); }));
+  steps.push_back(quiet("toast: the click is handled"));
+  steps.push_back(nothing_sent("toast, a click on it", sent));
+  steps.push_back(read("toast: the question read through the toast, as far as it could be"));
+  steps.push_back(click_step("toast: close the toast", [&]() -> const Record* {
+    return s.toasts.toasts.empty() ? nullptr : record(element_id("toast-x", s.toasts.toasts.front().id));
+  }));
+  steps.push_back(wait("toast: closed", [&] { return s.toasts.toasts.empty() && pending(state::PendingConfirm::Stop); }));
+  steps.push_back(after("toast: a click on yes 0.15 s after", 8, [this] { click_where_yes_stands(); }));
+  steps.push_back(quiet("toast: the click on yes is handled"));
+  steps.push_back(nothing_sent("toast, a click once it closed", sent));
+  steps.push_back(read("toast: the question read"));
+  steps.push_back(click_id("toast: yes on purpose", yes));
+  steps.push_back(wait("toast: stopped", [&] { return served("POST", "/api/strats/stop") == 2; }));
+
+  run(std::move(steps));
+  ASSERT_TRUE(failure.empty()) << failure << "\nsteps done: " << ::testing::PrintToString(steps_done)
+                               << "\ntoasts: " << ::testing::PrintToString(toasts_seen);
+  EXPECT_EQ(served("POST", "/api/strats/stopall"), 2u);
+  EXPECT_EQ(served("POST", "/api/strats/stop"), 2u);
+  EXPECT_EQ(served("DELETE", "/api/strats"), 0u);
 }
 
 }  // namespace

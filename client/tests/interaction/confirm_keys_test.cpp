@@ -755,6 +755,8 @@ TEST_F(ServerKeys, EachLongNamedRowStopsItsOwnStrategy) {
   for (size_t at = 0; at < names.size(); ++at) {
     SCOPED_TRACE("row " + std::to_string(at) + ", " + std::to_string(names[at].size()) + " bytes");
     show_active(names);  // again: a stop that went through reloads the list
+    // The error toasts of the rows before lie over the question's "yes", where a click is theirs.
+    dismiss_toasts();
     const state::AppState& s = screen->app();
     const std::vector<std::string> before = destructive_requests();
     const size_t toasts_before = toasts().size();

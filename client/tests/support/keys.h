@@ -18,14 +18,18 @@
 //   kDestructive                      the reply names of stop, stop-all and delete
 //   on_screen(screen, id)             the element lies whole within the window and the page's
 //                                     scroll container, by its laid-out rectangle
-//   YesWatch                          where "yes" stands whole on screen and since when, frame by
-//                                     frame: whether a press on it counts at a given time
+//   asking_on(state)                  the number of the asking on screen (questions_asked)
+//   yes_covered(screen)               the help overlay, or a toast's card, lies over "yes"
+//   YesWatch                          where "yes" stands whole and uncovered on screen for the
+//                                     asking on screen and since when, frame by frame: whether a
+//                                     press on it counts at a given time
 //
 // Header only; include it as "support/keys.h".
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +40,7 @@
 #include "support/runtime_screen.h"
 #include "ui/element/id.h"
 #include "ui/runtime/focus.h"
+#include "ui/runtime/lower/element_paint.h"
 
 namespace quarndesk::test {
 
@@ -165,19 +170,50 @@ inline bool on_screen(RuntimeScreen& screen, ui::element::ElementId id) {
   return !page || within(page->rect);
 }
 
+// The number of the question's asking on screen (each asking takes the next
+// AppState::questions_asked), none without a question.
+inline std::optional<std::uint64_t> asking_on(const state::AppState& s) {
+  if (!question_shown(s)) return std::nullopt;
+  if (s.page == state::Page::Dashboard) return s.dashboard.confirm_asked;
+  return s.strategies.detail ? s.strategies.detail->confirm_asked : s.strategies.confirm_asked;
+}
+
+// Something lies over "yes": the help overlay (over the whole page), or a toast's card that
+// overlaps it.
+inline bool yes_covered(RuntimeScreen& screen) {
+  if (screen.app().show_help) return true;
+  const auto* yes = record(screen, kYes);
+  if (!yes) return false;
+  for (const auto& toast : screen.app().toasts.toasts) {
+    const auto* card = record(screen, ui::element::element_id("toast", toast.id));
+    if (card && ui::runtime::lower::overlaps(card->rect, yes->rect)) return true;
+  }
+  return false;
+}
+
 // What the user has seen of "yes": after every frame (RuntimeScreen::watch), where it stands
-// whole on screen and since which frame. A press on it counts from ui::runtime::kGuardDelay
-// after that frame.
+// whole and uncovered on screen for the asking on screen, and since which frame it has, without
+// a break, for that asking and within a device pixel of where it stood then. A press on it
+// counts from ui::runtime::kGuardDelay after that frame.
 class YesWatch {
  public:
   void see(RuntimeScreen& screen) {
-    const auto* r = on_screen(screen, kYes) ? record(screen, kYes) : nullptr;
+    const auto* r = on_screen(screen, kYes) && !yes_covered(screen) ? record(screen, kYes) : nullptr;
     const std::optional<gfx::Rect> now = r ? std::optional<gfx::Rect>(r->rect) : std::nullopt;
-    const bool same = now && at_ && now->x == at_->x && now->y == at_->y && now->w == at_->w && now->h == at_->h;
-    if (!same) since_ = now ? std::optional<double>(screen.last_frame_time()) : std::nullopt;
+    const std::optional<std::uint64_t> asking = asking_on(screen.app());
+    const gfx::Vec2 cell = screen.cell_size();
+    auto near = [](float a, float b, float pixels) { return std::abs(a - b) * pixels < 1.0f; };
+    const bool still = now && at_ && asking == asking_ && near(now->x, from_->x, cell.x) &&
+                       near(now->y, from_->y, cell.y) && near(now->w, from_->w, cell.x) &&
+                       near(now->h, from_->h, cell.y);
+    if (!still) {
+      since_ = now ? std::optional<double>(screen.last_frame_time()) : std::nullopt;
+      from_ = now;
+    }
     at_ = now;
+    asking_ = asking;
   }
-  // "yes" stood whole on screen in the last frame.
+  // "yes" stood whole and uncovered on screen in the last frame.
   bool shown() const { return at_.has_value(); }
   // A press in a frame at `time` counts.
   bool armed(double time) const { return since_ && time - *since_ >= ui::runtime::kGuardDelay; }
@@ -185,6 +221,8 @@ class YesWatch {
 
  private:
   std::optional<gfx::Rect> at_;
+  std::optional<gfx::Rect> from_;  // where it stood when its delay began
+  std::optional<std::uint64_t> asking_;
   std::optional<double> since_;
 };
 

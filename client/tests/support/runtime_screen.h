@@ -13,6 +13,7 @@
 //   screen.click_at({12, 4});             // pointer down and up at a cell position
 //   screen.watch([](RuntimeScreen& s) {...}) // called after every frame
 //   screen.focus()                        // the focused element's id, if any
+//   screen.cell_size()                    // device pixels a cell (8 x 16)
 //   screen.app()                          // the application state after those frames
 //
 // Header-only; include it as "support/runtime_screen.h".
@@ -88,6 +89,8 @@ class RuntimeScreen {
   // The window's new size, from the next frame on.
   void resize(gfx::Vec2 viewport) { viewport_ = viewport; }
   gfx::Vec2 viewport() const { return viewport_; }
+  // Device pixels a cell in every frame.
+  gfx::Vec2 cell_size() const { return ui::test::at(0).cell_size; }
 
   std::optional<ui::element::ElementId> focus() const { return rt_.ui_state.focus; }
   const state::AppState& app() const { return rt_.app; }

@@ -8,6 +8,7 @@
 
 #include "api/messages.h"
 #include "state/state.h"
+#include "support/runtime_screen.h"
 #include "support/view_tree.h"
 #include "ui_components/toast.h"
 #include "ui_components/toast_view.h"
@@ -186,6 +187,53 @@ TEST(ToastView, AnErrorsCutComesWithItsTextNeverFromHowItEnds) {
       EXPECT_EQ(t.text, c.toast);
     }
   }
+}
+
+// A click on a toast's card, its text included, where the page beneath has something to press:
+// nothing beneath takes it and no message at all is dispatched; the card's close button still
+// closes the toast.
+TEST(ToastView, AClickOnACardNeverReachesWhatLiesBeneath) {
+  state::AppState s = test::signed_in();
+  std::vector<api::StrategyOverview> running;
+  for (const char* name : {"hurst-nifty", "momentum-bank"}) {
+    api::StrategyOverview o;
+    o.name = name;
+    o.active_executions = 1;
+    o.status = "running";
+    running.push_back(std::move(o));
+  }
+  s.dashboard.active = state::Loadable<api::RecordList<api::StrategyOverview>>::loaded(running);
+  std::string error = "the request failed:";
+  while (error.size() < 900) error += " the server is being restarted, try again in a minute;";
+  toast::push_str(s.toasts, toast::ToastKind::Error, error);
+  test::RuntimeScreen screen(std::move(s), {48, 15});  // 480 x 300 pixels
+  ASSERT_EQ(screen.app().toasts.toasts.size(), 1u);
+  const std::uint64_t id = screen.app().toasts.toasts[0].id;
+
+  // A point of the toast's text (painted just before its close button) over a record of the
+  // page, painted before it, that a click would press or focus.
+  const auto& records = screen.runtime().hit_records;
+  std::size_t text = records.size();
+  for (std::size_t i = 0; i < records.size() && records[i].id != element_id("toast-x", id); ++i)
+    if (records[i].kind == ui::runtime::HitKind::TextBlock) text = i;
+  ASSERT_LT(text, records.size());
+  auto inside = [](const gfx::Rect& r, gfx::Vec2 p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; };
+  std::optional<gfx::Vec2> spot;
+  const gfx::Rect& r = records[text].rect;
+  for (float y = r.y + 0.5f; y < r.y + r.h && !spot; y += 1.0f) {
+    for (float x = r.x + 0.5f; x < r.x + r.w && !spot; x += 1.0f) {
+      for (std::size_t b = 0; b < text && !spot; ++b) {
+        if ((records[b].press || records[b].in_focus_order) && inside(records[b].rect, {x, y})) spot = gfx::Vec2{x, y};
+      }
+    }
+  }
+  ASSERT_TRUE(spot) << "the toast's text lies over nothing to press";
+  screen.click_at(*spot);
+  EXPECT_EQ(screen.runtime().last_frame().dispatched, 0u);
+  EXPECT_EQ(screen.app().page, state::Page::Dashboard);
+  EXPECT_FALSE(screen.app().dashboard.confirm_stop.has_value());
+  ASSERT_TRUE(screen.click(element_id("toast-x", id)));
+  EXPECT_TRUE(screen.app().toasts.toasts.empty());
 }
 
 }  // namespace

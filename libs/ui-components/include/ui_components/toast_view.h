@@ -4,7 +4,9 @@
 //
 //   view(arena, toasts, theme)         none for an empty queue
 //   view_or_empty(arena, toasts, theme)   an empty, non-blocking column 0 high instead of none
-//   card(arena, toast, theme)          one toast's card ("toast", id) with its close ("toast-x", id)
+//   card(arena, toast, theme)          one toast's card ("toast", id) with its close ("toast-x", id);
+//                                      the card blocks the pointer: a click on it (its text
+//                                      included) never reaches what lies beneath
 
 #include <cstdint>
 #include <optional>

@@ -46,6 +46,8 @@ ToastElement card(el::Arena& arena, const Toast& toast, const ui::runtime::Theme
       .radius(theme.control_radius)
       .shadow(shadow, CardShadow::blur, CardShadow::dx, CardShadow::dy)
       .transition(0.2f)
+      // A click on the card, its text included, never reaches what the card lies over.
+      .blocks_pointer()
       .child(el::icon<std::uint64_t>(arena, kind.icon, 1.6f)
                  .width(SizeSpec::fixed(1))
                  .height(SizeSpec::fixed(1))

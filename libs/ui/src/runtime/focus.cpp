@@ -1,6 +1,7 @@
 #include "ui/runtime/focus.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui::runtime {
 
@@ -38,7 +39,16 @@ void push_history(UiState& s, ElementId id) {
   if (s.focus_history.size() > UiState::kFocusHistory) s.focus_history.erase(s.focus_history.begin());
 }
 
-bool same_rect(const gfx::Rect& a, const gfx::Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+// Less than one device pixel apart (`pixel`, cells), or exactly equal; a NaN is never near.
+bool near(float a, float b, float pixel) {
+  const float d = std::fabs(a - b);
+  return d == 0.0f || d < pixel;
+}
+bool near(const gfx::Rect& a, const gfx::Rect& b, gfx::Vec2 pixel) {
+  return near(a.x, b.x, pixel.x) && near(a.y, b.y, pixel.y) && near(a.w, b.w, pixel.x) && near(a.h, b.h, pixel.y);
+}
+
+float pixel_of(float cell) { return cell > 0.0f && std::isfinite(cell) ? 1.0f / cell : 0.0f; }
 
 }  // namespace
 
@@ -64,9 +74,22 @@ void request_focus(UiState& s, ElementId id, std::optional<std::uint64_t> token)
   s.focus = id;
 }
 
-double guard_since(const FocusGuards& last, ElementId guarded, const gfx::Rect& rect, double now) {
+gfx::Vec2 device_pixel(const std::optional<gfx::Vec2>& cell_size) {
+  if (!cell_size) return gfx::Vec2{1.0f, 1.0f};
+  return gfx::Vec2{pixel_of(cell_size->x), pixel_of(cell_size->y)};
+}
+
+const FocusGuard* carried_guard(const FocusGuards& last, ElementId guarded, std::uint64_t asking,
+                                const gfx::Rect& rect, gfx::Vec2 pixel) {
   const FocusGuard* before = find_guard(last, guarded);
-  return before && before->shown && same_rect(before->rect, rect) ? before->since : now;
+  // Measured from where the delay began, so that creeping by less than a pixel a build never
+  // adds up to a move that goes unnoticed.
+  return before && before->shown && before->asking == asking && near(before->anchor, rect, pixel) ? before : nullptr;
+}
+
+bool drawn_waiting(const UiState& s, ElementId id, std::uint64_t asking, const gfx::Rect& visible, bool whole) {
+  const FocusGuard* before = whole ? carried_guard(s.focus_guards, id, asking, visible, s.device_pixel) : nullptr;
+  return !before || !guard_counts(*before, s.now);
 }
 
 const FocusGuard* guard_of(const UiState& s, ElementId id) { return find_guard(s.focus_guards, id); }
@@ -78,8 +101,12 @@ ElementId focus_move_target(const UiState& s, ElementId id) {
 
 bool press_counts(const UiState& s, ElementId id, double time) {
   const FocusGuard* g = guard_of(s, id);
-  // Written so that a NaN time counts as too early.
-  return !g || (g->shown && time - g->since >= kGuardDelay);
+  return !g || guard_counts(*g, time);
+}
+
+bool guards_need_build(const UiState& s, double time) {
+  return std::any_of(s.focus_guards.begin(), s.focus_guards.end(),
+                     [&](const FocusGuard& g) { return guard_counts(g, time) == g.drawn_waiting; });
 }
 
 void keep_focus(UiState& s, const IdSet& seen, FocusGuards& guards) {

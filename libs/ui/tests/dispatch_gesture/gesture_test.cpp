@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/dispatch_bench.h"
+#include "ui/runtime/cursor.h"
 
 namespace ui::test {
 namespace {
@@ -115,6 +116,52 @@ TEST(Gesture, DisabledButtonIsNotATarget) {
   b.add(card);
   b.add(rec(2, {1, 1, 10, 1}, HitKind::Button));  // disabled: no press, not in the focus order
   EXPECT_EQ(b.send({down(2, 1.5f), up(2, 1.5f)}), V{"card"});
+}
+
+// A card lying over the page on an exempt layer (a toast), with a text on it, over a button, a
+// scroll bar and a dismissable panel: when the card blocks the pointer, nothing beneath it takes
+// a click, a secondary click or the hover, on the card's text or its padding, and the cursor
+// does not promise a click; beside the card, and when it does not block, the page answers.
+TEST(Gesture, ACardThatBlocksThePointerHidesWhatLiesBeneath) {
+  using gfx::window::CursorKind;
+  struct Probe {
+    const char* name;
+    gfx::Vec2 at;
+    bool on_card;
+    bool on_bar;
+  } probes[] = {{"the card's text", {8, 1.5f}, true, false},
+                {"the card's padding", {6, 0.5f}, true, false},
+                {"the scroll bar under the card", {19.5f, 1.5f}, true, true},
+                {"beside the card", {2, 1.5f}, false, false}};
+  for (bool blocks : {true, false}) {
+    for (const Probe& p : probes) {
+      SCOPED_TRACE(std::string(p.name) + (blocks ? "" : ", the card not blocking"));
+      DispatchBench b;
+      Record page = rec(1, {0, 0, 20, 10}, HitKind::Scroll);
+      page.extent_h = 40;
+      b.add(page);
+      Record beneath = button(2, {0, 0, 20, 3}, "pressed beneath");
+      beneath.own_extras().secondary_click = "menu beneath";
+      b.add(beneath);
+      Record panel = rec(3, {40, 0, 10, 5});
+      panel.own_extras().dismiss = "dismissed";
+      b.add(panel);
+      Record card = on_layer(rec(4, {5, 0, 16, 3}), 1, true);
+      card.blocks_pointer = blocks;
+      b.add(card);
+      b.add(on_layer(rec(5, {7, 1, 10, 1}, HitKind::TextBlock), 1, true));
+
+      const bool hidden = blocks && p.on_card;
+      b.send({move(p.at.x, p.at.y)});
+      EXPECT_EQ(b.state.hovered, hidden ? std::optional<runtime::ElementId>(4) : std::optional<runtime::ElementId>(2));
+      EXPECT_EQ(runtime::cursor_kind(b.state, std::span<const Record>(b.records)) == CursorKind::Pointer, !hidden);
+      const bool bar = p.on_bar && !hidden;
+      EXPECT_EQ(b.send({down(p.at.x, p.at.y)}), V{});
+      EXPECT_EQ(b.state.scrollbar_drag.axis != runtime::ScrollbarDrag::kNoAxis, bar);
+      EXPECT_EQ(b.send({up(p.at.x, p.at.y)}), hidden || bar ? V{} : V{"pressed beneath"}) << "never a dismiss";
+      EXPECT_EQ(b.send({secondary(p.at.x, p.at.y)}), hidden ? V{} : V{"menu beneath"});
+    }
+  }
 }
 
 TEST(Gesture, DragAndDropBetweenTargets) {

@@ -1,12 +1,16 @@
 // A guarded element ("yes", guarded by "no") seen as the user sees it: the keys reach it only
 // while it is shown whole on screen, not merely laid out in a scroll container or under a clip;
-// a press on it (a click, Enter, Space) counts only once it has stood still on screen for the
-// guard delay; and a question hidden and shown again keeps the button that asked it.
+// a press on it (a click, Enter, Space) counts only once its asking has shown it whole,
+// uncovered and still for the guard delay, and it is drawn dimmed until then; and a question
+// hidden and shown again keeps the button that asked it.
 //
-// The application: a page scroll "page", 30 x 8 cells at the window's top left, holding "ask",
-// `above` cells of space, then, while asked, the row "yes" (guarded by "no") and "no"
-// (automatic focus, the asking's number as its focus token), and 20 cells of space below. The
-// frame clock is the test's own: every frame runs at a time the test gives.
+// The application: a page scroll "page", 30 x `page` cells at the window's top left, holding
+// "ask", `above` cells of space, then, while asked, the row "yes" (guarded by "no", answering
+// `asking`, memoised when `memo`) and "no" (automatic focus, the asking as its focus token),
+// and 20 cells of space below; under the page "other". Over it, as later children of a stack, what `cover` puts
+// there: a card that blocks the pointer (as a toast does) over "yes" or below the row, or a
+// panel on a layer of its own away from the question. The window is 40 x 12 cells of 8 x 16
+// pixels. The frame clock is the test's own: every frame runs at a time the test gives.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "../support/script_app.h"
@@ -34,12 +39,18 @@ using test::ScriptState;
 using test::asked;
 
 const ElementId kAsk = element_id("ask"), kOther = element_id("other"), kYes = element_id("yes"),
-                kNo = element_id("no"), kPage = element_id("page");
+                kNo = element_id("no"), kPage = element_id("page"), kCard = element_id("card");
 constexpr float kView = 8.0f;  // the page's height in cells
+
+enum class Cover : std::uint8_t { None, CardOverYes, CardBelow, Panel };
 
 struct World {
   float above = 2.0f;    // space between "ask" and the question
   bool question = true;  // the row painted while asked (false: hidden, as on another page)
+  std::uint64_t asking = 0;  // the asking "yes" answers and "no"'s focus token (0: the log's count)
+  float page = kView;        // the page's height in cells
+  Cover cover = Cover::None;
+  bool memo = false;  // "yes" memoised under a key of its asking
 };
 
 class Guard : public ::testing::Test {
@@ -51,17 +62,34 @@ class Guard : public ::testing::Test {
       Element<ScriptMsg> content = element::column<ScriptMsg>(a).child(button("ask")).child(space(world.above));
       const Asked q = asked(s);
       if (q.open && world.question) {
-        content = std::move(content).child(element::row<ScriptMsg>(a)
-                                               .child(button("yes").guard_focus(kNo))
-                                               .child(button("no").autofocus().focus_token(q.number)));
+        const std::uint64_t asking = world.asking ? world.asking : q.number;
+        Element<ScriptMsg> yes = button("yes").guard_focus(kNo, asking);
+        if (world.memo) yes = std::move(yes).memo_key(1000 + asking);
+        content = std::move(content).child(
+            element::row<ScriptMsg>(a).child(std::move(yes)).child(button("no").autofocus().focus_token(asking)));
       }
       content = std::move(content).child(space(20.0f));
-      return element::column<ScriptMsg>(a)
-          .child(element::scroll<ScriptMsg>(a, std::move(content))
-                     .id("page")
-                     .width(SizeSpec::fixed(30))
-                     .height(SizeSpec::fixed(kView)))
-          .child(button("other"));
+      Element<ScriptMsg> page = element::column<ScriptMsg>(a)
+                                    .child(element::scroll<ScriptMsg>(a, std::move(content))
+                                               .id("page")
+                                               .width(SizeSpec::fixed(30))
+                                               .height(SizeSpec::fixed(world.page)))
+                                    .child(button("other"));
+      if (world.cover == Cover::None) return page;
+      Element<ScriptMsg> over = element::column<ScriptMsg>(a);
+      if (world.cover == Cover::Panel) {
+        over = std::move(over).child(space(9.0f)).child(button("panel").width(SizeSpec::fixed(10)));
+      } else {
+        // "ask" is one cell high: the card's top is the row's, or three cells below it.
+        const float top = 1.0f + world.above + (world.cover == Cover::CardBelow ? 3.0f : 0.0f);
+        over = std::move(over).layer_exempt().child(space(top)).child(
+            element::row<ScriptMsg>(a)
+                .id("card")
+                .blocks_pointer()
+                .width(SizeSpec::fixed(30))
+                .child(element::text<ScriptMsg>(a, "a notice over the page")));
+      }
+      return element::stack<ScriptMsg>(a).child(std::move(page)).child(std::move(over));
     };
     frame(0.0);
   }
@@ -130,6 +158,15 @@ class Guard : public ::testing::Test {
       frame(at + i / 60.0);
     }
     return moved;
+  }
+  // How the scene on screen draws "yes": dimmed (its label muted), ready, or not at all.
+  std::optional<bool> yes_dimmed() const {
+    if (!rt.cached_scene) return std::nullopt;
+    for (const gfx::SceneCmd& c : rt.cached_scene->commands) {
+      const auto* text = std::get_if<gfx::scene::cmd::Text>(&c);
+      if (text && text->text == "yes") return text->color == rt.ui_state.palette.text_muted;
+    }
+    return std::nullopt;
   }
   std::optional<ElementId> focus() const { return rt.ui_state.focus; }
   float offset() const {
@@ -224,6 +261,87 @@ TEST_F(Guard, TheDelayStartsAgainWhenYesMovesOrComesBackIntoView) {
   frame(shown_at + 0.6, {gfx::window::ev::PointerUp{c}});
   EXPECT_EQ(count("yes"), 0u);
   EXPECT_EQ(focus(), kNo);
+}
+
+// Every way the question can come to stand where "yes" is pressed, by a click and by Enter, with
+// "yes" drawn afresh and replayed from the lowering memo: the delay runs from the last change a
+// user could not have read through, whatever id and place "yes" keeps. After such a change a press
+// 0.1 to 0.45 s later does nothing and "yes" is drawn dimmed; the frame at 0.5 s is built by
+// itself and draws it ready, and a press then answers once. While a card lies over "yes", a click
+// there is the card's. A change no one sees (less than a device pixel, a card beside the row)
+// leaves a question already read ready at once.
+TEST_F(Guard, TheDelayBelongsToTheAskingThatShowsYesWholeUncoveredAndStill) {
+  using Change = void (*)(World&);
+  const Change hide = [](World& w) { w.question = false; }, show = [](World& w) { w.question = true; };
+  const Change card = [](World& w) { w.cover = Cover::CardOverYes; }, uncover = [](World& w) { w.cover = Cover::None; };
+  const Change another = [](World& w) { ++w.asking; };
+  const struct Case {
+    const char* name;
+    std::vector<Change> steps;  // a second apart, the question read long before the first
+    bool restarts;
+  } cases[] = {
+      {"another asking in the same place", {another}, true},
+      {"the same asking hidden and shown again", {hide, show}, true},
+      {"another asking while hidden", {hide, another, show}, true},
+      {"covered by a card that blocks the pointer, then uncovered", {card, uncover}, true},
+      {"under a panel of a later layer, then closed", {[](World& w) { w.cover = Cover::Panel; }, uncover}, true},
+      {"another asking while covered", {card, another, uncover}, true},
+      {"cut by the page's edge, then whole again", {[](World& w) { w.page = 3.5f; }, [](World& w) { w.page = kView; }},
+       true},
+      {"moved by one device pixel", {[](World& w) { w.above += 1.0f / 16.0f; }}, true},
+      {"moved a pixel in all, less than one at a time",
+       {[](World& w) { w.above += 0.04f; }, [](World& w) { w.above += 0.04f; }},
+       true},
+      {"moved by less than a device pixel", {[](World& w) { w.above += 0.05f; }}, false},
+      {"a card below the row", {[](World& w) { w.cover = Cover::CardBelow; }}, false},
+      {"nothing at all", {}, false},
+  };
+  for (bool memo : {false, true}) {
+    for (bool by_enter : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (by_enter ? ", Enter" : ", a click") + (memo ? ", memoised" : ""));
+        restart(World{.asking = 1, .memo = memo}, t + 1.0);
+        click(t + 0.1, kAsk);
+        frame(t + 1.0);
+        ASSERT_EQ(yes_dimmed(), false) << "read";
+        for (Change step : c.steps) {
+          step(world);
+          rebuild(t + 1.0);
+          if (world.cover == Cover::CardOverYes) {
+            ASSERT_TRUE(record(kCard));
+            click(t + 0.6, kYes);
+            EXPECT_EQ(count("yes"), 0u) << "the click is the card's";
+            EXPECT_NE(focus(), kYes);
+          }
+        }
+        const double changed = t;
+        if (by_enter) {
+          key(changed, NamedKey::Tab, true);
+          ASSERT_EQ(focus(), kYes);
+        }
+        auto press = [&](double at) { by_enter ? key(at, NamedKey::Enter) : click(at, kYes); };
+        if (c.restarts) {
+          for (double d : {0.1, 0.25, 0.45}) {
+            press(changed + d);
+            EXPECT_EQ(count("yes"), 0u) << d << " s after";
+            EXPECT_EQ(yes_dimmed(), true) << d << " s after";
+          }
+          frame(changed + 0.49);
+          EXPECT_TRUE(rt.last_frame().reused);
+          frame(changed + 0.5);
+          EXPECT_FALSE(rt.last_frame().reused) << "the frame in which yes comes to count is built";
+          EXPECT_EQ(yes_dimmed(), false);
+          press(changed + 0.5);
+        } else {
+          EXPECT_EQ(yes_dimmed(), false);
+          press(changed);
+        }
+        EXPECT_EQ(count("yes"), 1u);
+        EXPECT_FALSE(asked(rt.app).open);
+      }
+    }
+  }
+  EXPECT_GT(rt.lower_memo.stats().hits, 0u) << "the memoised yes was replayed";
 }
 
 // A question asked below the page's view: "no" takes the focus and is scrolled into view. With

@@ -1,4 +1,5 @@
-// Buttons and toggles: their look in every state, label cutting and placement, the check mark.
+// Buttons and toggles: their look in every state (a guarded button's wait included), label
+// cutting and placement, the check mark.
 
 #include "ui/runtime/lower/controls.h"
 
@@ -26,8 +27,14 @@ using Strings = std::vector<std::string>;
 const Theme& theme() { return dark_theme(); }
 const gfx::Rgba kRed{1, 0, 0, 1};
 
+// A guarded button (Element::guard_focus): none, one whose press does not count yet, or one
+// whose asking has shown it at 0,0 8 x 1 for longer than the delay.
+enum class Guard : std::uint8_t { None, Waiting, Counting };
+constexpr std::uint64_t kAsking = 7;
+
 struct State {
   bool hovered = false, focused = false;
+  Guard guard = Guard::None;
 };
 
 // Lowers `make` as the only child of a column and returns its commands.
@@ -36,6 +43,16 @@ Strings paint(F make, State st, float w = 20, float h = 6) {
   LowerHarness lh;
   if (st.hovered) lh.state.hovered = element_id("c");
   if (st.focused) lh.state.focus = element_id("c");
+  if (st.guard == Guard::Counting) {
+    const gfx::Rect at{0, 0, 8, 1};
+    lh.state.focus_guards = {FocusGuard{.guarded = element_id("c"),
+                                        .safe = element_id("safe"),
+                                        .asking = kAsking,
+                                        .shown = true,
+                                        .rect = at,
+                                        .anchor = at,
+                                        .since = -1.0}};
+  }
   lh.frame([&](Arena& a) { return column<TestMsg>(a).child(make(a).id("c")); }, w, h);
   return describe_all(lh.scene);
 }
@@ -60,11 +77,19 @@ TEST(Button, BackgroundRingAndLabelColourByState) {
       {"accent", {true, false}, true, false, false, {fill(t.control_selected), label(t.accent)}},
       {"own foreground", {}, false, false, true, {fill(t.control), label(kRed)}},
       {"disabled, focused", {true, true}, true, true, true, {fill(t.field), label(t.text_muted)}},
+      // A guarded button not counting presses yet: a muted label, whatever its own colour, and
+      // no hover colour; once it counts, it looks as any other.
+      {"guarded, waiting", {false, false, Guard::Waiting}, false, false, true, {fill(t.control), label(t.text_muted)}},
+      {"guarded, waiting, hovered", {true, false, Guard::Waiting}, false, false, true, {fill(t.control), label(t.text_muted)}},
+      {"guarded, waiting, focused", {false, true, Guard::Waiting}, false, false, true,
+       {halo, fill(t.control_selected), ring, label(t.text_muted)}},
+      {"guarded, counting, hovered", {true, false, Guard::Counting}, false, false, true, {fill(t.control_hover), label(kRed)}},
   };
   for (const Case& c : cases) {
     Strings got = paint(
         [&](Arena& a) {
           auto b = button<TestMsg>(a, "ok", TestMsg{"ok"}).width(SizeSpec::fixed(8)).accent(c.accent).disabled(c.disabled);
+          if (c.state.guard != Guard::None) b = std::move(b).guard_focus(element_id("safe"), kAsking);
           return c.fg ? std::move(b).fg(kRed) : std::move(b);
         },
         c.state);

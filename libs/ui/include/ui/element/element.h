@@ -34,7 +34,7 @@
 //   handlers  on_press on_secondary_click_message on_focus_gained on_focus_lost on_dismiss
 //             on_key on_file_drop on_secondary_click on_pointer on_drop_target on_wheel on_scroll
 //             bind_key bind_char bind drag_payload focus_token guard_focus scroll_request
-//             autofocus escape_blurs cursor
+//             autofocus escape_blurs blocks_pointer cursor
 // Mapping: map(f) converts the whole subtree to the message type f returns (map.h).
 //
 // Reading: the message-free fields are Node's (node.h; read them through node(), since the
@@ -311,10 +311,13 @@ class Element final : public Node {
   [[nodiscard]] Element&& drag_payload(std::uint64_t p) && { return set(record().drag_payload, std::optional<std::uint64_t>(p)); }
   [[nodiscard]] Element&& focus_token(std::uint64_t t) && { return set(record().focus_token, std::optional<std::uint64_t>(t)); }
   // The focus reaches this element only by the user's own move (Tab, arrows, a click) while it is
-  // shown whole on screen; an automatic focus, a focus token, a restore, or a key while it is out
-  // of sight lands on `safe` instead. A press counts only once it has stood still on screen for
-  // ui::runtime::kGuardDelay (ui/runtime/focus.h).
-  [[nodiscard]] Element&& guard_focus(ElementId safe) && {
+  // shown on screen; an automatic focus, a focus token, a restore, or a key while it is out of
+  // sight lands on `safe` instead. A press counts only once this asking (`asking`: a number the
+  // view gives each asking of the question the element answers) has shown it whole, uncovered
+  // and still for ui::runtime::kGuardDelay; a button is drawn dimmed until then. For leaf
+  // controls (ui/runtime/focus.h).
+  [[nodiscard]] Element&& guard_focus(ElementId safe, std::uint64_t asking = 0) && {
+    record().guard_asking = asking;
     return set(record().focus_guard, std::optional<std::uint64_t>(safe));
   }
   [[nodiscard]] Element&& scroll_request(ScrollMode mode, gfx::Rect r) && {
@@ -322,6 +325,9 @@ class Element final : public Node {
   }
   [[nodiscard]] Element&& autofocus() && { return set(record().autofocus, true); }
   [[nodiscard]] Element&& escape_blurs() && { return set(record().escape_blurs, true); }
+  // A press, hover or click on this element never reaches what lies beneath it, even where it
+  // has nothing that takes the press (a floating card over the page, ui/runtime/dispatch_ctx.h).
+  [[nodiscard]] Element&& blocks_pointer() && { return set(record().blocks_pointer, true); }
   [[nodiscard]] Element&& cursor(gfx::window::CursorKind k) && { return set(record().cursor, static_cast<std::uint8_t>(k)); }
 
   // ---- mapping (map.h) -------------------------------------------------------------------------

@@ -147,10 +147,11 @@ template <class Msg>
 struct Handlers {
   std::optional<std::uint64_t> drag_payload{};  // a drag started here carries this value
   std::optional<std::uint64_t> focus_token{};   // a new token for the same id takes focus
-  // Guarded: the focus reaches this element only by the user's own move while it is shown whole
-  // on screen, and a press counts only once it has stood still there for a moment; restores and
-  // requests go to this safe element instead (ui/runtime/focus.h).
+  // Guarded: the focus reaches this element only by the user's own move while it is shown on
+  // screen, and a press counts only once its asking has shown it whole, uncovered and still for a
+  // moment; restores and requests go to this safe element instead (ui/runtime/focus.h).
   std::optional<std::uint64_t> focus_guard{};
+  std::uint64_t guard_asking = 0;  // which asking of its question a guarded element answers
   KeyBindings<Msg> key_bindings{};              // in the order added; the first match wins
   std::optional<Msg> press{};                   // click, or Space while focused
   std::optional<Msg> secondary_click{};         // when on_secondary_click gives nothing
@@ -167,6 +168,7 @@ struct Handlers {
   std::optional<ScrollRequest> scroll_request{};
   bool autofocus = false;           // focus the first time it is painted
   bool escape_blurs = false;        // Escape on the focused text input drops focus
+  bool blocks_pointer = false;      // nothing beneath it takes a press, hover or click on it
   std::uint8_t cursor = kNoCursor;  // a gfx::window::CursorKind, or kNoCursor
 
   // The record for message type T: callbacks wrapped (each keeps a share of the mapper and
@@ -225,9 +227,11 @@ Handlers<T> Handlers<Msg>::map(const MessageMapper<Msg, T>& mapper) && {
   out.drag_payload = drag_payload;
   out.focus_token = focus_token;
   out.focus_guard = focus_guard;
+  out.guard_asking = guard_asking;
   out.scroll_request = scroll_request;
   out.autofocus = autofocus;
   out.escape_blurs = escape_blurs;
+  out.blocks_pointer = blocks_pointer;
   out.cursor = cursor;
   return out;
 }

@@ -8,7 +8,7 @@
 // pointer can reach (the top layer and layer-exempt ones). The first record that decides wins:
 // a text input, an element's own cursor, a button or toggle, anything with a press message.
 // Plain text only decides when nothing under it does, so a label inside a button shows the
-// pointer. Changes nothing.
+// pointer. A record that blocks the pointer ends the search. Changes nothing.
 
 #include <optional>
 #include <span>
@@ -36,6 +36,7 @@ gfx::window::CursorKind cursor_kind(const UiState& state, std::span<const HitRec
     if (r->cursor != element::kNoCursor) return static_cast<CursorKind>(r->cursor);
     if (r->kind == HitKind::Button || r->kind == HitKind::Toggle || r->press) return CursorKind::Pointer;
     if (r->kind == HitKind::TextBlock) over_text = true;
+    if (r->blocks_pointer) break;
   }
   return over_text ? CursorKind::Text : CursorKind::Default;
 }

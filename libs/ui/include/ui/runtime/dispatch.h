@@ -75,6 +75,7 @@ void secondary_click(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
       ctx.out.push_back(*r->secondary_click());
       return;
     }
+    if (r->blocks_pointer) return;
   }
 }
 

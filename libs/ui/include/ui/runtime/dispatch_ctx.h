@@ -8,6 +8,8 @@
 //     focused()           the first reachable record with the focused id; null without one
 //     record_with(id)     the first record with the id, whatever its layer; null without one
 //     under(p)            the records containing p, topmost first (RecordsAt::next)
+//     first_under(p, pick)   the first reachable one `pick` accepts, above any that blocks the
+//                         pointer
 //     text_of(r)          a text input's current text: edited earlier in this call, else its record's
 //     local(r, p)         p relative to r's rectangle (x halved on a canvas, to square units)
 //     emit(m)             appends a message when there is one; true when there was
@@ -55,11 +57,15 @@ struct DispatchCtx {
   hit::RecordsAt<Msg> under(gfx::Vec2 p) const { return state.hit_grid.records_at(records, p); }
 
   // The first reachable record under p that `pick` accepts, topmost first; null without one.
+  // A reachable record that blocks the pointer (Element::blocks_pointer) hides what lies beneath
+  // it: the search ends there, with it when `pick` accepts it.
   template <class Pick>
   const HitRecord<Msg>* first_under(gfx::Vec2 p, Pick pick) const {
     hit::RecordsAt<Msg> at = under(p);
     while (const HitRecord<Msg>* r = at.next()) {
-      if (reachable(*r) && pick(*r)) return r;
+      if (!reachable(*r)) continue;
+      if (pick(*r)) return r;
+      if (r->blocks_pointer) return nullptr;
     }
     return nullptr;
   }

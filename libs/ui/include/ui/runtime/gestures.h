@@ -3,10 +3,12 @@
 // hover step of a move that no press holds.
 //
 //   pointer_down(ctx, p)   a pointer callback may capture the pointer; else a scroll bar may be
-//                          grabbed; else a gesture starts: what lay under the press point
+//                          grabbed; else a gesture starts: what lay under the press point (a
+//                          record that blocks the pointer hides all beneath it, and a click on
+//                          it does nothing)
 //   pointer_up(ctx, p)     the capturer's Release; else the gesture ends as a click (press
 //                          message, focus, caret; nothing at all on a guarded element pressed
-//                          before it stood still on screen for kGuardDelay, focus.h), a click
+//                          before it counted presses, focus.h), a click
 //                          outside (dismiss), a drop, the end of a text or painted-text
 //                          selection, or a fling
 //   pointer_move(ctx, p)   the capturer's Drag; a held scroll bar; a gesture past one cell becomes
@@ -65,11 +67,17 @@ std::optional<Msg> call_drop(const HitRecord<Msg>* r, std::uint64_t payload, ele
   return (*r->on_drop_target())(payload, phase);
 }
 
+// What a press or hover stops at: something to press, focus or capture the pointer, or a record
+// that blocks the pointer (a click on it then does nothing at all, never a click outside).
+template <class Msg>
+bool takes_pointer(const HitRecord<Msg>& r) {
+  return r.in_focus_order || r.press.has_value() || r.on_pointer() != nullptr || r.blocks_pointer;
+}
+
 template <class Msg>
 void hover(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   UiState& s = ctx.state;
-  const HitRecord<Msg>* reacts = ctx.first_under(
-      p, [](const HitRecord<Msg>& r) { return r.in_focus_order || r.press.has_value() || r.on_pointer() != nullptr; });
+  const HitRecord<Msg>* reacts = ctx.first_under(p, takes_pointer<Msg>);
   s.hovered = reacts ? std::optional<ElementId>(reacts->id) : std::nullopt;
 
   const HitRecord<Msg>* target = ctx.first_under(p, [](const HitRecord<Msg>& r) { return r.on_pointer() != nullptr; });
@@ -131,8 +139,7 @@ void pointer_down(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   s.drag_state = DragState{};
   s.selection.reset();
 
-  const HitRecord<Msg>* pressable = ctx.first_under(
-      p, [](const HitRecord<Msg>& r) { return r.on_pointer() != nullptr || r.press.has_value() || r.in_focus_order; });
+  const HitRecord<Msg>* pressable = ctx.first_under(p, takes_pointer<Msg>);
   if (pressable && pressable->on_pointer()) {
     if (std::optional<Msg> m = call_pointer(*pressable, p, element::PointerPhase::Press)) {
       s.pressed = pressable->id;
@@ -146,10 +153,10 @@ void pointer_down(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
 
   Gesture g;
   if (const HitRecord<Msg>* t = ctx.first_under(
-          p, [](const HitRecord<Msg>& r) { return r.in_focus_order || r.press.has_value(); })) {
+          p, [](const HitRecord<Msg>& r) { return r.in_focus_order || r.press.has_value() || r.blocks_pointer; })) {
     g.target = t->id;
-    // A guarded target that has not stood still on screen long enough when pressed stays inert
-    // for this whole click, whenever the release comes.
+    // A guarded target that did not count presses yet when pressed stays inert for this whole
+    // click, whenever the release comes.
     g.target_unarmed = !press_counts(s, t->id, s.input_time);
   }
   const HitRecord<Msg>* target_record = g.target ? ctx.record_with(*g.target) : nullptr;

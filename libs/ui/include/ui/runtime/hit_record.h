@@ -56,6 +56,8 @@ struct HitExtras {
   std::optional<Msg> focus_lost{};
   std::optional<Msg> dismiss{};
   std::optional<ElementId> focus_guard{};  // a guarded element's safe element (focus.h)
+  std::uint64_t guard_asking = 0;          // and the asking it answers
+  bool guard_waiting = false;              // drawn as not counting presses yet
   element::SecondaryClickCallback<Msg> on_secondary_click{};  // none when disabled
   element::ChangeFn<Msg> on_change{};                         // text inputs; none when disabled
   element::KeyCallback<Msg> on_key{};                         // none when disabled
@@ -94,6 +96,7 @@ struct HitRecord {
   bool multi_line = false;
   bool enter_submits = false;
   bool escape_blurs = false;
+  bool blocks_pointer = false;  // the pointer never reaches the records beneath it (dispatch_ctx.h)
   bool bars_hidden = false;
   // A text input showing mask characters (a password): editing must not hand its value to the
   // clipboard, although `text()` holds the real value.
@@ -132,7 +135,7 @@ struct HitRecord {
 // The record an element gets, by kind: always for leaves (text kinds TextBlock, spacer, image and
 // icon Plain), before its child for a scroll element, never for a stack; a column, row or wrap
 // only when it is focusable or its handler record holds a key binding, a press or dismiss
-// message, a drag payload, or a pointer, drop-target or wheel callback.
+// message, a drag payload, or a pointer, drop-target or wheel callback, or blocks the pointer.
 template <class Msg>
 std::optional<HitKind> hit_kind_for(const element::Element<Msg>& e) {
   using element::KindTag;
@@ -143,7 +146,7 @@ std::optional<HitKind> hit_kind_for(const element::Element<Msg>& e) {
       if (e.style->focusable) return HitKind::Plain;
       const element::Handlers<Msg>* h = e.handlers.get();
       if (h && (!h->key_bindings.empty() || h->press || h->dismiss || h->drag_payload || h->on_pointer ||
-                h->on_drop_target || h->on_wheel)) {
+                h->on_drop_target || h->on_wheel || h->blocks_pointer)) {
         return HitKind::Plain;
       }
       return std::nullopt;

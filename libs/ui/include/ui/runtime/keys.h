@@ -13,9 +13,9 @@
 //
 // Three roads, tried in this order: the focused element's key callback (dispatch.h), a focused
 // text input that edits its text (ui/edit), and the bindings. Space and Enter press the focused
-// element (a guarded one only once it has stood still on screen for kGuardDelay; before that the
-// key does nothing, focus.h); Escape leaves a text input that asks for it; a binding on a
-// focusable element answers only while it has the focus.
+// element (a guarded one only once its asking has shown it whole, uncovered and still for
+// kGuardDelay; before that the key does nothing, focus.h); Escape leaves a text input that asks
+// for it; a binding on a focusable element answers only while it has the focus.
 
 #include <cstdint>
 #include <optional>

@@ -15,7 +15,8 @@
 //   scroll_by_drag(state, r, d)      moves the offset by d at once, with a rubber band past the ends
 //   sample_velocity(state, g, m)     the drag's velocity from a movement m since the last sample
 //   release_fling(ctx, g)            after a scrolling drag: a fast enough, recent velocity flings
-//   grab_scrollbar(ctx, p)           a press in a scroll bar's strip takes hold of its thumb
+//   grab_scrollbar(ctx, p)           a press in a scroll bar's strip (above any record that blocks
+//                                    the pointer) takes hold of its thumb
 //   drag_scrollbar(ctx, p)           the held thumb follows the pointer
 //   end_scrollbar_drag(state)        the thumb is let go
 //   smooth_scroll_step(state)        offsets approach their wheel targets (time constant 0.06 s)
@@ -155,6 +156,7 @@ template <class Msg>
 bool grab_scrollbar(DispatchCtx<Msg>& ctx, gfx::Vec2 p) {
   hit::RecordsAt<Msg> at = ctx.under(p);
   while (const HitRecord<Msg>* r = at.next()) {
+    if (r->blocks_pointer && ctx.reachable(*r)) return false;
     if (r->kind != HitKind::Scroll || !ctx.reachable(*r) || r->bars_hidden) continue;
     const gfx::Rect& b = r->rect;
     const gfx::Vec2 o = offset_of(ctx.state, r->id);

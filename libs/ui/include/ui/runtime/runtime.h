@@ -91,8 +91,9 @@ class Runtime final : public gfx::window::FrameSource {
   // One frame. In order: each event dispatched on its own against the latest build (a build
   // after every event that produced messages, so the next one meets its effect), the
   // application's update, its window commands taken; then the previous scene again when nothing
-  // can have changed, or a build followed by the notifications (and one more build when they
-  // changed the application), the cursor and the input-method request.
+  // can have changed (a guarded element coming to count presses is a change, focus.h), or a
+  // build followed by the notifications (and one more build when they changed the application),
+  // the cursor and the input-method request.
   gfx::SharedScene frame_with(gfx::window::FrameInput& input, std::vector<Action> messages) {
     stats_ = FrameStats{};
     const gfx::window::Insets insets = input.insets;
@@ -115,7 +116,7 @@ class Runtime final : public gfx::window::FrameSource {
     const std::uint64_t revision = A::revision(app);
     if (!had_input && has_frame && revision == built_revision && ctx.viewport.x == last_viewport.x &&
         ctx.viewport.y == last_viewport.y && !animating && !notifications_pending(ui_state, records()) &&
-        !is_animating(ui_state, ctx.time) && cached_scene) {
+        !is_animating(ui_state, ctx.time) && !guards_need_build(ui_state, ctx.time) && cached_scene) {
       // A reused frame tells the window nothing new: no cursor, no input-method request.
       stats_.reused = true;
       return finish(cached_scene);
@@ -161,16 +162,20 @@ class Runtime final : public gfx::window::FrameSource {
   // laid out with the scroll offsets and lowered; per-element state kept for what was painted;
   // the screen selection drawn; the hit grid rebuilt over this build's records. A focus moved
   // by a key or a request is scrolled into view (reveal.h): when that moves a scroll container,
-  // or the walk met the focus only after the request that moved it, the frame is built again,
-  // at most twice more.
+  // or the walk met the focus only after the request that moved it, the frame is built again;
+  // so it is when a guarded element was drawn counting presses that this build's guards say
+  // does not (something came over it, focus.h). At most twice more.
   gfx::Scene build_frame(const FrameContext& ctx) {
     gfx::Scene scene = build_pass(ctx);
     UiState& s = ui_state;
-    for (int again = 0; again < 2 && s.reveal_focus; ++again) {
-      const bool met = reveal_.target && reveal_.target == s.focus;
-      const bool moved = met && reveal(s, reveal_, ctx.cell_size);
-      if (met || !s.focus || !s.seen_ids.contains(*s.focus)) s.reveal_focus = false;
-      if (!moved && !s.reveal_focus) break;
+    for (int again = 0; again < 2; ++again) {
+      bool moved = false;
+      if (s.reveal_focus) {
+        const bool met = reveal_.target && reveal_.target == s.focus;
+        moved = met && reveal(s, reveal_, ctx.cell_size);
+        if (met || !s.focus || !s.seen_ids.contains(*s.focus)) s.reveal_focus = false;
+      }
+      if (!moved && !s.reveal_focus && !guards_need_build(s, s.now)) break;
       spare_commands = std::move(scene.commands);
       scene = build_pass(ctx);
     }
@@ -189,6 +194,7 @@ class Runtime final : public gfx::window::FrameSource {
 
     UiState& s = ui_state;
     advance_clock(s, ctx.time);
+    s.device_pixel = device_pixel(ctx.cell_size);
     // Wheel targets are approached, flings slowed and overscrolls sprung back before layout.
     pointer_scroll::smooth_scroll_step(s);
     pointer_scroll::momentum_step(s);
@@ -212,7 +218,7 @@ class Runtime final : public gfx::window::FrameSource {
     lower::lower_tree<Action>(s, scene, {hit_records, focus_order}, seen_, transitions_, root, box, ctx.viewport,
                               &lower_memo, !ctx.focused, &reveal_);
 
-    focus_guards(records(), s.focus_guards, s.now, guards_);
+    focus_guards(records(), s.focus_guards, s.now, s.device_pixel, guards_);
     keep_what_was_painted(s, seen_, guards_);
     const auto [columns, rows] = whole_cells(ctx.viewport);
     lower::paint_screen_selection(s, scene, columns, rows);

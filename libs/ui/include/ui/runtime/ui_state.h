@@ -3,8 +3,8 @@
 //
 //   IdMap<V>            hash map keyed by ElementId (nothing relies on its order); IdSet: id_set.h
 //   UiState             focus, hover, press, per-element maps, hit grid, palette, frame clock ...
-//   FocusGuard(s)       a build's guarded elements: their safe elements, where they were seen
-//                       whole on screen and since when
+//   FocusGuard(s)       a build's guarded elements: their safe elements and askings, where they
+//                       were seen whole and uncovered on screen, since when, and how they were drawn
 //   TokenOrigin         where the focus was when a focus token first took it
 //   Gesture             the pointer press in progress
 //   DragState           a payload drag: idle, over nothing, or over a record
@@ -51,11 +51,15 @@ using IdMap = std::unordered_map<ElementId, V, IdHash>;
 struct FocusGuard {
   ElementId guarded = 0;
   ElementId safe = 0;
-  // Whether the whole element lay within the viewport and every clip around it, and if so where
-  // (its rectangle, cells) and since when (the build time it first showed there, seconds).
+  std::uint64_t asking = 0;  // the asking of its question it answers, as the view numbered it
+  // Whether the whole element lay within the viewport and every clip around it, reachable and
+  // with nothing painted over it, and if so where (its rectangle, cells), where it stood when its
+  // delay began (`anchor`) and since when (the build time it began, seconds).
   bool shown = false;
   gfx::Rect rect{};
+  gfx::Rect anchor{};
   double since = 0.0;
+  bool drawn_waiting = false;  // drawn as not counting presses yet
 };
 // The guarded elements of one build, in record order; a handful at most.
 using FocusGuards = std::vector<FocusGuard>;
@@ -69,7 +73,8 @@ struct TokenOrigin {
 };
 
 struct Gesture {
-  std::optional<ElementId> target{};   // topmost reachable record in the focus order or with a press
+  std::optional<ElementId> target{};   // topmost reachable record in the focus order, with a press, or
+                                       // blocking the pointer
   bool target_unarmed = false;         // the target is guarded and refused presses when pressed (focus.h)
   bool text_drag = false;              // the target is a text input
   std::optional<std::uint64_t> payload{};
@@ -208,6 +213,9 @@ struct UiState {
   double now = 0.0;
   double input_time = 0.0;  // the frame time of the events being dispatched, set by the frame
   double last_build_time = 0.0;
+  // One device pixel in cells in the current build: a whole cell without a pixel grid, 0 on an
+  // axis whose cell size is not a positive number (focus.h).
+  gfx::Vec2 device_pixel{1.0f, 1.0f};
   float frame_dt = 0.0f;  // at most 0.1
   double animate_until = 0.0;
   bool copy_requested = false;

@@ -58,10 +58,12 @@ void paint_button(const Paint& p) {
   const element::ElementStyle& style = *p.node.style;
   const gfx::Rect& r = p.rect;
 
-  const gfx::Rgba& fill = style.disabled                  ? theme.field
-                          : style.accent || p.focused     ? theme.control_selected
-                          : p.state.hovered == p.id       ? theme.control_hover
-                                                          : theme.control;
+  // A guarded button whose press does not count yet is dimmed and shows no hover: what the
+  // pointer rests on must not look ready to take a click that does nothing.
+  const gfx::Rgba& fill = style.disabled                          ? theme.field
+                          : style.accent || p.focused             ? theme.control_selected
+                          : p.state.hovered == p.id && !p.waiting ? theme.control_hover
+                                                                  : theme.control;
   const bool ring = p.focused && !style.disabled;
   if (ring) paint_focus_halo(p.scene, r, scale_alpha(theme.accent, p.alpha), theme.control_radius);
   p.scene.fill_rounded_rect(r, scale_alpha(fill, p.alpha), theme.control_radius);
@@ -70,7 +72,10 @@ void paint_button(const Paint& p) {
   const gfx::FontId font = style.font.value_or(gfx::FontId{0});
   const std::string_view label = button->label.substr(0, layout::fit_prefix(button->label, std::fmax(r.w - 2.0f, 0.0f), font));
   const float tw = layout::measure_width(label, font);
-  const gfx::Rgba& colour = style.disabled ? theme.text_muted : style.accent ? theme.accent : style.fg ? *style.fg : theme.text;
+  const gfx::Rgba& colour = style.disabled || p.waiting ? theme.text_muted
+                            : style.accent                ? theme.accent
+                            : style.fg                    ? *style.fg
+                                                          : theme.text;
   p.scene.text(label_command(std::string(label), gfx::Vec2{r.x + std::fmax((r.w - tw) / 2.0f, 1.0f), r.y + (r.h - 1.0f) / 2.0f},
                              scale_alpha(colour, p.alpha), font));
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/runtime/focus.h"
+
 namespace ui::runtime::lower {
 namespace {
 
@@ -20,6 +22,10 @@ LiveIds::LiveIds(const UiState& s) {
   }
   for (const auto& [id, amount] : s.hover_amounts) {
     if (amount > kFadedHover) live_.push_back(id);
+  }
+  // A guard not counting yet is drawn waiting now, whatever look a stored drawing holds.
+  for (const FocusGuard& g : s.focus_guards) {
+    if (!guard_counts(g, s.now)) live_.push_back(g.guarded);
   }
 }
 

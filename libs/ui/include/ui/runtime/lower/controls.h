@@ -3,7 +3,8 @@
 // states, in place of the element's own decoration.
 //
 //   paint_button(p)   background by state, accent ring when focused, label cut (no "…") and
-//                     centred, never closer than 1 cell to the left edge
+//                     centred, never closer than 1 cell to the left edge; a guarded button whose
+//                     press does not count yet (p.waiting) has a muted label and no hover colour
 //   paint_focus_halo(scene, r, colour, radius)
 //                     a band two device pixels wide around r in the colour (the scene's cell
 //                     size in pixels, 8 x 16 when it has none): a focused button's halo

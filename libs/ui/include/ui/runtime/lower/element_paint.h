@@ -4,7 +4,7 @@
 // adds the hit records and the recursion into children.
 //
 //   Paint                    one element being painted: UI state, scene, node, id, rectangle,
-//                            clip, alpha, focus
+//                            clip, alpha, focus, press, a guard's wait
 //   fallback_id(parent, i)   the id of child i of `parent` when it has none of its own
 //   visible_rect(r, clip)    r within the clip (never negative in size)
 //   overlaps(r, clip)        whether r and the clip share any area
@@ -46,6 +46,7 @@ struct Paint {
   float alpha = 1.0f;     // inherited alpha x fade-in x opacity
   bool focused = false;   // focus held its id before this element was painted
   bool pressable = false; // its handler record holds a press message
+  bool waiting = false;   // guarded, and a press on it does not count yet (focus.h)
 };
 
 // Every element of a frame is given an id, clipped and culled with these: they stay inline.

@@ -84,11 +84,12 @@ struct HitLists {
 // is enabled and a button, toggle, text input or focusable plain element, its focus entry.
 // A disabled element keeps its id, rectangle, pointer, wheel and scroll callbacks, its focus
 // and dismiss messages, its cursor and Escape flag; it loses its press, bindings, payload and
-// every other callback. Messages are cloned, callbacks shared.
+// every other callback. Messages are cloned, callbacks shared. A guarded element's record keeps
+// its safe element, its asking and whether it was drawn as not counting presses yet (`waiting`).
 template <class Msg>
 void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Element<Msg>& e, ElementId id,
                      gfx::Rect visible, HitKind kind, float extent_w, float extent_h,
-                     std::optional<TextScroll> text_scroll = std::nullopt) {
+                     std::optional<TextScroll> text_scroll = std::nullopt, bool waiting = false) {
   using element::KindTag;
   const bool disabled = e.style->disabled;
   // Filled where it stays: a record is large, and moving one in costs as much as filling it.
@@ -123,7 +124,13 @@ void push_hit_record(HitLists<Msg> out, const Layers& layers, const element::Ele
     if (h->focus_gained) more().focus_gained = h->focus_gained;
     if (h->focus_lost) more().focus_lost = h->focus_lost;
     if (h->dismiss) more().dismiss = h->dismiss;
-    if (h->focus_guard) more().focus_guard = h->focus_guard;
+    r.blocks_pointer = h->blocks_pointer;
+    if (h->focus_guard) {
+      HitExtras<Msg>& x = more();
+      x.focus_guard = h->focus_guard;
+      x.guard_asking = h->guard_asking;
+      x.guard_waiting = waiting;
+    }
     if (!disabled) {
       r.drag_payload = h->drag_payload;
       if (!h->key_bindings.empty()) more().key_bindings = h->key_bindings;

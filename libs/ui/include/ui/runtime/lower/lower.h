@@ -104,9 +104,12 @@ void paint_widget(LowerCtx<Msg>& ctx, const element::Element<Msg>& e, const layo
   }
   const float alpha = inherited_alpha * fade * e.style->opacity.value_or(1.0f);
 
-  const Paint p{s, ctx.scene, e.node(), id, rect, clip, alpha, focused, h && h->press.has_value()};
+  // A guarded element is drawn by what the last build's guards say of it now (focus.h).
+  const bool waiting = h && h->focus_guard &&
+                       drawn_waiting(s, id, h->guard_asking, visible, lies_whole(visible, rect.w, rect.h));
+  const Paint p{s, ctx.scene, e.node(), id, rect, clip, alpha, focused, h && h->press.has_value(), waiting};
   auto record = [&](HitKind kind, float extent_w, float extent_h, std::optional<TextScroll> note = std::nullopt) {
-    push_hit_record(ctx.hits, ctx.layers, e, id, visible, kind, extent_w, extent_h, note);
+    push_hit_record(ctx.hits, ctx.layers, e, id, visible, kind, extent_w, extent_h, note, waiting);
     ctx.hits.records.back().hidden = gfx::Vec2{visible.x - rect.x, visible.y - rect.y};
   };
   auto children = [&](const auto& list, gfx::Rect child_clip) {

@@ -8,7 +8,8 @@
 //   MemoSituation           what a stored drawing depends on beside its memo key: layout
 //                           rectangle, clip, alpha, window focus, hit layer and exempt flag
 //   LiveIds                 the ids whose drawing depends on interaction state (focus, hover,
-//                           press, a fading hover) and the payload of the press in progress
+//                           press, a fading hover, a guard that does not count presses yet) and
+//                           the payload of the press in progress
 //   LowerMemo<Msg>          memo key -> stored commands, hit records, focus entries and ids
 //     lookup(key, at, state, scene, hits, painted, scopes)   true after replaying a hit
 //     store(scope, at, state, scene, hits)                   keeps what the scope recorded
@@ -24,7 +25,9 @@
 //
 // A subtree that holds the drag payload of the press in progress is never replayed nor stored:
 // the lowering step must paint it to capture the drag image, whichever element the press itself
-// went to.
+// went to. A subtree drawn with a guarded element waiting (focus.h) is never stored, and one
+// whose guarded element the last build's guards say does not count now is never replayed, so a
+// dimmed or ready look is always painted afresh when it changes.
 //
 // The memo holds at most kCapacity entries before a store of a new key evicts every entry not
 // stored or hit within the last kRecentUses uses. Only the UI thread uses it.
@@ -138,10 +141,9 @@ class LowerMemo {
     }
     const LiveIds live(state);
     if (live.any(scope.ids)) return;
-    if (live.payload() && holds_payload(hits.records.begin() + static_cast<std::ptrdiff_t>(scope.record_start),
-                                        hits.records.end(), *live.payload())) {
-      return;
-    }
+    const auto first = hits.records.begin() + static_cast<std::ptrdiff_t>(scope.record_start);
+    if (live.payload() && holds_payload(first, hits.records.end(), *live.payload())) return;
+    if (std::any_of(first, hits.records.end(), [](const HitRecord<Msg>& r) { return r.more().guard_waiting; })) return;
     if (entries_.size() >= kCapacity && !entries_.contains(scope.key)) evict();
     ++uses_;
     ++stats_.stores;
