@@ -11,6 +11,8 @@
 //   ColumnTexts column(rows, k)         reads column k of every row
 //   column.text(rows, r, scratch)       the cell as it is
 //   column.lowered(rows, r, scratch)    the cell lower-cased
+//   column.kept()                       whether the views given back stay valid as long as the
+//                                       column and the rows do
 //   ColumnTexts::Cursor                 the same for rows read in ascending order, without a
 //                                       search for the lower-cased copies
 //
@@ -35,6 +37,8 @@ class ColumnTexts {
   size_t column() const { return column_; }
   std::string_view text(const TableRows& rows, size_t row, std::string& scratch) const;
   std::string_view lowered(const TableRows& rows, size_t row, std::string& scratch) const;
+  // False when the texts were too many to keep: then a view lives only until `scratch` is used again.
+  bool kept() const { return kept_; }
   // The heap bytes the column keeps.
   size_t held_bytes() const;
 

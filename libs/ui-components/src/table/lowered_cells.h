@@ -41,7 +41,8 @@ class ColumnTexts;
 
 // Sorts the data rows of `shown` stably on the column's cells: compare_cells' order. A row's key
 // takes 16 bytes while the sort runs (its number, or the first 11 bytes of its lower-cased text
-// and its length), and the merge half as much again; the column's texts are read in place.
+// and its length), and the merge half as much again (or, while texts whose keys agree are found,
+// 4 bytes a row); the column's texts are read in place.
 void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const TableRows& rows, bool ascending);
 
 }  // namespace ui_components::table

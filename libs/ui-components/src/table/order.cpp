@@ -2,10 +2,17 @@
 //
 // Each shown row's sort key is made once per sort rather than once per comparison: 16 bytes, its
 // cell's number (in IEEE total order) or the first 11 bytes of its lower-cased text with the
-// text's length, and its row. Most comparisons end on the key; texts that agree in it (or a
-// number against a text) are compared whole, read in place from the column.
+// text's length, and its place in the list. A column of texts only, or of numbers only, is a
+// strict weak order, which has one stable order: its keys are sorted first, and each run of texts
+// whose keys agree and that are longer than a key holds is then sorted on the rest of its texts,
+// each text found once and its rest put in its key. A column that mixes numbers and texts is not
+// transitive, so its order is what the merge sort makes of the pairwise answers: its keys are
+// compared, and the whole texts read from the column where they do not decide.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,64 +51,148 @@ int compare_texts(std::string_view a_lowered, std::string_view b_lowered) {
 bool goes_before(int r, bool ascending) { return ascending ? r < 0 : r > 0; }
 
 // What one row sorts by.
-//   hi:  a number: its total-order key, as an unsigned number in the same order; a text: its
-//        first 8 lower-cased bytes, big-endian, zero-padded
-//   mid: a text: its bytes 8 to 10, big-endian, and in the lowest byte its length, or kLong for
-//        every text longer than kHeadBytes (so keys that agree in hi and mid hold equal texts
-//        unless both are long)
-//   row: the data row; kNumber set when the cell reads as a number
+//   hi:    a number: its total-order key, as an unsigned number in the same order; a text: its
+//          first 8 lower-cased bytes, big-endian, zero-padded
+//   mid:   a text: its bytes 8 to 10, big-endian, and in the lowest byte its length, or kLong for
+//          every text longer than kHeadBytes (so keys that agree in hi and mid hold equal texts
+//          unless both are long)
+//   place: the row's place in the list sorted; kNumber set when the cell reads as a number
+// While the ties of a column of texts are settled (settle_ties), a key of a run of ties holds in
+// hi where the rest of its lower-cased text starts and in mid the rest's length; every other key
+// holds hi 0.
 struct SortKey {
   uint64_t hi = 0;
   uint32_t mid = 0;
-  uint32_t row = 0;
+  uint32_t place = 0;
 };
 static_assert(sizeof(SortKey) == 16);
+static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
 
 constexpr size_t kHeadBytes = 11;
 constexpr uint32_t kLong = kHeadBytes + 1;
-constexpr uint32_t kNumber = uint32_t{1} << 31;
-// Rows are numbered in 31 bits beside the number flag.
-constexpr size_t kMaxRows = kNumber;
+constexpr uint32_t kFlag = uint32_t{1} << 31;
+constexpr uint32_t kNumber = kFlag;      // beside a place while the keys are made and compared pairwise
+constexpr uint32_t kTiesStart = kFlag;   // beside a place while ties are settled: a run's first key
+constexpr uint32_t kPlaceBits = kFlag - 1;
+// Places are numbered in 31 bits beside the flag.
+constexpr size_t kMaxRows = kFlag;
 
-SortKey text_key(uint32_t row, std::string_view lowered) {
+size_t place_of(const SortKey& k) { return k.place & kPlaceBits; }
+
+SortKey text_key(uint32_t place, std::string_view lowered) {
   unsigned char head[kHeadBytes] = {};
   if (!lowered.empty()) std::memcpy(head, lowered.data(), std::min(lowered.size(), kHeadBytes));
   SortKey k;
   for (size_t i = 0; i < 8; ++i) k.hi = (k.hi << 8) | head[i];
   for (size_t i = 8; i < kHeadBytes; ++i) k.mid = (k.mid << 8) | head[i];
   k.mid = (k.mid << 8) | static_cast<uint32_t>(std::min<size_t>(lowered.size(), kLong));
-  k.row = row;
+  k.place = place;
   return k;
 }
 
-SortKey number_key(uint32_t row, double number) {
+SortKey number_key(uint32_t place, double number) {
   SortKey k;
   // Flipping the sign bit turns the signed total order into the unsigned one.
   k.hi = static_cast<uint64_t>(base::total_order_key(number)) ^ (uint64_t{1} << 63);
-  k.row = row | kNumber;
+  k.place = place | kNumber;
   return k;
 }
 
-// Compares keys, and the whole texts where the keys do not decide.
-class KeyOrder {
+// A column of texts only or numbers only: keys in the order of hi, then mid.
+bool key_less(const SortKey& a, const SortKey& b) { return a.hi != b.hi ? a.hi < b.hi : a.mid < b.mid; }
+bool same_key(const SortKey& a, const SortKey& b) { return a.hi == b.hi && a.mid == b.mid; }
+bool is_long(const SortKey& k) { return (k.mid & 0xFF) == kLong; }
+
+// The rest of a text past its head, in a key of a run of ties.
+std::string_view rest_of(const SortKey& k) {
+  return {reinterpret_cast<const char*>(static_cast<uintptr_t>(k.hi)), k.mid};
+}
+
+// Calls each(first, end) for every run of keys that agree, in order.
+template <class Each>
+void for_each_run(std::span<const SortKey> keys, Each each) {
+  for (size_t first = 0, end = 0; first < keys.size(); first = end) {
+    end = first + 1;
+    while (end < keys.size() && same_key(keys[first], keys[end])) ++end;
+    each(first, end);
+  }
+}
+
+// Sorts the runs of texts that agree in their keys, are longer than a key holds and are more
+// than one (the keys sorted already), on the rest of their lower-cased texts. Each such text is
+// found once, walking the list in its first order (the rows ascending, as the column's cursor
+// reads fastest), and its rest put in its key. The column's texts must stay where they are
+// (ColumnTexts::kept) and every rest be shorter than 4 GiB. `scratch` is the merge buffer.
+void settle_ties(std::vector<SortKey>& keys, const std::vector<uint32_t>& shown, const ColumnTexts& column,
+                 const TableRows& rows, bool ascending, std::vector<SortKey>& scratch) {
+  bool any = false;
+  for_each_run(keys, [&](size_t first, size_t end) { any = any || (end - first > 1 && is_long(keys[first])); });
+  if (!any) return;
+  // The merge buffer of the keys' sort goes before the places are taken: the sort never holds
+  // more than it did.
+  std::vector<SortKey>().swap(scratch);
+  {
+    constexpr uint32_t kSettled = std::numeric_limits<uint32_t>::max();
+    // For each place in the list, where its key now stands when it is in a run of ties.
+    std::vector<uint32_t> where(keys.size(), kSettled);
+    for_each_run(keys, [&](size_t first, size_t end) {
+      if (end - first > 1 && is_long(keys[first])) {
+        for (size_t k = first; k < end; ++k) where[place_of(keys[k])] = static_cast<uint32_t>(k);
+        keys[first].place |= kTiesStart;
+      } else {
+        for (size_t k = first; k < end; ++k) keys[k].hi = 0;
+      }
+    });
+    ColumnTexts::Cursor cursor(column, rows);
+    for (size_t p = 0; p < where.size(); ++p) {
+      if (where[p] == kSettled) continue;
+      const std::string_view lowered = cursor.lowered(shown[p]);
+      SortKey& k = keys[where[p]];
+      k.hi = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(lowered.data() + kHeadBytes));
+      k.mid = static_cast<uint32_t>(lowered.size() - kHeadBytes);
+    }
+  }
+  for (size_t first = 0; first < keys.size();) {
+    if ((keys[first].place & kTiesStart) == 0) {
+      ++first;
+      continue;
+    }
+    keys[first].place &= kPlaceBits;
+    size_t end = first + 1;
+    while (end < keys.size() && keys[end].hi != 0 && (keys[end].place & kTiesStart) == 0) ++end;
+    const std::span<SortKey> run(keys.data() + first, end - first);
+    if (ascending) {
+      stable_sort(run, [](const SortKey& a, const SortKey& b) { return rest_of(a) < rest_of(b); }, scratch);
+    } else {
+      stable_sort(run, [](const SortKey& a, const SortKey& b) { return rest_of(b) < rest_of(a); }, scratch);
+    }
+    first = end;
+  }
+}
+
+// A column that mixes numbers and texts: keys compared pairwise, and the whole texts where the
+// keys do not decide.
+class PairwiseOrder {
  public:
-  KeyOrder(const ColumnTexts& column, const TableRows& rows) : column_(column), rows_(rows) {}
+  PairwiseOrder(const ColumnTexts& column, const TableRows& rows, const std::vector<uint32_t>& shown)
+      : column_(column), rows_(rows), shown_(shown) {}
 
   int compare(const SortKey& a, const SortKey& b) {
-    const bool an = (a.row & kNumber) != 0, bn = (b.row & kNumber) != 0;
+    const bool an = (a.place & kNumber) != 0, bn = (b.place & kNumber) != 0;
     if (an && bn) return three_way(a.hi, b.hi);
     if (!an && !bn) {
       if (a.hi != b.hi) return three_way(a.hi, b.hi);
       if (a.mid != b.mid) return three_way(a.mid, b.mid);
       if ((a.mid & 0xFF) < kLong) return 0;  // both whole in their keys, and equal
     }
-    return compare_texts(column_.lowered(rows_, a.row & ~kNumber, a_),
-                         column_.lowered(rows_, b.row & ~kNumber, b_));
+    return compare_texts(column_.lowered(rows_, shown_[place_of(a)], a_),
+                         column_.lowered(rows_, shown_[place_of(b)], b_));
   }
 
  private:
   const ColumnTexts& column_;
   const TableRows& rows_;
+  const std::vector<uint32_t>& shown_;
   std::string a_, b_;
 };
 
@@ -109,25 +200,48 @@ class KeyOrder {
 
 void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const TableRows& rows, bool ascending) {
   if (shown.size() < 2) return;
-  if (rows.size() > kMaxRows) base::fatal("internal error: a table of 2^31 rows or more");
+  if (rows.size() > kMaxRows || shown.size() > kMaxRows) base::fatal("internal error: a table of 2^31 rows or more");
   std::vector<SortKey> keys;
   keys.reserve(shown.size());
+  size_t numbers = 0;
+  // Whether the ties of a column of texts can be settled on their rests, in place.
+  bool rests_fit = column.kept();
   {
     ColumnTexts::Cursor cursor(column, rows);
-    for (const uint32_t row : shown) {
-      const std::string_view lowered = cursor.lowered(row);
+    for (size_t p = 0; p < shown.size(); ++p) {
+      const std::string_view lowered = cursor.lowered(shown[p]);
+      const auto place = static_cast<uint32_t>(p);
       double number = 0;
-      keys.push_back(read_cell_number(lowered, number) ? number_key(row, number) : text_key(row, lowered));
+      if (read_cell_number(lowered, number)) {
+        keys.push_back(number_key(place, number));
+        ++numbers;
+      } else {
+        keys.push_back(text_key(place, lowered));
+        if (lowered.size() - std::min(lowered.size(), kHeadBytes) > std::numeric_limits<uint32_t>::max()) {
+          rests_fit = false;
+        }
+      }
     }
   }
-  KeyOrder order(column, rows);
   {
     std::vector<SortKey> scratch;
-    stable_sort(
-        keys, [&](const SortKey& a, const SortKey& b) { return goes_before(order.compare(a, b), ascending); },
-        scratch);
+    const bool mixed = numbers != 0 && numbers != keys.size();
+    if (mixed || (numbers == 0 && !rests_fit)) {
+      PairwiseOrder order(column, rows, shown);
+      stable_sort(
+          keys, [&](const SortKey& a, const SortKey& b) { return goes_before(order.compare(a, b), ascending); },
+          scratch);
+    } else {
+      if (ascending) {
+        stable_sort(keys, [](const SortKey& a, const SortKey& b) { return key_less(a, b); }, scratch);
+      } else {
+        stable_sort(keys, [](const SortKey& a, const SortKey& b) { return key_less(b, a); }, scratch);
+      }
+      if (numbers == 0) settle_ties(keys, shown, column, rows, ascending, scratch);
+    }
   }
-  for (size_t i = 0; i < keys.size(); ++i) shown[i] = keys[i].row & ~kNumber;
+  for (SortKey& k : keys) k.place = shown[place_of(k)];
+  for (size_t i = 0; i < keys.size(); ++i) shown[i] = keys[i].place;
 }
 
 bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, size_t a, size_t b) {

@@ -63,14 +63,19 @@ void merge_sort(std::span<T> v, std::span<T> scratch, Before& before) {
 // scratch is the merge buffer; it grows to half of v and is never shrunk, so a caller that
 // keeps it between calls allocates nothing in steady state.
 template <class T, class Before>
-void stable_sort(std::vector<T>& v, Before before, std::vector<T>& scratch) {
+void stable_sort(std::span<T> v, Before before, std::vector<T>& scratch) {
   if (v.size() < 2) return;
   if (v.size() <= kInsertionSortMax) {
-    insertion_sort(std::span<T>(v), before);
+    insertion_sort(v, before);
     return;
   }
   if (scratch.size() < v.size() / 2) scratch.resize(v.size() / 2);
-  detail::merge_sort(std::span<T>(v), std::span<T>(scratch), before);
+  detail::merge_sort(v, std::span<T>(scratch), before);
+}
+
+template <class T, class Before>
+void stable_sort(std::vector<T>& v, Before before, std::vector<T>& scratch) {
+  stable_sort(std::span<T>(v), before, scratch);
 }
 
 template <class T, class Before>

@@ -125,6 +125,56 @@ TEST(TableOrderReference, EveryWayOfReadingRowsGivesTheReferenceOrder) {
   }
 }
 
+// A column of texts only has one stable order: the lower-cased texts byte by byte, ties in data
+// order, in both directions. Cells that lower-case alike from different texts (ß and SS do not;
+// İ gives i and a combining dot), that agree in their first 11 or 12 bytes or in a long prefix
+// and differ after it, that differ only in case, empty ones and missing ones, in runs of ties
+// next to each other; against std::stable_sort of the cells lower-cased.
+TEST(TableOrderReference, TextColumnsOrderAsAPlainStableSortOfTheirLowerCasedCells) {
+  const std::string prefix = "strategies/momentum/nifty 50/intraday/";
+  const std::vector<std::string> cells = {
+      "", "a", "A", "Stra\xC3\x9F" "e", "STRASSE", "strasse", "stra\xC3\x9F" "e",  // Straße
+      "\xC4\xB0stanbul", "i\xCC\x87stanbul", "istanbul", "ISTANBUL",              // İstanbul, i + U+0307
+      "\xC3\x89" "clair", "\xC3\xA9" "clair", "\xC3\x89" "CLAIR", "eclair",         // Éclair
+      "\xE6\x9D\xB1\xE4\xBA\xAC", "\xE6\x9D\xB1\xE4\xBA\xAC\xE8\xA8\xBC\xE5\x88\xB8\xE5\x8F\x96\xE5\xBC\x95",  // 東京, 東京証券取引
+      "\xCE\xA3\xCE\x91\xCE\xA3 \xCE\x9A\xCE\x91\xCE\x99", "\xCF\x83\xCE\xB1\xCF\x82 \xCE\xBA\xCE\xB1\xCE\xB9",  // ΣΑΣ ΚΑΙ, σας και
+      "abcdefghijk", "abcdefghijkl", "ABCDEFGHIJKL", "abcdefghijkL", "abcdefghijka", "abcdefghijklm",
+      std::string("abcdefghijk\0", 12), std::string("abcdefghijk\0\0", 13), "Abcdefghijk\xC3\x89",
+      prefix, prefix + "v1", "STRATEGIES/Momentum/NIFTY 50/intraday/v1", prefix + "v10", prefix + "v2",
+      prefix + "V2", prefix + "v1\xC3\x89", "Stop-Loss Hit", "STOP-LOSS HIT", "stop-loss hit", "12 apples"};
+  std::mt19937 rng(31);
+  for (const size_t n : {2u, 21u, 100u, 1000u}) {
+    Rows rows(n);
+    for (Row& r : rows) {
+      if (rng() % 13 != 0) r.push_back(cells[rng() % cells.size()]);  // some rows have no cell
+    }
+    for (const bool ascending : {true, false}) {
+      std::vector<size_t> expected(n);
+      std::iota(expected.begin(), expected.end(), size_t{0});
+      std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+        const std::string la = base::to_lower(cell(rows, a, 0)), lb = base::to_lower(cell(rows, b, 0));
+        return ascending ? la < lb : lb < la;
+      });
+      TableState s;
+      s.sort = std::make_pair(size_t{0}, ascending);
+      SCOPED_TRACE(::testing::Message() << "n " << n << " ascending " << ascending);
+      EXPECT_EQ(filter_rows(config(), s, rows), expected) << "held texts";
+      EXPECT_EQ(*shown_rows(made_table().config(), s, made_table().rows(rows, 2000 + n)), expected) << "made";
+      EXPECT_EQ(*shown_rows(held_table().config(), s, held_table().rows(rows, 2000 + n)), expected) << "held";
+      // Filtered first: the rows the sort gets are not all of them.
+      s.filter = "a";
+      std::vector<size_t> kept = apply_filter(s.filter, config().columns, rows);
+      std::vector<size_t> expected_kept;
+      for (const size_t r : expected) {
+        if (std::binary_search(kept.begin(), kept.end(), r)) expected_kept.push_back(r);
+      }
+      EXPECT_EQ(filter_rows(config(), s, rows), expected_kept) << "held texts, filtered";
+      EXPECT_EQ(*shown_rows(made_table().config(), s, made_table().rows(rows, 3000 + n)), expected_kept)
+          << "made, filtered";
+    }
+  }
+}
+
 // A column that holds numbers and texts is not a strict weak order: the order is what the merge
 // sort makes of the pairwise answers, which the keys must give exactly as the cells do.
 TEST(TableOrderReference, MixedColumnsOrderAsTheirPairwiseAnswersSay) {
