@@ -15,9 +15,13 @@ constexpr size_t kMaxKept = std::numeric_limits<uint32_t>::max();
 
 ColumnTexts::ColumnTexts(const TableRows& rows, size_t column) : column_(column), held_(rows.holds_texts(column)) {
   const size_t n = rows.size();
+  // First the made cells are kept, and the cells that need a lower-cased copy counted, so the
+  // copies are put in room made for them once: growing it as they come would copy them over
+  // and over, into fresh pages each time.
+  size_t folded_cells = 0, folded_bytes = 0;
   if (!held_) text_ends_.reserve(n);
   std::string scratch;
-  for (size_t r = 0; r < n && kept_; ++r) {
+  for (size_t r = 0; r < n; ++r) {
     const std::string_view text = rows.cell(r, column, scratch);
     if (!held_) {
       if (texts_.size() + text.size() > kMaxKept) {
@@ -27,6 +31,18 @@ ColumnTexts::ColumnTexts(const TableRows& rows, size_t column) : column_(column)
       texts_.append(text);
       text_ends_.push_back(static_cast<uint32_t>(texts_.size()));
     }
+    if (is_own_lower(text)) continue;
+    ++folded_cells;
+    folded_bytes += text.size();
+  }
+  // Lower-casing keeps most texts' length; the room grows as usual for those it lengthens.
+  if (kept_ && folded_bytes <= kMaxKept) {
+    folded_.reserve(folded_bytes);
+    folded_rows_.reserve(folded_cells);
+    folded_ends_.reserve(folded_cells);
+  }
+  for (size_t r = 0; r < n && kept_ && folded_cells > 0; ++r) {
+    const std::string_view text = held_ ? rows.cell(r, column, scratch) : kept_text(r);
     if (is_own_lower(text)) continue;
     append_lowered(folded_, text);
     if (folded_.size() > kMaxKept) {

@@ -9,6 +9,7 @@
 // transitive, so its order is what the merge sort makes of the pairwise answers: its keys are
 // compared, and the whole texts read from the column where they do not decide.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -108,6 +109,34 @@ std::string_view rest_of(const SortKey& k) {
   return {reinterpret_cast<const char*>(static_cast<uintptr_t>(k.hi)), k.mid};
 }
 
+// Less, equal or greater as -1, 0, 1 of two texts' bytes (a proper prefix first), as
+// string_view::compare gives them: the first bytes 8 at a time in place (ties are mostly short
+// rests alike in their first bytes), a long remainder by memcmp.
+int compare_rests(std::string_view a, std::string_view b) {
+  constexpr size_t kInPlace = 32;
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= n && i < kInPlace; i += 8) {
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x == y) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+    }
+    return x < y ? -1 : 1;
+  }
+  if (i < kInPlace) {
+    for (; i < n; ++i) {
+      const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+      if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return three_way(a.size(), b.size());
+  }
+  return compare_texts(a.substr(i), b.substr(i));
+}
+
 // Calls each(first, end) for every run of keys that agree, in order.
 template <class Each>
 void for_each_run(std::span<const SortKey> keys, Each each) {
@@ -162,9 +191,11 @@ void settle_ties(std::vector<SortKey>& keys, const std::vector<uint32_t>& shown,
     while (end < keys.size() && keys[end].hi != 0 && (keys[end].place & kTiesStart) == 0) ++end;
     const std::span<SortKey> run(keys.data() + first, end - first);
     if (ascending) {
-      stable_sort(run, [](const SortKey& a, const SortKey& b) { return rest_of(a) < rest_of(b); }, scratch);
+      stable_sort(
+          run, [](const SortKey& a, const SortKey& b) { return compare_rests(rest_of(a), rest_of(b)) < 0; }, scratch);
     } else {
-      stable_sort(run, [](const SortKey& a, const SortKey& b) { return rest_of(b) < rest_of(a); }, scratch);
+      stable_sort(
+          run, [](const SortKey& a, const SortKey& b) { return compare_rests(rest_of(a), rest_of(b)) > 0; }, scratch);
     }
     first = end;
   }
