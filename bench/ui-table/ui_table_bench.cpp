@@ -52,7 +52,7 @@ const std::vector<Row>& rows() {
   static const std::vector<Row> data = [] {
     const char* symbols[] = {"RELIANCE", "TCS", "INFY", "HDFCBANK", "ABCAPITAL", "Tata Motors", "NIFTY24DEC", "SBIN"};
     const char* notes[] = {"entry on breakout", "Exit: stop-loss hit", "r\xC3\xA9\xC3\xA9quilibrage", "",
-                           "manual ORDER", "\xC3\x89" "cart ouvert"};
+                           "manual ORDER", "\303\211cart ouvert"};  // Écart
     std::vector<Row> out;
     out.reserve(kRows);
     uint32_t x = 12345;

@@ -58,9 +58,9 @@ bool goes_before(int r, bool ascending) { return ascending ? r < 0 : r > 0; }
 //          every text longer than kHeadBytes (so keys that agree in hi and mid hold equal texts
 //          unless both are long)
 //   place: the row's place in the list sorted; kNumber set when the cell reads as a number
-// While the ties of a column of texts are settled (settle_ties), a key of a run of ties holds in
-// hi where the rest of its lower-cased text starts and in mid the rest's length; every other key
-// holds hi 0.
+// While the ties of a column of texts are settled (settle_ties), the keys of a run of ties hold
+// the next bytes of their texts in turn, and at last in hi where the rest of the text starts and
+// in mid the rest's length.
 struct SortKey {
   uint64_t hi = 0;
   uint32_t mid = 0;
@@ -73,7 +73,7 @@ constexpr size_t kHeadBytes = 11;
 constexpr uint32_t kLong = kHeadBytes + 1;
 constexpr uint32_t kFlag = uint32_t{1} << 31;
 constexpr uint32_t kNumber = kFlag;      // beside a place while the keys are made and compared pairwise
-constexpr uint32_t kTiesStart = kFlag;   // beside a place while ties are settled: a run's first key
+constexpr uint32_t kGroupStart = kFlag;  // beside a place while ties are settled (for_each_group)
 constexpr uint32_t kPlaceBits = kFlag - 1;
 // Places are numbered in 31 bits beside the flag.
 constexpr size_t kMaxRows = kFlag;
@@ -137,59 +137,33 @@ int compare_rests(std::string_view a, std::string_view b) {
   return compare_texts(a.substr(i), b.substr(i));
 }
 
-// Calls each(first, end) for every run of keys that agree, in order.
+// The groups of keys, in order: a group starts at a key marked kGroupStart and holds the keys
+// after it up to the next mark. Calls each(first, end) for every group.
 template <class Each>
-void for_each_run(std::span<const SortKey> keys, Each each) {
+void for_each_group(std::span<SortKey> keys, Each each) {
   for (size_t first = 0, end = 0; first < keys.size(); first = end) {
     end = first + 1;
-    while (end < keys.size() && same_key(keys[first], keys[end])) ++end;
+    while (end < keys.size() && (keys[end].place & kGroupStart) == 0) ++end;
     each(first, end);
   }
 }
 
-// Sorts the runs of texts that agree in their keys, are longer than a key holds and are more
-// than one (the keys sorted already), on the rest of their lower-cased texts. Each such text is
-// found once, walking the list in its first order (the rows ascending, as the column's cursor
-// reads fastest), and its rest put in its key. The column's texts must stay where they are
-// (ColumnTexts::kept) and every rest be shorter than 4 GiB. `scratch` is the merge buffer.
-void settle_ties(std::vector<SortKey>& keys, const std::vector<uint32_t>& shown, const ColumnTexts& column,
-                 const TableRows& rows, bool ascending, std::vector<SortKey>& scratch) {
-  bool any = false;
-  for_each_run(keys, [&](size_t first, size_t end) { any = any || (end - first > 1 && is_long(keys[first])); });
-  if (!any) return;
-  // The merge buffer of the keys' sort goes before the places are taken: the sort never holds
-  // more than it did.
-  std::vector<SortKey>().swap(scratch);
-  {
-    constexpr uint32_t kSettled = std::numeric_limits<uint32_t>::max();
-    // For each place in the list, where its key now stands when it is in a run of ties.
-    std::vector<uint32_t> where(keys.size(), kSettled);
-    for_each_run(keys, [&](size_t first, size_t end) {
-      if (end - first > 1 && is_long(keys[first])) {
-        for (size_t k = first; k < end; ++k) where[place_of(keys[k])] = static_cast<uint32_t>(k);
-        keys[first].place |= kTiesStart;
-      } else {
-        for (size_t k = first; k < end; ++k) keys[k].hi = 0;
-      }
-    });
-    ColumnTexts::Cursor cursor(column, rows);
-    for (size_t p = 0; p < where.size(); ++p) {
-      if (where[p] == kSettled) continue;
-      const std::string_view lowered = cursor.lowered(shown[p]);
-      SortKey& k = keys[where[p]];
-      k.hi = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(lowered.data() + kHeadBytes));
-      k.mid = static_cast<uint32_t>(lowered.size() - kHeadBytes);
-    }
+// A group of ties that its keys do not settle: more than one text, alike in what the keys hold
+// and longer.
+bool unsettled(std::span<const SortKey> keys, size_t first, size_t end) {
+  return end - first > 1 && is_long(keys[first]);
+}
+
+// Marks the start of every run of keys that agree, in each group from `first` to `end`.
+void split_group(std::span<SortKey> keys, size_t first, size_t end) {
+  for (size_t k = first + 1; k < end; ++k) {
+    if (!same_key(keys[k - 1], keys[k])) keys[k].place |= kGroupStart;
   }
-  for (size_t first = 0; first < keys.size();) {
-    if ((keys[first].place & kTiesStart) == 0) {
-      ++first;
-      continue;
-    }
-    keys[first].place &= kPlaceBits;
-    size_t end = first + 1;
-    while (end < keys.size() && keys[end].hi != 0 && (keys[end].place & kTiesStart) == 0) ++end;
-    const std::span<SortKey> run(keys.data() + first, end - first);
+}
+
+// Sorts keys on hi and mid, or on the rests they point at (in_place).
+void sort_keys(std::span<SortKey> run, bool in_place, bool ascending, std::vector<SortKey>& scratch) {
+  if (in_place) {
     if (ascending) {
       stable_sort(
           run, [](const SortKey& a, const SortKey& b) { return compare_rests(rest_of(a), rest_of(b)) < 0; }, scratch);
@@ -197,7 +171,71 @@ void settle_ties(std::vector<SortKey>& keys, const std::vector<uint32_t>& shown,
       stable_sort(
           run, [](const SortKey& a, const SortKey& b) { return compare_rests(rest_of(a), rest_of(b)) > 0; }, scratch);
     }
-    first = end;
+  } else if (ascending) {
+    stable_sort(run, [](const SortKey& a, const SortKey& b) { return key_less(a, b); }, scratch);
+  } else {
+    stable_sort(run, [](const SortKey& a, const SortKey& b) { return key_less(b, a); }, scratch);
+  }
+}
+
+// How many times the ties are given the next 11 bytes of their texts as keys before the rest is
+// compared in place: keys compare fastest, and a text is found again for each of them, so texts
+// alike for long (the same long cell in many rows) are compared in place soon.
+constexpr size_t kTieKeyRounds = 2;
+
+// Sorts the runs of texts that agree in their keys and are longer than a key holds (the keys
+// sorted already) on the rest of their lower-cased texts: in rounds, each giving the texts of
+// such runs the next kHeadBytes as their keys and sorting each run on them, then the rest
+// compared in place (hi: where it starts, mid: its length). Each round finds each such text once,
+// walking the list in its first order (the rows ascending, as the column's cursor reads
+// fastest). The column's texts must stay where they are (ColumnTexts::kept) and every rest be
+// shorter than 4 GiB. `scratch` is the merge buffer.
+void settle_ties(std::vector<SortKey>& keys, const std::vector<uint32_t>& shown, const ColumnTexts& column,
+                 const TableRows& rows, bool ascending, std::vector<SortKey>& scratch) {
+  keys[0].place |= kGroupStart;
+  split_group(keys, 0, keys.size());
+  for (size_t round = 0; round <= kTieKeyRounds; ++round) {
+    const bool in_place = round == kTieKeyRounds;
+    const size_t offset = kHeadBytes * (round + 1);
+    // The merge buffer goes before the places are taken: the sort never holds more than it did.
+    std::vector<SortKey>().swap(scratch);
+    {
+      constexpr uint32_t kSettled = std::numeric_limits<uint32_t>::max();
+      // For each place in the list, where its key now stands when its group is unsettled.
+      std::vector<uint32_t> where(keys.size(), kSettled);
+      bool found = false;
+      for_each_group(keys, [&](size_t first, size_t end) {
+        if (!unsettled(keys, first, end)) {
+          // Settled: each key a group of its own from now on.
+          for (size_t k = first + 1; k < end; ++k) keys[k].place |= kGroupStart;
+          return;
+        }
+        found = true;
+        for (size_t k = first; k < end; ++k) where[place_of(keys[k])] = static_cast<uint32_t>(k);
+      });
+      if (!found) return;
+      ColumnTexts::Cursor cursor(column, rows);
+      for (size_t p = 0; p < where.size(); ++p) {
+        if (where[p] == kSettled) continue;
+        const std::string_view rest = cursor.lowered(shown[p]).substr(offset);
+        SortKey& k = keys[where[p]];
+        if (in_place) {
+          k.hi = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(rest.data()));
+          k.mid = static_cast<uint32_t>(rest.size());
+        } else {
+          k = text_key(k.place, rest);
+        }
+      }
+    }
+    for_each_group(keys, [&](size_t first, size_t end) {
+      // Every group of more than one key is one whose texts were found this round.
+      if (end - first == 1) return;
+      // The mark stays with the group's first place, not with the key that stood there.
+      keys[first].place &= ~kGroupStart;
+      sort_keys(std::span<SortKey>(keys.data() + first, end - first), in_place, ascending, scratch);
+      keys[first].place |= kGroupStart;
+      if (!in_place) split_group(keys, first, end);
+    });
   }
 }
 
@@ -263,11 +301,7 @@ void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const Ta
           keys, [&](const SortKey& a, const SortKey& b) { return goes_before(order.compare(a, b), ascending); },
           scratch);
     } else {
-      if (ascending) {
-        stable_sort(keys, [](const SortKey& a, const SortKey& b) { return key_less(a, b); }, scratch);
-      } else {
-        stable_sort(keys, [](const SortKey& a, const SortKey& b) { return key_less(b, a); }, scratch);
-      }
+      sort_keys(std::span<SortKey>(keys), false, ascending, scratch);
       if (numbers == 0) settle_ties(keys, shown, column, rows, ascending, scratch);
     }
   }

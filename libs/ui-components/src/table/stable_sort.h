@@ -47,13 +47,15 @@ void merge_sort(std::span<T> v, std::span<T> scratch, Before& before) {
   for (size_t k = 0; k < mid; ++k) scratch[k] = std::move(v[k]);
   // Merge scratch[0, mid) with v[mid, n) into v[0, n). The write position k never passes the
   // read position r of the right half (k = l + (r - mid) <= r), so nothing unread is overwritten.
+  // The side taken is chosen without a branch: which comes next is as good as a coin toss, and
+  // a mispredicted branch costs more than the select.
   size_t l = 0, r = mid, k = 0;
   while (l < mid && r < n) {
-    if (before(v[r], scratch[l])) {
-      v[k++] = std::move(v[r++]);
-    } else {
-      v[k++] = std::move(scratch[l++]);  // ties take the left: stable
-    }
+    const bool right = before(v[r], scratch[l]);  // ties take the left: stable
+    T& next = right ? v[r] : scratch[l];
+    v[k++] = std::move(next);
+    r += right;
+    l += !right;
   }
   while (l < mid) v[k++] = std::move(scratch[l++]);
 }
