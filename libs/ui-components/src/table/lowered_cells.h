@@ -40,9 +40,9 @@ void filter_lowered(std::string_view filter, std::span<const TableColumn> column
 class ColumnTexts;
 
 // Sorts the data rows of `shown` stably on the column's cells: compare_cells' order. A row's key
-// takes 16 bytes while the sort runs (its number, or the first 11 bytes of its lower-cased text
-// and its length), and the merge half as much again (or, while texts whose keys agree are found,
-// 4 bytes a row); the column's texts are read in place.
+// takes 12 bytes while the sort runs (its number, or 7 bytes of its lower-cased text at a time),
+// and the radix sort as much again; in a column mixing numbers and texts, 16 bytes and the merge
+// half as much again. The column's texts are read in place.
 void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const TableRows& rows, bool ascending);
 
 }  // namespace ui_components::table
