@@ -2,9 +2,9 @@
 // it keeps, and the sort is the table's stable merge sort (table/stable_sort.h) under the plain
 // comparison of two cells (numbers in IEEE total order when both read whole as numbers, else the
 // lower-cased texts byte by byte), each cell read and lower-cased again at every comparison.
-// Columns hold what makes the order's keys work: texts alike in their first 11 bytes and
-// different after, texts of 11 and 12 bytes and with zero bytes, capitals and letters beyond
-// ASCII, numbers beside texts. Rows are read held as texts, through column readers that make
+// Columns hold what makes the order's keys work: texts alike in their first 7, 11 or 14 bytes or
+// for hundreds and different after, texts that end where a key's bytes do and texts with zero
+// bytes, capitals and letters beyond ASCII, numbers beside texts. Rows are read held as texts, through column readers that make
 // their cells, and through readers that hold them; every way gives the reference.
 #include <gtest/gtest.h>
 
@@ -175,6 +175,75 @@ TEST(TableOrderReference, TextColumnsOrderAsAPlainStableSortOfTheirLowerCasedCel
   }
 }
 
+// Texts built from a shared stem and what follows it, so that many rows agree for long and part
+// where the sort reads a text in pieces of 7 bytes: stems of 6, 7, 8, 13, 14 and 15 bytes, one
+// of 40 and one of 300, in capitals or not; then nothing, a zero byte, letters that lower-case
+// alike, letters beyond ASCII (É, ß, İ, Σ at a word's end), and endings of several lengths. Runs
+// of rows alike in their stems are hundreds long, so each is ordered the way a long list is.
+TEST(TableOrderReference, TextsAlikeForLongOrderAsTheirLowerCasedBytes) {
+  const std::string path = "strategies/momentum/nifty 50/intraday/v";  // 40 bytes
+  const std::string page = std::string(300, 'q');
+  const std::vector<std::string> stems = {"",        "abcdef",         "abcdefg",        "ABCDEFGH",
+                                          "abcdefghijklm", "ABCDEFGHIJKLMN", "abcdefghijklmno", path,
+                                          "STRATEGIES/Momentum/NIFTY 50/intraday/v", page,
+                                          std::string(300, 'Q')};
+  const std::vector<std::string> middles = {"", std::string(1, '\0'), std::string(2, '\0'), "a", "A", "\xC3\x89",
+                                            "\xC3\xA9", "\xC3\x9F", "ss", "\xC4\xB0", "i", "\xCE\xA3", " \xCE\xA3"};
+  const std::vector<std::string> endings = {"", "1", "10", "2", "1234567", "12345678", "123456789012345", "z"};
+  std::mt19937 rng(41);
+  for (const size_t n : {3000u, 257u}) {
+    Rows rows(n);
+    for (Row& r : rows) {
+      if (rng() % 29 == 0) continue;  // no cell
+      std::string text = stems[rng() % stems.size()] + middles[rng() % middles.size()] + endings[rng() % endings.size()];
+      if (base::parse_f64(text)) text.insert(0, "#");  // a column of texts only
+      r.push_back(std::move(text));
+    }
+    for (const bool ascending : {true, false}) {
+      std::vector<size_t> expected(n);
+      std::iota(expected.begin(), expected.end(), size_t{0});
+      std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+        const std::string la = base::to_lower(cell(rows, a, 0)), lb = base::to_lower(cell(rows, b, 0));
+        return ascending ? la < lb : lb < la;
+      });
+      TableState s;
+      s.sort = std::make_pair(size_t{0}, ascending);
+      SCOPED_TRACE(::testing::Message() << "n " << n << " ascending " << ascending);
+      EXPECT_EQ(filter_rows(config(), s, rows), expected) << "held texts";
+      EXPECT_EQ(*shown_rows(made_table().config(), s, made_table().rows(rows, 4000 + n)), expected) << "made";
+      EXPECT_EQ(*shown_rows(held_table().config(), s, held_table().rows(rows, 4000 + n)), expected) << "held";
+    }
+  }
+}
+
+// Every row the same long text, or long texts that differ only at their ends (a capital and a
+// small letter alike): what they share is skipped as a whole, and ties keep data order.
+TEST(TableOrderReference, LongTextsAlikeToTheirEndsKeepDataOrder) {
+  const std::string long_text(20000, 'x');
+  const char* ends[] = {"", "b", "A", "a"};
+  Rows rows(300);
+  for (size_t r = 0; r < rows.size(); ++r) rows[r] = {long_text + ends[r % 4 == 0 ? 0 : r % 3 + 1]};
+  // "" first, then "a" and "A" as they come, then "b".
+  std::vector<size_t> expected;
+  for (const std::string end : {"", "a", "b"}) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (base::to_lower(rows[r][0].substr(long_text.size())) == end) expected.push_back(r);
+    }
+  }
+  TableState s;
+  s.sort = std::make_pair(size_t{0}, true);
+  EXPECT_EQ(filter_rows(config(), s, rows), expected);
+  EXPECT_EQ(*shown_rows(made_table().config(), s, made_table().rows(rows, 5000)), expected) << "made";
+  s.sort = std::make_pair(size_t{0}, false);
+  std::vector<size_t> descending;
+  for (const std::string end : {"b", "a", ""}) {
+    for (const size_t r : expected) {
+      if (base::to_lower(rows[r][0].substr(long_text.size())) == end) descending.push_back(r);
+    }
+  }
+  EXPECT_EQ(filter_rows(config(), s, rows), descending);
+}
+
 // A column that holds numbers and texts is not a strict weak order: the order is what the merge
 // sort makes of the pairwise answers, which the keys must give exactly as the cells do.
 TEST(TableOrderReference, MixedColumnsOrderAsTheirPairwiseAnswersSay) {
@@ -214,7 +283,7 @@ TEST(TableOrderReference, AnUnorderedTableHoldsNoList) {
 
 // What a column keeps beside the rows: nothing for held texts that are their own lower case,
 // the texts (and 4 bytes a row) for made ones, and a lower-cased copy only of the cells that
-// need one.
+// need one; a column read for one sort of held texts keeps nothing and lowers a cell when asked.
 TEST(TableColumnTexts, KeepCopiesOnlyOfWhatLowerCasingChanges) {
   Rows rows(1000, Row{"plain text", "x"});
   rows[10][0] = "With Capitals";
@@ -225,8 +294,10 @@ TEST(TableColumnTexts, KeepCopiesOnlyOfWhatLowerCasingChanges) {
   const auto made = made_table().rows(rows, 1);
   const ColumnTexts made_column(made, 0);
   EXPECT_LE(made_column.held_bytes(), rows.size() * (4 + 10) + 2 * 64u);
-  for (const ColumnTexts* c : {&held_column, &made_column}) {
-    const TableRows& r = c == &held_column ? static_cast<const TableRows&>(held) : made;
+  const ColumnTexts uncopied_column(held, 0, LowerCopies::None);
+  EXPECT_LE(uncopied_column.held_bytes(), 2 * sizeof(std::string)) << "two empty strings";
+  for (const ColumnTexts* c : {&held_column, &made_column, &uncopied_column}) {
+    const TableRows& r = c == &made_column ? static_cast<const TableRows&>(made) : held;
     std::string a, b;
     EXPECT_EQ(c->lowered(r, 10, a), "with capitals");
     EXPECT_EQ(c->text(r, 10, b), "With Capitals");
@@ -237,6 +308,35 @@ TEST(TableColumnTexts, KeepCopiesOnlyOfWhatLowerCasingChanges) {
     for (const size_t row : {0u, 10u, 20u, 10u, 5u, 20u, 999u}) {
       EXPECT_EQ(cursor.lowered(row), c->lowered(r, row, a)) << row;
     }
+  }
+}
+
+// A cursor finds the lower-cased copies of rows read in any order: next to each other, far
+// ahead, back; a copy or the text as it is, never a text that still needs lowering unless the
+// column keeps no copies.
+TEST(TableColumnTexts, ACursorFindsCopiesWhereverTheRowsJump) {
+  Rows rows(3000);
+  for (size_t r = 0; r < rows.size(); ++r) rows[r] = {(r % 3 == 0 ? "Row " : "row ") + std::to_string(r)};
+  const auto held = held_table().rows(rows, 1);
+  const ColumnTexts column(held, 0);
+  std::vector<size_t> order;
+  for (size_t r = 0; r < 40; ++r) order.push_back(r);            // one after another
+  for (size_t r = 40; r < 3000; r += 97) order.push_back(r);     // far apart
+  for (const size_t r : {2999u, 3u, 2998u, 0u, 1500u, 1501u}) order.push_back(r);  // back and ahead
+  ColumnTexts::Cursor cursor(column, held);
+  for (const size_t r : order) {
+    bool lowered = false;
+    const std::string_view text = cursor.copy_or_text(r, lowered);
+    EXPECT_EQ(text, "row " + std::to_string(r)) << r;
+    EXPECT_EQ(lowered, r % 3 == 0) << r;
+  }
+  const ColumnTexts uncopied(held, 0, LowerCopies::None);
+  ColumnTexts::Cursor plain(uncopied, held);
+  for (const size_t r : order) {
+    bool lowered = true;
+    EXPECT_EQ(plain.copy_or_text(r, lowered), rows[r][0]) << r;
+    EXPECT_FALSE(lowered);
+    EXPECT_EQ(plain.lowered(r), "row " + std::to_string(r)) << r;
   }
 }
 
