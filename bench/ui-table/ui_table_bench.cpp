@@ -8,8 +8,8 @@
 // (Strategy), letters beyond ASCII (Name: ß, Turkish İ, É, Σ, CJK) and few texts differing only
 // in case, each longer than a sort key's head (Reason).
 //
-//   taskset -c 6 build/bench/benches/ui_table_bench --benchmark_filter=Sort \
-//     --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+//   taskset -c 6 build/bench/benches/ui_table_bench --benchmark_filter=Sort
+//     --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true  (one command line)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -144,56 +144,79 @@ void sort_pairwise(std::vector<uint32_t>& shown, const ColumnTexts& column, cons
   for (size_t i = 0; i < keys.size(); ++i) shown[i] = keys[i].row & ~kNumber;
 }
 
+// Lowers the ASCII capitals of p[0, n); false (and nothing certain) when a byte beyond ASCII
+// comes, which the full lower-casing must take.
+bool lower_ascii_in_place(char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, p + i, 8);
+    if ((word & 0x8080808080808080) != 0) return false;
+    word = lower_ascii_word(word);
+    std::memcpy(p + i, &word, 8);
+  }
+  for (; i < n; ++i) {
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+    p[i] = static_cast<char>(lower_ascii_word(static_cast<unsigned char>(p[i])));
+  }
+  return true;
+}
+
 // The lower-cased texts of the list's rows, one after another in list order: each cell read
 // once, in the rows' order, and lowered once (ASCII 8 bytes at a time), so that what the sort
-// reads again is at hand in one block rather than behind the rows' own pointers.
+// reads again is at hand in one block rather than behind the rows' own pointers. The room is
+// given, sized before the cells are read; texts that outgrow it (the cells looked at promised too
+// little, or a few letters beyond ASCII are longer in lower case) move to room of their own.
 class ListTexts {
  public:
-  explicit ListTexts(size_t places) : ends_(std::make_unique_for_overwrite<uint32_t[]>(places)) {}
+  // `ends` holds a place for every text; `bytes` holds `room` bytes.
+  ListTexts(uint32_t* ends, char* bytes, size_t room) : ends_(ends), bytes_(bytes), room_(room) {}
 
   // Appends the text of the next place: `text` lowered already, or as the cell is.
   // False when the texts come to 4 GiB: they are then not kept.
   bool append(std::string_view text, bool lowered) {
-    const size_t at = bytes_.size();
-    bytes_.append(text);
-    if (!lowered && !lower_ascii_in_place(at)) {
-      bytes_.resize(at);
-      append_lowered(bytes_, text);
+    if (!fits(text.size())) return false;
+    char* at = bytes_ + size_;
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    if (!lowered && !lower_ascii_in_place(at, text.size())) {
+      lowered_.clear();
+      append_lowered(lowered_, text);
+      if (!fits(lowered_.size())) return false;
+      std::memcpy(bytes_ + size_, lowered_.data(), lowered_.size());
+      text = lowered_;
     }
-    if (bytes_.size() > std::numeric_limits<uint32_t>::max()) return false;
-    ends_[count_++] = static_cast<uint32_t>(bytes_.size());
+    size_ += text.size();
+    ends_[count_++] = static_cast<uint32_t>(size_);
     return true;
   }
 
   std::string_view operator[](size_t place) const {
     const uint32_t begin = place == 0 ? 0 : ends_[place - 1];
-    return {bytes_.data() + begin, ends_[place] - begin};
+    return {bytes_ + begin, ends_[place] - begin};
   }
 
  private:
-  // Lowers the ASCII capitals from `at` on; false (and nothing certain) when a byte beyond ASCII
-  // comes, which the full lower-casing must take.
-  bool lower_ascii_in_place(size_t at) {
-    char* p = bytes_.data() + at;
-    const size_t n = bytes_.size() - at;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, p + i, 8);
-      if ((word & 0x8080808080808080) != 0) return false;
-      word = lower_ascii_word(word);
-      std::memcpy(p + i, &word, 8);
-    }
-    for (; i < n; ++i) {
-      if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
-      p[i] = static_cast<char>(lower_ascii_word(static_cast<unsigned char>(p[i])));
-    }
+  // Whether `more` bytes fit after the texts, moved to more room if need be; false past 4 GiB.
+  bool fits(size_t more) {
+    if (more <= room_ - size_) return true;
+    const size_t need = size_ + more;
+    if (need > std::numeric_limits<uint32_t>::max()) return false;
+    const size_t room = std::max(need, room_ + room_ / 2);
+    auto moved = std::make_unique_for_overwrite<char[]>(room);
+    if (size_ > 0) std::memcpy(moved.get(), bytes_, size_);
+    moved_ = std::move(moved);
+    bytes_ = moved_.get();
+    room_ = room;
     return true;
   }
 
+  uint32_t* ends_;  // place p's text ends at ends_[p]
+  char* bytes_;
+  size_t room_;
+  size_t size_ = 0;
   size_t count_ = 0;
-  std::string bytes_;
-  std::unique_ptr<uint32_t[]> ends_;  // place p's text ends at ends_[p]
+  std::unique_ptr<char[]> moved_;  // the texts once they outgrew the room given
+  std::string lowered_;            // a text beyond ASCII, lowered before it is put with the others
 };
 
 // A column of texts only is sorted on its lower-cased texts 7 bytes at a time, most significant
@@ -243,7 +266,8 @@ size_t alike_length(std::string_view a, std::string_view b, size_t most) {
 // read: a long prefix shared by many rows costs one more read of each.
 class TextOrder {
  public:
-  TextOrder(std::span<DigitKey> keys, const ListTexts& texts, uint64_t flip) : keys_(keys), texts_(texts), flip_(flip) {}
+  TextOrder(std::span<DigitKey> keys, std::span<DigitKey> scratch, const ListTexts& texts, uint64_t flip)
+      : keys_(keys), scratch_(scratch), texts_(texts), flip_(flip) {}
 
   void sort() {
     // A run beside the place of the next run in it to look at, and the offset of its next chunks.
@@ -322,18 +346,64 @@ class TextOrder {
       offset += shared;
       alike = read_chunks(first, end, offset, shared);
     }
-    if (end - first > kInsertionSortMax && !scratch_) {
-      scratch_ = std::make_unique_for_overwrite<DigitKey[]>(keys_.size());
-    }
-    sort_digits(keys_.subspan(first, end - first), std::span<DigitKey>(scratch_.get(), scratch_ ? end - first : 0));
+    sort_digits(keys_.subspan(first, end - first), scratch_);
     return true;
   }
 
   std::span<DigitKey> keys_;
+  std::span<DigitKey> scratch_;  // as many keys
   const ListTexts& texts_;
   uint64_t flip_;
-  std::unique_ptr<DigitKey[]> scratch_;  // made when a run first needs it, as long as the list
 };
+
+// What a look at a column's cells before the sort finds: whether they are all the same text (then
+// every order keeps the list's), whether the first reads as a number, and about how many bytes
+// their texts take, so that the sort takes the room it needs at once. A few hundred cells spread
+// over the list are read, and all of them only when those are all the same.
+struct CellsRead {
+  bool all_same = false;
+  bool first_number = false;
+  size_t text_bytes = 0;
+};
+
+constexpr size_t kCellsLookedAt = 256;
+// A cell looked at promises no more than this for each cell: one long note among short ones
+// does not make room for thousands more.
+constexpr size_t kLongestLookedAt = 1024;
+
+CellsRead read_cells(std::span<const uint32_t> shown, const ColumnTexts& column, const TableRows& rows) {
+  const size_t n = shown.size();
+  const size_t step = std::max<size_t>(1, n / kCellsLookedAt);
+  ColumnTexts::Cursor cursor(column, rows);
+  bool lowered = false;
+  // Compared with the others only where the texts given back stay valid.
+  const std::string_view first = cursor.copy_or_text(shown[0], lowered);
+  double number = 0;
+  CellsRead read{.all_same = column.kept(), .first_number = read_cell_number(first, number)};
+  size_t looked_at = 0, bytes = 0, promised = 0;
+  for (size_t p = 0; p < n; p += step) {
+    const std::string_view text = p == 0 ? first : cursor.copy_or_text(shown[p], lowered);
+    bytes += text.size();
+    promised += std::min(text.size(), kLongestLookedAt);
+    ++looked_at;
+    read.all_same = read.all_same && text == first;
+  }
+  if (step == 1) {
+    // Every cell was looked at: the room is what they take.
+    read.text_bytes = bytes;
+    return read;
+  }
+  if (read.all_same) {
+    ColumnTexts::Cursor all(column, rows);
+    for (size_t p = 1; p < n && read.all_same; ++p) read.all_same = all.copy_or_text(shown[p], lowered) == first;
+    if (read.all_same) return read;
+  }
+  // Room for an eighth more than the cells looked at promise (texts that outgrow it move to more),
+  // and no more than texts may be kept.
+  const size_t all = promised / looked_at * n + promised % looked_at * n / looked_at;
+  read.text_bytes = std::min<size_t>(all + all / 8, std::numeric_limits<uint32_t>::max());
+  return read;
+}
 
 }  // namespace
 
@@ -341,12 +411,29 @@ void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const Ta
   const size_t n = shown.size();
   if (n < 2) return;
   if (rows.size() > kMaxRows || n > kMaxRows) base::fatal("internal error: a table of 2^31 rows or more");
+  const CellsRead read = read_cells(shown, column, rows);
+  // Every order keeps the list's.
+  if (read.all_same) return;
+  const bool numbers = read.first_number;
+  // A column of texts keeps them while it is sorted, unless they come to 4 GiB.
+  const bool texts_kept = !numbers && read.text_bytes <= std::numeric_limits<uint32_t>::max();
+  // The keys, the radix sort's scratch and the texts in one block: sorts one after another of a
+  // long list take it again where the last one let it go, where several pieces of it would leave
+  // the heap's top larger than it keeps, so that each sort took fresh pages from the system.
+  const size_t key_bytes = 2 * n * sizeof(DigitKey);
+  auto block =
+      std::make_unique_for_overwrite<unsigned char[]>(key_bytes + (texts_kept ? n * sizeof(uint32_t) + read.text_bytes : 0));
+  const std::span<DigitKey> keys(reinterpret_cast<DigitKey*>(block.get()), n);
+  const std::span<DigitKey> scratch(keys.data() + n, n);
+  std::optional<ListTexts> texts;
+  if (texts_kept) {
+    unsigned char* const ends = block.get() + key_bytes;
+    texts.emplace(reinterpret_cast<uint32_t*>(ends), reinterpret_cast<char*>(ends + n * sizeof(uint32_t)), read.text_bytes);
+  }
   // Descending: every digit inverted, so the keys sort ascending still and ties keep list order.
   const uint64_t flip = ascending ? 0 : ~uint64_t{0};
-  auto keys = std::make_unique_for_overwrite<DigitKey[]>(n);
-  std::optional<ListTexts> texts;
-  bool numbers = false;
-  bool pairwise = false;
+  // Compared pairwise: a column that mixes numbers and texts, or whose texts are too many to keep.
+  bool pairwise = !numbers && !texts_kept;
   {
     ColumnTexts::Cursor cursor(column, rows);
     for (size_t p = 0; p < n && !pairwise; ++p) {
@@ -354,16 +441,12 @@ void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const Ta
       const std::string_view text = cursor.copy_or_text(shown[p], lowered);
       double number = 0;
       uint64_t digit = 0;
-      // Compared pairwise: a column that mixes numbers and texts, or whose texts are too many
-      // to keep.
       if (read_cell_number(text, number)) {
         digit = number_digit(number);
-        numbers = true;
-        pairwise = texts.has_value();
+        pairwise = !numbers;
       } else if (numbers) {
         pairwise = true;
       } else {
-        if (!texts) texts.emplace(n);
         pairwise = !texts->append(text, lowered);
         if (!pairwise) digit = chunk_at((*texts)[p], 0);
       }
@@ -371,8 +454,8 @@ void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const Ta
     }
   }
   if (pairwise) {
-    keys.reset();
     texts.reset();
+    block.reset();
     if (column.copies() == LowerCopies::Changed) {
       sort_pairwise(shown, column, rows, ascending);
     } else {
@@ -381,15 +464,13 @@ void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const Ta
     }
     return;
   }
-  const std::span<DigitKey> all(keys.get(), n);
   if (texts) {
-    TextOrder(all, *texts, flip).sort();
+    TextOrder(keys, scratch, *texts, flip).sort();
   } else {
-    const auto scratch = std::make_unique_for_overwrite<DigitKey[]>(n);
-    sort_digits(all, std::span<DigitKey>(scratch.get(), n));
+    sort_digits(keys, scratch);
   }
-  for (DigitKey& k : all) k.place = shown[k.place];
-  for (size_t i = 0; i < n; ++i) shown[i] = all[i].place;
+  for (DigitKey& k : keys) k.place = shown[k.place];
+  for (size_t i = 0; i < n; ++i) shown[i] = keys[i].place;
 }
 
 bool compare_cells(std::span<const Row> rows, size_t column, bool ascending, size_t a, size_t b) {

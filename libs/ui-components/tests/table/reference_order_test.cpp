@@ -101,6 +101,25 @@ const RecordTable<Row>& held_table() {
   return kTable;
 }
 
+// The order of a column of texts only: its cells lower-cased, byte by byte, ties in data order.
+std::vector<size_t> lowered_order(const Rows& rows, bool ascending) {
+  std::vector<size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const std::string la = base::to_lower(cell(rows, a, 0)), lb = base::to_lower(cell(rows, b, 0));
+    return ascending ? la < lb : lb < la;
+  });
+  return order;
+}
+
+// The shown order of the rows read held as texts, through a reader that makes its cells and one
+// that holds them (under `version`).
+void expect_order(const Rows& rows, const TableState& s, const std::vector<size_t>& expected, uint64_t version) {
+  EXPECT_EQ(filter_rows(config(), s, rows), expected) << "held texts";
+  EXPECT_EQ(*shown_rows(made_table().config(), s, made_table().rows(rows, version)), expected) << "made";
+  EXPECT_EQ(*shown_rows(held_table().config(), s, held_table().rows(rows, version)), expected) << "held";
+}
+
 TEST(TableOrderReference, EveryWayOfReadingRowsGivesTheReferenceOrder) {
   std::mt19937 rng(17);
   const char* filters[] = {"", "a", "b:eleven", "twenty", "a>5", "ÉTÉ", "b!=a", "(unparsed"};
@@ -149,18 +168,11 @@ TEST(TableOrderReference, TextColumnsOrderAsAPlainStableSortOfTheirLowerCasedCel
       if (rng() % 13 != 0) r.push_back(cells[rng() % cells.size()]);  // some rows have no cell
     }
     for (const bool ascending : {true, false}) {
-      std::vector<size_t> expected(n);
-      std::iota(expected.begin(), expected.end(), size_t{0});
-      std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
-        const std::string la = base::to_lower(cell(rows, a, 0)), lb = base::to_lower(cell(rows, b, 0));
-        return ascending ? la < lb : lb < la;
-      });
+      const std::vector<size_t> expected = lowered_order(rows, ascending);
       TableState s;
       s.sort = std::make_pair(size_t{0}, ascending);
       SCOPED_TRACE(::testing::Message() << "n " << n << " ascending " << ascending);
-      EXPECT_EQ(filter_rows(config(), s, rows), expected) << "held texts";
-      EXPECT_EQ(*shown_rows(made_table().config(), s, made_table().rows(rows, 2000 + n)), expected) << "made";
-      EXPECT_EQ(*shown_rows(held_table().config(), s, held_table().rows(rows, 2000 + n)), expected) << "held";
+      expect_order(rows, s, expected, 2000 + n);
       // Filtered first: the rows the sort gets are not all of them.
       s.filter = "a";
       std::vector<size_t> kept = apply_filter(s.filter, config().columns, rows);
@@ -200,18 +212,10 @@ TEST(TableOrderReference, TextsAlikeForLongOrderAsTheirLowerCasedBytes) {
       r.push_back(std::move(text));
     }
     for (const bool ascending : {true, false}) {
-      std::vector<size_t> expected(n);
-      std::iota(expected.begin(), expected.end(), size_t{0});
-      std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
-        const std::string la = base::to_lower(cell(rows, a, 0)), lb = base::to_lower(cell(rows, b, 0));
-        return ascending ? la < lb : lb < la;
-      });
       TableState s;
       s.sort = std::make_pair(size_t{0}, ascending);
       SCOPED_TRACE(::testing::Message() << "n " << n << " ascending " << ascending);
-      EXPECT_EQ(filter_rows(config(), s, rows), expected) << "held texts";
-      EXPECT_EQ(*shown_rows(made_table().config(), s, made_table().rows(rows, 4000 + n)), expected) << "made";
-      EXPECT_EQ(*shown_rows(held_table().config(), s, held_table().rows(rows, 4000 + n)), expected) << "held";
+      expect_order(rows, s, lowered_order(rows, ascending), 4000 + n);
     }
   }
 }
@@ -242,6 +246,53 @@ TEST(TableOrderReference, LongTextsAlikeToTheirEndsKeepDataOrder) {
     }
   }
   EXPECT_EQ(filter_rows(config(), s, rows), descending);
+}
+
+// Before it sorts, the sort looks at a few hundred cells spread over a long list (how much room
+// the texts need, whether all are the same). Lists where those mislead: every cell the same but
+// one the look may pass over; every cell the same (texts, numbers); texts that grow when
+// lower-cased (each İ a byte more); a few texts far longer than the rest.
+TEST(TableOrderReference, WhatTheSortLooksAtFirstNeverChangesTheOrder) {
+  std::mt19937 rng(53);
+  const std::string dotted_i = "\xC4\xB0";  // İ: "i" and a combining dot in lower case
+  struct Case {
+    std::string name;
+    Rows rows;
+  };
+  std::vector<Case> cases;
+  for (const size_t odd : {1u, 2u, 500u, 998u, 999u}) {
+    Rows rows(1000, Row{"x"});
+    rows[odd][0] = "a";
+    cases.push_back({"one of 1000 differs: " + std::to_string(odd), std::move(rows)});
+  }
+  cases.push_back({"all the same text", Rows(1000, Row{"Same Text"})});
+  cases.push_back({"all the same number", Rows(1000, Row{"0.5"})});
+  for (const size_t n : {300u, 3000u}) {
+    Rows rows(n);
+    for (Row& r : rows) {
+      std::string text;
+      for (size_t k = rng() % 12; k > 0; --k) text += rng() % 4 == 0 ? "i" : dotted_i;
+      r.push_back(text + static_cast<char>('a' + rng() % 3));
+    }
+    cases.push_back({"lower case longer, " + std::to_string(n), std::move(rows)});
+  }
+  {
+    Rows rows(3000);
+    for (Row& r : rows) {
+      const std::string end(1, static_cast<char>('a' + rng() % 26));
+      r.push_back(rng() % 100 == 0 ? std::string(20000, 'L') + end : "short " + end);
+    }
+    cases.push_back({"a few texts far longer", std::move(rows)});
+  }
+  uint64_t version = 6000;
+  for (const Case& c : cases) {
+    for (const bool ascending : {true, false}) {
+      TableState s;
+      s.sort = std::make_pair(size_t{0}, ascending);
+      SCOPED_TRACE(::testing::Message() << c.name << ", ascending " << ascending);
+      expect_order(c.rows, s, reference_order(config(), c.rows, s), ++version);
+    }
+  }
 }
 
 // A column that holds numbers and texts is not a strict weak order: the order is what the merge
