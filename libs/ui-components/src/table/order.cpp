@@ -421,14 +421,14 @@ void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const Ta
   // long list take it again where the last one let it go, where several pieces of it would leave
   // the heap's top larger than it keeps, so that each sort took fresh pages from the system.
   const size_t key_bytes = 2 * n * sizeof(DigitKey);
-  auto block =
-      std::make_unique_for_overwrite<unsigned char[]>(key_bytes + (texts_kept ? n * sizeof(uint32_t) + read.text_bytes : 0));
+  const size_t ends_bytes = texts_kept ? n * sizeof(uint32_t) : 0;
+  auto block = std::make_unique_for_overwrite<unsigned char[]>(key_bytes + ends_bytes + (texts_kept ? read.text_bytes : 0));
   const std::span<DigitKey> keys(reinterpret_cast<DigitKey*>(block.get()), n);
   const std::span<DigitKey> scratch(keys.data() + n, n);
   std::optional<ListTexts> texts;
   if (texts_kept) {
     unsigned char* const ends = block.get() + key_bytes;
-    texts.emplace(reinterpret_cast<uint32_t*>(ends), reinterpret_cast<char*>(ends + n * sizeof(uint32_t)), read.text_bytes);
+    texts.emplace(reinterpret_cast<uint32_t*>(ends), reinterpret_cast<char*>(ends + ends_bytes), read.text_bytes);
   }
   // Descending: every digit inverted, so the keys sort ascending still and ties keep list order.
   const uint64_t flip = ascending ? 0 : ~uint64_t{0};
