@@ -3,7 +3,13 @@
 // Sorting 100,000 rows on one column through filter_rows (empty filter, so the whole table is
 // ordered), beside the peer: std::stable_sort over per-row keys (the cell read as a number and
 // the cell lower-cased into its own string) made in the timed loop as well, with the same
-// comparison. Items processed = rows.
+// comparison. Items processed = rows. The orders table's columns, and a second table of text
+// columns only: capitals after a long shared prefix (Account), a long shared prefix in mixed case
+// (Strategy), letters beyond ASCII (Name: ß, Turkish İ, É, Σ, CJK) and few texts differing only
+// in case, each longer than a sort key's head (Reason).
+//
+//   taskset -c 6 build/bench/benches/ui_table_bench --benchmark_filter=Sort
+//     --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true  (one command line)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,7 +52,7 @@ const std::vector<Row>& rows() {
   static const std::vector<Row> data = [] {
     const char* symbols[] = {"RELIANCE", "TCS", "INFY", "HDFCBANK", "ABCAPITAL", "Tata Motors", "NIFTY24DEC", "SBIN"};
     const char* notes[] = {"entry on breakout", "Exit: stop-loss hit", "r\xC3\xA9\xC3\xA9quilibrage", "",
-                           "manual ORDER", "\xC3\x89" "cart ouvert"};
+                           "manual ORDER", "\303\211cart ouvert"};  // Écart
     std::vector<Row> out;
     out.reserve(kRows);
     uint32_t x = 12345;
@@ -67,12 +73,55 @@ const std::vector<Row>& rows() {
   return data;
 }
 
-void run_ours(benchmark::State& state, size_t column) {
-  const auto& data = rows();
+// Text columns only: Account, Strategy, Name, Reason.
+const TableConfig& text_config() {
+  static const TableConfig c{.columns = {{"Account", ColumnWidth::flex(1)},
+                                         {"Strategy", ColumnWidth::flex(2)},
+                                         {"Name", ColumnWidth::flex(1)},
+                                         {"Reason", ColumnWidth::flex(1)}},
+                             .name = "accounts"};
+  return c;
+}
+
+const std::vector<Row>& text_rows() {
+  static const std::vector<Row> data = [] {
+    const char* brokers[] = {"ZERODHA", "SHOONYA", "Upstox", "ANGEL One"};
+    const char* strategies[] = {"Momentum", "MEAN-REVERSION", "Pairs", "momentum"};
+    const char* names[] = {"Stra\xC3\x9F" "e ",                                   // Straße
+                           "\xC4\xB0stanbul \xC5\x9E" "ube ",                      // İstanbul Şube
+                           "\xC3\x89l\xC3\xA9phant Capital ",                      // Éléphant Capital
+                           "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91 ",         // ΣΟΦΙΑ
+                           "\xE6\x9D\xB1\xE4\xBA\xAC\xE8\xA8\xBC\xE5\x88\xB8 ",  // 東京証券
+                           "m\xC3\xBCnchen r\xC3\xBC" "ck "};                       // münchen rück
+    const char* reasons[] = {"Stop-Loss Hit", "STOP-LOSS HIT", "stop-loss hit", "Target Reached",
+                             "TARGET REACHED", "Manual Exit By User"};
+    std::vector<Row> out;
+    out.reserve(kRows);
+    uint32_t x = 54321;
+    auto next = [&] { x = x * 1664525u + 1013904223u; return x >> 8; };
+    char buf[128];
+    for (size_t i = 0; i < kRows; ++i) {
+      Row r;
+      std::snprintf(buf, sizeof buf, "%s/CLIENT-%05u", brokers[next() % 4], next() % 20000);
+      r.push_back(buf);
+      std::snprintf(buf, sizeof buf, "strategies/%s/NIFTY 50/intraday/v%u.%u", strategies[next() % 4],
+                    next() % 40, next() % 10);
+      r.push_back(buf);
+      std::snprintf(buf, sizeof buf, "%s%u", names[next() % 6], next() % 5000);
+      r.push_back(buf);
+      r.push_back(reasons[next() % 6]);
+      out.push_back(std::move(r));
+    }
+    return out;
+  }();
+  return data;
+}
+
+void run_ours(benchmark::State& state, const TableConfig& table, const std::vector<Row>& data, size_t column) {
   TableState s;
   s.sort = std::make_pair(column, true);
   for (auto _ : state) {
-    auto shown = ui_components::table::filter_rows(config(), s, data);
+    auto shown = ui_components::table::filter_rows(table, s, data);
     benchmark::DoNotOptimize(shown.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * data.size()));
@@ -85,8 +134,7 @@ struct PeerKey {
   std::string lowered;
 };
 
-void run_peer(benchmark::State& state, size_t column) {
-  const auto& data = rows();
+void run_peer(benchmark::State& state, const std::vector<Row>& data, size_t column) {
   for (auto _ : state) {
     std::vector<PeerKey> keys;
     keys.reserve(data.size());
@@ -117,14 +165,22 @@ void run_unsorted(benchmark::State& state) {
 }
 
 void BM_Ours_Unsorted(benchmark::State& s) { run_unsorted(s); }
-void BM_Ours_SortSymbol(benchmark::State& s) { run_ours(s, 0); }
-void BM_Peer_SortSymbol(benchmark::State& s) { run_peer(s, 0); }
-void BM_Ours_SortPrice(benchmark::State& s) { run_ours(s, 1); }
-void BM_Peer_SortPrice(benchmark::State& s) { run_peer(s, 1); }
-void BM_Ours_SortQtyMixed(benchmark::State& s) { run_ours(s, 2); }
-void BM_Peer_SortQtyMixed(benchmark::State& s) { run_peer(s, 2); }
-void BM_Ours_SortNote(benchmark::State& s) { run_ours(s, 3); }
-void BM_Peer_SortNote(benchmark::State& s) { run_peer(s, 3); }
+void BM_Ours_SortSymbol(benchmark::State& s) { run_ours(s, config(), rows(), 0); }
+void BM_Peer_SortSymbol(benchmark::State& s) { run_peer(s, rows(), 0); }
+void BM_Ours_SortPrice(benchmark::State& s) { run_ours(s, config(), rows(), 1); }
+void BM_Peer_SortPrice(benchmark::State& s) { run_peer(s, rows(), 1); }
+void BM_Ours_SortQtyMixed(benchmark::State& s) { run_ours(s, config(), rows(), 2); }
+void BM_Peer_SortQtyMixed(benchmark::State& s) { run_peer(s, rows(), 2); }
+void BM_Ours_SortNote(benchmark::State& s) { run_ours(s, config(), rows(), 3); }
+void BM_Peer_SortNote(benchmark::State& s) { run_peer(s, rows(), 3); }
+void BM_Ours_SortAccount(benchmark::State& s) { run_ours(s, text_config(), text_rows(), 0); }
+void BM_Peer_SortAccount(benchmark::State& s) { run_peer(s, text_rows(), 0); }
+void BM_Ours_SortStrategy(benchmark::State& s) { run_ours(s, text_config(), text_rows(), 1); }
+void BM_Peer_SortStrategy(benchmark::State& s) { run_peer(s, text_rows(), 1); }
+void BM_Ours_SortName(benchmark::State& s) { run_ours(s, text_config(), text_rows(), 2); }
+void BM_Peer_SortName(benchmark::State& s) { run_peer(s, text_rows(), 2); }
+void BM_Ours_SortReason(benchmark::State& s) { run_ours(s, text_config(), text_rows(), 3); }
+void BM_Peer_SortReason(benchmark::State& s) { run_peer(s, text_rows(), 3); }
 
 // Building the visible window: the window of a body scrolled to its middle with a 40-cell
 // viewport, and the cell texts of its rows gathered as the view copies them. The shown list is
@@ -434,6 +490,14 @@ BENCHMARK(BM_Ours_SortQtyMixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_SortQtyMixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_SortNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_SortNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_SortAccount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SortAccount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_SortStrategy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SortStrategy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_SortName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SortName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_SortReason)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_SortReason)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "table/column_texts.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include "table/lower_text.h"
@@ -13,11 +14,18 @@ constexpr size_t kMaxKept = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
-ColumnTexts::ColumnTexts(const TableRows& rows, size_t column) : column_(column), held_(rows.holds_texts(column)) {
+ColumnTexts::ColumnTexts(const TableRows& rows, size_t column, LowerCopies copies)
+    : column_(column), copies_(copies), held_(rows.holds_texts(column)) {
+  // Held texts and no copies: nothing to read.
+  if (held_ && copies == LowerCopies::None) return;
   const size_t n = rows.size();
+  // First the made cells are kept, and the cells that need a lower-cased copy counted, so the
+  // copies are put in room made for them once: growing it as they come would copy them over
+  // and over, into fresh pages each time.
+  size_t folded_cells = 0, folded_bytes = 0;
   if (!held_) text_ends_.reserve(n);
   std::string scratch;
-  for (size_t r = 0; r < n && kept_; ++r) {
+  for (size_t r = 0; r < n; ++r) {
     const std::string_view text = rows.cell(r, column, scratch);
     if (!held_) {
       if (texts_.size() + text.size() > kMaxKept) {
@@ -27,6 +35,18 @@ ColumnTexts::ColumnTexts(const TableRows& rows, size_t column) : column_(column)
       texts_.append(text);
       text_ends_.push_back(static_cast<uint32_t>(texts_.size()));
     }
+    if (copies == LowerCopies::None || is_own_lower(text)) continue;
+    ++folded_cells;
+    folded_bytes += text.size();
+  }
+  // Lower-casing keeps most texts' length; the room grows as usual for those it lengthens.
+  if (kept_ && folded_bytes <= kMaxKept) {
+    folded_.reserve(folded_bytes);
+    folded_rows_.reserve(folded_cells);
+    folded_ends_.reserve(folded_cells);
+  }
+  for (size_t r = 0; r < n && kept_ && folded_cells > 0; ++r) {
+    const std::string_view text = held_ ? rows.cell(r, column, scratch) : kept_text(r);
     if (is_own_lower(text)) continue;
     append_lowered(folded_, text);
     if (folded_.size() > kMaxKept) {
@@ -92,20 +112,52 @@ std::string_view ColumnTexts::lowered(const TableRows& rows, size_t row, std::st
   }
   size_t at = 0;
   if (folded_at(row, at)) return folded(at);
-  // Its own lower case: the text itself.
-  return text(rows, row, scratch);
+  return uncopied_lowered(text(rows, row, scratch), scratch);
 }
 
-std::string_view ColumnTexts::Cursor::lowered(size_t row) {
-  const ColumnTexts& c = column_;
-  if (!c.kept_) return c.lowered(rows_, row, scratch_);
-  const std::vector<uint32_t>& folded = c.folded_rows_;
+std::string_view ColumnTexts::uncopied_lowered(std::string_view text, std::string& scratch) const {
+  // Its own lower case: the text itself.
+  if (copies_ == LowerCopies::Changed || is_own_lower(text)) return text;
+  scratch.clear();
+  append_lowered(scratch, text);
+  return scratch;
+}
+
+bool ColumnTexts::Cursor::folded_at(size_t row, size_t& at) {
+  const std::vector<uint32_t>& folded = column_.folded_rows_;
   if (next_ > 0 && folded[next_ - 1] >= row) {
     // Back before a row passed: found by search, and the cursor starts over from there.
     next_ = static_cast<size_t>(std::lower_bound(folded.begin(), folded.end(), row) - folded.begin());
+  } else if (next_ < folded.size() && folded[next_] < row) {
+    // Ahead: steps doubling from the last place until one passes the row, then a search between
+    // the last two, so rows far apart cost the logarithm of the copies between them.
+    size_t below = next_, step = 1;
+    while (below + step < folded.size() && folded[below + step] < row) {
+      below += step;
+      step *= 2;
+    }
+    const auto first = folded.begin() + static_cast<std::ptrdiff_t>(below);
+    const auto end = folded.begin() + static_cast<std::ptrdiff_t>(std::min(below + step, folded.size()));
+    next_ = static_cast<size_t>(std::lower_bound(first, end, row) - folded.begin());
   }
-  while (next_ < folded.size() && folded[next_] < row) ++next_;
-  if (next_ < folded.size() && folded[next_] == row) return c.folded(next_++);
+  if (next_ == folded.size() || folded[next_] != row) return false;
+  at = next_++;
+  return true;
+}
+
+std::string_view ColumnTexts::Cursor::lowered(size_t row) {
+  bool lowered = false;
+  const std::string_view text = copy_or_text(row, lowered);
+  return lowered ? text : column_.uncopied_lowered(text, scratch_);
+}
+
+std::string_view ColumnTexts::Cursor::copy_or_text(size_t row, bool& lowered) {
+  const ColumnTexts& c = column_;
+  lowered = true;
+  if (!c.kept_) return c.lowered(rows_, row, scratch_);
+  size_t at = 0;
+  if (folded_at(row, at)) return c.folded(at);
+  lowered = false;
   return c.text(rows_, row, scratch_);
 }
 

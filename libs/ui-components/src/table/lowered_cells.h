@@ -39,9 +39,13 @@ void filter_lowered(std::string_view filter, std::span<const TableColumn> column
 
 class ColumnTexts;
 
-// Sorts the data rows of `shown` stably on the column's cells: compare_cells' order. A row's key
-// takes 16 bytes while the sort runs (its number, or the first 11 bytes of its lower-cased text
-// and its length), and the merge half as much again; the column's texts are read in place.
+// Sorts the data rows of `shown` stably on the column's cells: compare_cells' order. While the
+// sort runs it holds one block: a row's key of 12 bytes (its number, or 7 bytes of its
+// lower-cased text at a time) and as much again for the radix sort, and in a column of texts 4
+// bytes a row and the lower-cased texts (room for an eighth more than a look at a few hundred
+// cells promises). A column mixing numbers and texts takes 16 bytes a row and the merge half as
+// much again; a column whose cells are all the same text takes nothing. The column's texts are
+// read in place.
 void sort_rows(std::vector<uint32_t>& shown, const ColumnTexts& column, const TableRows& rows, bool ascending);
 
 }  // namespace ui_components::table

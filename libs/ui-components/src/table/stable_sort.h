@@ -47,13 +47,15 @@ void merge_sort(std::span<T> v, std::span<T> scratch, Before& before) {
   for (size_t k = 0; k < mid; ++k) scratch[k] = std::move(v[k]);
   // Merge scratch[0, mid) with v[mid, n) into v[0, n). The write position k never passes the
   // read position r of the right half (k = l + (r - mid) <= r), so nothing unread is overwritten.
+  // The side taken is chosen without a branch: which comes next is as good as a coin toss, and
+  // a mispredicted branch costs more than the select.
   size_t l = 0, r = mid, k = 0;
   while (l < mid && r < n) {
-    if (before(v[r], scratch[l])) {
-      v[k++] = std::move(v[r++]);
-    } else {
-      v[k++] = std::move(scratch[l++]);  // ties take the left: stable
-    }
+    const bool right = before(v[r], scratch[l]);  // ties take the left: stable
+    T& next = right ? v[r] : scratch[l];
+    v[k++] = std::move(next);
+    r += right;
+    l += !right;
   }
   while (l < mid) v[k++] = std::move(scratch[l++]);
 }
@@ -63,14 +65,19 @@ void merge_sort(std::span<T> v, std::span<T> scratch, Before& before) {
 // scratch is the merge buffer; it grows to half of v and is never shrunk, so a caller that
 // keeps it between calls allocates nothing in steady state.
 template <class T, class Before>
-void stable_sort(std::vector<T>& v, Before before, std::vector<T>& scratch) {
+void stable_sort(std::span<T> v, Before before, std::vector<T>& scratch) {
   if (v.size() < 2) return;
   if (v.size() <= kInsertionSortMax) {
-    insertion_sort(std::span<T>(v), before);
+    insertion_sort(v, before);
     return;
   }
   if (scratch.size() < v.size() / 2) scratch.resize(v.size() / 2);
-  detail::merge_sort(std::span<T>(v), std::span<T>(scratch), before);
+  detail::merge_sort(v, std::span<T>(scratch), before);
+}
+
+template <class T, class Before>
+void stable_sort(std::vector<T>& v, Before before, std::vector<T>& scratch) {
+  stable_sort(std::span<T>(v), before, scratch);
 }
 
 template <class T, class Before>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "table/digit_sort.h"
 #include "table/stable_sort.h"
 #include "ui_components/table.h"
 
@@ -171,6 +172,32 @@ TEST(TableStableSort, MatchesTheStandardStableSortOnAStrictWeakOrder) {
     std::stable_sort(expected.begin(), expected.end(), by_key);
     stable_sort(v, by_key);
     EXPECT_EQ(v, expected) << n;
+  }
+}
+
+// Digits that share some of their bytes (passes the radix sort skips) and repeat (ties that must
+// keep their order), in lists on either side of where the sort changes its method.
+TEST(TableDigitSort, MatchesTheStandardStableSort) {
+  std::mt19937_64 rng(13);
+  for (const size_t n : {size_t{0}, size_t{2}, size_t{20}, size_t{21}, size_t{200}, kRadixSortMin - 1, kRadixSortMin, size_t{5000}}) {
+    for (const uint64_t varies : {~uint64_t{0}, uint64_t{0xFF00FF0000000000}, uint64_t{0x0F}, uint64_t{0}}) {
+      std::vector<DigitKey> keys(n);
+      const uint64_t shared = rng();
+      for (size_t i = 0; i < n; ++i) {
+        uint64_t few = 0;  // each byte mostly 0, else one of four values
+        for (int b = 0; b < 8; ++b) few |= (rng() % 8 == 0 ? rng() % 5 : 0) << (8 * b);
+        keys[i] = DigitKey::of((shared & ~varies) | (few & varies), static_cast<uint32_t>(i));
+      }
+      auto expected = keys;
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const DigitKey& a, const DigitKey& b) { return a.digit() < b.digit(); });
+      std::vector<DigitKey> scratch(n);
+      sort_digits(keys, scratch);
+      for (size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(keys[i].digit(), expected[i].digit()) << n << " " << varies << " at " << i;
+        ASSERT_EQ(keys[i].place, expected[i].place) << n << " " << varies << " at " << i;
+      }
+    }
   }
 }
 
