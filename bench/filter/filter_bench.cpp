@@ -30,7 +30,7 @@ const std::vector<Row>& rows() {
     const char* sides[] = {"BUY", "SELL", "buy", "Sell"};
     const char* statuses[] = {"open", "COMPLETE", "cancelled", "Rejected", "trigger pending"};
     const char* notes[] = {"entry on breakout", "Exit: stop-loss hit", "r\xC3\xA9\xC3\xA9quilibrage", "", "manual ORDER",
-                           "\xC3\x89" "cart ouvert"};
+                           "\303\211cart ouvert"};  // Écart
     std::vector<Row> out;
     out.reserve(100000);
     uint32_t x = 12345;
