@@ -194,14 +194,26 @@ const std::vector<ListCase>& cases() {
 }
 
 // The list of `records` copies of the record, and how many that is: about `bytes` long.
-std::string list_of(const char* record, std::size_t bytes, std::size_t& records) {
+// With `varied`, each 0 outside a string is made a digit from 0 to 9 by the record's place and
+// its own, so a table's sort has cells to order (copies of one record leave it nothing to do); the
+// records keep their size.
+std::string list_of(const char* record, std::size_t bytes, std::size_t& records, bool varied = false) {
   const std::string one(record);
   std::string out = "[";
   out.reserve(bytes + one.size() + 2);
   records = 0;
   while (out.size() + one.size() + 1 < bytes || records == 0) {
     if (records > 0) out += ',';
+    const std::size_t at = out.size();
     out += one;
+    if (varied) {
+      bool in_string = false;
+      std::size_t digit = 0;
+      for (std::size_t i = at; i < out.size(); ++i) {
+        if (out[i] == '"') in_string = !in_string;  // the records' strings are empty: no escapes
+        else if (!in_string && out[i] == '0') out[i] = static_cast<char>('0' + (records * 7 + digit++ * 3) % 10);
+      }
+    }
     ++records;
   }
   out += ']';
@@ -249,8 +261,9 @@ std::vector<TableMsg> table_clicks(std::size_t columns) {
 
 class TinyRecords : public ::testing::TestWithParam<ListCase> {};
 
-TEST_P(TinyRecords, HoldAtMostFourTimesTheReplyAndThirtyTwoBytesARecord) {
-  const ListCase& c = GetParam();
+// The reply's records alike, or (for a page with a table, whose sorts then order real cells)
+// differing in their digits.
+void holds_within_the_bound(const ListCase& c, bool varied) {
   const long_fields::MemoryGuard guard(c.name);
   Page p(c);
   ASSERT_TRUE(p.frame());
@@ -264,7 +277,7 @@ TEST_P(TinyRecords, HoldAtMostFourTimesTheReplyAndThirtyTwoBytesARecord) {
   std::size_t records = 0;
   std::size_t reply = 0;
   {
-    std::string body = c.body(list_of(c.record, kReplyBytes, records));
+    std::string body = c.body(list_of(c.record, kReplyBytes, records, varied));
     reply = body.size();
     std::optional<ApiMsg> msg = c.decode(body);
     body = std::string();  // the worker lets the text go once read
@@ -286,7 +299,14 @@ TEST_P(TinyRecords, HoldAtMostFourTimesTheReplyAndThirtyTwoBytesARecord) {
                               mb(bound);
   EXPECT_LE(counts.peak, bound) << figures;
   EXPECT_LE(counts.held, bound) << figures;
-  RecordProperty("figures", figures);
+  ::testing::Test::RecordProperty("figures", figures);
+}
+
+TEST_P(TinyRecords, HoldAtMostFourTimesTheReplyAndThirtyTwoBytesARecord) { holds_within_the_bound(GetParam(), false); }
+
+TEST_P(TinyRecords, SortedOnCellsThatDifferHoldAsMuch) {
+  if (!GetParam().table) GTEST_SKIP() << "no table to sort";
+  holds_within_the_bound(GetParam(), true);
 }
 
 std::string case_name(const ::testing::TestParamInfo<ListCase>& info) {
