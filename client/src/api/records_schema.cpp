@@ -102,16 +102,12 @@ namespace {
 
 // The node read for its faults reads as SchemaNode reads: its fields stand in the same order
 // under the same keys with the same requirements.
-template <class R, class M, json::Need N, class C>
-constexpr json::Need need_of(const json::Field<R, M, N, C>&) {
-  return N;
-}
 template <std::size_t... I>
 constexpr bool reads_as_node(std::index_sequence<I...>) {
   using Checked = json::Record<CheckedNode>;
   using Node = json::Record<SchemaNode>;
   return ((std::get<I>(Checked::fields).key == std::get<I>(Node::fields).key &&
-           need_of(std::get<I>(Checked::fields)) == need_of(std::get<I>(Node::fields))) && ...);
+           std::get<I>(Checked::fields).need == std::get<I>(Node::fields).need) && ...);
 }
 static_assert(std::tuple_size_v<decltype(json::Record<CheckedNode>::fields)> ==
                   std::tuple_size_v<decltype(json::Record<SchemaNode>::fields)> &&

@@ -46,6 +46,7 @@ enum class Need : uint8_t { Required, Optional, Defaulted };
 
 template <class R, class M, Need N, class Codec>
 struct Field {
+  static constexpr Need need = N;
   std::string_view key;
   M R::*member;
 };
@@ -111,9 +112,6 @@ constexpr size_t value_min_text(const Field<R, M, N, C>&) {
   }
 }
 
-template <class R, class M, Need N, class C>
-constexpr Need need_of(const Field<R, M, N, C>&) { return N; }
-
 // The fewest bytes of text a record takes: in the object form its required members ("key":
 // and the value; a key's text is never shorter than the key), in the array form every position
 // up to the last one without a default; each with the commas between them and the brackets.
@@ -122,7 +120,7 @@ constexpr size_t record_min_text(std::index_sequence<I...>) {
   constexpr auto& fields = Record<R>::fields;
   constexpr size_t n = sizeof...(I);
   const size_t values[] = {value_min_text(std::get<I>(fields))..., 0};
-  const Need needs[] = {need_of(std::get<I>(fields))..., Need::Defaulted};
+  const Need needs[] = {std::get<I>(fields).need..., Need::Defaulted};
   const std::string_view keys[] = {std::get<I>(fields).key..., {}};
   size_t object = 2, members = 0, positions = 0;
   for (size_t i = 0; i < n; ++i) {
